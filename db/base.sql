@@ -1,0 +1,260 @@
+-- Base schema of a company database, as the family's other programs leave it
+-- before this program's migrations run. Used by the tests, the benchmark and
+-- the demo. Objects that the migration list creates do not belong here.
+
+SET client_min_messages = warning;
+
+CREATE TABLE cidade (
+    codcidade serial PRIMARY KEY,
+    nomecidade varchar(41) NOT NULL DEFAULT '',
+    uf char(2) NOT NULL DEFAULT '',
+    codigomunicipio integer DEFAULT 0,
+    codpais integer DEFAULT 1058
+);
+
+CREATE TABLE regimetributario (
+    codregime serial PRIMARY KEY,
+    nomeregime varchar(41) NOT NULL DEFAULT ''
+);
+
+CREATE TABLE emitente (
+    codemitente serial PRIMARY KEY,
+    codcidade integer NOT NULL REFERENCES cidade(codcidade),
+    codregime integer NOT NULL REFERENCES regimetributario(codregime),
+    razaosocial varchar(60) NOT NULL DEFAULT '',
+    nomefantasia varchar(41),
+    responsavel varchar(41),
+    cep varchar(9),
+    logradouro varchar(41),
+    numero varchar(10),
+    complemento varchar(10),
+    bairro varchar(41),
+    telefone varchar(14),
+    fax varchar(14),
+    celular varchar(15),
+    cnpjcpf varchar(18),
+    inscricaoestadualrg varchar(20),
+    inscricaomunicipal varchar(10),
+    email varchar(100),
+    site varchar(100),
+    cnaeprimario varchar(10),
+    cnaesecundario varchar(10),
+    versaosistema varchar(20),
+    versaobanco varchar(20),
+    versaosintegra varchar(20),
+    versaospedicms varchar(20),
+    versaospedpiscofins varchar(20),
+    versaopavikpdv varchar(20),
+    cpfresponsavel varchar(18),
+    cei varchar(12),
+    farmacia boolean DEFAULT false
+);
+
+CREATE TABLE vcrtemitente (
+    codvcrtemitente serial PRIMARY KEY,
+    codemitente integer NOT NULL REFERENCES emitente(codemitente),
+    crt integer DEFAULT 1
+);
+
+CREATE TABLE funcionario (
+    codfuncionario serial PRIMARY KEY,
+    codcidade integer REFERENCES cidade(codcidade),
+    nome varchar(41) NOT NULL DEFAULT '',
+    cpf varchar(18),
+    rg varchar(20),
+    logradouro varchar(41),
+    numero varchar(10),
+    bairro varchar(41),
+    cep varchar(9),
+    telefone varchar(14),
+    celular varchar(14),
+    email varchar(100),
+    datanascimento date,
+    usuario varchar(20),
+    senha varchar(20),
+    administrador boolean DEFAULT false,
+    restauranteimprimirfechamentoembranco boolean DEFAULT false
+);
+
+CREATE TABLE vendedor (
+    codvendedor serial PRIMARY KEY,
+    nome varchar(41) NOT NULL DEFAULT ''
+);
+
+CREATE TABLE pedido (
+    codpedido serial PRIMARY KEY,
+    acrescimo double precision DEFAULT 0,
+    acrescimopedido double precision DEFAULT 0,
+    cancelado boolean DEFAULT false,
+    codmesa integer,
+    codvendedor integer REFERENCES vendedor(codvendedor),
+    dataemisao date,
+    datahoraabertura timestamp,
+    datahorafechamento timestamp,
+    datasaida date,
+    descontopedido double precision DEFAULT 0,
+    exportado boolean DEFAULT false,
+    fechado boolean DEFAULT false,
+    horasaida varchar(5),
+    localizacao varchar(10),
+    numpessoas integer DEFAULT 0,
+    troco double precision DEFAULT 0,
+    valortotalcomissao double precision DEFAULT 0,
+    valortotalnf double precision DEFAULT 0,
+    valortotalproduto double precision DEFAULT 0,
+    valortotalprod double precision DEFAULT 0,
+    zerarcomissao boolean DEFAULT false,
+    valortotalgeral double precision DEFAULT 0,
+    situacao varchar(100),
+    motivocancelamentopedido varchar(255),
+    nomemesacliente varchar(100),
+    codcliente integer,
+    codvenda integer,
+    cnpjcpf varchar(18),
+    codcupomdesconto integer,
+    valorcupomdesconto double precision DEFAULT 0,
+    telefonecliente varchar(20),
+    qtdrodizio integer DEFAULT 0,
+    nomecliente2 varchar(100)
+);
+
+CREATE TABLE mesa (
+    codmesa serial PRIMARY KEY,
+    nome varchar(10) NOT NULL,
+    status varchar(20) DEFAULT 'LIVRE',
+    nomecliente varchar(100),
+    fecharmesa boolean DEFAULT false,
+    codpedido integer REFERENCES pedido(codpedido),
+    dataultimoitem timestamp,
+    telefonecliente varchar(20),
+    nomecliente2 varchar(100)
+);
+CREATE INDEX mesa_nome_idx ON mesa (nome);
+CREATE INDEX pedido_codmesa_idx ON pedido (codmesa);
+
+CREATE TABLE producao_pendente_mesa (
+    codmesa integer PRIMARY KEY,
+    producaopendente boolean DEFAULT false
+);
+
+CREATE TABLE mesa_total_pago (
+    codpedido integer PRIMARY KEY,
+    totalpago double precision DEFAULT 0
+);
+
+CREATE TABLE dadospaf (
+    versao varchar(45)
+);
+
+CREATE TABLE configuracao (
+    codconfiguracao serial PRIMARY KEY,
+    versaobanco varchar(20),
+    supervisor boolean DEFAULT false,
+    pdvsenhafecharoperador boolean DEFAULT false,
+    zerarsuprimentoaofecharoperador boolean DEFAULT false,
+    pdvgravasupsangrialivrocaixa boolean DEFAULT false,
+    pdvcodplanocontasangria integer DEFAULT 0,
+    pdvcodplanocontasuprimento integer DEFAULT 0,
+    pdvusarsaldolivrocaixasangria boolean DEFAULT false,
+    suprimentosangriacomsenha boolean DEFAULT false,
+    senhaverificarsaldooperador boolean DEFAULT false,
+    retiradadecaixaobrigatorio boolean DEFAULT false,
+    valormaximocaixa double precision DEFAULT 0,
+    suprimentosangria2vias boolean DEFAULT false,
+    pdvcontasareceber boolean DEFAULT false,
+    operadorrestaurante boolean DEFAULT false,
+    pdvlogorelatorio bytea,
+    linhacupomtroca01 varchar(100),
+    linhacupomtroca02 varchar(100),
+    linhacupomtroca03 varchar(100),
+    naoimprimipromissoriapdv boolean DEFAULT false,
+    pdvexibirlimiteclientepromissoria boolean DEFAULT false,
+    pdvexibirsaldodevedorpromissoria boolean DEFAULT false,
+    pdvpromissoriaprazomod02 boolean DEFAULT false,
+    guiacontroleentrega boolean DEFAULT false,
+    pdvperguntaimprimircupom boolean DEFAULT false,
+    pdvperguntaimprimirdiretononao boolean DEFAULT false,
+    pdvgerencialtrocosolidario boolean DEFAULT false,
+    pdvtouch boolean DEFAULT false,
+    pdvusacartaosenhaadm boolean DEFAULT false,
+    pdvprefixocartao varchar(100),
+    pdvvisualizarimpressoes boolean DEFAULT false,
+    saircomesc boolean DEFAULT false,
+    pdvdatanascimentoclienteobrigatoria boolean DEFAULT false,
+    pdvtelefoneclienteobrigatorio boolean DEFAULT false,
+    pdvdestacarclientebloqueadoaopesquisar boolean DEFAULT false,
+    utilizarbaixaestoquerestaurante boolean DEFAULT false,
+    restaurante boolean DEFAULT false,
+    utilizabaixaautomaticacomposicao boolean DEFAULT false,
+    prodbaixardireto boolean DEFAULT false,
+    estoquenegativo boolean DEFAULT false,
+    alertaquantidademaxima boolean DEFAULT false,
+    reduziricmsbasepiscofins boolean DEFAULT false,
+    pdvexibirdescontoacrescimoitem boolean DEFAULT false,
+    pdvimprimiemumalinha boolean DEFAULT false,
+    rel_danfcasasdecimais integer DEFAULT 0,
+    salvarelatoriovendaspornfemovimentacao boolean DEFAULT false
+);
+
+CREATE TABLE configuracao2 (
+    codconfiguracao serial PRIMARY KEY,
+    torvex_ip varchar(15),
+    torvex_porta integer DEFAULT 0,
+    retaguardasupervisor boolean DEFAULT false,
+    retaguardasenhafecharoperador boolean DEFAULT false,
+    retaguardazerarsuprimentoaofecharoperador boolean DEFAULT false,
+    retaguardagravasupsangrialivrocaixa boolean DEFAULT false,
+    retaguardacodplanocontasangria integer DEFAULT 0,
+    retaguardacodplanocontasuprimento integer DEFAULT 0,
+    retaguardausarsaldolivrocaixasangria boolean DEFAULT false,
+    retaguardasuprimentosangriacomsenha boolean DEFAULT false,
+    retaguardasenhaverificarsaldooperador boolean DEFAULT false,
+    retaguardaretiradadecaixaobrigatorio boolean DEFAULT false,
+    retaguardavalormaximocaixa double precision DEFAULT 0,
+    retaguardasuprimentosangria2vias boolean DEFAULT false,
+    restcodplanocontasangria integer DEFAULT 0,
+    restcodplanocontasuprimento integer DEFAULT 0,
+    restgravasupsangrialivrocaixa boolean DEFAULT false,
+    restsuprimentosangria2vias boolean DEFAULT false,
+    retaguardausacartaosenhaadm boolean DEFAULT false,
+    retaguardalogorelatorio bytea,
+    retaguardavisualizarimpressoes boolean DEFAULT false,
+    pdvexibecodfichacliente boolean DEFAULT false,
+    pdvnaoexibirclientebloqueado boolean DEFAULT false,
+    restlogorelatorio bytea,
+    rest_supsang_motivo_obrigatorio boolean DEFAULT false,
+    rest_supsang_informa_planoconta boolean DEFAULT false,
+    restvalorsangriazerado boolean DEFAULT false,
+    caminhocopiaxmlnfce varchar(100),
+    senhaadmalterarcadastrobairro boolean DEFAULT false,
+    visualizarimpressaorestaurante boolean DEFAULT false,
+    restconferirfechamentobrigatorio boolean DEFAULT false,
+    rest_supsang_informa_cliente boolean DEFAULT false,
+    rest_quitar_todas_contas_a_receber_no_suprimento boolean DEFAULT false,
+    modelocatraca varchar(100),
+    caminhoarquivocatraca varchar(100),
+    criarcontasareceberaoinformarclientesangria boolean DEFAULT false,
+    pdvfechamentoascegas boolean DEFAULT false,
+    conferenciapdv boolean DEFAULT false,
+    pdvautoatendimento boolean DEFAULT false,
+    pdvjustificativacancelamentoautoatendimento varchar(100),
+    pdvpesquisaclientediretonotelefone boolean DEFAULT false,
+    senhaadm_abriroperador boolean DEFAULT false,
+    senhaadm_suprimento boolean DEFAULT false,
+    senhaadm_verificarsaldo boolean DEFAULT false,
+    senhaadm_fecharoperador boolean DEFAULT false,
+    senhaadm_sangria boolean DEFAULT false,
+    senhaadm_reimprimirfechamento boolean DEFAULT false,
+    delivery_usar_restaurante boolean DEFAULT false,
+    produtosmovimentadosnofechamento boolean DEFAULT false,
+    perguntarimprimircomprovantetef boolean DEFAULT false,
+    perguntarcupomdetroca boolean DEFAULT false,
+    pdvpesquisaclientediretononome boolean DEFAULT false,
+    bloqueaverificarsaldooperador boolean DEFAULT false,
+    salvarapenaschaveacessoxml boolean DEFAULT false,
+    perguntarparaatualizar boolean DEFAULT false,
+    pdvimprimirguiaentrega boolean DEFAULT false
+);
+
+INSERT INTO configuracao (versaobanco) VALUES ('0');
+INSERT INTO configuracao2 (torvex_ip, torvex_porta) VALUES ('', 0);

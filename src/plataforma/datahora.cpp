@@ -1,0 +1,43 @@
+#include "plataforma/datahora.h"
+
+#include <cmath>
+
+QDate DataBase() { return QDate(1899, 12, 30); }
+
+double ParaDataHoraNumero(const QDate& d, const QTime& t) {
+    if (!d.isValid()) return 0.0;
+    const double dias = static_cast<double>(DataBase().daysTo(d));
+    const double fracao = t.isValid() ? t.msecsSinceStartOfDay() / 86400000.0 : 0.0;
+    // Days before the base keep their time as a positive fraction of the
+    // negative day number (the platform's convention).
+    return dias >= 0 ? dias + fracao : dias - fracao;
+}
+
+double ParaDataHoraNumero(const QDateTime& dt) {
+    if (!dt.isValid()) return 0.0;
+    return ParaDataHoraNumero(dt.date(), dt.time());
+}
+
+QDate ParaQDate(double valor) {
+    return DataBase().addDays(static_cast<qint64>(std::trunc(valor)));
+}
+
+QTime ParaQTime(double valor) {
+    double fracao = std::fabs(valor - std::trunc(valor));
+    qint64 ms = std::llround(fracao * 86400000.0);
+    if (ms >= 86400000) ms = 86400000 - 1;
+    return QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
+}
+
+QDateTime ParaQDateTime(double valor) {
+    double fracao = std::fabs(valor - std::trunc(valor));
+    qint64 ms = std::llround(fracao * 86400000.0);
+    QDate d = ParaQDate(valor);
+    if (ms >= 86400000) {  // rounding reached midnight of the next day
+        d = d.addDays(valor >= 0 ? 1 : -1);
+        ms = 0;
+    }
+    return QDateTime(d, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+}
+
+TDateTime Agora() { return TDateTime(ParaDataHoraNumero(QDateTime::currentDateTime())); }

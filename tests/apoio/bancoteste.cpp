@@ -1,0 +1,206 @@
+#include "bancoteste.h"
+
+#include <gtest/gtest.h>
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlError>
+#include <QUuid>
+
+namespace {
+
+EnderecoServidor leServidor(const char* prefixo) {
+    auto env = QProcessEnvironment::systemEnvironment();
+    const QString p = QString::fromLatin1(prefixo);
+    EnderecoServidor s;
+    s.host = env.value(p + "HOST");
+    s.porta = env.value(p + "PORTA").toInt();
+    s.usuario = env.value(p + "USUARIO");
+    s.senha = env.value(p + "SENHA");
+    return s;
+}
+
+QString nomeUnico(const QString& prefixo) {
+    static QAtomicInt contador;
+    QString base = prefixo.toLower();
+    for (auto& c : base)
+        if (!(c.isLetterOrNumber() || c == '_')) c = '_';
+    return QStringLiteral("t_%1_%2_%3")
+        .arg(base.left(30))
+        .arg(QCoreApplication::applicationPid())
+        .arg(contador.fetchAndAddRelaxed(1));
+}
+
+struct Saida {
+    int codigo = -1;
+    QString texto;
+    QString erro;
+};
+
+Saida roda(const QString& programa, const QStringList& args, const QString& senhaVar,
+           const QString& senha, const QByteArray& entrada = {}) {
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    if (!senhaVar.isEmpty()) env.insert(senhaVar, senha);
+    p.setProcessEnvironment(env);
+    p.start(programa, args);
+    if (!p.waitForStarted(30000)) return {-1, {}, "não iniciou " + programa};
+    if (!entrada.isEmpty()) p.write(entrada);
+    p.closeWriteChannel();
+    p.waitForFinished(300000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QStringList argsPsql(const EnderecoServidor& s, const QString& banco) {
+    return {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", s.host, "-p", QString::number(s.porta),
+            "-U", s.usuario, "-d", banco};
+}
+
+QStringList argsMy(const EnderecoServidor& s, const QString& banco) {
+    QStringList a{"--no-defaults", "-h", s.host, "-P", QString::number(s.porta), "-u", s.usuario,
+                  "--batch", "--skip-column-names"};
+    if (!banco.isEmpty()) a << "-D" << banco;
+    return a;
+}
+
+}  // namespace
+
+QString PastaFonte() { return QStringLiteral(PAVIK_DIR_FONTE); }
+QString PastaBinarios() { return QStringLiteral(PAVIK_DIR_BINARIOS); }
+
+EnderecoServidor ServidorPgTeste() {
+    auto s = leServidor("PAVIK_PG_");
+    if (s.porta == 0)
+        ADD_FAILURE() << "PAVIK_PG_PORTA não definida: rode os testes por scripts/test "
+                         "(ou inicie scripts/lib/servidores.sh e carregue ambiente.sh)";
+    return s;
+}
+
+EnderecoServidor ServidorMyTeste() {
+    auto s = leServidor("PAVIK_MY_");
+    if (s.porta == 0)
+        ADD_FAILURE() << "PAVIK_MY_PORTA não definida: rode os testes por scripts/test "
+                         "(ou inicie scripts/lib/servidores.sh e carregue ambiente.sh)";
+    return s;
+}
+
+BancoTestePg::BancoTestePg(const QString& prefixo, const QString& fixture)
+    : servidor_(ServidorPgTeste()), nome_(nomeUnico(prefixo)) {
+    auto r = roda("psql", argsPsql(servidor_, "postgres") << "-c"
+                              << QStringLiteral("CREATE DATABASE \"%1\"").arg(nome_),
+                  "PGPASSWORD", servidor_.senha);
+    if (r.codigo != 0) {
+        ADD_FAILURE() << "CREATE DATABASE falhou: " << r.erro.toStdString();
+        return;
+    }
+    if (!fixture.isEmpty()) executaArquivo(PastaFonte() + "/db/" + fixture);
+}
+
+BancoTestePg::~BancoTestePg() {
+    for (const auto& c : QSqlDatabase::connectionNames()) {
+        bool nossa = false;
+        {
+            QSqlDatabase db = QSqlDatabase::database(c, false);
+            nossa = db.databaseName() == nome_;
+            if (nossa) db.close();
+        }
+        if (nossa) QSqlDatabase::removeDatabase(c);
+    }
+    roda("psql", argsPsql(servidor_, "postgres") << "-c"
+                     << QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(nome_),
+         "PGPASSWORD", servidor_.senha);
+}
+
+void BancoTestePg::executa(const QString& sql) const {
+    auto r = roda("psql", argsPsql(servidor_, nome_), "PGPASSWORD", servidor_.senha, sql.toUtf8());
+    if (r.codigo != 0) ADD_FAILURE() << "SQL falhou: " << r.erro.toStdString() << "\n" << sql.toStdString();
+}
+
+void BancoTestePg::executaArquivo(const QString& caminho) const {
+    auto r = roda("psql", argsPsql(servidor_, nome_) << "-f" << caminho, "PGPASSWORD", servidor_.senha);
+    if (r.codigo != 0) ADD_FAILURE() << "fixture " << caminho.toStdString() << " falhou: " << r.erro.toStdString();
+}
+
+QString BancoTestePg::consulta(const QString& sql) const {
+    auto r = roda("psql", argsPsql(servidor_, nome_) << "-At" << "-c" << sql, "PGPASSWORD", servidor_.senha);
+    if (r.codigo != 0) ADD_FAILURE() << "consulta falhou: " << r.erro.toStdString();
+    QString t = r.texto;
+    if (t.endsWith('\n')) t.chop(1);
+    return t.section('\n', 0, 0);
+}
+
+QSqlDatabase BancoTestePg::abreConexao(const QString& nomeConexao) const {
+    QString n = nomeConexao.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : nomeConexao;
+    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", n);
+    db.setHostName(servidor_.host);
+    db.setPort(servidor_.porta);
+    db.setUserName(servidor_.usuario);
+    db.setPassword(servidor_.senha);
+    db.setDatabaseName(nome_);
+    if (!db.open()) ADD_FAILURE() << "conexão falhou: " << db.lastError().text().toStdString();
+    return db;
+}
+
+BancoTesteMy::BancoTesteMy(const QString& prefixo, const QString& fixture)
+    : servidor_(ServidorMyTeste()), nome_(nomeUnico(prefixo)) {
+    auto r = roda("mariadb", argsMy(servidor_, {}) << "-e"
+                                 << QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(nome_),
+                  "MYSQL_PWD", servidor_.senha);
+    if (r.codigo != 0) {
+        ADD_FAILURE() << "CREATE DATABASE falhou: " << r.erro.toStdString();
+        return;
+    }
+    if (!fixture.isEmpty()) {
+        QFile f(PastaFonte() + "/db/" + fixture);
+        if (!f.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "fixture ausente: " << fixture.toStdString();
+            return;
+        }
+        executa(QString::fromUtf8(f.readAll()));
+    }
+}
+
+BancoTesteMy::~BancoTesteMy() {
+    for (const auto& c : QSqlDatabase::connectionNames()) {
+        bool nossa = false;
+        {
+            QSqlDatabase db = QSqlDatabase::database(c, false);
+            nossa = db.driverName() == "QMYSQL" && db.databaseName() == nome_;
+            if (nossa) db.close();
+        }
+        if (nossa) QSqlDatabase::removeDatabase(c);
+    }
+    roda("mariadb", argsMy(servidor_, {}) << "-e" << QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(nome_),
+         "MYSQL_PWD", servidor_.senha);
+}
+
+void BancoTesteMy::executa(const QString& sql) const {
+    auto r = roda("mariadb", argsMy(servidor_, nome_), "MYSQL_PWD", servidor_.senha, sql.toUtf8());
+    if (r.codigo != 0) ADD_FAILURE() << "SQL falhou: " << r.erro.toStdString() << "\n" << sql.toStdString();
+}
+
+QString BancoTesteMy::consulta(const QString& sql) const {
+    auto r = roda("mariadb", argsMy(servidor_, nome_) << "-e" << sql, "MYSQL_PWD", servidor_.senha);
+    if (r.codigo != 0) ADD_FAILURE() << "consulta falhou: " << r.erro.toStdString();
+    QString t = r.texto;
+    if (t.endsWith('\n')) t.chop(1);
+    return t.section('\n', 0, 0);
+}
+
+QSqlDatabase BancoTesteMy::abreConexao(const QString& nomeConexao) const {
+    QString n = nomeConexao.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : nomeConexao;
+    QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", n);
+    db.setHostName(servidor_.host);
+    db.setPort(servidor_.porta);
+    db.setUserName(servidor_.usuario);
+    db.setPassword(servidor_.senha);
+    db.setDatabaseName(nome_);
+    if (!db.open()) ADD_FAILURE() << "conexão falhou: " << db.lastError().text().toStdString();
+    return db;
+}

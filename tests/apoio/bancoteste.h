@@ -1,0 +1,69 @@
+#pragma once
+// Throwaway databases for the tests, on the servers that scripts/test starts
+// (their addresses come from the PAVIK_PG_* and PAVIK_MY_* variables).
+// Each test suite creates its own database from a fixture of db/ and drops
+// it afterwards.
+#include <QSqlDatabase>
+#include <QString>
+
+struct EnderecoServidor {
+    QString host;
+    int porta = 0;
+    QString usuario;
+    QString senha;
+};
+
+// Address of the PostgreSQL test server; fails the test when not configured.
+EnderecoServidor ServidorPgTeste();
+// Address of the MariaDB test server; fails the test when not configured.
+EnderecoServidor ServidorMyTeste();
+
+class BancoTestePg {
+public:
+    // Creates a database named after the prefix (plus a unique suffix) and
+    // loads the fixture file given relative to db/ ("base.sql" by default;
+    // an empty name leaves the database empty).
+    explicit BancoTestePg(const QString& prefixo, const QString& fixture = "base.sql");
+    ~BancoTestePg();
+    BancoTestePg(const BancoTestePg&) = delete;
+    BancoTestePg& operator=(const BancoTestePg&) = delete;
+
+    const QString& nome() const { return nome_; }
+    EnderecoServidor servidor() const { return servidor_; }
+
+    // Runs SQL text (several statements allowed) through psql; fails the test
+    // on error.
+    void executa(const QString& sql) const;
+    // Runs a file of SQL through psql.
+    void executaArquivo(const QString& caminho) const;
+    // Value of the first column of the first row of a query (empty when no row).
+    QString consulta(const QString& sql) const;
+    // A Qt connection to this database under a fresh connection name.
+    QSqlDatabase abreConexao(const QString& nomeConexao = QString()) const;
+
+private:
+    EnderecoServidor servidor_;
+    QString nome_;
+};
+
+class BancoTesteMy {
+public:
+    explicit BancoTesteMy(const QString& prefixo, const QString& fixture = QString());
+    ~BancoTesteMy();
+    BancoTesteMy(const BancoTesteMy&) = delete;
+    BancoTesteMy& operator=(const BancoTesteMy&) = delete;
+
+    const QString& nome() const { return nome_; }
+    EnderecoServidor servidor() const { return servidor_; }
+    void executa(const QString& sql) const;
+    QString consulta(const QString& sql) const;
+    QSqlDatabase abreConexao(const QString& nomeConexao = QString()) const;
+
+private:
+    EnderecoServidor servidor_;
+    QString nome_;
+};
+
+// Folder of the source tree (for fixtures) and of the build tree.
+QString PastaFonte();
+QString PastaBinarios();
