@@ -256,5 +256,5 @@ CREATE TABLE configuracao2 (
     pdvimprimirguiaentrega boolean DEFAULT false
 );
 
-INSERT INTO configuracao (versaobanco) VALUES ('0');
+INSERT INTO configuracao (versaobanco) VALUES ('');
 INSERT INTO configuracao2 (torvex_ip, torvex_porta) VALUES ('', 0);
