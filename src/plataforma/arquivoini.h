@@ -1,0 +1,53 @@
+#pragma once
+// Ini files (section / key = value), read and written the way the Windows
+// profile API does it: section and key names ignore case, blanks around names
+// and values are dropped, a value wrapped in double quotes loses the quotes.
+// The file is plain UTF-8 text and is read again on every call, so two
+// objects over the same file always agree. A missing or unreadable file reads
+// as empty (every read returns its default, nothing is raised). Writing keeps
+// every other line of the file as it was (comments, unknown sections, blank
+// lines, the line-end style) and replaces the file in one step.
+#include "plataforma/excecao.h"
+
+#include <QString>
+#include <QStringList>
+
+// Raised when the ini file cannot be written.
+class EIniFileException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TIniFile {
+public:
+    explicit TIniFile(QString caminho);
+
+    const QString& FileName() const { return caminho_; }
+
+    QString ReadString(const QString& secao, const QString& chave, const QString& padrao) const;
+    // The value as a whole number (decimal, or hexadecimal with "$" or "0x");
+    // anything else, including an empty value, gives the default.
+    int ReadInteger(const QString& secao, const QString& chave, int padrao) const;
+    // The value read as an integer: 0 is false, any other number true; a value
+    // that is not a number gives the default.
+    bool ReadBool(const QString& secao, const QString& chave, bool padrao) const;
+
+    void WriteString(const QString& secao, const QString& chave, const QString& valor);
+    void WriteInteger(const QString& secao, const QString& chave, int valor);
+    // Written as "1" or "0".
+    void WriteBool(const QString& secao, const QString& chave, bool valor);
+
+    bool SectionExists(const QString& secao) const;
+    bool ValueExists(const QString& secao, const QString& chave) const;
+    // Removes the key's line; nothing happens when the key does not exist.
+    void DeleteKey(const QString& secao, const QString& chave);
+    // Removes the section with all its lines.
+    void EraseSection(const QString& secao);
+
+    // Names of the sections, and of the keys of one section, in file order.
+    QStringList ReadSections() const;
+    QStringList ReadSection(const QString& secao) const;
+
+private:
+    QString caminho_;
+};

@@ -1,0 +1,154 @@
+#include "plataforma/arquivoini.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray conteudo(const QString& caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void escreve(const QString& caminho, const QByteArray& bytes) {
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class Ini : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString caminho() const { return dir.filePath(QStringLiteral("arquivo.ini")); }
+};
+
+}  // namespace
+
+TEST_F(Ini, ArquivoAusenteOuIlegivelDaPadroes) {
+    TIniFile ausente(caminho());
+    EXPECT_EQ(ausente.ReadString("bd", "host", "127.0.0.1"), "127.0.0.1");
+    EXPECT_EQ(ausente.ReadInteger("dadosbanco", "porta", 5432), 5432);
+    EXPECT_TRUE(ausente.ReadBool("condicao", "x", true));
+    EXPECT_FALSE(ausente.SectionExists("bd"));
+    EXPECT_FALSE(ausente.ValueExists("bd", "host"));
+    EXPECT_FALSE(QFile::exists(caminho()));  // reading never creates the file
+
+    // A folder in place of the file cannot be read either.
+    QDir(dir.path()).mkdir("pasta.ini");
+    TIniFile pasta(dir.filePath("pasta.ini"));
+    EXPECT_EQ(pasta.ReadString("bd", "nome", "pavik"), "pavik");
+}
+
+TEST_F(Ini, LeituraComoAApiDoWindows) {
+    escreve(caminho(),
+            "\xEF\xBB\xBF; configuração\r\n"
+            "solta=fora de seção\r\n"
+            "[BD]\r\n"
+            "  Host =  10.0.0.5  \r\n"
+            "nome=Café\r\n"
+            "aspas=\"  com blancos \"\r\n"
+            "vazio=\r\n"
+            "igual=a=b\r\n"
+            "# comentario=1\r\n"
+            "[dadosbanco]\r\n"
+            "porta=5433\r\n"
+            "portaruim=54x\r\n"
+            "hexa=$1F\r\n"
+            "negativo=-7\r\n"
+            "grande=99999999999\r\n"
+            "[condicao]\r\n"
+            "naotentaratualizar=1\r\n"
+            "falso=0\r\n"
+            "texto=sim\r\n"
+            "[bd]\r\n"
+            "host=segunda seção repetida\r\n");
+    TIniFile ini(caminho());
+    struct Caso {
+        const char* secao;
+        const char* chave;
+        QString esperado;
+    } casos[] = {
+        {"bd", "host", "10.0.0.5"},
+        {"Bd", "HOST", "10.0.0.5"},
+        {"bd", "nome", "Café"},
+        {"bd", "aspas", "  com blancos "},
+        {"bd", "vazio", ""},
+        {"bd", "igual", "a=b"},
+        {"bd", "# comentario", "<padrão>"},
+        {"bd", "solta", "<padrão>"},
+        {"dadosbanco", "host", "<padrão>"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(ini.ReadString(c.secao, c.chave, "<padrão>"), c.esperado) << c.secao << "/" << c.chave;
+
+    EXPECT_EQ(ini.ReadInteger("dadosbanco", "porta", 5432), 5433);
+    EXPECT_EQ(ini.ReadInteger("dadosbanco", "portaruim", 5432), 5432);
+    EXPECT_EQ(ini.ReadInteger("dadosbanco", "hexa", 0), 31);
+    EXPECT_EQ(ini.ReadInteger("dadosbanco", "negativo", 0), -7);
+    EXPECT_EQ(ini.ReadInteger("dadosbanco", "grande", 1), 1);
+    EXPECT_EQ(ini.ReadInteger("bd", "vazio", -1), -1);
+    EXPECT_TRUE(ini.ReadBool("condicao", "naotentaratualizar", false));
+    EXPECT_FALSE(ini.ReadBool("condicao", "falso", true));
+    EXPECT_TRUE(ini.ReadBool("condicao", "texto", true));
+    EXPECT_FALSE(ini.ReadBool("condicao", "texto", false));
+
+    EXPECT_TRUE(ini.SectionExists("DADOSBANCO"));
+    EXPECT_TRUE(ini.ValueExists("bd", "vazio"));
+    EXPECT_FALSE(ini.ValueExists("bd", "porta"));
+    EXPECT_EQ(ini.ReadSections(), (QStringList{"BD", "dadosbanco", "condicao"}));
+    EXPECT_EQ(ini.ReadSection("bd"), (QStringList{"Host", "nome", "aspas", "vazio", "igual"}));
+}
+
+TEST_F(Ini, EscritaPreservaOResto) {
+    escreve(caminho(),
+            "; cabeçalho\r\n"
+            "[bd]\r\n"
+            "Host=1.1.1.1\r\n"
+            "; nota da seção\r\n"
+            "\r\n"
+            "[outra]\r\n"
+            "x=1\r\n");
+    TIniFile ini(caminho());
+    ini.WriteString("BD", "host", "2.2.2.2");         // existing key keeps its spelling
+    ini.WriteString("bd", "nome", "pavik");           // new key at the end of its section
+    ini.WriteInteger("PDVOFFLINE", "VERSAOBANCO", 7);  // new section at the end
+    ini.WriteBool("outra", "y", true);
+    EXPECT_EQ(conteudo(caminho()),
+              "; cabeçalho\r\n"
+              "[bd]\r\n"
+              "Host=2.2.2.2\r\n"
+              "; nota da seção\r\n"
+              "nome=pavik\r\n"
+              "\r\n"
+              "[outra]\r\n"
+              "x=1\r\n"
+              "y=1\r\n"
+              "\r\n"
+              "[PDVOFFLINE]\r\n"
+              "VERSAOBANCO=7\r\n");
+    EXPECT_EQ(TIniFile(caminho()).ReadInteger("pdvoffline", "versaobanco", -1), 7);
+
+    ini.DeleteKey("BD", "HOST");
+    ini.DeleteKey("bd", "naoexiste");
+    ini.EraseSection("outra");
+    EXPECT_EQ(conteudo(caminho()),
+              "; cabeçalho\r\n"
+              "[bd]\r\n"
+              "; nota da seção\r\n"
+              "nome=pavik\r\n"
+              "\r\n"
+              "[PDVOFFLINE]\r\n"
+              "VERSAOBANCO=7\r\n");
+}
+
+TEST_F(Ini, EscritaCriaArquivoEFalhaComExcecao) {
+    TIniFile novo(caminho());
+    novo.WriteString("condicao", "naotentaratualizar", "0");
+    EXPECT_EQ(conteudo(caminho()), "[condicao]\nnaotentaratualizar=0\n");
+
+    TIniFile semPasta(dir.filePath("naoexiste/arquivo.ini"));
+    EXPECT_THROW(semPasta.WriteString("a", "b", "c"), EIniFileException);
+}
