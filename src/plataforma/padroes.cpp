@@ -1,0 +1,44 @@
+#include "plataforma/padroes.h"
+
+#include "plataforma/arquivoini.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+QString& pastaDefinida() {
+    static QString p;
+    return p;
+}
+}  // namespace
+
+QString CaminhoExecutavel() {
+    if (QCoreApplication::instance()) return QCoreApplication::applicationFilePath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+QString PastaPrograma() {
+    QString pasta = pastaDefinida();
+    if (pasta.isEmpty()) pasta = QFileInfo(CaminhoExecutavel()).absolutePath();
+    if (!pasta.endsWith(QLatin1Char('/'))) pasta += QLatin1Char('/');
+    return pasta;
+}
+
+QString CaminhoArquivoIni() { return PastaPrograma() + QStringLiteral("arquivo.ini"); }
+
+QString CaminhoArquivoPadroes() { return PastaPrograma() + QStringLiteral("padroes.ini"); }
+
+QString ValorPadrao(const QString& secao, const QString& chave, const QString& seAusente) {
+    return TIniFile(CaminhoArquivoPadroes()).ReadString(secao, chave, seAusente);
+}
+
+QString ValorConfiguracao(const QString& secao, const QString& chave, const QString& seAusente) {
+    const TIniFile ini(CaminhoArquivoIni());
+    if (ini.ValueExists(secao, chave)) return ini.ReadString(secao, chave, QString());
+    return ValorPadrao(secao, chave, seAusente);
+}
+
+void DefinePastaPrograma(const QString& pasta) {
+    pastaDefinida() = pasta.isEmpty() ? QString() : QDir(pasta).absolutePath();
+}
