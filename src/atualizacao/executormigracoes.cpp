@@ -1,0 +1,111 @@
+#include "atualizacao/executormigracoes.h"
+
+#include "atualizacao/divisorscript.h"
+#include "atualizacao/statusatualizacao.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+
+int InterpretaVersaoBanco(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) return -1;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (!(c.isDigit() && c.unicode() < 128) && !(i == 0 && (c == u'-' || c == u'+')))
+            throw EVersaoBanco(QStringLiteral("'%1' is not a valid integer value").arg(texto));
+    }
+    bool ok = false;
+    const int v = t.toInt(&ok);
+    if (!ok) throw EVersaoBanco(QStringLiteral("'%1' is not a valid integer value").arg(texto));
+    return v;
+}
+
+TExecutorMigracoes::TExecutorMigracoes(QSqlDatabase db, const TAtualizacaoBanco& lista)
+    : db_(std::move(db)), lista_(lista) {}
+
+int TExecutorMigracoes::LeVersao() {
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral(
+            "select codconfiguracao, versaobanco from configuracao order by codconfiguracao limit 1")))
+        throw EVersaoBanco(q.lastError().text());
+    if (!q.next()) {
+        codConfiguracao_ = -1;
+        return -1;
+    }
+    codConfiguracao_ = q.value(0).toInt();
+    return InterpretaVersaoBanco(q.value(1).toString());
+}
+
+int TExecutorMigracoes::ExecutaScript(const QString& script) {
+    erros_.clear();
+    int falhas = 0;
+    for (const QString& comando : DivideScriptSQL(script)) {
+        QSqlQuery q(db_);
+        if (!q.exec(comando)) {
+            ++falhas;
+            erros_ << q.lastError().text();
+        }
+    }
+    return falhas;
+}
+
+void TExecutorMigracoes::gravaVersao(int versao) {
+    QSqlQuery q(db_);
+    if (codConfiguracao_ < 0) {
+        // No row yet: the first recorded version creates it.
+        q.prepare(QStringLiteral("insert into configuracao (versaobanco) values (:v) returning codconfiguracao"));
+        q.bindValue(":v", QString::number(versao));
+        if (!q.exec() || !q.next()) throw EVersaoBanco(q.lastError().text());
+        codConfiguracao_ = q.value(0).toInt();
+        return;
+    }
+    q.prepare(QStringLiteral("update configuracao set versaobanco = :v where codconfiguracao = :c"));
+    q.bindValue(":v", QString::number(versao));
+    q.bindValue(":c", codConfiguracao_);
+    if (!q.exec()) throw EVersaoBanco(q.lastError().text());
+    if (q.numRowsAffected() != 1)
+        throw EVersaoBanco(QStringLiteral("Record not found or changed by another user"));
+}
+
+int TExecutorMigracoes::Aplica(int versao, TFStatusAtualizacao* janela, bool mostraJanela,
+                               const std::function<void(int)>& aposVersao) {
+    const int total = lista_.ListaAtualizacoes.Count();
+    if (versao >= total - 1 || versao < -1) return versao;
+
+    struct FechaJanela {
+        TFStatusAtualizacao* j;
+        ~FechaJanela() {
+            if (j) j->close();
+        }
+    } fecha{janela};
+    if (janela) {
+        if (mostraJanela) janela->show();
+        janela->LbStatus->setText(QStringLiteral("Atualizando Banco de Dados"));
+        janela->ProgressBar1->setMaximum(total);
+        janela->ProgressBar1->setValue(0);
+    }
+    int ultima = versao;
+    for (int i = versao + 1; i < total; ++i) {
+        if (janela) {
+            janela->LbStatus->setText(QStringLiteral("Atualizando Banco de Dados Etapa : %1 De : %2")
+                                          .arg(i)
+                                          .arg(total - 1));
+            janela->ProgressBar1->setValue(i);
+        }
+        QCoreApplication::processEvents();
+        const QStringList& linhas = lista_.ListaAtualizacoes[i].SQL();
+        if (!linhas.isEmpty()) {
+            try {
+                ExecutaScript(linhas.join(u'\n'));
+            } catch (...) {
+                // the script's own failures never stop the run
+            }
+        }
+        gravaVersao(i);
+        ultima = i;
+        if (aposVersao) aposVersao(i);
+    }
+    return ultima;
+}

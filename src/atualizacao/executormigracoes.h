@@ -1,0 +1,59 @@
+#pragma once
+// Applies the versions of a schema history that a database still lacks, on a
+// connection of its own, one script after the other and statement by
+// statement (a failing statement is skipped), and records the version in
+// configuracao.versaobanco after each script.
+#include "atualizacao/listamigracoes.h"
+
+#include <QSqlDatabase>
+#include <functional>
+
+class TFStatusAtualizacao;
+
+// Raised when the stored version cannot be read or written.
+class EVersaoBanco : public std::exception {
+public:
+    explicit EVersaoBanco(QString m) : mensagem_(std::move(m)), utf8_(mensagem_.toUtf8()) {}
+    const QString& Message() const noexcept { return mensagem_; }
+    const char* what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString mensagem_;
+    QByteArray utf8_;
+};
+
+// Version text as stored: empty (after trimming) is -1; otherwise a whole
+// decimal number; anything else raises EVersaoBanco.
+int InterpretaVersaoBanco(const QString& texto);
+
+class TExecutorMigracoes {
+public:
+    TExecutorMigracoes(QSqlDatabase db, const TAtualizacaoBanco& lista);
+
+    // Schema version of the database: -1 when configuracao has no row or an
+    // empty versaobanco. Raises EVersaoBanco when the query fails or the text
+    // is not a whole number.
+    int LeVersao();
+
+    // Applies every version after `versao`. The window, when given, is shown
+    // (when `mostraJanela`) and follows the progress. `aposVersao` runs after
+    // each recorded version. Returns the last version recorded (or `versao`
+    // when nothing ran). Raises EVersaoBanco when recording fails; versions
+    // applied until then stay recorded.
+    int Aplica(int versao, TFStatusAtualizacao* janela, bool mostraJanela,
+               const std::function<void(int)>& aposVersao = {});
+
+    // Runs one script statement by statement; returns how many statements failed.
+    int ExecutaScript(const QString& script);
+
+    // Texts of the statement errors of the last script (for diagnostics).
+    const QStringList& ErrosUltimoScript() const { return erros_; }
+
+private:
+    void gravaVersao(int versao);
+
+    QSqlDatabase db_;
+    const TAtualizacaoBanco& lista_;
+    int codConfiguracao_ = -1;  // key of the row that holds the version
+    QStringList erros_;
+};
