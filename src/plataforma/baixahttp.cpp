@@ -1,0 +1,67 @@
+#include "plataforma/baixahttp.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace {
+size_t recebe(char* dados, size_t tamanho, size_t n, void* destino) {
+    static_cast<QByteArray*>(destino)->append(dados, static_cast<qsizetype>(tamanho * n));
+    return tamanho * n;
+}
+
+void iniciaCurl() {
+    static const bool iniciado = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    (void)iniciado;
+}
+
+struct FechaCurl {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct FechaLista {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+}  // namespace
+
+TResultadoBaixa BaixaHttp(const QString& url, int tempoLimiteSegundos) {
+    iniciaCurl();
+    std::unique_ptr<CURL, FechaCurl> c(curl_easy_init());
+    if (!c) throw EBaixaHttp(QStringLiteral("Não foi possível iniciar o cliente HTTP."));
+    const bool seguro = url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    const QByteArray endereco = url.toUtf8();
+    TResultadoBaixa r;
+    char erro[CURL_ERROR_SIZE] = {0};
+    std::unique_ptr<curl_slist, FechaLista> cabecalhos(curl_slist_append(nullptr, "Accept: text/html, */*"));
+
+    curl_easy_setopt(c.get(), CURLOPT_URL, endereco.constData());
+    curl_easy_setopt(c.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c.get(), CURLOPT_REDIR_PROTOCOLS_STR, seguro ? "https" : "http,https");
+    curl_easy_setopt(c.get(), CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c.get(), CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c.get(), CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c.get(), CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c.get(), CURLOPT_USERAGENT, "Mozilla/5.0 (compatible; Test)");
+    curl_easy_setopt(c.get(), CURLOPT_HTTPHEADER, cabecalhos.get());
+    curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(c.get(), CURLOPT_TIMEOUT, static_cast<long>(tempoLimiteSegundos));
+    curl_easy_setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, erro);
+    curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, recebe);
+    curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &r.dados);
+
+    const CURLcode res = curl_easy_perform(c.get());
+    if (res != CURLE_OK) {
+        const QString motivo = erro[0] ? QString::fromUtf8(erro) : QString::fromUtf8(curl_easy_strerror(res));
+        throw EBaixaHttp(QStringLiteral("Falha ao baixar %1: %2").arg(url, motivo));
+    }
+    long status = 0;
+    curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &status);
+    char* final = nullptr;
+    curl_easy_getinfo(c.get(), CURLINFO_EFFECTIVE_URL, &final);
+    r.status = static_cast<int>(status);
+    r.urlFinal = final ? QString::fromUtf8(final) : url;
+    r.tlsVerificado = seguro && r.urlFinal.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    if (status >= 400)
+        throw EBaixaHttp(QStringLiteral("Falha ao baixar %1: HTTP %2").arg(url).arg(status));
+    return r;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// HTTP GET into memory (blocking): follows redirects, verifies TLS
+// certificates and host names, sends the program's user agent and accept
+// header.
+#include "plataforma/excecao.h"
+
+#include <QByteArray>
+#include <QString>
+
+class EBaixaHttp : public Exception {
+public:
+    using Exception::Exception;
+};
+
+struct TResultadoBaixa {
+    QByteArray dados;
+    int status = 0;            // HTTP status of the last answer
+    QString urlFinal;          // address after the redirects
+    // Every hop was HTTPS with a verified certificate: the content comes from
+    // the named server.
+    bool tlsVerificado = false;
+};
+
+// Downloads the address. A transfer failure or an HTTP status of 400 or
+// above raises EBaixaHttp. Only http and https are followed; a download
+// that starts on https never leaves it.
+TResultadoBaixa BaixaHttp(const QString& url, int tempoLimiteSegundos = 120);

@@ -1,0 +1,97 @@
+#include "plataforma/zip.h"
+
+#include "utilitarios/criazip.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+QByteArray le(const QString& caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file below the folder, relative to it.
+QStringList arvore(const QString& pasta) {
+    QStringList r;
+    QDirIterator it(pasta, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) r << QDir(pasta).relativeFilePath(it.next());
+    r.sort();
+    return r;
+}
+}  // namespace
+
+TEST(Zip, NomesDeEntrada) {
+    struct {
+        const char* nome;
+        bool segura;
+    } casos[] = {
+        {"a.txt", true},       {"sub/b.txt", true},     {"sub/", true},          {"a..b", true},
+        {"../x", false},       {"sub/../../x", false},  {"/etc/x", false},       {"\\x", false},
+        {"..\\x", false},      {"C:\\x", false},        {"c:x", false},          {"", false},
+        {"..", false},         {"sub/..", false},
+    };
+    for (const auto& c : casos) EXPECT_EQ(EntradaZipSegura(QString::fromUtf8(c.nome)), c.segura) << c.nome;
+}
+
+TEST(Zip, ExtraiDentroDaPasta) {
+    QTemporaryDir dir;
+    const QString zip = dir.filePath("a.zip");
+    ASSERT_TRUE(CriaZipTeste(zip, {{"leia.txt", "olá"},
+                                   {"sub/", "", 040755},
+                                   {"sub/dados.bin", QByteArray("\x00\x01\x02", 3)},
+                                   {"programa", "#!/bin/sh\n", 0100755}}));
+    const QString destino = dir.filePath("destino/novo");
+    const QStringList arquivos = ExtraiZip(zip, destino);
+    EXPECT_EQ(arquivos.size(), 3);
+    EXPECT_EQ(arvore(destino), (QStringList{"leia.txt", "programa", "sub/dados.bin"}));
+    EXPECT_EQ(le(destino + "/leia.txt"), "olá");
+    EXPECT_EQ(le(destino + "/sub/dados.bin"), QByteArray("\x00\x01\x02", 3));
+    EXPECT_TRUE(QFile::permissions(destino + "/programa") & QFileDevice::ExeOwner);
+    EXPECT_FALSE(QFile::permissions(destino + "/leia.txt") & QFileDevice::ExeOwner);
+
+    // Unpacking again overwrites.
+    ASSERT_TRUE(CriaZipTeste(zip, {{"leia.txt", "novo"}}));
+    ExtraiZip(zip, destino);
+    EXPECT_EQ(le(destino + "/leia.txt"), "novo");
+}
+
+TEST(Zip, RecusaEntradasQueSaemDaPastaSemGravarNada) {
+    QTemporaryDir dir;
+    const QString destino = dir.filePath("destino");
+    const QList<QByteArray> hostis{"../x", "/etc/x", "sub/../../x", "..\\x"};
+    for (const QByteArray& hostil : hostis) {
+        const QString zip = dir.filePath("hostil.zip");
+        ASSERT_TRUE(CriaZipTeste(zip, {{"bom.txt", "1"}, {hostil, "mau"}}));
+        EXPECT_THROW(ExtraiZip(zip, destino), EZipError) << hostil.constData();
+        EXPECT_TRUE(arvore(destino).isEmpty()) << hostil.constData();
+        EXPECT_FALSE(QFile::exists(dir.filePath("x")));
+    }
+}
+
+TEST(Zip, NaoSegueLinkDentroDaPasta) {
+    QTemporaryDir dir;
+    const QString destino = dir.filePath("destino");
+    const QString fora = dir.filePath("fora");
+    QDir().mkpath(destino);
+    QDir().mkpath(fora);
+    ASSERT_TRUE(QFile::link(fora, destino + "/atalho"));
+    const QString zip = dir.filePath("a.zip");
+    ASSERT_TRUE(CriaZipTeste(zip, {{"atalho/x.txt", "mau"}}));
+    EXPECT_THROW(ExtraiZip(zip, destino), EZipError);
+    EXPECT_FALSE(QFile::exists(fora + "/x.txt"));
+}
+
+TEST(Zip, ArquivoInvalido) {
+    QTemporaryDir dir;
+    EXPECT_THROW(ExtraiZip(dir.filePath("naoexiste.zip"), dir.path()), EZipError);
+    QFile f(dir.filePath("lixo.zip"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("isto não é um zip");
+    f.close();
+    EXPECT_THROW(ExtraiZip(f.fileName(), dir.path()), EZipError);
+}
