@@ -1,0 +1,311 @@
+#include "plataforma/conexao.h"
+
+#include "plataforma/excecao.h"
+#include "plataforma/textosql.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QLocale>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QString novoNomeConexao() {
+    static QAtomicInt contador;
+    return QStringLiteral("pavik_conexao_%1").arg(contador.fetchAndAddRelaxed(1));
+}
+
+// Value of a libpq connection option, quoted when needed.
+QString opcaoPg(const QString& v) {
+    QString e = v;
+    e.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + e + QLatin1Char('\'');
+}
+
+// The server's message without the severity prefix and the position lines.
+QString mensagemServidor(const QSqlError& e) {
+    QString m = e.databaseText().trimmed();
+    if (m.isEmpty()) m = e.text().trimmed();
+    if (m.isEmpty()) m = e.driverText().trimmed();
+    static const char* prefixos[] = {"ERROR:", "FATAL:", "ERRO:", "PANIC:"};
+    for (const char* p : prefixos) {
+        if (m.startsWith(QLatin1String(p))) {
+            m = m.mid(static_cast<int>(qstrlen(p))).trimmed();
+            break;
+        }
+    }
+    const int linha = m.indexOf(QLatin1String("\nLINE "));
+    if (linha >= 0) m = m.left(linha).trimmed();
+    if (m.isEmpty()) m = QStringLiteral("Erro de banco de dados");
+    return m;
+}
+
+}  // namespace
+
+const TInfoColuna* TInfoTabela::Coluna(const QString& n) const {
+    for (const TInfoColuna& c : colunas)
+        if (c.nome.compare(n, Qt::CaseInsensitive) == 0) return &c;
+    return nullptr;
+}
+
+TConexao::TConexao(QObject* parent) : QObject(parent), nomeConexao_(novoNomeConexao()) {}
+
+TConexao::~TConexao() {
+    try {
+        Disconnect();
+    } catch (...) {
+    }
+    if (QSqlDatabase::contains(nomeConexao_)) QSqlDatabase::removeDatabase(nomeConexao_);
+}
+
+void TConexao::SetProviderName(const QString& nome) { provider_ = nome; }
+
+bool TConexao::EhMySQL() const {
+    return QLocale().toUpper(provider_) == QLocale().toUpper(QStringLiteral("MySQL"));
+}
+
+void TConexao::SetDatabase(const QString& banco) {
+    if (banco == banco_) return;
+    const bool estava = Connected();
+    if (estava) Disconnect();
+    banco_ = banco;
+    if (estava) Connect();
+}
+
+QSqlDatabase TConexao::Banco() const { return QSqlDatabase::database(nomeConexao_, false); }
+
+bool TConexao::Connected() const {
+    if (!QSqlDatabase::contains(nomeConexao_)) return false;
+    return QSqlDatabase::database(nomeConexao_, false).isOpen();
+}
+
+void TConexao::configura(QSqlDatabase& db) const {
+    db.setHostName(servidor_);
+    db.setPort(porta_);
+    db.setUserName(usuario_);
+    db.setPassword(senha_);
+    QStringList opcoes;
+    if (EhMySQL()) {
+        db.setDatabaseName(banco_);
+        if (tempoLimite_ > 0) opcoes << QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(tempoLimite_);
+    } else {
+        // Without a database the session goes to the maintenance database.
+        db.setDatabaseName(banco_.isEmpty() ? QStringLiteral("postgres") : banco_);
+        if (tempoLimite_ > 0) opcoes << QStringLiteral("connect_timeout=%1").arg(tempoLimite_);
+        if (!nomeAplicacao_.isEmpty()) opcoes << QStringLiteral("application_name=") + opcaoPg(nomeAplicacao_);
+    }
+    db.setConnectOptions(opcoes.join(QLatin1Char(';')));
+}
+
+void TConexao::Connect() {
+    if (Connected()) return;
+    if (QSqlDatabase::contains(nomeConexao_)) QSqlDatabase::removeDatabase(nomeConexao_);
+    QSqlError erro;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(EhMySQL() ? QStringLiteral("QMYSQL") : QStringLiteral("QPSQL"),
+                                                    nomeConexao_);
+        if (!db.isValid()) throw EDatabaseError(QStringLiteral("Driver não disponível para o provedor %1").arg(provider_));
+        configura(db);
+        if (!db.open()) {
+            erro = db.lastError();
+        } else if (!EhMySQL()) {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("SET standard_conforming_strings = on"))) erro = q.lastError();
+        }
+    }
+    if (erro.isValid()) {
+        QSqlDatabase::removeDatabase(nomeConexao_);
+        LancaErro(erro);
+    }
+    emTransacao_ = false;
+    emit Conectou();
+}
+
+void TConexao::Disconnect() {
+    if (!QSqlDatabase::contains(nomeConexao_)) return;
+    emit AntesDeDesconectar();
+    {
+        QSqlDatabase db = QSqlDatabase::database(nomeConexao_, false);
+        if (db.isOpen()) {
+            if (emTransacao_) db.rollback();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(nomeConexao_);
+    emTransacao_ = false;
+    emit Desconectou();
+}
+
+void TConexao::LancaErro(const QSqlError& e) { throw EDatabaseError(mensagemServidor(e)); }
+void TConexao::LancaErro(const QSqlQuery& q) { LancaErro(q.lastError()); }
+
+void TConexao::Executa(QSqlQuery& q, const QString& sql, const TParametrosSQL& params) {
+    QList<QPair<QString, QVariant>> qt;
+    qt.reserve(params.size());
+    for (const auto& p : params) qt.append({p.first, p.second.ParaQVariant()});
+    ExecutaQt(q, sql, qt);
+}
+
+void TConexao::ExecutaQt(QSqlQuery& q, const QString& sql, const QList<QPair<QString, QVariant>>& params) {
+    QStringList ordem;
+    const QString posicional = TextoSQL::ParaPosicional(sql, &ordem);
+    if (ordem.isEmpty()) {
+        if (!q.exec(sql)) LancaErro(q);
+        return;
+    }
+    if (!q.prepare(posicional)) LancaErro(q);
+    const bool pg = !EhMySQL();
+    for (const QString& nome : ordem) {
+        const QVariant* valor = nullptr;
+        for (const auto& p : params)
+            if (p.first.compare(nome, Qt::CaseInsensitive) == 0) valor = &p.second;
+        if (!valor) throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(nome));
+        q.addBindValue(pg ? ValorParaPg(*valor) : *valor);
+    }
+    if (!q.exec()) LancaErro(q);
+}
+
+QVariant TConexao::ValorParaPg(const QVariant& v) {
+    // Date-times go as plain text so that the server reads them in the
+    // column's own type, with no time-zone shift.
+    if (v.isValid() && !v.isNull() && v.typeId() == QMetaType::QDateTime)
+        return QLocale::c().toString(v.toDateTime(), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    return v;
+}
+
+int TConexao::Execute(const QString& sql, const TParametrosSQL& params) {
+    if (!Connected()) Connect();
+    QSqlQuery q(Banco());
+    q.setForwardOnly(true);
+    Executa(q, sql, params);
+    return q.numRowsAffected();
+}
+
+Variant TConexao::ExecuteScalar(const QString& sql, const TParametrosSQL& params) {
+    if (!Connected()) Connect();
+    QSqlQuery q(Banco());
+    q.setForwardOnly(true);
+    Executa(q, sql, params);
+    if (q.isSelect() && q.next()) return Variant::DeQVariant(q.value(0));
+    return Variant::Null();
+}
+
+void TConexao::StartTransaction() {
+    if (!Connected()) Connect();
+    if (emTransacao_) throw EDatabaseError(QStringLiteral("Transaction already active"));
+    QSqlDatabase db = Banco();
+    if (!db.transaction()) LancaErro(db.lastError());
+    emTransacao_ = true;
+}
+
+void TConexao::Commit() {
+    if (!emTransacao_) return;
+    QSqlDatabase db = Banco();
+    if (!db.commit()) {
+        const QSqlError e = db.lastError();
+        db.rollback();
+        emTransacao_ = false;
+        LancaErro(e);
+    }
+    emTransacao_ = false;
+}
+
+void TConexao::Rollback() {
+    if (!emTransacao_) return;
+    QSqlDatabase db = Banco();
+    emTransacao_ = false;
+    if (!db.rollback()) LancaErro(db.lastError());
+}
+
+qint64 TConexao::UltimoIdInserido() {
+    if (!Connected()) return 0;
+    if (EhMySQL()) return ExecuteScalar(QStringLiteral("select last_insert_id()")).ParaInt64();
+    // lastval() fails when no sequence was used in this session; inside a
+    // transaction that failure must not abort the transaction.
+    QSqlQuery q(Banco());
+    q.setForwardOnly(true);
+    if (emTransacao_) q.exec(QStringLiteral("savepoint pavik_lastval"));
+    qint64 id = 0;
+    if (q.exec(QStringLiteral("select lastval()")) && q.next()) id = q.value(0).toLongLong();
+    if (emTransacao_) {
+        q.exec(QStringLiteral("rollback to savepoint pavik_lastval"));
+        q.exec(QStringLiteral("release savepoint pavik_lastval"));
+    }
+    return id;
+}
+
+const TInfoTabela& TConexao::InfoTabela(const QString& tabela, bool recarregar) {
+    return *InfoTabelaCompartilhada(tabela, recarregar);
+}
+
+std::shared_ptr<const TInfoTabela> TConexao::InfoTabelaCompartilhada(const QString& tabela, bool recarregar) {
+    const QString chave = banco_ + QLatin1Char('|') + tabela.toLower();
+    auto it = catalogo_.find(chave);
+    if (it != catalogo_.end() && !recarregar) return *it;
+    auto info = std::make_shared<TInfoTabela>();
+    info->nome = tabela;
+    if (!Connected()) Connect();
+    if (EhMySQL()) carregaInfoMy(*info);
+    else carregaInfoPg(*info);
+    catalogo_.insert(chave, info);
+    return info;
+}
+
+void TConexao::carregaInfoPg(TInfoTabela& info) {
+    QSqlQuery q(Banco());
+    q.setForwardOnly(true);
+    Executa(q,
+            QStringLiteral(
+                "select a.attname, format_type(a.atttypid, a.atttypmod), pg_get_expr(d.adbin, d.adrelid),"
+                " a.attnotnull, coalesce(array_position(i.indkey::int2[], a.attnum), 0), a.attidentity"
+                " from pg_attribute a"
+                " left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum"
+                " left join pg_index i on i.indrelid = a.attrelid and i.indisprimary"
+                " where a.attrelid = to_regclass(:tabela) and a.attnum > 0 and not a.attisdropped"
+                " order by a.attnum"),
+            {{QStringLiteral("tabela"), Variant(info.nome)}});
+    QList<QPair<int, QString>> chave;
+    while (q.next()) {
+        TInfoColuna c;
+        c.nome = q.value(0).toString();
+        c.tipo = q.value(1).toString();
+        c.padrao = q.value(2).isNull() ? QString() : q.value(2).toString();
+        c.naoNulo = q.value(3).toBool();
+        const int posChave = q.value(4).toInt();
+        c.chavePrimaria = posChave > 0;
+        const QString identidade = q.value(5).toString().trimmed();
+        c.autoIncremento = !identidade.isEmpty() || c.padrao.startsWith(QLatin1String("nextval("));
+        if (c.chavePrimaria) chave.append({posChave, c.nome});
+        info.colunas.append(c);
+    }
+    std::sort(chave.begin(), chave.end());
+    for (const auto& k : chave) info.chavePrimaria << k.second;
+    info.existe = !info.colunas.isEmpty();
+}
+
+void TConexao::carregaInfoMy(TInfoTabela& info) {
+    QSqlQuery q(Banco());
+    q.setForwardOnly(true);
+    Executa(q,
+            QStringLiteral("select column_name, column_type, column_default, is_nullable, column_key, extra"
+                           " from information_schema.columns"
+                           " where table_schema = database() and table_name = :tabela"
+                           " order by ordinal_position"),
+            {{QStringLiteral("tabela"), Variant(info.nome)}});
+    while (q.next()) {
+        TInfoColuna c;
+        c.nome = q.value(0).toString();
+        c.tipo = q.value(1).toString();
+        c.padrao = q.value(2).isNull() ? QString() : q.value(2).toString();
+        if (c.padrao.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) c.padrao.clear();
+        c.naoNulo = q.value(3).toString().compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0;
+        c.chavePrimaria = q.value(4).toString().compare(QLatin1String("PRI"), Qt::CaseInsensitive) == 0;
+        c.autoIncremento = q.value(5).toString().contains(QLatin1String("auto_increment"), Qt::CaseInsensitive);
+        if (c.chavePrimaria) info.chavePrimaria << c.nome;
+        info.colunas.append(c);
+    }
+    info.existe = !info.colunas.isEmpty();
+}

@@ -1,0 +1,144 @@
+#pragma once
+// TConexao: the database connection every data module and dataset uses.
+// Wraps one QSqlDatabase under a connection name of its own, with the
+// PostgreSQL (QPSQL) or MySQL (QMYSQL) driver chosen by the provider name.
+// Failures raise EDatabaseError with the server's message.
+#include "plataforma/variante.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QSqlQuery;
+
+// Named values for the ":name" parameters of a statement.
+using TParametrosSQL = QList<QPair<QString, Variant>>;
+
+// What the catalog says about one column of a table (read once per
+// connection, database and table; see TConexao::InfoTabela).
+struct TInfoColuna {
+    QString nome;            // column name as the catalog spells it
+    QString tipo;            // catalog type name ("integer", "character varying", ...)
+    QString padrao;          // server default expression, empty when none
+    bool naoNulo = false;    // NOT NULL
+    bool chavePrimaria = false;
+    bool autoIncremento = false;  // serial/identity (PostgreSQL) or AUTO_INCREMENT (MySQL)
+};
+
+struct TInfoTabela {
+    QString nome;                     // table name as given
+    bool existe = false;              // the catalog knows the table
+    QList<TInfoColuna> colunas;       // in column order
+    QStringList chavePrimaria;        // primary-key column names, in key order
+
+    // Column by name, ignoring letter case; nullptr when absent.
+    const TInfoColuna* Coluna(const QString& nome) const;
+};
+
+class TConexao : public QObject {
+    Q_OBJECT
+public:
+    explicit TConexao(QObject* parent = nullptr);
+    ~TConexao() override;
+    TConexao(const TConexao&) = delete;
+    TConexao& operator=(const TConexao&) = delete;
+
+    // Settings. Changing the provider, server, port, user or password of a
+    // connected connection takes effect at the next Connect. Changing the
+    // database of a connected connection reconnects to the new database.
+    QString ProviderName() const { return provider_; }
+    void SetProviderName(const QString& nome);     // "PostgreSQL" (default) or "MySQL", any letter case
+    QString Server() const { return servidor_; }
+    void SetServer(const QString& s) { servidor_ = s; }
+    int Port() const { return porta_; }
+    void SetPort(int p) { porta_ = p; }
+    QString Username() const { return usuario_; }
+    void SetUsername(const QString& u) { usuario_ = u; }
+    QString Password() const { return senha_; }
+    void SetPassword(const QString& s) { senha_ = s; }
+    QString Database() const { return banco_; }
+    void SetDatabase(const QString& banco);
+    // Name the server shows for the session (PostgreSQL application_name).
+    QString ApplicationName() const { return nomeAplicacao_; }
+    void SetApplicationName(const QString& n) { nomeAplicacao_ = n; }
+    // Seconds to wait for the server when connecting (0 = driver default).
+    int ConnectTimeout() const { return tempoLimite_; }
+    void SetConnectTimeout(int segundos) { tempoLimite_ = segundos; }
+    // Kept for the data modules' settings; the program never prompts.
+    bool LoginPrompt() const { return false; }
+    void SetLoginPrompt(bool) {}
+
+    bool EhMySQL() const;       // provider is MySQL (letter case ignored)
+    bool EhPostgreSQL() const { return !EhMySQL(); }
+
+    void Connect();
+    void Disconnect();
+    bool Connected() const;
+    void SetConnected(bool c) { c ? Connect() : Disconnect(); }
+
+    // Runs one statement with its ":name" parameters bound (never spliced
+    // into the text). Returns the number of rows affected (-1 when unknown).
+    int Execute(const QString& sql, const TParametrosSQL& params = {});
+    // First column of the first row of a query (Null when no row).
+    Variant ExecuteScalar(const QString& sql, const TParametrosSQL& params = {});
+
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return emTransacao_; }
+
+    // MySQL: LAST_INSERT_ID() of this session. PostgreSQL: lastval() when a
+    // sequence was used in this session, else 0.
+    qint64 UltimoIdInserido();
+
+    // Catalog information of a table of the current database, cached per
+    // connection+database+table. `recarregar` forces a new read.
+    const TInfoTabela& InfoTabela(const QString& tabela, bool recarregar = false);
+    // The same entry, shared (stays valid when the cache is read again).
+    std::shared_ptr<const TInfoTabela> InfoTabelaCompartilhada(const QString& tabela, bool recarregar = false);
+    void LimpaCacheCatalogo() { catalogo_.clear(); }
+
+    // The underlying Qt connection (valid while this object lives) and its
+    // unique connection name.
+    QSqlDatabase Banco() const;
+    const QString& NomeConexao() const { return nomeConexao_; }
+
+    // Raises EDatabaseError with the server's message of a failed Qt query.
+    [[noreturn]] static void LancaErro(const QSqlQuery& q);
+    [[noreturn]] static void LancaErro(const class QSqlError& e);
+    // Executes a statement with named parameters on a query of this
+    // connection: without parameters as plain text, with parameters prepared
+    // and bound by position. Raises EDatabaseError on failure.
+    void Executa(QSqlQuery& q, const QString& sql, const TParametrosSQL& params);
+    // The same with Qt values (byte arrays for blobs).
+    void ExecutaQt(QSqlQuery& q, const QString& sql, const QList<QPair<QString, QVariant>>& params);
+    // A Qt value as it is bound for PostgreSQL.
+    static QVariant ValorParaPg(const QVariant& v);
+
+signals:
+    void Conectou();
+    void AntesDeDesconectar();  // datasets drop their prepared statements here
+    void Desconectou();
+
+private:
+    void configura(QSqlDatabase& db) const;
+    void carregaInfoPg(TInfoTabela& info);
+    void carregaInfoMy(TInfoTabela& info);
+
+    QString nomeConexao_;
+    QString provider_ = QStringLiteral("PostgreSQL");
+    QString servidor_;
+    int porta_ = 5432;
+    QString usuario_;
+    QString senha_;
+    QString banco_;
+    QString nomeAplicacao_;
+    int tempoLimite_ = 0;
+    bool emTransacao_ = false;
+    QHash<QString, std::shared_ptr<TInfoTabela>> catalogo_;
+};

@@ -1,0 +1,425 @@
+#pragma once
+// TConsulta: the dataset of every data module and form. A SELECT (or any
+// statement) with ":name" parameters that are always bound, rows held in
+// memory with a current row, typed fields with metadata, browse/edit/insert
+// states, cached updates applied to one update table by key, server default
+// values on append, client-side filter and multi-field sort, locate,
+// refresh, and editing of the WHERE and ORDER BY of its SELECT text.
+//
+// Errors are EDatabaseError with the platform's texts ("Field 'x' not
+// found", "Dataset not in edit or insert mode", ...) or the server's message.
+#include "plataforma/conexao.h"
+#include "plataforma/datahora.h"
+#include "plataforma/moeda.h"
+#include "plataforma/variante.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TConsulta;
+class QSqlQuery;
+
+enum class TTipoCampo {
+    ftUnknown, ftString, ftSmallint, ftInteger, ftLargeint, ftFloat, ftCurrency,
+    ftBoolean, ftDate, ftTime, ftDateTime, ftMemo, ftBlob
+};
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+// Locate options.
+enum TOpcaoLocate { loCaseInsensitive = 1, loPartialKey = 2 };
+// Filter options.
+enum TOpcaoFiltro { foCaseInsensitive = 1, foNoPartialCompare = 2 };
+
+// Platform class name of a field type ("TStringField", "TIntegerField", ...).
+QString NomeClasseCampo(TTipoCampo tipo);
+
+// One field of a dataset. Owned by its dataset; the pointer stays valid for
+// the dataset's whole life (also across Close/Open), so data modules and
+// bound controls may keep it. Settings made by the program (before or after
+// Open) are kept when the dataset is reopened.
+class TCampo {
+public:
+    TCampo(TConsulta* dataset, const QString& nome);
+
+    TConsulta* DataSet() const { return dataset_; }
+    const QString& FieldName() const { return nome_; }
+    // Position in the dataset's field list (-1 when the open statement does
+    // not return this field).
+    int Index() const { return indice_; }
+    bool Ativo() const { return indice_ >= 0; }
+
+    TTipoCampo DataType() const { return tipo_; }
+    void SetDataType(TTipoCampo t);          // declares the type (converts values)
+    QString ClassName() const { return NomeClasseCampo(tipo_); }
+    int Size() const { return tamanho_; }
+    void SetSize(int n);
+    bool FixedChar() const { return fixo_; }
+    void SetFixedChar(bool f);
+    bool Required() const { return requerido_; }
+    void SetRequired(bool r);
+    bool ReadOnly() const { return somenteLeitura_; }
+    void SetReadOnly(bool r);
+    QString DisplayLabel() const { return rotulo_.isEmpty() ? nome_ : rotulo_; }
+    void SetDisplayLabel(const QString& r);
+    // Server default of the column (SQL expression text, e.g.
+    // "nextval('emitente_codemitente_seq'::regclass)"), evaluated on the
+    // server by Append when the dataset's DefaultValues is on.
+    QString DefaultExpression() const { return padrao_; }
+    void SetDefaultExpression(const QString& e);
+    bool AutoIncrement() const { return autoIncremento_; }
+    void SetAutoIncrement(bool a);
+    bool Visible() const { return visivel_; }
+    void SetVisible(bool v);
+    int DisplayWidth() const { return larguraExibicao_ > 0 ? larguraExibicao_ : (tamanho_ > 0 ? tamanho_ : 10); }
+    void SetDisplayWidth(int w);
+    // Table (as the driver reports it) and column name of the field; empty
+    // table for computed columns.
+    QString OrigemTabela() const { return origemTabela_; }
+    // The field is a column of the dataset's update table (written by Post
+    // and ApplyUpdates unless ReadOnly).
+    bool ColunaAtualizavel() const { return colunaAtualizavel_; }
+
+    // Value of the current row (the edit buffer in edit/insert state).
+    bool IsNull() const;
+    void Clear();
+    QString AsString() const;
+    void SetAsString(const QString& v);
+    qint32 AsInteger() const;
+    void SetAsInteger(qint32 v);
+    qint64 AsLargeInt() const;
+    void SetAsLargeInt(qint64 v);
+    double AsFloat() const;
+    void SetAsFloat(double v);
+    bool AsBoolean() const;
+    void SetAsBoolean(bool v);
+    TDateTime AsDateTime() const;
+    void SetAsDateTime(TDateTime v);
+    Currency AsCurrency() const;
+    void SetAsCurrency(Currency v);
+    QByteArray AsBytes() const;
+    void SetAsBytes(const QByteArray& v);
+    Variant AsVariant() const;
+    void SetAsVariant(const Variant& v);
+    Variant Value() const { return AsVariant(); }
+    void SetValue(const Variant& v) { SetAsVariant(v); }
+    // Value as it was read from the database (before pending changes).
+    Variant OldValue() const;
+    // Text for display (dates as dd/mm/yyyy, Booleans "True"/"False").
+    QString DisplayText() const { return AsString(); }
+
+    // Qt value of the current row (null QVariant for NULL).
+    QVariant AsQVariant() const;
+    void SetAsQVariant(const QVariant& v);
+    // Converts any value to this field's storage form (null stays null).
+    QVariant Normaliza(const QVariant& v) const;
+    static QString TextoDe(TTipoCampo tipo, const QVariant& v);
+
+private:
+    friend class TConsulta;
+    enum Definido : unsigned {
+        dTipo = 1, dTamanho = 2, dRequerido = 4, dSomenteLeitura = 8, dRotulo = 16,
+        dPadrao = 32, dAutoInc = 64, dVisivel = 128, dFixo = 256
+    };
+    const QVariant& valorAtual() const;
+    void gravaValor(const QVariant& v);
+
+    TConsulta* dataset_;
+    QString nome_;
+    int indice_ = -1;
+    TTipoCampo tipo_ = TTipoCampo::ftUnknown;
+    int tamanho_ = 0;
+    bool fixo_ = false;
+    bool requerido_ = false;
+    bool somenteLeitura_ = false;
+    QString rotulo_;
+    QString padrao_;
+    bool autoIncremento_ = false;
+    bool visivel_ = true;
+    int larguraExibicao_ = 0;
+    QString origemTabela_;
+    bool colunaAtualizavel_ = false;
+    unsigned definidos_ = 0;  // settings made by the program, kept on reopen
+};
+
+// One ":name" parameter of a dataset's statement. Always bound.
+class TParametro {
+public:
+    explicit TParametro(const QString& nome) : nome_(nome) {}
+    const QString& Name() const { return nome_; }
+    Variant Value() const;
+    void SetValue(const Variant& v);
+    bool IsNull() const { return !valor_.isValid() || valor_.isNull(); }
+    void Clear() { valor_ = QVariant(); }
+    QString AsString() const { return Value().ParaTexto(); }
+    void SetAsString(const QString& v) { valor_ = v; }
+    qint32 AsInteger() const { return Value().ParaInt32(); }
+    void SetAsInteger(qint32 v) { valor_ = v; }
+    qint64 AsLargeInt() const { return Value().ParaInt64(); }
+    void SetAsLargeInt(qint64 v) { valor_ = static_cast<qlonglong>(v); }
+    double AsFloat() const { return Value().ParaDouble(); }
+    void SetAsFloat(double v) { valor_ = v; }
+    bool AsBoolean() const { return Value().ParaBooleano(); }
+    void SetAsBoolean(bool v) { valor_ = v; }
+    void SetAsCurrency(Currency v) { valor_ = v.ParaDouble(); }
+    void SetAsDateTime(TDateTime v);
+    void SetAsDate(TDateTime v);
+    void SetAsTime(TDateTime v);
+    void SetAsBytes(const QByteArray& v) { valor_ = v; }
+    // The Qt value bound to the statement.
+    const QVariant& ValorQt() const { return valor_; }
+    void SetValorQt(const QVariant& v) { valor_ = v; }
+
+private:
+    QString nome_;
+    QVariant valor_;
+};
+
+class TConsulta : public QObject {
+    Q_OBJECT
+public:
+    explicit TConsulta(QObject* parent = nullptr);
+    explicit TConsulta(TConexao* conexao, QObject* parent = nullptr);
+    ~TConsulta() override;
+    TConsulta(const TConsulta&) = delete;
+    TConsulta& operator=(const TConsulta&) = delete;
+
+    // --- connection and statement ---
+    TConexao* Connection() const { return conexao_; }
+    void SetConnection(TConexao* c);
+    QString SQL() const { return sql_; }
+    // Setting the text closes the dataset; parameters of the same name keep
+    // their values.
+    void SetSQL(const QString& sql);
+    void SQLClear() { SetSQL(QString()); }
+    void SQLAdd(const QString& linha);  // appends a line
+
+    // Parameters parsed from the statement text.
+    int ParamCount() const { return static_cast<int>(params_.size()); }
+    TParametro& Param(int i) { return *params_[static_cast<size_t>(i)]; }
+    TParametro& ParamByName(const QString& nome);  // raises "Parameter 'x' not found"
+    TParametro* FindParam(const QString& nome);
+
+    // Editing the SELECT text (top level only). Each closes the dataset.
+    void DeleteWhere();
+    void AddWhere(const QString& condicao);
+    void SetOrderBy(const QString& ordem);
+
+    // --- options ---
+    bool CachedUpdates() const { return cachedUpdates_; }
+    void SetCachedUpdates(bool c) { cachedUpdates_ = c; }
+    // Append fills each field from its column's server default.
+    bool DefaultValues() const { return defaultValues_; }
+    void SetDefaultValues(bool d) { defaultValues_ = d; }
+    bool ReadOnly() const { return somenteLeitura_; }
+    void SetReadOnly(bool r) { somenteLeitura_ = r; }
+    // Table written by Post/ApplyUpdates; empty = first table of the FROM.
+    QString UpdatingTable() const { return tabelaAtualizacao_; }
+    void SetUpdatingTable(const QString& t);
+    // Key fields separated by ";" or ","; empty = the table's primary key.
+    QString KeyFields() const { return camposChave_; }
+    void SetKeyFields(const QString& k) { camposChave_ = k; }
+
+    // --- open and close ---
+    void Open();
+    void Close();
+    bool Active() const { return estado_ != TDataSetState::dsInactive; }
+    void SetActive(bool a) { a ? Open() : Close(); }
+    // Runs the statement without keeping rows; returns rows affected.
+    int ExecSQL();
+    int RowsAffected() const { return linhasAfetadas_; }
+    // Re-runs the statement, keeping the current row by key when possible.
+    void Refresh();
+    // Re-reads the current row from the update table by key.
+    void RefreshRecord();
+
+    // --- fields ---
+    int FieldCount() const { return static_cast<int>(campos_.size()); }
+    TCampo& Field(int i) const { return *campos_[static_cast<size_t>(i)]; }
+    TCampo& FieldByName(const QString& nome) const;  // raises "Field 'x' not found"
+    TCampo* FindField(const QString& nome) const;
+    QStringList FieldNames() const;
+    // Field settings made before Open: the named field is created now (not
+    // active until the statement returns it) and keeps its settings.
+    TCampo& DeclaraCampo(const QString& nome);
+    TCampo& DeclaraCampo(const QString& nome, TTipoCampo tipo, int tamanho = 0);
+
+    // --- navigation (over the filtered, sorted rows) ---
+    int RecordCount() const;
+    bool IsEmpty() const { return RecordCount() == 0; }
+    int RecNo() const;             // 1-based; 0 when empty
+    void SetRecNo(int n);
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    void MoveBy(int n);
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    // Finds the first row whose fields (separated by ";" or ",") equal the
+    // values; moves to it and returns true, or leaves the position.
+    bool Locate(const QString& campos, const QList<Variant>& valores, int opcoes = 0);
+    bool Locate(const QString& campo, const Variant& valor, int opcoes = 0) {
+        return Locate(campo, QList<Variant>{valor}, opcoes);
+    }
+    Variant Lookup(const QString& camposChave, const QList<Variant>& valores, const QString& campoResultado);
+
+    // --- states and editing ---
+    TDataSetState State() const { return estado_; }
+    void Edit();
+    void Append();
+    void Insert();
+    void Post();
+    void Cancel();
+    void Delete();
+    // Posts a pending edit or insertion (cancels an untouched insertion).
+    void CheckBrowseMode();
+    bool Modified() const { return modificado_; }
+
+    // --- cached updates ---
+    bool UpdatesPending() const;
+    void ApplyUpdates();
+    void CommitUpdates();
+    void CancelUpdates();
+
+    // --- client-side filter and sort ---
+    QString Filter() const { return filtro_; }
+    void SetFilter(const QString& f);
+    bool Filtered() const { return filtrado_; }
+    void SetFiltered(bool f);
+    int FilterOptions() const { return opcoesFiltro_; }
+    void SetFilterOptions(int o);
+    // Extra filter callback (together with Filter); reads the candidate row
+    // through the fields.
+    std::function<bool(TConsulta&)> OnFilterRecord;
+    void SetOnFilterRecord(std::function<bool(TConsulta&)> f);
+    // "a ASC,b DESC" (blanks, ";" or "," between names; ASC by default).
+    QString IndexFieldNames() const { return indice_; }
+    void SetIndexFieldNames(const QString& i);
+
+    // --- bound controls ---
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return desabilitados_ > 0; }
+
+    // Grid access without moving the current row: `linha` is 0-based over
+    // the rows shown (an insertion in progress is shown at its position).
+    int LinhasExibidas() const;
+    int LinhaExibidaAtual() const;  // -1 when none
+    QVariant ValorExibido(int linha, int campo) const;
+
+    // Event hooks in the platform's style (exceptions abort the operation).
+    std::function<void(TConsulta&)> BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    std::function<void(TConsulta&)> BeforeInsert, AfterInsert, OnNewRecord;
+    std::function<void(TConsulta&)> BeforeEdit, AfterEdit, BeforePost, AfterPost;
+    std::function<void(TConsulta&)> BeforeCancel, AfterCancel, BeforeDelete, AfterDelete;
+    std::function<void(TConsulta&)> AfterScroll;
+
+    // Compiled filter expression (internal).
+    struct Filtro;
+
+signals:
+    void Aberto();
+    void Fechado();
+    void LinhaAtualMudou();                 // current row changed (scroll)
+    void CampoAlterado(TCampo* campo);      // a field of the current row changed
+    void EstadoMudou(TDataSetState estado);
+    void DadosAtualizados();                // rows changed as a whole (open, refresh, filter, sort, post, delete)
+
+protected:
+    // Subclasses (e.g. metadata datasets) may build the statement at Open.
+    virtual void AntesDeAbrir() {}
+
+private:
+    friend class TCampo;
+    struct Linha;
+
+    void verificaAtivo() const;
+    void verificaConexao() const;
+    void reconstroiParametros();
+    void executaConsulta(QSqlQuery& q);
+    TParametrosSQL valoresParametros() const;
+    void carregaCampos(const QSqlQuery& q);
+    void aplicaCatalogo(bool forcar);
+    bool precisaCatalogo() const;
+    QString tabelaAtualizacao() const;
+    QStringList chaves() const;
+    void reconstroiVisao(const Linha* manter = nullptr);
+    void posicionaEm(int pos, bool emitir = true);
+    void emiteRolagem();
+    void emiteDados();
+    void mudaEstado(TDataSetState e);
+    void preencheDefaults();
+    void gravaLinha(Linha& l, bool exclusao);
+    void gravaInsercao(Linha& l);
+    void gravaAlteracao(Linha& l);
+    void gravaExclusao(Linha& l);
+    Linha* linhaAtual() const;
+    const QVariant& valorCampo(int indice) const;
+    void defineValorCampo(TCampo& c, const QVariant& v);
+    bool passaFiltro(Linha* l);
+    void descartaPreparo();
+
+    QPointer<TConexao> conexao_;
+    QString sql_;
+    std::vector<std::unique_ptr<TParametro>> params_;
+    bool cachedUpdates_ = false;
+    bool defaultValues_ = false;
+    bool somenteLeitura_ = false;
+    QString tabelaAtualizacao_;
+    QString camposChave_;
+
+    TDataSetState estado_ = TDataSetState::dsInactive;
+    std::vector<TCampo*> campos_;                    // active fields, result order
+    std::vector<std::unique_ptr<TCampo>> todosCampos_;  // every field ever made
+    std::vector<std::shared_ptr<Linha>> linhas_;    // all rows (result order + appended)
+    std::vector<std::shared_ptr<Linha>> excluidas_; // cached deletes pending
+    std::vector<Linha*> visao_;                     // filtered + sorted
+    int pos_ = -1;                                  // index into visao_
+    bool eof_ = true;
+    bool bof_ = true;
+    QVector<QVariant> buffer_;                      // edit/insert buffer
+    bool modificado_ = false;
+    int posInsercao_ = -1;                          // position in visao_ of an insertion
+    Linha* avaliando_ = nullptr;                    // row under filter evaluation
+    int linhasAfetadas_ = -1;
+
+    QString filtro_;
+    bool filtrado_ = false;
+    int opcoesFiltro_ = 0;
+    std::shared_ptr<Filtro> filtroCompilado_;
+    QString indice_;
+    int desabilitados_ = 0;
+    bool dadosPendentes_ = false;
+
+    std::unique_ptr<QSqlQuery> preparada_;          // reused prepared statement
+    QString textoPreparado_;
+    QStringList ordemPreparada_;
+    std::shared_ptr<const TInfoTabela> catalogo_;
+    QString tabelaCatalogo_;
+};
+
+// Dataset listing server metadata. Kind "Databases": one row per database of
+// the server in column `database_name` (the current connection's server).
+class TMetaDadosBancos : public TConsulta {
+    Q_OBJECT
+public:
+    explicit TMetaDadosBancos(TConexao* conexao = nullptr, QObject* parent = nullptr);
+    QString MetaDataKind() const { return tipo_; }
+    void SetMetaDataKind(const QString& t) { Close(); tipo_ = t; }
+
+protected:
+    void AntesDeAbrir() override;
+
+private:
+    QString tipo_ = QStringLiteral("Databases");
+};
