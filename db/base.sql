@@ -256,5 +256,118 @@ CREATE TABLE configuracao2 (
     pdvimprimirguiaentrega boolean DEFAULT false
 );
 
+-- Tables of the point-of-sale schema that the entity classes name.
+CREATE TABLE cliente (
+    codcliente serial PRIMARY KEY,
+    razaosocialnome varchar(100),
+    telefone varchar(20),
+    email varchar(100)
+);
+
+CREATE TABLE venda (
+    codvenda serial PRIMARY KEY,
+    numeronf integer,
+    dfe_status varchar(50)
+);
+
+CREATE TABLE produto (
+    codproduto serial PRIMARY KEY,
+    descricao varchar(50),
+    preco double precision DEFAULT 0,
+    tipo varchar(20),
+    naocobrartaxa boolean DEFAULT false
+);
+
+CREATE TABLE produtopedido (
+    sequencia serial PRIMARY KEY,
+    codproduto integer REFERENCES produto(codproduto),
+    codpedido integer REFERENCES pedido(codpedido),
+    acrescimo double precision DEFAULT 0,
+    codmesaorigem integer,
+    codprodutopedido integer,
+    codvendedor integer REFERENCES vendedor(codvendedor),
+    datahoraimpressao timestamp,
+    datahorainsercao timestamp,
+    desconto double precision DEFAULT 0,
+    imei varchar(200),
+    observacoes varchar(200),
+    prioridade varchar(1),
+    quantidade double precision DEFAULT 0,
+    referencia varchar(100),
+    sequenciaapp integer,
+    situacao varchar(13),
+    totalproduto double precision DEFAULT 0,
+    valortotal double precision DEFAULT 0,
+    valorunitario double precision DEFAULT 0,
+    sequenciaacrescimo integer,
+    impressao varchar(1),
+    motivocancelamento varchar(200),
+    rodizio boolean DEFAULT false,
+    baixouestoque boolean DEFAULT false,
+    codproducao integer,
+    quantidadeproduto double precision DEFAULT 0,
+    codbaixar integer,
+    voltouestoque boolean DEFAULT false,
+    versaoapp varchar(20)
+);
+
+CREATE TABLE opcoesitens (
+    codopcoesitens serial PRIMARY KEY,
+    codgrupoopcoes integer,
+    descricao varchar(100)
+);
+
+CREATE TABLE formapagamento (
+    codformapagamento serial PRIMARY KEY,
+    descricao varchar(50),
+    restlivrocaixa boolean DEFAULT false,
+    codplanodecontascaixa integer
+);
+
+CREATE TABLE pagamentoparcial (
+    codpagamentoparcial serial PRIMARY KEY,
+    codpedido integer REFERENCES pedido(codpedido),
+    codformapagamento integer REFERENCES formapagamento(codformapagamento),
+    valorpago double precision DEFAULT 0,
+    nomepagador varchar(15),
+    descformapgto varchar(50),
+    horapagamento time,
+    troco double precision DEFAULT 0,
+    codentrega integer,
+    datahorainsercao timestamp,
+    cancelado boolean DEFAULT false,
+    codmovimentoacumulado integer,
+    codcaixa integer,
+    imei varchar(200),
+    codapp integer,
+    codmovimentoapp integer,
+    pay_cnpj varchar(20),
+    pay_bandeira varchar(50),
+    pay_cartao varchar(50),
+    pay_operacao varchar(50),
+    pay_valor varchar(20),
+    pay_tipo varchar(50),
+    pay_data varchar(20),
+    pay_hora varchar(20),
+    pay_nsu varchar(50),
+    pay_aid varchar(50),
+    pay_ns varchar(50),
+    pay_parcelas varchar(10),
+    pay_tipo_operacao varchar(50),
+    vendrelpay_tipo varchar(20),
+    pix_psp varchar(150),
+    pix_chave varchar(150),
+    pix_pagador varchar(150),
+    pix_pagador_documento varchar(30),
+    pix_endtoendid varchar(150),
+    pix_txid varchar(150),
+    sequenciaapp integer,
+    pay_atk varchar(100),
+    codrespostatef integer,
+    tef boolean DEFAULT false,
+    vinculado boolean DEFAULT false,
+    pay_documentovinculado varchar(100)
+);
+
 INSERT INTO configuracao (versaobanco) VALUES ('');
 INSERT INTO configuracao2 (torvex_ip, torvex_porta) VALUES ('', 0);
