@@ -175,6 +175,9 @@ TDMAtualizacaoAPI* TAtualizacaoAPI::criaDMAtualizacaoAPI() {
     dm->CDownload1->OnTerminarDownload = [this, guarda](bool, bool sucesso, const QString& arquivo) {
         QString baixado = sucesso ? arquivo : QString();
         const QString url = guarda ? guarda->Url : QString();
+        // What a failed transfer left behind is of no use.
+        if (!sucesso && guarda && !guarda->CDownload1->ArquivoBaixado().isEmpty())
+            QFile::remove(guarda->CDownload1->ArquivoBaixado());
         // Only an archive that passes the check is unpacked.
         if (!baixado.isEmpty() &&
             !ArquivoBaixadoConfiavel(url, baixado, Config.sha256Atualizador,
@@ -237,7 +240,8 @@ void TAtualizacaoAPI::RenomeiaAtualizadores(const QString& nome) {
 bool TAtualizacaoAPI::DescompactaArquivo(const QString& arquivo) {
     try {
         const bool ok = ExtraiArquivoAtualizacao(arquivo, PastaPrograma());
-        if (ok) QFile::remove(arquivo);
+        // an archive that cannot be unpacked is not kept either
+        QFile::remove(arquivo);
         return ok;
     } catch (...) {
         return false;

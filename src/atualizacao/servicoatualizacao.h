@@ -66,7 +66,8 @@ public:
     void BaixaAtualizador(const QString& url);
     void FinalizaDownload(const QString& arquivo);
     void RenomeiaAtualizadores(const QString& nome);
-    // A valid zip is extracted into the program folder and deleted.
+    // A valid zip is extracted into the program folder; the archive is
+    // deleted either way.
     bool DescompactaArquivo(const QString& arquivo);
 
     int Tentativas() const { return tentativas_; }
