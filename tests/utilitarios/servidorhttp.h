@@ -66,6 +66,8 @@ private:
             QByteArray pedido;
             char buf[4096];
             while (!pedido.contains("\r\n\r\n")) {
+                pollfd pc{c, POLLIN, 0};
+                if (::poll(&pc, 1, 500) <= 0) break;  // not HTTP (a TLS hello): give up
                 const ssize_t n = ::recv(c, buf, sizeof buf, 0);
                 if (n <= 0) break;
                 pedido.append(buf, n);

@@ -1,0 +1,189 @@
+#include "utilitarios/funcoesuteis.h"
+
+#include "criazip.h"
+#include "plataforma/arquivoini.h"
+#include "plataforma/baixahttp.h"
+#include "plataforma/padroes.h"
+#include "plataforma/processos.h"
+#include "servidorhttp.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+bool esperaArquivo(const QString& caminho, int ms = 5000) {
+    QDeadlineTimer prazo(ms);
+    while (!QFile::exists(caminho) && !prazo.hasExpired()) QThread::msleep(20);
+    return QFile::exists(caminho);
+}
+
+QByteArray le(const QString& caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A copy of sleep named like the support tool, so it shows in /proc under
+// that name.
+QString copiaSleep(const QString& pasta) {
+    const QString destino = pasta + "/PavikSuporte";
+    QFile::copy("/bin/sleep", destino);
+    QFile::setPermissions(destino, QFile::permissions(destino) | QFileDevice::ExeOwner);
+    return destino;
+}
+
+}  // namespace
+
+TEST(Processos, ListaTemEsteProcesso) {
+    bool achou = false;
+    for (const TProcesso& p : ListaProcessos())
+        if (p.pid == QCoreApplication::applicationPid()) {
+            achou = true;
+            EXPECT_EQ(p.caminho, QCoreApplication::applicationFilePath());
+            EXPECT_EQ(p.nome, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        }
+    EXPECT_TRUE(achou);
+}
+
+TEST(Processos, FinalizaProcessoPorNomeOuCaminho) {
+    QTemporaryDir dir;
+    const QString programa = copiaSleep(dir.path());
+    EXPECT_FALSE(FinalizaProcesso("NenhumProcessoTemEsteNome"));
+
+    for (const QString& nome : {QString("paviksuporte"), programa.toUpper()}) {
+        QProcess p;
+        p.start(programa, {"30"});
+        ASSERT_TRUE(p.waitForStarted());
+        QThread::msleep(50);  // exec done: /proc shows the new image
+        EXPECT_TRUE(FinalizaProcesso(nome)) << nome.toStdString();
+        ASSERT_TRUE(p.waitForFinished(5000)) << nome.toStdString();
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(p.exitCode(), SIGTERM);
+    }
+    EXPECT_FALSE(FinalizaProcesso("PavikSuporte"));  // nothing left
+}
+
+TEST(BaixaHttp, CabecalhosRedirecionamentoEErros) {
+    ServidorHttpTeste servidor({{"/a", ServidorHttpTeste::Redireciona("/b")},
+                                {"/b", ServidorHttpTeste::Ok("conteúdo")}});
+    const TResultadoBaixa r = BaixaHttp(QString::fromUtf8(servidor.url("/a")));
+    EXPECT_EQ(r.dados, "conteúdo");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.urlFinal, QString::fromUtf8(servidor.url("/b")));
+    EXPECT_FALSE(r.tlsVerificado);
+    const auto pedidos = servidor.pedidos();
+    ASSERT_EQ(pedidos.size(), 2);
+    EXPECT_TRUE(pedidos[0].startsWith("GET /a HTTP/1.1\r\n"));
+    EXPECT_TRUE(pedidos[0].contains("\r\nUser-Agent: Mozilla/5.0 (compatible; Test)\r\n"));
+    EXPECT_TRUE(pedidos[0].contains("\r\nAccept: text/html, */*\r\n"));
+
+    EXPECT_THROW(BaixaHttp(QString::fromUtf8(servidor.url("/naoexiste"))), EBaixaHttp);
+    EXPECT_THROW(BaixaHttp("file:///etc/passwd"), EBaixaHttp);
+    // TLS is verified: a plain HTTP server cannot pass as HTTPS.
+    EXPECT_THROW(BaixaHttp(QStringLiteral("https://127.0.0.1:%1/b").arg(servidor.porta()), 5), EBaixaHttp);
+}
+
+namespace {
+class Suporte : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString pasta() const { return dir.path() + "/"; }
+    QString marcador() const { return pasta() + "marcador"; }
+    void SetUp() override { DefinePastaPrograma(dir.path()); }
+    void TearDown() override {
+        DefinePastaPrograma(QString());
+        FinalizaProcesso("PavikSuporte");
+    }
+    // The tool: a script that leaves a marker in the program folder.
+    QByteArray ferramenta() const {
+        return "#!/bin/sh\necho iniciado > '" + marcador().toUtf8() + "'\n";
+    }
+    void configura(const QByteArray& url, const QByteArray& sha256) {
+        TIniFile ini(CaminhoArquivoPadroes());
+        ini.WriteString("suporte", "url", QString::fromUtf8(url));
+        ini.WriteString("suporte", "sha256", QString::fromUtf8(sha256));
+    }
+    QByteArray zipFerramenta(const QList<EntradaTeste>& extras = {}) {
+        const QString origem = dir.filePath("origem.zip");
+        QList<EntradaTeste> e{{"PavikSuporte", ferramenta(), 0100755}, {"leia.txt", "leia"}};
+        e += extras;
+        EXPECT_TRUE(CriaZipTeste(origem, e));
+        return le(origem);
+    }
+    static QByteArray sha(const QByteArray& dados) {
+        return QCryptographicHash::hash(dados, QCryptographicHash::Sha256).toHex();
+    }
+};
+}  // namespace
+
+TEST_F(Suporte, BaixaComSomaConferidaExtraiNaPastaEIniciaPeloCaminhoAbsoluto) {
+    const QByteArray zip = zipFerramenta();
+    ServidorHttpTeste servidor({{"/arquivos/pavik/PavikSuporte.zip", ServidorHttpTeste::Ok(zip)}});
+    configura(servidor.url("/arquivos/pavik/PavikSuporte.zip"), sha(zip).toUpper());
+
+    ExecutaSuporte();
+    EXPECT_EQ(le(pasta() + "PavikSuporte.zip"), zip);
+    EXPECT_EQ(le(pasta() + "leia.txt"), "leia");
+    ASSERT_TRUE(esperaArquivo(marcador()));
+
+    // The archive is kept: the next call neither downloads nor unpacks.
+    QFile::remove(marcador());
+    QFile::remove(pasta() + "leia.txt");
+    ExecutaSuporte();
+    ASSERT_TRUE(esperaArquivo(marcador()));
+    EXPECT_FALSE(QFile::exists(pasta() + "leia.txt"));
+    EXPECT_EQ(servidor.pedidos().size(), 1);
+}
+
+TEST_F(Suporte, ArquivoNaoConferidoNaoEUsado) {
+    const QByteArray zip = zipFerramenta();
+    ServidorHttpTeste servidor({{"/z", ServidorHttpTeste::Ok(zip)}});
+    // Plain HTTP without a checksum, then a wrong checksum.
+    for (const QByteArray& soma : {QByteArray(), QByteArray(64, '0')}) {
+        configura(servidor.url("/z"), soma);
+        ExecutaSuporte();
+        EXPECT_FALSE(QFile::exists(pasta() + "PavikSuporte.zip"));
+        EXPECT_FALSE(QFile::exists(pasta() + "PavikSuporte"));
+    }
+    EXPECT_EQ(servidor.pedidos().size(), 2);
+    QThread::msleep(100);
+    EXPECT_FALSE(QFile::exists(marcador()));
+}
+
+TEST_F(Suporte, ArquivoComEntradaForaDaPastaERecusado) {
+    const QByteArray zip = zipFerramenta({{"../fora.txt", "mau"}});
+    ServidorHttpTeste servidor({{"/z", ServidorHttpTeste::Ok(zip)}});
+    configura(servidor.url("/z"), sha(zip));
+    ExecutaSuporte();
+    EXPECT_FALSE(QFile::exists(dir.filePath("../fora.txt")));
+    EXPECT_FALSE(QFile::exists(pasta() + "PavikSuporte"));
+    EXPECT_FALSE(QFile::exists(pasta() + "PavikSuporte.zip"));  // fetched again next time
+}
+
+TEST_F(Suporte, SegundoCliqueEncerraAFerramentaEmExecucao) {
+    const QString programa = copiaSleep(dir.path());
+    QFile arquivo(pasta() + "PavikSuporte.zip");
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write("já baixado");
+    arquivo.close();
+    configura("http://127.0.0.1:9/nunca", "");
+
+    QProcess emExecucao;
+    emExecucao.start(programa, {"30"});
+    ASSERT_TRUE(emExecucao.waitForStarted());
+    QThread::msleep(50);
+    ExecutaSuporte();
+    EXPECT_TRUE(emExecucao.waitForFinished(5000));
+    EXPECT_EQ(le(pasta() + "PavikSuporte.zip"), "já baixado");
+}
