@@ -1,0 +1,97 @@
+#include "catraca/clientegprs.h"
+
+#include "catraca/requisicao.h"
+
+#include <limits>
+
+TClienteGPRS::TClienteGPRS(IDonoLink& dono, QObject* parent) : QObject(parent), FDono(dono) {
+    connect(&FSocket, &QTcpSocket::connected, this, &TClienteGPRS::doOnConnect);
+    connect(&FSocket, &QTcpSocket::readyRead, this, &TClienteGPRS::doOnRead);
+    connect(&FSocket, &QTcpSocket::errorOccurred, this, &TClienteGPRS::AoErro);
+}
+
+TClienteGPRS::~TClienteGPRS() {
+    FSocket.disconnect(this);
+    FSocket.abort();
+}
+
+void TClienteGPRS::Ativar() {
+    if (FSocket.state() != QAbstractSocket::UnconnectedState) return;
+    FDecodificador.Reinicia();
+    if (FPort < 0 || FPort > std::numeric_limits<quint16>::max()) {
+        emit ErroSocket(QStringLiteral("Porta inválida: %1").arg(FPort));
+        return;
+    }
+    FSocket.connectToHost(FHost, static_cast<quint16>(FPort));
+}
+
+void TClienteGPRS::Desativar() {
+    FSocket.abort();
+    FDecodificador.Reinicia();
+}
+
+bool TClienteGPRS::Ativo() const { return FSocket.state() != QAbstractSocket::UnconnectedState; }
+
+bool TClienteGPRS::Conectado() const { return FSocket.state() == QAbstractSocket::ConnectedState; }
+
+void TClienteGPRS::doOnConnect() {
+    FDono.DefineStatusLabel(catraca::PrefixoConectado + FHost);
+    FDono.SetConectado(true);
+}
+
+void TClienteGPRS::doOnRead() {
+    // The decision may run a nested event loop; bytes that arrive meanwhile
+    // are picked up by the loop below, never by a second, nested read.
+    if (FLendo) return;
+    FLendo = true;
+    struct Libera {
+        bool& f;
+        ~Libera() { f = false; }
+    } libera{FLendo};
+
+    while (FSocket.bytesAvailable() > 0) {
+        std::vector<ItemRecebido> itens;
+        try {
+            itens = FDecodificador.Alimenta(FSocket.read(FSocket.bytesAvailable()));
+        } catch (...) {
+            FDono.AdicionaStatus(catraca::MsgFalhaRecebimento);
+            continue;
+        }
+        for (const ItemRecebido& item : itens) {
+            if (item.tipo == ItemRecebido::Tipo::Descarte)
+                FDono.AdicionaStatus(TextoDescarte(item));
+            else
+                TrataTexto(item.texto);
+        }
+    }
+}
+
+void TClienteGPRS::TrataTexto(const QString& texto) {
+    try {
+        const TratamentoTexto t = TrataTextoRecebido(texto);
+        for (const QString& linha : t.linhasLog) FDono.AdicionaStatus(linha);
+        if (!t.codigo) return;
+        if (FDono.MesaLivre(*t.codigo))
+            FDono.EnviarAcessoLiberado();
+        else
+            FDono.EnviarAcessoNegado();
+    } catch (...) {
+        FDono.AdicionaStatus(catraca::MsgFalhaRecebimento);
+    }
+}
+
+void TClienteGPRS::EnviarPacote(const QString& aPacote) {
+    try {
+        const QByteArray quadro = stringToBytes(aPacote);
+        if (FSocket.state() != QAbstractSocket::ConnectedState) return;
+        FSocket.write(quadro);
+    } catch (...) {
+        FDono.AdicionaStatus(catraca::MsgErroEnvio);
+    }
+}
+
+void TClienteGPRS::EnviarAcessoLiberado() { EnviarPacote(catraca::TextoAcessoLiberado); }
+
+void TClienteGPRS::EnviarAcessoNegado() { EnviarPacote(catraca::TextoAcessoNegado); }
+
+void TClienteGPRS::AoErro(QAbstractSocket::SocketError) { emit ErroSocket(FSocket.errorString()); }

@@ -1,0 +1,79 @@
+#pragma once
+// The program's TCP link to the turnstile controller. The program is the
+// client; the controller listens. Connect and read notifications arrive on the
+// main thread's event loop; each received request is decided synchronously
+// (through the owner) and answered on the same connection.
+#include "catraca/quadro.h"
+
+#include <QObject>
+#include <QString>
+#include <QTcpSocket>
+
+// What the link needs from the window that owns it.
+class IDonoLink {
+public:
+    virtual ~IDonoLink() = default;
+    // Adds a line to the status log (mStatus).
+    virtual void AdicionaStatus(const QString& linha) = 0;
+    // Sets the status label (lbStatus).
+    virtual void DefineStatusLabel(const QString& texto) = 0;
+    virtual void SetConectado(bool conectado) = 0;
+    // The access decision for a card code; may throw (database failures).
+    virtual bool MesaLivre(const QString& codigo) = 0;
+    // Send the released / denied answer (through EnviarPacote).
+    virtual void EnviarAcessoLiberado() = 0;
+    virtual void EnviarAcessoNegado() = 0;
+};
+
+class TClienteGPRS : public QObject {
+    Q_OBJECT
+public:
+    explicit TClienteGPRS(IDonoLink& dono, QObject* parent = nullptr);
+    ~TClienteGPRS() override;
+
+    QString Host() const { return FHost; }
+    void SetHost(const QString& host) { FHost = host; }
+    int Port() const { return FPort; }
+    void SetPort(int porta) { FPort = porta; }
+
+    // Starts connecting to Host:Port (nothing happens while already active).
+    // The outcome arrives later: doOnConnect, or ErroSocket.
+    void Ativar();
+    // Disconnects and closes at once; a partial frame is forgotten.
+    void Desativar();
+    bool Ativo() const;
+    bool Conectado() const;
+
+    // Frames the text and writes it with one write. Dropped silently while
+    // the connection is not established (no queue, no retry); a failure adds
+    // "Erro ao enviar dados." to the status log and goes no further.
+    void EnviarPacote(const QString& aPacote);
+
+    // Convenience for the owner: the two answers.
+    void EnviarAcessoLiberado();
+    void EnviarAcessoNegado();
+
+    static QByteArray stringToBytes(const QString& pPackage) { return ::stringToBytes(pPackage); }
+
+    QTcpSocket& Socket() { return FSocket; }
+
+signals:
+    // A failed connection attempt, a lost link or another socket failure. The
+    // program shows it with the application's default error display.
+    void ErroSocket(const QString& mensagem);
+
+public slots:
+    void doOnConnect();
+    void doOnRead();
+
+private:
+    void TrataTexto(const QString& texto);
+    void AoErro(QAbstractSocket::SocketError erro);
+
+    IDonoLink& FDono;
+    QTcpSocket FSocket;
+    DecodificadorQuadros FDecodificador;
+    QString FHost;
+    int FPort = 0;
+    bool FLendo = false;
+};

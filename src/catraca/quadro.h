@@ -1,0 +1,92 @@
+#pragma once
+// Frame codec of the turnstile controller link. Every message, in both
+// directions, is one text wrapped in a binary frame:
+//
+//   0x02 | N low | N high | N text bytes | checksum | 0x03
+//
+// N is the character count (16-bit little-endian, higher bits dropped), each
+// character travels as the low 8 bits of its code, and the checksum is the XOR
+// of the two count bytes and the text bytes. Pure code: no sockets, Qt Core only.
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace catraca {
+
+constexpr char InicioQuadro = 0x02;
+constexpr char FimQuadro = 0x03;
+// Bytes of a frame around its text: start, two count bytes, checksum, end.
+constexpr int MolduraQuadro = 5;
+
+// Largest text the receive side accepts in one frame. The controller's texts
+// are a few dozen characters; a count above this cannot be a real frame, so
+// its start byte is taken as noise (see DecodificadorQuadros).
+constexpr int MaxTextoRecebido = 1024;
+
+}  // namespace catraca
+
+// The frame of a text, byte for byte. Each UTF-16 unit counts as one
+// character; a character above U+00FF is sent as its low 8 bits.
+QByteArray stringToBytes(const QString& pPackage);
+
+// Text of a frame's payload: each byte is the character with that code (0..255).
+QString TextoDosBytes(const QByteArray& bytes);
+
+// One item handed out by the frame cutter, in arrival order.
+struct ItemRecebido {
+    enum class Tipo { Texto, Descarte };
+    Tipo tipo = Tipo::Texto;
+    QString texto;        // Texto: the frame's text
+    QByteArray bytes;     // Descarte: the bytes thrown away (at most MaxBytesNota kept)
+    qsizetype total = 0;  // Descarte: how many bytes were thrown away
+};
+
+// Cuts the byte stream of a TCP connection into frames. Bytes are fed as they
+// arrive (one read may hold several frames, or part of one); complete frames
+// come out as texts, in order, and bytes that cannot belong to a frame come out
+// as "discarded" notes for the status log.
+//
+// Rules, applied from the front of the buffer:
+//  1. Bytes before the first 0x02 are discarded.
+//  2. A count above the maximum text length means this 0x02 is not a frame
+//     start: that one byte is discarded and the search goes on after it.
+//  3. Once the whole frame (N + 5 bytes) is buffered, its last byte must be
+//     0x03; if so the frame is handed out (the checksum is not checked),
+//     otherwise only the start byte is discarded and the search goes on, so a
+//     good frame inside the bytes that followed is still found.
+//  4. While a frame is incomplete it is kept, unless a complete, well-formed
+//     frame (start byte, acceptable count, end byte in place) already sits
+//     after it in the buffer: then the incomplete one was noise with a bogus
+//     count, and everything before the complete frame is discarded. A bogus
+//     count therefore never holds back a good frame that has fully arrived.
+// After every feed the buffer holds at most one incomplete frame, so it never
+// exceeds the maximum text length + 4 bytes.
+class DecodificadorQuadros {
+public:
+    // Bytes of a discarded run kept in its note (the note still counts all).
+    static constexpr int MaxBytesNota = 64;
+
+    explicit DecodificadorQuadros(int maxTexto = catraca::MaxTextoRecebido);
+
+    // Adds bytes and returns what became complete, in order.
+    std::vector<ItemRecebido> Alimenta(const QByteArray& bytes);
+
+    // Forgets a partial frame (new connection).
+    void Reinicia() { FBuffer.clear(); }
+
+    qsizetype Pendentes() const { return FBuffer.size(); }
+    int MaxTexto() const { return FMaxTexto; }
+
+private:
+    // Start of a complete well-formed frame at or after position de, or -1.
+    qsizetype ProximoQuadroCompleto(qsizetype de) const;
+    int ContagemEm(qsizetype pos) const;
+
+    QByteArray FBuffer;
+    int FMaxTexto;
+};
+
+// Status-log line of a discarded run of bytes.
+QString TextoDescarte(const ItemRecebido& item);

@@ -1,0 +1,45 @@
+#include "catraca/requisicao.h"
+
+#include <QStringView>
+
+namespace {
+
+bool ComecaEm(QStringView texto, qsizetype posicao, QStringView marca) {
+    return texto.size() >= posicao + marca.size() && texto.mid(posicao, marca.size()) == marca;
+}
+
+}  // namespace
+
+bool EhRequisicaoAcesso(const QString& texto) {
+    return ComecaEm(texto, 2, u"+REON+00+0") || ComecaEm(texto, 2, u"+REON+000+0");
+}
+
+QString ObterCodigoAcesso(const QString& texto) {
+    const qsizetype primeiro = texto.indexOf(QLatin1Char(']'));
+    if (primeiro < 0) return {};
+    const qsizetype inicio = primeiro + 1;
+    const qsizetype segundo = texto.indexOf(QLatin1Char(']'), inicio);
+    return segundo < 0 ? texto.mid(inicio) : texto.mid(inicio, segundo - inicio);
+}
+
+QString RemoveZerosEsquerda(const QString& texto) {
+    qsizetype i = 0;
+    while (i + 1 < texto.size() && texto.at(i) == QLatin1Char('0')) ++i;
+    return texto.mid(i);
+}
+
+bool SoBrancos(const QString& texto) {
+    for (const QChar c : texto)
+        if (c.unicode() > 32) return false;
+    return true;
+}
+
+TratamentoTexto TrataTextoRecebido(const QString& texto) {
+    TratamentoTexto t;
+    t.linhasLog << texto << QString();
+    if (!EhRequisicaoAcesso(texto)) return t;
+    const QString codigo = RemoveZerosEsquerda(ObterCodigoAcesso(texto));
+    if (SoBrancos(codigo)) return t;
+    t.codigo = codigo;
+    return t;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// What the program does with a text received from the turnstile controller:
+// which lines go to the status log, whether it is an access request, and the
+// card code to decide on. Pure code: no sockets, no database.
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace catraca {
+
+// Answers sent to the controller.
+inline const QString TextoAcessoLiberado = QStringLiteral("01+REON+00+6]5]Acesso liberado]");
+inline const QString TextoAcessoNegado = QStringLiteral("01+REON+00+30]5]Acesso Negado]");
+
+// Status-log lines of the link.
+inline const QString MsgFalhaRecebimento = QStringLiteral("Falha ao receber dados do equipamento.");
+inline const QString MsgErroEnvio = QStringLiteral("Erro ao enviar dados.");
+inline const QString PrefixoConectado = QStringLiteral("Conectado à ");
+
+}  // namespace catraca
+
+// True when the text is an access request: from its third character on it
+// begins with "+REON+00+0" or "+REON+000+0" (exact case; the first two
+// characters are not looked at).
+bool EhRequisicaoAcesso(const QString& texto);
+
+// The second field of the text split at every "]"; empty without a "]".
+QString ObterCodigoAcesso(const QString& texto);
+
+// Removes leading "0" characters, always keeping the last character:
+// "00123" -> "123", "000" -> "0", "" -> "".
+QString RemoveZerosEsquerda(const QString& texto);
+
+// True when the text holds only characters with codes 0 to 32 (or nothing).
+bool SoBrancos(const QString& texto);
+
+// What to do with one received text.
+struct TratamentoTexto {
+    QStringList linhasLog;          // added to the status log, in order
+    std::optional<QString> codigo;  // set: ask the access decision for this card code
+};
+
+// The text is logged followed by an empty line. A request with a card code
+// that is not blank asks for a decision on the code without leading zeros
+// (untrimmed); anything else gets no answer.
+TratamentoTexto TrataTextoRecebido(const QString& texto);

@@ -1,0 +1,177 @@
+// The link over a real loopback socket, with the controller simulator as the
+// server and a stand-in for the main window.
+#include "catraca/clientegprs.h"
+#include "catraca/requisicao.h"
+#include "simuladorcatraca.h"
+
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+constexpr int Prazo = 5000;
+
+class DonoFalso : public IDonoLink {
+public:
+    TClienteGPRS* link = nullptr;
+    QStringList status;
+    QString label;
+    std::vector<bool> conectado;
+    QStringList codigos;
+    std::function<bool(const QString&)> decisao = [](const QString&) { return true; };
+
+    void AdicionaStatus(const QString& linha) override { status << linha; }
+    void DefineStatusLabel(const QString& texto) override { label = texto; }
+    void SetConectado(bool c) override { conectado.push_back(c); }
+    bool MesaLivre(const QString& codigo) override {
+        codigos << codigo;
+        return decisao(codigo);
+    }
+    void EnviarAcessoLiberado() override { link->EnviarAcessoLiberado(); }
+    void EnviarAcessoNegado() override { link->EnviarAcessoNegado(); }
+};
+
+// Socket errors the link reported.
+struct ErrosSocket {
+    QStringList mensagens;
+    explicit ErrosSocket(TClienteGPRS& link) {
+        QObject::connect(&link, &TClienteGPRS::ErroSocket, [this](const QString& m) { mensagens << m; });
+    }
+};
+
+class LinkCatraca : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.Escuta()) << sim.ErroEscuta().toStdString();
+        dono.link = &link;
+        Conecta();
+    }
+
+    void Conecta() {
+        dono.conectado.clear();
+        link.SetHost(QStringLiteral("127.0.0.1"));
+        link.SetPort(sim.Porta());
+        link.Ativar();
+        ASSERT_TRUE(sim.Aguarda([&] { return sim.Conectado() && !dono.conectado.empty(); }, Prazo));
+    }
+
+    SimuladorCatraca sim;
+    DonoFalso dono;
+    TClienteGPRS link{dono};
+};
+
+}  // namespace
+
+TEST_F(LinkCatraca, ConnectSetsLabelAndState) {
+    EXPECT_EQ(dono.label, QStringLiteral("Conectado à 127.0.0.1"));
+    EXPECT_EQ(dono.conectado, std::vector<bool>{true});
+}
+
+TEST_F(LinkCatraca, RequestIsDecidedAndAnswered) {
+    dono.decisao = [](const QString& c) { return c == QStringLiteral("123"); };
+    sim.EnviaRequisicao(QStringLiteral("000123"));
+    ASSERT_TRUE(sim.AguardaRecebidos(1, Prazo));
+    sim.EnviaTexto(SimuladorCatraca::TextoRequisicao(QStringLiteral("0456"), true));
+    ASSERT_TRUE(sim.AguardaRecebidos(2, Prazo));
+
+    EXPECT_EQ(dono.codigos, QStringList({QStringLiteral("123"), QStringLiteral("456")}));
+    EXPECT_EQ(sim.Recebidos(), QStringList({catraca::TextoAcessoLiberado, catraca::TextoAcessoNegado}));
+    ASSERT_EQ(dono.status.size(), 4);
+    EXPECT_EQ(dono.status.at(0), SimuladorCatraca::TextoRequisicao(QStringLiteral("000123")));
+    EXPECT_EQ(dono.status.at(1), QString());
+    EXPECT_EQ(sim.BytesDescartados(), 0);
+}
+
+TEST_F(LinkCatraca, TwoFramesInOneWriteAndASplitFrame) {
+    dono.decisao = [](const QString& c) { return c != QStringLiteral("2"); };
+    sim.EnviaBytes(stringToBytes(SimuladorCatraca::TextoRequisicao(QStringLiteral("1"))) +
+                   stringToBytes(SimuladorCatraca::TextoRequisicao(QStringLiteral("2"))));
+    ASSERT_TRUE(sim.AguardaRecebidos(2, Prazo));
+    EXPECT_EQ(sim.Recebidos(), QStringList({catraca::TextoAcessoLiberado, catraca::TextoAcessoNegado}));
+
+    const QByteArray quadro = stringToBytes(SimuladorCatraca::TextoRequisicao(QStringLiteral("3")));
+    sim.EnviaBytes(quadro.left(10));
+    // Let the first half arrive and be read on its own before the rest.
+    sim.Aguarda([] { return false; }, 100);
+    EXPECT_EQ(dono.codigos.size(), 2);
+    sim.EnviaBytes(quadro.mid(10));
+    ASSERT_TRUE(sim.AguardaRecebidos(3, Prazo));
+    EXPECT_EQ(dono.codigos, QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(sim.Recebidos().size(), 3);
+}
+
+// Texts that must get no answer are followed by a good request: on one TCP
+// stream any wrong answer would arrive before the good one.
+TEST_F(LinkCatraca, NoAnswerForNonRequestsBlankCodesAndFailedDecisions) {
+    dono.decisao = [](const QString& c) -> bool {
+        if (c == QStringLiteral("666")) throw std::runtime_error("banco fora do ar");
+        return false;
+    };
+    sim.EnviaTexto(QStringLiteral("01+reon+00+0]1]"));
+    sim.EnviaTexto(QStringLiteral("01+REON+00+0]  ]"));
+    sim.EnviaTexto(QStringLiteral("01+REON+00+0"));
+    sim.EnviaRequisicao(QStringLiteral("666"));
+    sim.EnviaBytes(QByteArray("ruido\x03\x03", 7));
+    sim.EnviaRequisicao(QStringLiteral("7"));
+    ASSERT_TRUE(sim.AguardaRecebidos(1, Prazo));
+
+    EXPECT_EQ(sim.Recebidos(), QStringList{catraca::TextoAcessoNegado});
+    EXPECT_EQ(dono.codigos, QStringList({QStringLiteral("666"), QStringLiteral("7")}));
+    EXPECT_EQ(dono.status.count(catraca::MsgFalhaRecebimento), 1);
+    EXPECT_TRUE(dono.status.contains(QStringLiteral("Bytes descartados (7): 72 75 69 64 6F 03 03")));
+    EXPECT_TRUE(link.Conectado());
+    // Each of the five texts is logged with its empty line.
+    EXPECT_EQ(dono.status.count(QString()), 5);
+}
+
+TEST_F(LinkCatraca, DeactivateDropsSendsAndReactivateWorks) {
+    ErrosSocket erros(link);
+    link.Desativar();
+    EXPECT_FALSE(link.Ativo());
+    link.EnviarAcessoLiberado();  // not connected: nothing is sent, nothing logged
+    EXPECT_TRUE(dono.status.isEmpty());
+
+    Conecta();
+    sim.EnviaRequisicao(QStringLiteral("9"));
+    ASSERT_TRUE(sim.AguardaRecebidos(1, Prazo));
+    EXPECT_EQ(sim.Recebidos(), QStringList{catraca::TextoAcessoLiberado});
+    EXPECT_TRUE(erros.mensagens.isEmpty());
+}
+
+TEST_F(LinkCatraca, LostLinkIsReportedAsSocketError) {
+    ErrosSocket erros(link);
+    sim.Desconecta();
+    ASSERT_TRUE(sim.Aguarda([&] { return !erros.mensagens.isEmpty(); }, Prazo));
+    EXPECT_FALSE(erros.mensagens.at(0).isEmpty());
+    // Nothing resets the connected state by itself.
+    EXPECT_EQ(dono.conectado, std::vector<bool>{true});
+}
+
+TEST(LinkCatracaSemServidor, RefusedConnectionIsReportedAsSocketError) {
+    quint16 porta = 0;
+    {
+        QTcpServer livre;
+        ASSERT_TRUE(livre.listen(QHostAddress::LocalHost));
+        porta = livre.serverPort();
+    }
+    DonoFalso dono;
+    TClienteGPRS link(dono);
+    ErrosSocket erros(link);
+    link.SetHost(QStringLiteral("127.0.0.1"));
+    link.SetPort(porta);
+    link.Ativar();
+    SimuladorCatraca relogio;  // only for its event-loop wait
+    ASSERT_TRUE(relogio.Aguarda([&] { return !erros.mensagens.isEmpty(); }, Prazo));
+    EXPECT_TRUE(dono.conectado.empty());
+    EXPECT_TRUE(dono.label.isEmpty());
+
+    link.Desativar();
+    link.SetPort(-1);
+    link.Ativar();
+    ASSERT_EQ(erros.mensagens.size(), 2);
+    EXPECT_EQ(erros.mensagens.at(1), QStringLiteral("Porta inválida: -1"));
+}
