@@ -1,0 +1,282 @@
+#include "ULogin.h"
+
+#include "dados/dbDMConexao.h"
+#include "dados/dbDMListasBancos.h"
+#include "plataforma/arquivoini.h"
+#include "plataforma/excecao.h"
+#include "plataforma/padroes.h"
+#include "utilitarios/alerta.h"
+#include "utilitarios/entertabc.h"
+#include "utilitarios/funcoesuteis.h"
+#include "InicioAtualizacao.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TFLogin* FLogin = nullptr;
+
+namespace {
+
+QString aspas(const QString& s) {
+    QString t = s;
+    t.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+struct ConfiguracaoBanco {
+    QString host;
+    QString nome;
+    QString login;
+    QString senha;
+    int porta = 5432;
+};
+
+// The five connection keys of arquivo.ini (the password's default comes from
+// the defaults file beside the program).
+ConfiguracaoBanco leConfiguracaoBanco() {
+    TIniFile ini(CaminhoArquivoIni());
+    ConfiguracaoBanco c;
+    c.host = ini.ReadString(QStringLiteral("bd"), QStringLiteral("host"), QStringLiteral("127.0.0.1"));
+    c.nome = ini.ReadString(QStringLiteral("bd"), QStringLiteral("nome"), QStringLiteral("pavik"));
+    c.login = ini.ReadString(QStringLiteral("dadosbanco"), QStringLiteral("login"), QStringLiteral("postgres"));
+    c.senha = ini.ReadString(QStringLiteral("dadosbanco"), QStringLiteral("senha"),
+                             ValorPadrao(QStringLiteral("dadosbanco"), QStringLiteral("senha")));
+    bool ok = false;
+    const int porta = ini.ReadString(QStringLiteral("dadosbanco"), QStringLiteral("porta"), QStringLiteral("5432"))
+                          .toInt(&ok);
+    c.porta = ok ? porta : 5432;
+    return c;
+}
+
+}  // namespace
+
+QString ParteListaEmpresas(const QString& nome, const QString& banco) {
+    return QStringLiteral(" select cast(") + aspas(nome) + QStringLiteral(" as varchar(100)) as empresa,") +
+           QStringLiteral("cast(") + aspas(banco) + QStringLiteral(" as varchar(100)) as banco");
+}
+
+QString FiltroListaBancos() {
+    return QStringLiteral("database_name not in ('postgres','template0','template1')and database_name <> ''");
+}
+
+TFLogin::TFLogin(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FLogin"));
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    setModal(true);
+
+    EdtUsuario = new QLineEdit(this);
+    EdtUsuario->setObjectName(QStringLiteral("EdtUsuario"));
+    EdtSenha = new QLineEdit(this);
+    EdtSenha->setObjectName(QStringLiteral("EdtSenha"));
+    EdtSenha->setEchoMode(QLineEdit::Password);
+    DBLookupComboBox1 = new QComboBox(this);
+    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
+    DBLookupComboBox1->setMinimumWidth(320);
+    BtnConfirmar = new QPushButton(QStringLiteral("&Confirmar"), this);
+    BtnConfirmar->setObjectName(QStringLiteral("BtnConfirmar"));
+    BtnCancelar = new QPushButton(QStringLiteral("C&ancelar"), this);
+    BtnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
+    PngBitBtn1 = new QPushButton(QStringLiteral("Suporte"), this);
+    PngBitBtn1->setObjectName(QStringLiteral("PngBitBtn1"));
+    for (auto* b : {BtnConfirmar, BtnCancelar, PngBitBtn1}) b->setAutoDefault(false);
+
+    auto* grade = new QGridLayout;
+    grade->addWidget(new QLabel(QStringLiteral("Usuário"), this), 0, 0);
+    grade->addWidget(EdtUsuario, 0, 1);
+    grade->addWidget(new QLabel(QStringLiteral("Senha"), this), 1, 0);
+    grade->addWidget(EdtSenha, 1, 1);
+    grade->addWidget(new QLabel(QStringLiteral("Empresa"), this), 2, 0);
+    grade->addWidget(DBLookupComboBox1, 2, 1);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(PngBitBtn1);
+    botoes->addStretch();
+    botoes->addWidget(BtnConfirmar);
+    botoes->addWidget(BtnCancelar);
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addLayout(grade);
+    tudo->addLayout(botoes);
+
+    EnterTabC1 = new TEnterTabC(this);
+    EnterTabC1->SetEnterAsTab(true);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(3000);
+    connect(Timer1, &QTimer::timeout, this, &TFLogin::Timer1Timer);
+    connect(BtnConfirmar, &QPushButton::clicked, this, &TFLogin::BtnConfirmarClick);
+    connect(BtnCancelar, &QPushButton::clicked, this, &TFLogin::BtnCancelarClick);
+    connect(PngBitBtn1, &QPushButton::clicked, this, &TFLogin::PngBitBtn1Click);
+}
+
+TFLogin::~TFLogin() {
+    if (FLogin == this) FLogin = nullptr;
+}
+
+void TFLogin::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (mostrado_) return;
+    mostrado_ = true;
+    // Run the show handler once the window is on screen, from the event loop
+    // of the modal dialog (so ending the dialog from it works).
+    QTimer::singleShot(0, this, &TFLogin::FormShow);
+}
+
+void TFLogin::FormShow() {
+    // 1. Ask the update service whether a newer version of this program
+    //    exists; if so fetch or start the separate updater. The login goes on
+    //    either way.
+    VerificaAtualizacaoNoLogin();
+    // 2. The company list.
+    CarregaListaEmpresas();
+    if (terminar_) return;
+    // 3. Automatic login.
+    TIniFile ini(CaminhoArquivoIni());
+    usuarioini = ini.ReadString(QStringLiteral("bd"), QStringLiteral("usuario"), QString());
+    senhaini = ini.ReadString(QStringLiteral("bd"), QStringLiteral("senha"), QString());
+    if (!usuarioini.isEmpty() && !senhaini.isEmpty()) Timer1->start();
+}
+
+void TFLogin::Timer1Timer() {
+    EdtUsuario->setText(usuarioini);
+    EdtSenha->setText(senhaini);
+    BtnConfirmar->click();
+    Timer1->stop();
+}
+
+void TFLogin::CarregaListaEmpresas() {
+    TConexao* db = DMConexao->DBPostgres;
+    TConexao* login = DMListaBancos->DBLogin;
+    try {
+        const ConfiguracaoBanco cfg = leConfiguracaoBanco();
+        db->Disconnect();
+        db->SetServer(cfg.host);
+        db->SetUsername(cfg.login);
+        db->SetPassword(cfg.senha);
+        db->SetPort(cfg.porta);
+        db->Connect();
+
+        TMetaDadosBancos* meta = DMListaBancos->UniMetaData;
+        meta->Close();
+        meta->SetFilterOptions(foCaseInsensitive);
+        meta->SetFilter(FiltroListaBancos());
+        meta->SetFiltered(true);
+        meta->Open();
+        meta->First();
+
+        TConsulta* lista = DMListaBancos->QListaEmpresas;
+        lista->Close();
+        lista->SQLClear();
+
+        QStringList partes;
+        TConsulta* emitente = DMListaBancos->QEmitenteLogin;
+        while (!meta->Eof()) {
+            const QString banco = meta->FieldByName(QStringLiteral("database_name")).AsString();
+            try {
+                login->Disconnect();
+                login->SetServer(cfg.host);
+                login->SetUsername(cfg.login);
+                login->SetPassword(cfg.senha);
+                login->SetPort(cfg.porta);
+                login->SetDatabase(banco);
+                login->Connect();
+                emitente->Close();
+                emitente->Open();
+                emitente->First();
+                const int cod = emitente->IsEmpty() ? 0 : emitente->FieldByName(QStringLiteral("codemitente")).AsInteger();
+                const QString nome = cod > 0 ? emitente->FieldByName(QStringLiteral("razaosocial")).AsString()
+                                             : QStringLiteral("CADASTRAR EMITENTE");
+                partes << ParteListaEmpresas(nome, banco);
+            } catch (const std::exception&) {
+                // A database that cannot be reached or has no issuing-company
+                // table is left out of the list.
+            }
+            meta->Next();
+        }
+
+        meta->Close();
+        lista->SetSQL(partes.join(QStringLiteral(" union all ")));
+        lista->Open();
+        preencheCombo();
+        selecionaBanco(cfg.nome);
+        emitente->Close();
+    } catch (const std::exception&) {
+        ExibeAlerta(login->Database(), TAPressioneESC);
+        ExibeAlerta(QStringLiteral("Não foi possivel Conectar ao Banco de Dados."), TAPressioneESC);
+        terminar_ = true;
+        reject();
+    }
+}
+
+void TFLogin::preencheCombo() {
+    DBLookupComboBox1->clear();
+    TConsulta* lista = DMListaBancos->QListaEmpresas;
+    lista->First();
+    while (!lista->Eof()) {
+        DBLookupComboBox1->addItem(DMListaBancos->QListaEmpresasempresa->AsString(),
+                                   DMListaBancos->QListaEmpresasbanco->AsString());
+        lista->Next();
+    }
+    DBLookupComboBox1->setCurrentIndex(-1);
+}
+
+void TFLogin::selecionaBanco(const QString& banco) {
+    DBLookupComboBox1->setCurrentIndex(DBLookupComboBox1->findData(banco));
+}
+
+QString TFLogin::bancoEscolhido() const {
+    return DBLookupComboBox1->currentIndex() >= 0 ? DBLookupComboBox1->currentData().toString() : QString();
+}
+
+void TFLogin::BtnConfirmarClick() {
+    if (!DBLookupComboBox1->currentText().isEmpty()) AtivarDB();
+
+    TConsulta* q = DMConexao->QFuncionarioLogado;
+    q->Close();
+    q->ParamByName(QStringLiteral("usuario")).SetAsString(EdtUsuario->text());
+    q->ParamByName(QStringLiteral("senha")).SetAsString(EdtSenha->text());
+    q->Open();
+    if (q->IsEmpty()) {
+        ExibeAlerta(QStringLiteral("Senha ou Usuário incorreto, por favor tente novamente."), TAPressioneESC);
+        EdtUsuario->clear();
+        EdtSenha->clear();
+        EdtUsuario->setFocus();
+    } else {
+        hide();
+        DMListaBancos->DBLogin->Disconnect();
+        accept();
+    }
+    Timer1->stop();
+}
+
+void TFLogin::BtnCancelarClick() { reject(); }
+
+void TFLogin::PngBitBtn1Click() { ExecutaSuporte(); }
+
+void TFLogin::AtivarDB() {
+    try {
+        DMConexao->DBPostgres->SetDatabase(bancoEscolhido());
+        // Bring the chosen database to the newest schema.
+        ExecutaMigracoes();
+        ReabreConfiguracao();
+        if (DMConexao->TabEmitente->IsEmpty() ||
+            DMConexao->TabEmitente->FieldByName(QStringLiteral("codemitente")).AsInteger() < 1) {
+            // A database without an issuing company: this is where the
+            // issuing-company form (ChamaEmitente) opens once the program
+            // has it. Until then the login goes on without it.
+        }
+    } catch (const std::exception& e) {
+        GravaLogErro(QStringLiteral("ConexaoBanco"), QString(), QStringLiteral("AtivarDB"), MensagemDe(e), true);
+    }
+}
+
+void TFLogin::ReabreConfiguracao() {
+    DMConexao->QConfiguracao->Close();
+    DMConexao->QConfiguracao->Open();
+    DMConexao->TabEmitente->Close();
+    DMConexao->TabEmitente->Open();
+}

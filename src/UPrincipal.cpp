@@ -1,0 +1,310 @@
+#include "UPrincipal.h"
+
+#include "dados/UDM1.h"
+#include "entidades/Mesa.h"
+#include "orm/clDAO.h"
+#include "plataforma/erropadrao.h"
+#include "plataforma/excecao.h"
+#include "utilitarios/funcoesuteis.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+
+TFPrincipal* FPrincipal = nullptr;
+
+namespace {
+
+// The link lives for the whole run, like the window that owns it.
+TClienteGPRS* ClienteGPRS = nullptr;
+
+const QString TextoLiberado = QStringLiteral("01+REON+00+6]5]Acesso liberado]");
+const QString TextoNegado = QStringLiteral("01+REON+00+30]5]Acesso Negado]");
+
+}  // namespace
+
+int StrToInt(const QString& texto) {
+    bool ok = false;
+    int v = 0;
+    if (texto.startsWith(QLatin1Char('$')))
+        v = texto.mid(1).toInt(&ok, 16);
+    else if (texto.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        v = texto.mid(2).toInt(&ok, 16);
+    else if (!texto.isEmpty() && !texto.back().isSpace())
+        v = texto.toInt(&ok, 10);
+    if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(texto));
+    return v;
+}
+
+void Split(QChar delimitador, const QString& entrada, QStringList& lista) {
+    lista.clear();
+    const QChar aspas = QLatin1Char('"');
+    const int n = static_cast<int>(entrada.size());
+    auto branco = [&](int i) { return i < n && entrada[i] > QChar(0) && entrada[i] <= QLatin1Char(' '); };
+    int p = 0;
+    while (branco(p)) ++p;
+    while (p < n) {
+        QString parte;
+        if (entrada[p] == aspas) {
+            // Quoted part: doubled quotes stand for one.
+            ++p;
+            while (p < n) {
+                if (entrada[p] == aspas) {
+                    if (p + 1 < n && entrada[p + 1] == aspas) {
+                        parte += aspas;
+                        p += 2;
+                        continue;
+                    }
+                    ++p;
+                    break;
+                }
+                parte += entrada[p++];
+            }
+        } else {
+            const int inicio = p;
+            while (p < n && entrada[p] > QLatin1Char(' ') && entrada[p] != delimitador) ++p;
+            parte = entrada.mid(inicio, p - inicio);
+        }
+        lista << parte;
+        while (branco(p)) ++p;
+        if (p < n && entrada[p] == delimitador) {
+            if (p + 1 == n) lista << QString();
+            do {
+                ++p;
+            } while (branco(p));
+        }
+    }
+}
+
+bool fncIsIP(const QString& texto) {
+    QStringList partes;
+    Split(QLatin1Char('.'), texto, partes);
+    bool resultado = true;
+    for (const QString& parte : partes)
+        if (StrToInt(parte) > 255) resultado = false;
+    return resultado;
+}
+
+TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("FPrincipal"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+
+    gpDadosCatraca = new QGroupBox(QStringLiteral(" Endereço Catraca "), central);
+    Label1 = new QLabel(QStringLiteral("Endereço de IP"), gpDadosCatraca);
+    DBEdit1 = new QLineEdit(gpDadosCatraca);
+    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
+    DBEdit1->setEnabled(false);
+    Label2 = new QLabel(QStringLiteral("Porta"), gpDadosCatraca);
+    DBEdit2 = new QLineEdit(gpDadosCatraca);
+    DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
+    DBEdit2->setEnabled(false);
+    btnConectar = new QPushButton(QStringLiteral("Conectar"), gpDadosCatraca);
+    btnConectar->setObjectName(QStringLiteral("btnConectar"));
+    btnLiberarPassagem = new QPushButton(QStringLiteral("Liberar Passagem"), gpDadosCatraca);
+    btnLiberarPassagem->setObjectName(QStringLiteral("btnLiberarPassagem"));
+    btnLiberarPassagem->setEnabled(false);
+    auto* grade = new QGridLayout(gpDadosCatraca);
+    grade->addWidget(Label1, 0, 0);
+    grade->addWidget(Label2, 0, 1);
+    grade->addWidget(DBEdit1, 1, 0);
+    grade->addWidget(DBEdit2, 1, 1);
+    grade->addWidget(btnConectar, 2, 0);
+    grade->addWidget(btnLiberarPassagem, 2, 1);
+
+    GroupBox1 = new QGroupBox(QStringLiteral(" Status "), central);
+    mStatus = new QPlainTextEdit(GroupBox1);
+    mStatus->setObjectName(QStringLiteral("mStatus"));
+    mStatus->setReadOnly(true);
+    lbStatus = new QLabel(GroupBox1);
+    lbStatus->setObjectName(QStringLiteral("lbStatus"));
+    auto* caixaStatus = new QVBoxLayout(GroupBox1);
+    caixaStatus->addWidget(mStatus);
+    caixaStatus->addWidget(lbStatus);
+
+    auto* tudo = new QVBoxLayout(central);
+    tudo->addWidget(gpDadosCatraca);
+    tudo->addWidget(GroupBox1, 1);
+
+    auto* configuracoes = menuBar()->addMenu(QStringLiteral("Configurações"));
+    auto* gerais = configuracoes->addMenu(QStringLiteral("Gerais"));
+    // The city list and the issuing-company form are not part of this
+    // program yet; their menu items stay disabled until they are.
+    Cidade1 = gerais->addAction(QStringLiteral("Cidade"));
+    Cidade1->setEnabled(false);
+    Emitente1 = gerais->addAction(QStringLiteral("Emitente"));
+    Emitente1->setEnabled(false);
+    Sair1 = menuBar()->addAction(QStringLiteral("Sair"));
+    connect(Sair1, &QAction::triggered, this, &TFPrincipal::Sair1Click);
+
+    tmConectar = new QTimer(this);
+    tmConectar->setInterval(3000);
+    connect(tmConectar, &QTimer::timeout, this, &TFPrincipal::tmConectarTimer);
+
+    RxTrayIcon1 = new QSystemTrayIcon(this);
+    RxTrayIcon1->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+    RxTrayIcon1->setToolTip(QApplication::applicationName());
+    if (QSystemTrayIcon::isSystemTrayAvailable()) RxTrayIcon1->show();
+    connect(RxTrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::DoubleClick || r == QSystemTrayIcon::Trigger) RxTrayIcon1DblClick();
+    });
+
+    connect(btnConectar, &QPushButton::clicked, this, &TFPrincipal::btnConectarClick);
+    connect(btnLiberarPassagem, &QPushButton::clicked, this, &TFPrincipal::btnLiberarPassagemClick);
+
+    resize(448, 410);
+    FormCreate();
+}
+
+TFPrincipal::~TFPrincipal() {
+    if (FPrincipal == this) FPrincipal = nullptr;
+    if (ClienteGPRS) {
+        delete ClienteGPRS;
+        ClienteGPRS = nullptr;
+    }
+}
+
+TClienteGPRS& TFPrincipal::Link() { return *ClienteGPRS; }
+
+void TFPrincipal::FormCreate() {
+    delete ClienteGPRS;
+    ClienteGPRS = new TClienteGPRS(*this);
+    // A refused or lost link is shown by the default error display.
+    connect(ClienteGPRS, &TClienteGPRS::ErroSocket, this, [](const QString& m) { MostraErroPadrao(m); });
+    lbStatus->setText(QStringLiteral("Nenhuma conexão ativa."));
+    tmConectar->start();
+}
+
+void TFPrincipal::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (!e->spontaneous()) FormShow();
+}
+
+void TFPrincipal::FormShow() {
+    Versao = 10;
+    setWindowTitle(QApplication::applicationName() + QStringLiteral(" - Versão: ") + QString::number(Versao));
+    LiberaMemoria();
+    mStatus->clear();
+    lbStatus->clear();
+    // The buttons follow the link: after a restore from the tray a link that
+    // is still up keeps "Desconectar" and the manual release.
+    SetConectado(ClienteGPRS && ClienteGPRS->Ativo());
+    DM1->QConfiguracao2->Close();
+    DM1->QConfiguracao2->Open();
+    mostraEndereco();
+}
+
+void TFPrincipal::mostraEndereco() {
+    TConsulta* q = DM1->QConfiguracao2;
+    const bool temLinha = q->Active() && !q->IsEmpty();
+    DBEdit1->setText(temLinha ? DM1->QConfiguracao2torvex_ip->AsString() : QString());
+    DBEdit2->setText(temLinha ? DM1->QConfiguracao2torvex_porta->AsString() : QString());
+}
+
+void TFPrincipal::tmConectarTimer() {
+    tmConectar->stop();
+    btnConectar->click();
+}
+
+void TFPrincipal::btnConectarClick() { Conectar(); }
+
+void TFPrincipal::Conectar() {
+    TConsulta* q = DM1->QConfiguracao2;
+    const bool temLinha = q->Active() && !q->IsEmpty();
+    const QString ip = temLinha ? DM1->QConfiguracao2torvex_ip->AsString() : QString();
+    const int porta = temLinha && !DM1->QConfiguracao2torvex_porta->IsNull() ? DM1->QConfiguracao2torvex_porta->AsInteger() : 0;
+    const QString host = AparaTexto(ip);
+    if (host.isEmpty() || porta == 0) {
+        ExibeAlerta(QStringLiteral("Informe O Endereco de IP e a Porta de comunicação da Catraca"), TAPressioneESC);
+        return;
+    }
+    if (!fncIsIP(ip)) {
+        ExibeAlerta(QStringLiteral("IP inválido."), TAPressioneESC);
+        return;
+    }
+    if (!FConectado) {
+        ClienteGPRS->SetHost(host);
+        ClienteGPRS->SetPort(porta);
+        ClienteGPRS->Ativar();
+        SetConectado(true);
+    } else {
+        ClienteGPRS->Desativar();
+        SetConectado(false);
+        lbStatus->setText(QStringLiteral("Desconectado de ") + ClienteGPRS->Host());
+    }
+}
+
+void TFPrincipal::btnLiberarPassagemClick() {
+    if (FConectado) EnviarAcessoLiberado();
+}
+
+void TFPrincipal::Sair1Click() { close(); }
+
+void TFPrincipal::closeEvent(QCloseEvent* e) {
+    if (ExibeAlerta(QStringLiteral("Você deseja fechar o Programa?"), TASimNao))
+        e->accept();
+    else
+        e->ignore();
+}
+
+void TFPrincipal::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && isMinimized()) AppEvents1Minimize();
+}
+
+void TFPrincipal::AppEvents1Minimize() {
+    // Only hide behind the tray icon where there is a tray to come back from.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+    QTimer::singleShot(0, this, [this] {
+        hide();
+        setWindowState(windowState() | Qt::WindowMinimized);
+    });
+}
+
+void TFPrincipal::RxTrayIcon1DblClick() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TFPrincipal::AdicionaStatus(const QString& linha) { mStatus->appendPlainText(linha); }
+
+void TFPrincipal::DefineStatusLabel(const QString& texto) { lbStatus->setText(texto); }
+
+void TFPrincipal::SetConectado(bool conectado) {
+    FConectado = conectado;
+    btnConectar->setText(conectado ? QStringLiteral("Desconectar") : QStringLiteral("Conectar"));
+    btnLiberarPassagem->setEnabled(conectado);
+}
+
+std::unique_ptr<TMesa> TFPrincipal::BuscarMesa(const QString& codigo) {
+    auto dao = NovoDAOMesa();
+    return dao->AddWhere(QStringLiteral("nome"), codigo, twIgual).Find(0).First();
+}
+
+std::shared_ptr<iclDAO<TMesa>> TFPrincipal::NovoDAOMesa() { return TclDAO<TMesa>::New(DM1->GetConn(), true); }
+
+bool TFPrincipal::MesaLivre(const QString& codigo) {
+    const std::unique_ptr<TMesa> mesa = BuscarMesa(codigo);
+    return mesa->Codmesa > 0 && mesa->Status == QLatin1String("LIVRE");
+}
+
+void TFPrincipal::EnviarAcessoLiberado() { ClienteGPRS->EnviarPacote(TextoLiberado); }
+
+void TFPrincipal::EnviarAcessoNegado() { ClienteGPRS->EnviarPacote(TextoNegado); }

@@ -1,0 +1,102 @@
+#pragma once
+// TFPrincipal: the main window. Shows the turnstile controller's address,
+// owns the link to it, connects once by itself 3 s after it is created, lets
+// the operator connect, disconnect and release the passage by hand, logs
+// every received frame, and decides each card: it may pass when table mesa
+// has a row with that nome whose status is "LIVRE".
+#include "catraca/clientegprs.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <memory>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSystemTrayIcon;
+class QTimer;
+class TConexao;
+class TMesa;
+template <class T>
+class iclDAO;
+
+class TFPrincipal : public QMainWindow, public IDonoLink {
+    Q_OBJECT
+public:
+    explicit TFPrincipal(QWidget* parent = nullptr);
+    ~TFPrincipal() override;
+
+    int Versao = 0;
+
+    QGroupBox* gpDadosCatraca;
+    QLabel* Label1;
+    QLineEdit* DBEdit1;
+    QLabel* Label2;
+    QLineEdit* DBEdit2;
+    QPushButton* btnConectar;
+    QPushButton* btnLiberarPassagem;
+    QGroupBox* GroupBox1;
+    QPlainTextEdit* mStatus;
+    QLabel* lbStatus;
+    QAction* Cidade1;
+    QAction* Emitente1;
+    QAction* Sair1;
+    QTimer* tmConectar;
+    QSystemTrayIcon* RxTrayIcon1;
+
+    void FormCreate();
+    void FormShow();
+    void tmConectarTimer();
+    void btnConectarClick();
+    void Conectar();
+    void btnLiberarPassagemClick();
+    void Sair1Click();
+    void AppEvents1Minimize();
+    void RxTrayIcon1DblClick();
+
+    bool Conectado() const { return FConectado; }
+    TClienteGPRS& Link();
+
+    // IDonoLink
+    void AdicionaStatus(const QString& linha) override;
+    void DefineStatusLabel(const QString& texto) override;
+    void SetConectado(bool conectado) override;
+    bool MesaLivre(const QString& codigo) override;
+    void EnviarAcessoLiberado() override;
+    void EnviarAcessoNegado() override;
+
+    // The row of mesa whose nome is the code (cut to 10 characters), or an
+    // empty TMesa (Codmesa 0) when none.
+    std::unique_ptr<TMesa> BuscarMesa(const QString& codigo);
+    // A new data-access object for TMesa on the application's connection.
+    std::shared_ptr<iclDAO<TMesa>> NovoDAOMesa();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void mostraEndereco();
+
+    bool FConectado = false;
+};
+
+extern TFPrincipal* FPrincipal;
+
+// Address check: every part of the text split at "." (blanks also split) must
+// be a whole number no greater than 255. The number of parts is not examined.
+// A part that is not a whole number (an empty one included) raises
+// EConvertError.
+bool fncIsIP(const QString& texto);
+// Fills `lista` with the parts of `entrada` split at `delimitador` the way the
+// platform's string lists read delimited text (blanks also separate parts and
+// are skipped; double quotes group).
+void Split(QChar delimitador, const QString& entrada, QStringList& lista);
+// The platform's strict whole-number reading: decimal with an optional sign,
+// or hexadecimal after "$" or "0x". Raises EConvertError
+// "'<texto>' is not a valid integer value".
+int StrToInt(const QString& texto);

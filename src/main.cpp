@@ -1,0 +1,45 @@
+// Start-up and end of the program: data modules, login, main window.
+#include "InicioAtualizacao.h"
+#include "ULogin.h"
+#include "UPrincipal.h"
+#include "dados/UDM1.h"
+#include "dados/dbDMConexao.h"
+#include "dados/dbDMListasBancos.h"
+#include "plataforma/erropadrao.h"
+#include "plataforma/interceptadordialogos.h"
+
+int main(int argc, char** argv) {
+    TAplicacao app(argc, argv);
+    app.setApplicationName(QStringLiteral("PavikXXX"));
+    app.setQuitOnLastWindowClosed(true);
+
+    // Test hook: the end-to-end tests run the real program and read every
+    // dialog it would show from this file instead of a modal window.
+    const QString registroDialogos = qEnvironmentVariable("PAVIK_REGISTRO_DIALOGOS");
+    if (!registroDialogos.isEmpty()) InstalaRegistroDialogosEmArquivo(registroDialogos);
+
+    DM1 = new TDM1(&app);
+    DMListaBancos = new TDMListaBancos(&app);
+    DMConexao = new TDMConexao(&app);
+    FLogin = new TFLogin;
+    FLogin->setWindowTitle(QApplication::applicationName());
+
+    const int resultado = FLogin->exec();
+    if (resultado == QDialog::Accepted && !FLogin->TerminarAplicacao()) {
+        ExecutaMigracoes();
+        delete FLogin;
+        FLogin = nullptr;
+        FPrincipal = new TFPrincipal;
+        FPrincipal->setAttribute(Qt::WA_DeleteOnClose);
+        FPrincipal->show();
+        return app.exec();
+    }
+
+    delete FLogin;
+    FLogin = nullptr;
+    delete DMListaBancos;
+    DMListaBancos = nullptr;
+    delete DMConexao;
+    DMConexao = nullptr;
+    return 0;
+}
