@@ -29,17 +29,9 @@ QString aspas(const QString& s) {
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
-struct ConfiguracaoBanco {
-    QString host;
-    QString nome;
-    QString login;
-    QString senha;
-    int porta = 5432;
-};
+}  // namespace
 
-// The five connection keys of arquivo.ini (the password's default comes from
-// the defaults file beside the program).
-ConfiguracaoBanco leConfiguracaoBanco() {
+ConfiguracaoBanco LeConfiguracaoBanco() {
     TIniFile ini(CaminhoArquivoIni());
     ConfiguracaoBanco c;
     c.host = ini.ReadString(QStringLiteral("bd"), QStringLiteral("host"), QStringLiteral("127.0.0.1"));
@@ -53,8 +45,6 @@ ConfiguracaoBanco leConfiguracaoBanco() {
     c.porta = ok ? porta : 5432;
     return c;
 }
-
-}  // namespace
 
 QString ParteListaEmpresas(const QString& nome, const QString& banco) {
     return QStringLiteral(" select cast(") + aspas(nome) + QStringLiteral(" as varchar(100)) as empresa,") +
@@ -152,7 +142,7 @@ void TFLogin::CarregaListaEmpresas() {
     TConexao* db = DMConexao->DBPostgres;
     TConexao* login = DMListaBancos->DBLogin;
     try {
-        const ConfiguracaoBanco cfg = leConfiguracaoBanco();
+        const ConfiguracaoBanco cfg = LeConfiguracaoBanco();
         db->Disconnect();
         db->SetServer(cfg.host);
         db->SetUsername(cfg.login);

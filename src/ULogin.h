@@ -63,5 +63,16 @@ extern TFLogin* FLogin;
 // " select cast('<name>' as varchar(100)) as empresa,cast('<db>' as varchar(100)) as banco"
 // with the texts quoted (inner quotes doubled).
 QString ParteListaEmpresas(const QString& nome, const QString& banco);
+// The five connection keys of arquivo.ini, with their defaults (the
+// password's default comes from the defaults file beside the program; a port
+// that is not a whole number is 5432).
+struct ConfiguracaoBanco {
+    QString host;
+    QString nome;
+    QString login;
+    QString senha;
+    int porta = 5432;
+};
+ConfiguracaoBanco LeConfiguracaoBanco();
 // The filter of the server's database list.
 QString FiltroListaBancos();

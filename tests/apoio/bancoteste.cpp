@@ -122,6 +122,12 @@ void BancoTestePg::executa(const QString& sql) const {
     if (r.codigo != 0) ADD_FAILURE() << "SQL falhou: " << r.erro.toStdString() << "\n" << sql.toStdString();
 }
 
+void BancoTestePg::executaNoServidor(const QString& sql) {
+    const auto s = ServidorPgTeste();
+    auto r = roda("psql", argsPsql(s, "postgres") << "-c" << sql, "PGPASSWORD", s.senha);
+    if (r.codigo != 0) ADD_FAILURE() << "SQL falhou: " << r.erro.toStdString() << "\n" << sql.toStdString();
+}
+
 void BancoTestePg::executaArquivo(const QString& caminho) const {
     auto r = roda("psql", argsPsql(servidor_, nome_) << "-f" << caminho, "PGPASSWORD", servidor_.senha);
     if (r.codigo != 0) ADD_FAILURE() << "fixture " << caminho.toStdString() << " falhou: " << r.erro.toStdString();

@@ -36,6 +36,8 @@ public:
     void executa(const QString& sql) const;
     // Runs a file of SQL through psql.
     void executaArquivo(const QString& caminho) const;
+    // Runs SQL on the server's maintenance database "postgres".
+    static void executaNoServidor(const QString& sql);
     // Value of the first column of the first row of a query (empty when no row).
     QString consulta(const QString& sql) const;
     // A Qt connection to this database under a fresh connection name.

@@ -1,0 +1,190 @@
+// The login window in the test process: arquivo.ini reading, the company
+// list on a real server, and the credential check.
+#include "ULogin.h"
+#include "bancoteste.h"
+#include "dados/UDM1.h"
+#include "dados/dbDMConexao.h"
+#include "dados/dbDMListasBancos.h"
+#include "gravadordialogos.h"
+#include "plataforma/padroes.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+class PastaComIni {
+public:
+    explicit PastaComIni(const QString& conteudo) {
+        QFile f(pasta.path() + "/arquivo.ini");
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
+        QTextStream(&f) << conteudo;
+        f.close();
+        QFile p(pasta.path() + "/padroes.ini");
+        EXPECT_TRUE(p.open(QIODevice::WriteOnly | QIODevice::Text));
+        QTextStream(&p) << "[dadosbanco]\nsenha=senha_do_arquivo_padrao\n";
+        p.close();
+        DefinePastaPrograma(pasta.path());
+    }
+    ~PastaComIni() { DefinePastaPrograma(QString()); }
+    QTemporaryDir pasta;
+};
+
+QString IniServidor(const EnderecoServidor& s, const QString& nome, const QString& senha = QString()) {
+    return QStringLiteral("[bd]\nhost=%1\nnome=%2\n[dadosbanco]\nlogin=%3\nsenha=%4\nporta=%5\n")
+        .arg(s.host, nome, s.usuario, senha.isEmpty() ? s.senha : senha)
+        .arg(s.porta);
+}
+
+struct Modulos {
+    Modulos() {
+        DM1 = new TDM1;
+        DMListaBancos = new TDMListaBancos;
+        DMConexao = new TDMConexao;
+    }
+    ~Modulos() {
+        delete DMListaBancos;
+        delete DMConexao;
+        delete DM1;
+    }
+};
+
+QStringList ItensDe(QComboBox* c) {
+    QStringList l;
+    for (int i = 0; i < c->count(); ++i) l << c->itemData(i).toString() + "=" + c->itemText(i);
+    return l;
+}
+
+TEST(ConfiguracaoBanco, PadroesEPortaInvalida) {
+    {
+        PastaComIni pasta(QString());
+        QFile::remove(pasta.pasta.path() + "/arquivo.ini");
+        const ConfiguracaoBanco c = LeConfiguracaoBanco();
+        EXPECT_EQ(c.host, "127.0.0.1");
+        EXPECT_EQ(c.nome, "pavik");
+        EXPECT_EQ(c.login, "postgres");
+        EXPECT_EQ(c.senha, "senha_do_arquivo_padrao");
+        EXPECT_EQ(c.porta, 5432);
+    }
+    for (const char* porta : {"abc", "", "54 32", "5432.5"}) {
+        PastaComIni pasta(QStringLiteral("[dadosbanco]\nporta=%1\nsenha=outra\n").arg(porta));
+        EXPECT_EQ(LeConfiguracaoBanco().porta, 5432) << porta;
+        EXPECT_EQ(LeConfiguracaoBanco().senha, "outra");
+    }
+    PastaComIni pasta("[DadosBanco]\nPORTA=6543\n");
+    EXPECT_EQ(LeConfiguracaoBanco().porta, 6543);
+}
+
+TEST(ListaEmpresas, TextoDaConsulta) {
+    EXPECT_EQ(ParteListaEmpresas("O'REILLY", "pavik"),
+              " select cast('O''REILLY' as varchar(100)) as empresa,cast('pavik' as varchar(100)) as banco");
+    EXPECT_EQ(FiltroListaBancos(),
+              "database_name not in ('postgres','template0','template1')and database_name <> ''");
+}
+
+class ListaEmpresasNoServidor : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        comEmitente = new BancoTestePg("login_emit");
+        comEmitente->executa(
+            "INSERT INTO cidade (nomecidade, uf) VALUES ('X', 'PR');"
+            "INSERT INTO regimetributario (nomeregime) VALUES ('R');"
+            "INSERT INTO emitente (codcidade, codregime, razaosocial) VALUES (1, 1, 'BAR D''OESTE LTDA');"
+            "INSERT INTO vcrtemitente (codemitente) VALUES (1);"
+            "INSERT INTO funcionario (nome, usuario, senha) VALUES ('ANA', 'ana', 's3nha');");
+        semEmitente = new BancoTestePg("login_sem");
+        recusa = new BancoTestePg("login_recusa");
+        recusa->executa("SELECT 1;");
+        semTabela = new BancoTestePg("login_vazio", QString());
+        BancoTestePg::executaNoServidor(
+            QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS false").arg(recusa->nome()));
+    }
+    static void TearDownTestSuite() {
+        delete comEmitente;
+        delete semEmitente;
+        delete recusa;
+        delete semTabela;
+    }
+    static BancoTestePg* comEmitente;
+    static BancoTestePg* semEmitente;
+    static BancoTestePg* recusa;
+    static BancoTestePg* semTabela;
+};
+BancoTestePg* ListaEmpresasNoServidor::comEmitente = nullptr;
+BancoTestePg* ListaEmpresasNoServidor::semEmitente = nullptr;
+BancoTestePg* ListaEmpresasNoServidor::recusa = nullptr;
+BancoTestePg* ListaEmpresasNoServidor::semTabela = nullptr;
+
+TEST_F(ListaEmpresasNoServidor, ListaSoOsBancosQueRespondemEPreSeleciona) {
+    PastaComIni pasta(IniServidor(comEmitente->servidor(), semEmitente->nome()));
+    Modulos m;
+    GravadorDialogos dialogos;
+    TFLogin login;
+    login.CarregaListaEmpresas();
+    ASSERT_FALSE(login.TerminarAplicacao()) << dialogos.textos().join(" | ").toStdString();
+    const QStringList itens = ItensDe(login.DBLookupComboBox1);
+    EXPECT_TRUE(itens.contains(comEmitente->nome() + "=BAR D'OESTE LTDA")) << itens.join(", ").toStdString();
+    EXPECT_TRUE(itens.contains(semEmitente->nome() + "=CADASTRAR EMITENTE"));
+    for (const QString& i : itens) {
+        EXPECT_FALSE(i.startsWith(recusa->nome() + "="));
+        EXPECT_FALSE(i.startsWith(semTabela->nome() + "="));
+        EXPECT_FALSE(i.startsWith("postgres=") || i.startsWith("template"));
+    }
+    EXPECT_EQ(login.DBLookupComboBox1->currentText(), "CADASTRAR EMITENTE");
+    EXPECT_TRUE(dialogos.pedidos().isEmpty());
+}
+
+TEST_F(ListaEmpresasNoServidor, BancoPreSelecionadoAusenteDeixaAEscolhaVazia) {
+    PastaComIni pasta(IniServidor(comEmitente->servidor(), "nao_existe"));
+    Modulos m;
+    GravadorDialogos dialogos;
+    TFLogin login;
+    login.CarregaListaEmpresas();
+    EXPECT_EQ(login.DBLookupComboBox1->currentIndex(), -1);
+    EXPECT_TRUE(login.DBLookupComboBox1->currentText().isEmpty());
+}
+
+TEST_F(ListaEmpresasNoServidor, ServidorRecusandoMostraOsDoisAlertasETermina) {
+    PastaComIni pasta(IniServidor(comEmitente->servidor(), "pavik", "senha_errada"));
+    Modulos m;
+    GravadorDialogos dialogos;
+    TFLogin login;
+    login.CarregaListaEmpresas();
+    EXPECT_TRUE(login.TerminarAplicacao());
+    ASSERT_EQ(dialogos.pedidos().size(), 2);
+    EXPECT_EQ(dialogos.pedidos()[1].texto, "Não foi possivel Conectar ao Banco de Dados.");
+    EXPECT_EQ(dialogos.pedidos()[1].tipo, 2);
+}
+
+TEST_F(ListaEmpresasNoServidor, ConfereUsuarioESenha) {
+    PastaComIni pasta(IniServidor(comEmitente->servidor(), comEmitente->nome()));
+    Modulos m;
+    GravadorDialogos dialogos;
+    TFLogin login;
+    login.CarregaListaEmpresas();
+    ASSERT_EQ(login.DBLookupComboBox1->currentData().toString(), comEmitente->nome());
+
+    login.EdtUsuario->setText("ana");
+    login.EdtSenha->setText("' or '1'='1");
+    login.BtnConfirmarClick();
+    EXPECT_EQ(dialogos.textos().value(0), "Senha ou Usuário incorreto, por favor tente novamente.");
+    EXPECT_TRUE(login.EdtUsuario->text().isEmpty());
+    EXPECT_TRUE(login.EdtSenha->text().isEmpty());
+    EXPECT_NE(login.result(), QDialog::Accepted);
+
+    login.EdtUsuario->setText("ana");
+    login.EdtSenha->setText("s3nha");
+    login.BtnConfirmarClick();
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+    EXPECT_EQ(DMConexao->DBPostgres->Database(), comEmitente->nome());
+    EXPECT_EQ(DMConexao->QFuncionarioLogado->FieldByName("nomefuncionario").AsString(), "ANA");
+    EXPECT_FALSE(DMListaBancos->DBLogin->Connected());
+    EXPECT_EQ(DMConexao->TabEmitente->FieldByName("razaosocial").AsString(), "BAR D'OESTE LTDA");
+}
+
+}  // namespace
