@@ -196,66 +196,6 @@ CREATE TABLE configuracao (
     salvarelatoriovendaspornfemovimentacao boolean DEFAULT false
 );
 
-CREATE TABLE configuracao2 (
-    codconfiguracao serial PRIMARY KEY,
-    torvex_ip varchar(15),
-    torvex_porta integer DEFAULT 0,
-    retaguardasupervisor boolean DEFAULT false,
-    retaguardasenhafecharoperador boolean DEFAULT false,
-    retaguardazerarsuprimentoaofecharoperador boolean DEFAULT false,
-    retaguardagravasupsangrialivrocaixa boolean DEFAULT false,
-    retaguardacodplanocontasangria integer DEFAULT 0,
-    retaguardacodplanocontasuprimento integer DEFAULT 0,
-    retaguardausarsaldolivrocaixasangria boolean DEFAULT false,
-    retaguardasuprimentosangriacomsenha boolean DEFAULT false,
-    retaguardasenhaverificarsaldooperador boolean DEFAULT false,
-    retaguardaretiradadecaixaobrigatorio boolean DEFAULT false,
-    retaguardavalormaximocaixa double precision DEFAULT 0,
-    retaguardasuprimentosangria2vias boolean DEFAULT false,
-    restcodplanocontasangria integer DEFAULT 0,
-    restcodplanocontasuprimento integer DEFAULT 0,
-    restgravasupsangrialivrocaixa boolean DEFAULT false,
-    restsuprimentosangria2vias boolean DEFAULT false,
-    retaguardausacartaosenhaadm boolean DEFAULT false,
-    retaguardalogorelatorio bytea,
-    retaguardavisualizarimpressoes boolean DEFAULT false,
-    pdvexibecodfichacliente boolean DEFAULT false,
-    pdvnaoexibirclientebloqueado boolean DEFAULT false,
-    restlogorelatorio bytea,
-    rest_supsang_motivo_obrigatorio boolean DEFAULT false,
-    rest_supsang_informa_planoconta boolean DEFAULT false,
-    restvalorsangriazerado boolean DEFAULT false,
-    caminhocopiaxmlnfce varchar(100),
-    senhaadmalterarcadastrobairro boolean DEFAULT false,
-    visualizarimpressaorestaurante boolean DEFAULT false,
-    restconferirfechamentobrigatorio boolean DEFAULT false,
-    rest_supsang_informa_cliente boolean DEFAULT false,
-    rest_quitar_todas_contas_a_receber_no_suprimento boolean DEFAULT false,
-    modelocatraca varchar(100),
-    caminhoarquivocatraca varchar(100),
-    criarcontasareceberaoinformarclientesangria boolean DEFAULT false,
-    pdvfechamentoascegas boolean DEFAULT false,
-    conferenciapdv boolean DEFAULT false,
-    pdvautoatendimento boolean DEFAULT false,
-    pdvjustificativacancelamentoautoatendimento varchar(100),
-    pdvpesquisaclientediretonotelefone boolean DEFAULT false,
-    senhaadm_abriroperador boolean DEFAULT false,
-    senhaadm_suprimento boolean DEFAULT false,
-    senhaadm_verificarsaldo boolean DEFAULT false,
-    senhaadm_fecharoperador boolean DEFAULT false,
-    senhaadm_sangria boolean DEFAULT false,
-    senhaadm_reimprimirfechamento boolean DEFAULT false,
-    delivery_usar_restaurante boolean DEFAULT false,
-    produtosmovimentadosnofechamento boolean DEFAULT false,
-    perguntarimprimircomprovantetef boolean DEFAULT false,
-    perguntarcupomdetroca boolean DEFAULT false,
-    pdvpesquisaclientediretononome boolean DEFAULT false,
-    bloqueaverificarsaldooperador boolean DEFAULT false,
-    salvarapenaschaveacessoxml boolean DEFAULT false,
-    perguntarparaatualizar boolean DEFAULT false,
-    pdvimprimirguiaentrega boolean DEFAULT false
-);
-
 -- Tables of the point-of-sale schema that the entity classes name.
 CREATE TABLE cliente (
     codcliente serial PRIMARY KEY,
@@ -370,4 +310,3 @@ CREATE TABLE pagamentoparcial (
 );
 
 INSERT INTO configuracao (versaobanco) VALUES ('');
-INSERT INTO configuracao2 (torvex_ip, torvex_porta) VALUES ('', 0);

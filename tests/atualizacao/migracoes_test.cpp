@@ -1,0 +1,198 @@
+// Schema migrations against PostgreSQL: the runner on a short list, the
+// program's own list, and the update entry on a base-schema database.
+#include "apoio/bancoteste.h"
+#include "atualizacao/atualizasistema.h"
+#include "atualizacao/listamigracoes.h"
+#include "plataforma/excecao.h"
+#include "plataforma/padroes.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+namespace {
+
+TDadosConexaoBanco dadosDe(const BancoTestePg& banco) {
+    const EnderecoServidor s = banco.servidor();
+    return {s.host, s.porta, s.usuario, s.senha, banco.nome()};
+}
+
+TAtualizacaoBanco listaCurta() {
+    TAtualizacaoBanco l;
+    l.ListaAtualizacoes.Add().SetSQL({"create table t (a int);"});
+    l.ListaAtualizacoes.Add().SetSQL(
+        {"alter table t add b int;", "alter table t add b int;", "create table u (x int);"});
+    l.ListaAtualizacoes.Add();  // no statement
+    l.ListaAtualizacoes.Add().SetSQL(
+        {"insert into t (a) values (1);", "insert into t (a) values ('x');", "insert into t (a) values (3);"});
+    l.ListaAtualizacoes.Add().SetSQL(
+        {"create function f() returns text as $$ begin return 'a;b'; end; $$ language plpgsql;", "select 1;"});
+    return l;
+}
+
+// Program folder of its own (no padroes.ini: no cloud connection attempt).
+struct PastaProgramaPropria {
+    QTemporaryDir dir;
+    PastaProgramaPropria() { DefinePastaPrograma(dir.path()); }
+    ~PastaProgramaPropria() { DefinePastaPrograma(QString()); }
+};
+
+struct ListaDefinida {
+    explicit ListaDefinida(const TAtualizacaoBanco* l) { DefineListaMigracoes(l); }
+    ~ListaDefinida() { DefineListaMigracoes(nullptr); }
+};
+
+QString colunas(const BancoTestePg& b) {
+    return b.consulta(
+        "select string_agg(table_name || '.' || column_name || ':' || data_type || ':' || "
+        "coalesce(column_default, '') || ':' || is_nullable, ' | ' order by table_name, column_name) "
+        "from information_schema.columns where table_schema = 'public'");
+}
+
+QString objetos(const BancoTestePg& b) {
+    return b.consulta(
+        "select string_agg(c.relname || ':' || c.relkind::text, ' ' order by c.relname) from pg_class c "
+        "join pg_namespace n on n.oid = c.relnamespace where n.nspname = 'public'");
+}
+
+}  // namespace
+
+TEST(Migracoes, ExecutorNaListaCurta) {
+    PastaProgramaPropria pasta;
+    const TAtualizacaoBanco lista = listaCurta();
+    ListaDefinida definida(&lista);
+    struct Caso {
+        const char* nome;
+        const char* preparo;     // after the configuracao table exists
+        QString versaoFinal;     // configuracao.versaobanco afterwards
+        int linhasT;             // rows of t (-1: no table t)
+        bool temU, temF;
+        int janelas;             // times the progress window was shown
+    };
+    const Caso casos[] = {
+        {"vazia", "insert into configuracao (versaobanco) values ('');", "4", 2, true, true, 1},
+        {"nula", "insert into configuracao (versaobanco) values (null);", "4", 2, true, true, 1},
+        {"meio", "insert into configuracao (versaobanco) values ('2'); create table t (a int, b int);", "4", 2,
+         false, true, 1},
+        {"ultima", "insert into configuracao (versaobanco) values ('4');", "4", -1, false, false, 0},
+        {"alem", "insert into configuracao (versaobanco) values ('90');", "90", -1, false, false, 0},
+        {"texto", "insert into configuracao (versaobanco) values ('abc');", "abc", -1, false, false, 0},
+        {"negativa", "insert into configuracao (versaobanco) values ('-5');", "-5", -1, false, false, 0},
+        {"sem_linha", "", "4", 2, true, true, 1},
+        {"recusa",  // the database refuses to record version 2: the run ends there
+         "insert into configuracao (versaobanco) values ('');"
+         "create function recusa() returns trigger as $$ begin if new.versaobanco = '2' then "
+         "raise exception 'recusado'; end if; return new; end; $$ language plpgsql;"
+         "create trigger tr before update on configuracao for each row execute function recusa();",
+         "1", 0, true, false, 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        BancoTestePg banco(QStringLiteral("mig_%1").arg(c.nome), QString());
+        banco.executa(QStringLiteral("create table configuracao (codconfiguracao serial primary key, "
+                                     "versaobanco varchar(20)); ") +
+                      QString::fromUtf8(c.preparo));
+        AtualizaSistema(dadosDe(banco), 0, true, false, false);
+
+        EXPECT_EQ(banco.consulta("select versaobanco from configuracao"), c.versaoFinal);
+        EXPECT_EQ(banco.consulta("select count(*) from configuracao"), "1");
+        const bool temT = banco.consulta("select to_regclass('t') is not null") == "t";
+        EXPECT_EQ(temT ? banco.consulta("select count(*) from t").toInt() : -1, c.linhasT);
+        EXPECT_EQ(banco.consulta("select to_regclass('u') is not null") == "t", c.temU);
+        EXPECT_EQ(banco.consulta("select to_regproc('f') is not null") == "t", c.temF);
+        if (c.temF) {
+            EXPECT_EQ(banco.consulta("select f()"), "a;b");
+        }
+        TFStatusAtualizacao* janela = EstadoAtualizacao().status;
+        ASSERT_NE(janela, nullptr);
+        EXPECT_EQ(janela->VezesExibida(), c.janelas);
+        EXPECT_FALSE(janela->isVisible());
+        if (c.janelas > 0 && c.versaoFinal == "4") {
+            EXPECT_EQ(janela->LbStatus->text(), "Atualizando Banco de Dados Etapa : 4 De : 4");
+        }
+    }
+}
+
+TEST(Migracoes, ListaDoPrograma) {
+    const TAtualizacaoBanco& lista = ListaMigracoesPrograma();
+    ASSERT_EQ(lista.ListaAtualizacoes.Count(), 1764);
+    EXPECT_EQ(lista.ListaAtualizacoes[1763].SQL(),
+              (QStringList{"alter table configuracao2 add torvex_ip varchar(15);",
+                           "alter table configuracao2 add torvex_porta integer default 0;"}));
+    EXPECT_TRUE(lista.ListaAtualizacoes[1062].SQL().join('\n').contains("create table configuracao2 ("));
+    EXPECT_FALSE(lista.ListaAtualizacoes[1062].SQL().join('\n').contains("torvex"));
+    EXPECT_TRUE(lista.ListaAtualizacoes[224].SQL().isEmpty());
+    EXPECT_EQ(lista.TotasAtualizacoes().size(), 1764);
+    EXPECT_THROW(lista.ListaAtualizacoes[1764], Exception);
+}
+
+TEST(Migracoes, BaseNovaChegaAUltimaVersao) {
+    PastaProgramaPropria pasta;
+    BancoTestePg banco("mig_base");
+    AtualizaSistema(dadosDe(banco), 0, true, false, false);
+    EXPECT_EQ(banco.consulta("select versaobanco from configuracao"), "1763");
+    EXPECT_EQ(EstadoAtualizacao().status->VezesExibida(), 1);
+    EXPECT_EQ(EstadoAtualizacao().status->LbStatus->text(), "Atualizando Banco de Dados Etapa : 1763 De : 1763");
+    EXPECT_EQ(banco.consulta("select count(*) from information_schema.columns where table_name = 'configuracao2' "
+                             "and column_name in ('torvex_ip', 'torvex_porta')"),
+              "2");
+    EXPECT_EQ(banco.consulta("select count(*) || ':' || coalesce(max(torvex_ip), 'nulo') || ':' || max(torvex_porta) "
+                             "from configuracao2"),
+              "1:nulo:0");
+    EXPECT_EQ(banco.consulta("select remove_acento('Ação Éxito çÇ') ilike remove_acento('acao exito cc')"), "t");
+    for (const char* tabela : {"historicoregistro", "ordenacao", "ordenacaocampo", "configuracaoformulario",
+                               "configuracaoformulariolistas", "relatorio", "relatoriocampo", "relatoriofiltro",
+                               "relatorioordenacao"}) {
+        EXPECT_EQ(banco.consulta(QStringLiteral("select to_regclass('%1_seq') is not null").arg(
+                      tabela == QLatin1String("configuracaoformulariolistas")
+                          ? "configuracaoformulariolistas_configuracaoformulariolistas"
+                          : QString::fromLatin1(tabela) + "_cod" + QString::fromLatin1(tabela))),
+                  "t")
+            << tabela;
+    }
+    // a second run (the main block after the activation) finds nothing to do
+    AtualizaSistema(dadosDe(banco), 0, true, false, false);
+    EXPECT_EQ(EstadoAtualizacao().status->VezesExibida(), 0);
+    EXPECT_EQ(banco.consulta("select versaobanco from configuracao"), "1763");
+
+    // the migrated fixture for the other tests holds the same schema
+    BancoTestePg fixture("mig_fixture", "base_migrada.sql");
+    EXPECT_EQ(colunas(fixture), colunas(banco));
+    EXPECT_EQ(objetos(fixture), objetos(banco));
+    EXPECT_EQ(fixture.consulta("select versaobanco from configuracao"), "1763");
+    EXPECT_EQ(fixture.consulta("select count(*) from configuracao2"), "1");
+}
+
+TEST(Migracoes, ServidorFalhoOuNuvemMudaNaoParamOLogin) {
+    PastaProgramaPropria pasta;
+    // the central cloud database "answers" on a port that never speaks
+    QTcpServer mudo;
+    ASSERT_TRUE(mudo.listen(QHostAddress::LocalHost, 0));
+    {
+        QFile f(pasta.dir.filePath("padroes.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[nuvem]\nservidor=127.0.0.1\nporta=%1\nusuario=u\nsenha=s\nbanco=b\n")
+                    .arg(mudo.serverPort())
+                    .toUtf8());
+    }
+    const TAtualizacaoBanco lista = listaCurta();
+    ListaDefinida definida(&lista);
+    BancoTestePg banco("mig_nuvem", QString());
+    banco.executa("create table configuracao (codconfiguracao serial primary key, versaobanco varchar(20));");
+    QElapsedTimer relogio;
+    relogio.start();
+    AtualizaSistema(dadosDe(banco), 0, true, false, false);
+    EXPECT_LT(relogio.elapsed(), 10000);  // guard against a stall; the attempt gives up after 3 s
+    EXPECT_EQ(banco.consulta("select versaobanco from configuracao"), "4");
+
+    // company database server unreachable: nothing applied, nothing shown, no raise
+    TDadosConexaoBanco morto = dadosDe(banco);
+    morto.porta = 1;
+    AtualizaSistema(morto, 0, true, false, false);
+    EXPECT_EQ(EstadoAtualizacao().status->VezesExibida(), 0);
+}
