@@ -1,0 +1,194 @@
+// The main window in the test process: address check, connect/disconnect
+// states and the link against a real loopback server.
+#include "UPrincipal.h"
+#include "bancoteste.h"
+#include "dados/UDM1.h"
+#include "dados/dbDMConexao.h"
+#include "gravadordialogos.h"
+#include "plataforma/excecao.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+namespace {
+
+TEST(EnderecoCatraca, SplitComoListaDelimitada) {
+    struct Caso {
+        QString entrada;
+        QStringList partes;
+    } casos[] = {
+        {"192.168.0.1", {"192", "168", "0", "1"}},
+        {"10..1", {"10", "", "1"}},
+        {"10.0.0.", {"10", "0", "0", ""}},
+        {" 10 . 1 ", {"10", "1"}},
+        {"10 1", {"10", "1"}},
+        {"", {}},
+        {"   ", {}},
+        {"\"1.2\".3", {"1.2", "3"}},
+    };
+    for (const auto& c : casos) {
+        QStringList l{"velho"};
+        Split('.', c.entrada, l);
+        EXPECT_EQ(l, c.partes) << c.entrada.toStdString();
+    }
+}
+
+TEST(EnderecoCatraca, FncIsIP) {
+    EXPECT_TRUE(fncIsIP("192.168.0.1"));
+    EXPECT_TRUE(fncIsIP("10.0.0"));
+    EXPECT_TRUE(fncIsIP("10.1"));
+    EXPECT_TRUE(fncIsIP(" 127.0.0.1 "));
+    EXPECT_FALSE(fncIsIP("192.168.0.300"));
+    EXPECT_FALSE(fncIsIP("256.1.1.1"));
+    for (const char* ruim : {"10..1", "a.b.c.d", "10.0.0.", "1.2.3.4x"}) {
+        try {
+            fncIsIP(ruim);
+            ADD_FAILURE() << ruim;
+        } catch (const EConvertError& e) {
+            EXPECT_TRUE(e.Message().endsWith("is not a valid integer value")) << e.Message().toStdString();
+        }
+    }
+}
+
+class JanelaPrincipal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        banco = std::make_unique<BancoTestePg>("principal");
+        QFile f(PastaFonte() + "/db/demo_catraca.sql");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        banco->executa(QString::fromUtf8(f.readAll()).replace(":porta_catraca", "0"));
+        DM1 = new TDM1;
+        DMConexao = new TDMConexao;
+        const auto s = banco->servidor();
+        TConexao* c = DMConexao->DBPostgres;
+        c->SetServer(s.host);
+        c->SetPort(s.porta);
+        c->SetUsername(s.usuario);
+        c->SetPassword(s.senha);
+        c->SetDatabase(banco->nome());
+        c->Connect();
+    }
+    void TearDown() override {
+        delete janela;
+        delete DMConexao;
+        delete DM1;
+    }
+    void Endereco(const QString& ip, int porta) {
+        banco->executa(QStringLiteral("UPDATE configuracao2 SET torvex_ip = '%1', torvex_porta = %2;").arg(ip).arg(porta));
+        janela->FormShow();
+    }
+    void CriaJanela() {
+        janela = new TFPrincipal;
+        janela->tmConectar->stop();
+        janela->FormShow();
+    }
+    std::unique_ptr<BancoTestePg> banco;
+    TFPrincipal* janela = nullptr;
+};
+
+TEST_F(JanelaPrincipal, ValidacaoDoEndereco) {
+    GravadorDialogos dialogos;
+    CriaJanela();
+    EXPECT_EQ(janela->windowTitle(), QApplication::applicationName() + " - Versão: 10");
+    struct Caso {
+        QString ip;
+        int porta;
+        QString alerta;
+    } casos[] = {
+        {"", 3000, "Informe O Endereco de IP e a Porta de comunicação da Catraca"},
+        {"   ", 3000, "Informe O Endereco de IP e a Porta de comunicação da Catraca"},
+        {"127.0.0.1", 0, "Informe O Endereco de IP e a Porta de comunicação da Catraca"},
+        {"192.168.0.300", 3000, "IP inválido."},
+    };
+    for (const auto& c : casos) {
+        dialogos.limpa();
+        Endereco(c.ip, c.porta);
+        janela->Conectar();
+        EXPECT_EQ(dialogos.textos(), QStringList{c.alerta}) << c.ip.toStdString();
+        EXPECT_FALSE(janela->Conectado());
+        EXPECT_EQ(janela->btnConectar->text(), "Conectar");
+    }
+}
+
+TEST_F(JanelaPrincipal, ConectaDesconectaERestauraComOEstadoReal) {
+    GravadorDialogos dialogos;
+    QTcpServer servidor;
+    ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost));
+    CriaJanela();
+    Endereco(" 127.0.0.1 ", servidor.serverPort());
+    EXPECT_FALSE(janela->btnLiberarPassagem->isEnabled());
+
+    janela->Conectar();
+    EXPECT_TRUE(janela->Conectado());
+    EXPECT_EQ(janela->btnConectar->text(), "Desconectar");
+    EXPECT_TRUE(janela->btnLiberarPassagem->isEnabled());
+    EXPECT_EQ(janela->Link().Host(), "127.0.0.1");
+    ASSERT_TRUE(servidor.waitForNewConnection(5000));
+    QTcpSocket* par = servidor.nextPendingConnection();
+    QTRY_VERIFY_WITH_TIMEOUT(janela->lbStatus->text() == "Conectado à 127.0.0.1", 5000);
+
+    // Manual release: one released frame.
+    janela->btnLiberarPassagem->click();
+    QTRY_VERIFY_WITH_TIMEOUT(par->bytesAvailable() >= 36, 5000);
+    const QByteArray quadro = par->readAll();
+    EXPECT_EQ(quadro.size(), 36);
+    EXPECT_EQ(quadro.left(3), QByteArray("\x02\x1f\x00", 3));
+    EXPECT_EQ(quadro.right(2), QByteArray("\x6f\x03", 2));
+
+    // Hidden and shown again (restore from the tray): the link is still up,
+    // so the window keeps showing it.
+    janela->hide();
+    janela->show();
+    EXPECT_TRUE(janela->Conectado());
+    EXPECT_EQ(janela->btnConectar->text(), "Desconectar");
+    EXPECT_TRUE(janela->btnLiberarPassagem->isEnabled());
+
+    janela->Conectar();
+    EXPECT_FALSE(janela->Conectado());
+    EXPECT_EQ(janela->btnConectar->text(), "Conectar");
+    EXPECT_FALSE(janela->btnLiberarPassagem->isEnabled());
+    EXPECT_EQ(janela->lbStatus->text(), "Desconectado de 127.0.0.1");
+    EXPECT_TRUE(dialogos.pedidos().isEmpty()) << dialogos.textos().join("|").toStdString();
+}
+
+TEST_F(JanelaPrincipal, FecharPerguntaENaoMantemAJanela) {
+    GravadorDialogos dialogos;
+    CriaJanela();
+    janela->show();
+    dialogos.responde(false);
+    janela->close();
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_EQ(dialogos.textos(), QStringList{"Você deseja fechar o Programa?"});
+    EXPECT_EQ(dialogos.pedidos()[0].tipo, 1);
+    dialogos.responde(true);
+    janela->close();
+    EXPECT_FALSE(janela->isVisible());
+}
+
+TEST_F(JanelaPrincipal, DecisaoDeAcesso) {
+    CriaJanela();
+    banco->executa(
+        "INSERT INTO mesa (nome, status) VALUES ('5', 'LIVRE'), ('6', 'livre'), ('7', 'OCUPADA'), ('8', NULL), "
+        "('1234567890', 'LIVRE');");
+    EXPECT_TRUE(janela->MesaLivre("5"));
+    EXPECT_FALSE(janela->MesaLivre("6"));
+    EXPECT_FALSE(janela->MesaLivre("7"));
+    EXPECT_FALSE(janela->MesaLivre("8"));
+    EXPECT_FALSE(janela->MesaLivre("404"));
+    EXPECT_TRUE(janela->MesaLivre("1234567890AB"));
+    EXPECT_FALSE(janela->MesaLivre("5'; delete from mesa; --"));
+    EXPECT_EQ(banco->consulta("select count(*) from mesa where nome = '5'"), "1");
+    // The database gone: the failure reaches the caller (the link logs it).
+    DMConexao->DBPostgres->Disconnect();
+    banco->executa("SELECT 1;");
+    BancoTestePg::executaNoServidor(QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS false").arg(banco->nome()));
+    EXPECT_ANY_THROW(janela->MesaLivre("5"));
+}
+
+}  // namespace
