@@ -2,6 +2,7 @@
 // states and the link against a real loopback server.
 #include "UPrincipal.h"
 #include "bancoteste.h"
+#include "espera.h"
 #include "dados/UDM1.h"
 #include "dados/dbDMConexao.h"
 #include "gravadordialogos.h"
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTest>
 
 namespace {
 
@@ -131,11 +131,11 @@ TEST_F(JanelaPrincipal, ConectaDesconectaERestauraComOEstadoReal) {
     EXPECT_EQ(janela->Link().Host(), "127.0.0.1");
     ASSERT_TRUE(servidor.waitForNewConnection(5000));
     QTcpSocket* par = servidor.nextPendingConnection();
-    QTRY_VERIFY_WITH_TIMEOUT(janela->lbStatus->text() == "Conectado à 127.0.0.1", 5000);
+    EXPECT_TRUE(Espera([&] { return janela->lbStatus->text() == "Conectado à 127.0.0.1"; }));
 
     // Manual release: one released frame.
     janela->btnLiberarPassagem->click();
-    QTRY_VERIFY_WITH_TIMEOUT(par->bytesAvailable() >= 36, 5000);
+    ASSERT_TRUE(Espera([&] { return par->bytesAvailable() >= 36; }));
     const QByteArray quadro = par->readAll();
     EXPECT_EQ(quadro.size(), 36);
     EXPECT_EQ(quadro.left(3), QByteArray("\x02\x1f\x00", 3));
