@@ -34,10 +34,9 @@ QByteArray le(const QString& caminho) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A copy of sleep named like the support tool, so it shows in /proc under
-// that name.
-QString copiaSleep(const QString& pasta) {
-    const QString destino = pasta + "/PavikSuporte";
+// A copy of sleep under another name, so it shows in /proc under that name.
+QString copiaSleep(const QString& pasta, const QString& nome = "PavikSuporte") {
+    const QString destino = pasta + "/" + nome;
     QFile::copy("/bin/sleep", destino);
     QFile::setPermissions(destino, QFile::permissions(destino) | QFileDevice::ExeOwner);
     return destino;
@@ -58,10 +57,12 @@ TEST(Processos, ListaTemEsteProcesso) {
 
 TEST(Processos, FinalizaProcessoPorNomeOuCaminho) {
     QTemporaryDir dir;
-    const QString programa = copiaSleep(dir.path());
+    // A name of this test alone, so tests running side by side do not meet.
+    const QString proprio = QStringLiteral("PavikTeste%1").arg(QCoreApplication::applicationPid());
+    const QString programa = copiaSleep(dir.path(), proprio);
     EXPECT_FALSE(FinalizaProcesso("NenhumProcessoTemEsteNome"));
 
-    for (const QString& nome : {QString("paviksuporte"), programa.toUpper()}) {
+    for (const QString& nome : {proprio.toLower(), programa.toUpper()}) {
         QProcess p;
         p.start(programa, {"30"});
         ASSERT_TRUE(p.waitForStarted());
@@ -71,7 +72,7 @@ TEST(Processos, FinalizaProcessoPorNomeOuCaminho) {
         EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
         EXPECT_EQ(p.exitCode(), SIGTERM);
     }
-    EXPECT_FALSE(FinalizaProcesso("PavikSuporte"));  // nothing left
+    EXPECT_FALSE(FinalizaProcesso(proprio));  // nothing left
 }
 
 TEST(BaixaHttp, CabecalhosRedirecionamentoEErros) {
