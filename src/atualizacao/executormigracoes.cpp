@@ -4,6 +4,7 @@
 #include "atualizacao/statusatualizacao.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -23,6 +24,8 @@ int InterpretaVersaoBanco(const QString& texto) {
 
 TExecutorMigracoes::TExecutorMigracoes(QSqlDatabase db, const TAtualizacaoBanco& lista)
     : db_(std::move(db)), lista_(lista) {}
+
+TExecutorMigracoes::~TExecutorMigracoes() = default;
 
 int TExecutorMigracoes::LeVersao() {
     QSqlQuery q(db_);
@@ -61,11 +64,21 @@ void TExecutorMigracoes::gravaVersao(int versao) {
         codConfiguracao_ = q.value(0).toInt();
         return;
     }
-    q.prepare(QStringLiteral("update configuracao set versaobanco = :v where codconfiguracao = :c"));
-    q.bindValue(":v", QString::number(versao));
-    q.bindValue(":c", codConfiguracao_);
-    if (!q.exec()) throw EVersaoBanco(q.lastError().text());
-    if (q.numRowsAffected() != 1)
+    // one prepared statement for the whole run
+    if (!atualizaVersao_) {
+        atualizaVersao_ = std::make_unique<QSqlQuery>(db_);
+        if (!atualizaVersao_->prepare(
+                QStringLiteral("update configuracao set versaobanco = :v where codconfiguracao = :c"))) {
+            const QString erro = atualizaVersao_->lastError().text();
+            atualizaVersao_.reset();
+            throw EVersaoBanco(erro);
+        }
+    }
+    QSqlQuery& u = *atualizaVersao_;
+    u.bindValue(":v", QString::number(versao));
+    u.bindValue(":c", codConfiguracao_);
+    if (!u.exec()) throw EVersaoBanco(u.lastError().text());
+    if (u.numRowsAffected() != 1)
         throw EVersaoBanco(QStringLiteral("Record not found or changed by another user"));
 }
 
@@ -87,6 +100,7 @@ int TExecutorMigracoes::Aplica(int versao, TFStatusAtualizacao* janela, bool mos
         janela->ProgressBar1->setValue(0);
     }
     int ultima = versao;
+    QElapsedTimer relogio;
     for (int i = versao + 1; i < total; ++i) {
         if (janela) {
             janela->LbStatus->setText(QStringLiteral("Atualizando Banco de Dados Etapa : %1 De : %2")
@@ -94,7 +108,12 @@ int TExecutorMigracoes::Aplica(int versao, TFStatusAtualizacao* janela, bool mos
                                           .arg(total - 1));
             janela->ProgressBar1->setValue(i);
         }
-        QCoreApplication::processEvents();
+        // Keep the windows responsive; repainting at every empty version
+        // would cost more than the version itself.
+        if (!relogio.isValid() || relogio.elapsed() >= 25 || i == total - 1) {
+            QCoreApplication::processEvents();
+            relogio.start();
+        }
         const QStringList& linhas = lista_.ListaAtualizacoes[i].SQL();
         if (!linhas.isEmpty()) {
             try {

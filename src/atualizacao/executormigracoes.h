@@ -6,7 +6,9 @@
 #include "atualizacao/listamigracoes.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <functional>
+#include <memory>
 
 class TFStatusAtualizacao;
 
@@ -29,6 +31,7 @@ int InterpretaVersaoBanco(const QString& texto);
 class TExecutorMigracoes {
 public:
     TExecutorMigracoes(QSqlDatabase db, const TAtualizacaoBanco& lista);
+    ~TExecutorMigracoes();
 
     // Schema version of the database: -1 when configuracao has no row or an
     // empty versaobanco. Raises EVersaoBanco when the query fails or the text
@@ -56,4 +59,5 @@ private:
     const TAtualizacaoBanco& lista_;
     int codConfiguracao_ = -1;  // key of the row that holds the version
     QStringList erros_;
+    std::unique_ptr<QSqlQuery> atualizaVersao_;
 };
