@@ -37,7 +37,8 @@ QString mensagemServidor(const QSqlError& e) {
             break;
         }
     }
-    const int linha = m.indexOf(QLatin1String("\nLINE "));
+    // The primary message only (no DETAIL/HINT/LINE lines, no SQLSTATE).
+    const int linha = m.indexOf(QLatin1Char('\n'));
     if (linha >= 0) m = m.left(linha).trimmed();
     if (m.isEmpty()) m = QStringLiteral("Erro de banco de dados");
     return m;
@@ -260,7 +261,8 @@ void TConexao::carregaInfoPg(TInfoTabela& info) {
     Executa(q,
             QStringLiteral(
                 "select a.attname, format_type(a.atttypid, a.atttypmod), pg_get_expr(d.adbin, d.adrelid),"
-                " a.attnotnull, coalesce(array_position(i.indkey::int2[], a.attnum), 0), a.attidentity"
+                " a.attnotnull, coalesce(array_position(i.indkey::int2[], a.attnum), 0), a.attidentity,"
+                " a.attnum, a.attrelid::bigint"
                 " from pg_attribute a"
                 " left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum"
                 " left join pg_index i on i.indrelid = a.attrelid and i.indisprimary"
@@ -278,6 +280,8 @@ void TConexao::carregaInfoPg(TInfoTabela& info) {
         c.chavePrimaria = posChave > 0;
         const QString identidade = q.value(5).toString().trimmed();
         c.autoIncremento = !identidade.isEmpty() || c.padrao.startsWith(QLatin1String("nextval("));
+        c.numero = q.value(6).toInt();
+        info.oid = static_cast<quint32>(q.value(7).toLongLong());
         if (c.chavePrimaria) chave.append({posChave, c.nome});
         info.colunas.append(c);
     }

@@ -28,11 +28,13 @@ struct TInfoColuna {
     bool naoNulo = false;    // NOT NULL
     bool chavePrimaria = false;
     bool autoIncremento = false;  // serial/identity (PostgreSQL) or AUTO_INCREMENT (MySQL)
+    int numero = 0;               // column number in the table (PostgreSQL attnum)
 };
 
 struct TInfoTabela {
     QString nome;                     // table name as given
     bool existe = false;              // the catalog knows the table
+    quint32 oid = 0;                  // PostgreSQL: the table's oid
     QList<TInfoColuna> colunas;       // in column order
     QStringList chavePrimaria;        // primary-key column names, in key order
 

@@ -11,6 +11,8 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+#include <libpq-fe.h>
 #include <algorithm>
 #include <cmath>
 
@@ -672,8 +674,8 @@ static void bindPreparada(QSqlQuery& q, const QStringList& ordem,
 
 void TConsulta::Open() {
     if (Active()) return;
-    AntesDeAbrir();
     if (BeforeOpen) BeforeOpen(*this);
+    AntesDeAbrir();
     verificaConexao();
     if (sql_.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("SQL statement is empty"));
 
@@ -842,6 +844,13 @@ void TConsulta::carregaCampos(const QSqlQuery& q) {
     campos_.clear();
     const QSqlRecord rec = q.record();
     const bool pg = conexao_->EhPostgreSQL();
+    // PostgreSQL tells the table and column each result column comes from.
+    const PGresult* res = nullptr;
+    if (pg && q.result()) {
+        const QVariant h = q.result()->handle();
+        if (h.isValid() && (qstrcmp(h.typeName(), "PGresult*") == 0 || qstrcmp(h.typeName(), "pg_result*") == 0))
+            res = *static_cast<PGresult* const*>(h.constData());
+    }
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField f = rec.field(i);
         TCampo* existente = nullptr;
@@ -860,6 +869,9 @@ void TConsulta::carregaCampos(const QSqlQuery& q) {
         if (!(c.definidos_ & TCampo::dTamanho)) c.tamanho_ = tamanho;
         if (!(c.definidos_ & TCampo::dFixo)) c.fixo_ = fixo;
         c.origemTabela_ = f.tableName();
+        c.tabelaOid_ = res ? static_cast<quint32>(PQftable(res, i)) : 0;
+        c.colunaNum_ = res ? PQftablecol(res, i) : 0;
+        c.coluna_.clear();
         c.colunaAtualizavel_ = false;
         if (!(c.definidos_ & TCampo::dAutoInc)) c.autoIncremento_ = f.isAutoValue();
         campos_.push_back(&c);
@@ -891,16 +903,31 @@ void TConsulta::aplicaCatalogo(bool forcar) {
                 o.compare(from.alias, Qt::CaseInsensitive) == 0);
     };
     std::shared_ptr<const TInfoTabela> info = conexao_->InfoTabelaCompartilhada(tabela, forcar);
+    const bool pg = conexao_->EhPostgreSQL();
+    auto coluna = [&](const TCampo& c) -> const TInfoColuna* {
+        if (pg) {
+            if (c.tabelaOid_ == 0 || c.tabelaOid_ != info->oid) return nullptr;
+            for (const TInfoColuna& col : info->colunas)
+                if (col.numero == c.colunaNum_) return &col;
+            return nullptr;
+        }
+        return daTabela(c) ? info->Coluna(c.nome_) : nullptr;
+    };
     // A column the cache does not know (added since it was read): read again.
     bool recarregar = false;
-    for (TCampo* c : campos_)
-        if (daTabela(*c) && !info->Coluna(c->nome_)) recarregar = true;
+    for (TCampo* c : campos_) {
+        if (pg ? (c->tabelaOid_ != 0 && c->tabelaOid_ == info->oid && !coluna(*c)) : (daTabela(*c) && !coluna(*c)))
+            recarregar = true;
+    }
+    if (info->existe && !info->oid && pg) recarregar = false;
     if (recarregar && !forcar) info = conexao_->InfoTabelaCompartilhada(tabela, true);
     catalogo_ = info;
     for (TCampo* c : campos_) {
-        const TInfoColuna* col = daTabela(*c) ? info->Coluna(c->nome_) : nullptr;
+        const TInfoColuna* col = coluna(*c);
         c->colunaAtualizavel_ = col != nullptr;
+        c->coluna_ = col ? col->nome : QString();
         if (!col) continue;
+        if (pg) c->origemTabela_ = tabela;
         if (!(c->definidos_ & TCampo::dPadrao)) c->padrao_ = col->padrao;
         if (!(c->definidos_ & TCampo::dAutoInc)) c->autoIncremento_ = col->autoIncremento;
         if (!(c->definidos_ & TCampo::dRequerido))
@@ -1455,7 +1482,7 @@ void TConsulta::gravaInsercao(Linha& l) {
     QList<QPair<QString, QVariant>> params;
     for (TCampo* c : campos_) {
         if (!c->colunaAtualizavel_) continue;
-        const QString col = catalogo_->Coluna(c->nome_)->nome;
+        const QString col = c->coluna_;
         retorno << citaIdent(col, my);
         if (c->somenteLeitura_ || ehNulo(l.valores[c->indice_])) continue;
         const QString p = QStringLiteral("p%1").arg(params.size());
@@ -1503,7 +1530,7 @@ void TConsulta::gravaAlteracao(Linha& l) {
             novo.typeId() == velho.typeId() && novo == velho)
             continue;
         const QString p = QStringLiteral("p%1").arg(params.size());
-        sets << citaIdent(catalogo_->Coluna(c->nome_)->nome, my) + QStringLiteral(" = :") + p;
+        sets << citaIdent(c->coluna_, my) + QStringLiteral(" = :") + p;
         params.append({p, novo});
     }
     if (sets.isEmpty()) return;
@@ -1522,7 +1549,7 @@ void TConsulta::gravaAlteracao(Linha& l) {
         // No key: every original column value identifies the row.
         for (TCampo* c : campos_) {
             if (!c->colunaAtualizavel_ || c->tipo_ == TTipoCampo::ftBlob || c->tipo_ == TTipoCampo::ftMemo) continue;
-            const QString col = citaIdent(catalogo_->Coluna(c->nome_)->nome, my);
+            const QString col = citaIdent(c->coluna_, my);
             const QVariant& v = l.originais[c->indice_];
             if (ehNulo(v)) {
                 onde << col + QStringLiteral(" is null");
@@ -1560,7 +1587,7 @@ void TConsulta::gravaExclusao(Linha& l) {
     } else {
         for (TCampo* c : campos_) {
             if (!c->colunaAtualizavel_ || c->tipo_ == TTipoCampo::ftBlob || c->tipo_ == TTipoCampo::ftMemo) continue;
-            const QString col = citaIdent(catalogo_->Coluna(c->nome_)->nome, my);
+            const QString col = citaIdent(c->coluna_, my);
             if (ehNulo(vals[c->indice_])) {
                 onde << col + QStringLiteral(" is null");
             } else {

@@ -147,6 +147,9 @@ private:
     bool visivel_ = true;
     int larguraExibicao_ = 0;
     QString origemTabela_;
+    quint32 tabelaOid_ = 0;  // PostgreSQL: table and column the result column comes from
+    int colunaNum_ = 0;
+    QString coluna_;         // column of the update table written for this field
     bool colunaAtualizavel_ = false;
     unsigned definidos_ = 0;  // settings made by the program, kept on reopen
 };

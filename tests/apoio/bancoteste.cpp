@@ -1,4 +1,4 @@
-#include "bancoteste.h"
+#include "apoio/bancoteste.h"
 
 #include <gtest/gtest.h>
 

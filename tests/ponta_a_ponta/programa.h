@@ -2,7 +2,7 @@
 // Runs the real program binary in a folder of its own (a copy of the
 // executable, padroes.ini and an arquivo.ini written by the test), with the
 // offscreen platform and every dialog recorded to a file.
-#include "bancoteste.h"
+#include "apoio/bancoteste.h"
 
 #include <QMap>
 #include <QProcess>

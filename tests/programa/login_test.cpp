@@ -1,7 +1,7 @@
 // The login window in the test process: arquivo.ini reading, the company
 // list on a real server, and the credential check.
 #include "ULogin.h"
-#include "bancoteste.h"
+#include "apoio/bancoteste.h"
 #include "dados/UDM1.h"
 #include "dados/dbDMConexao.h"
 #include "dados/dbDMListasBancos.h"
@@ -62,7 +62,7 @@ QStringList ItensDe(QComboBox* c) {
 
 TEST(ConfiguracaoBanco, PadroesEPortaInvalida) {
     {
-        PastaComIni pasta(QString());
+        PastaComIni pasta{QString()};
         QFile::remove(pasta.pasta.path() + "/arquivo.ini");
         const ConfiguracaoBanco c = LeConfiguracaoBanco();
         EXPECT_EQ(c.host, "127.0.0.1");

@@ -1,7 +1,7 @@
 // The main window in the test process: address check, connect/disconnect
 // states and the link against a real loopback server.
 #include "UPrincipal.h"
-#include "bancoteste.h"
+#include "apoio/bancoteste.h"
 #include "espera.h"
 #include "dados/UDM1.h"
 #include "dados/dbDMConexao.h"
@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 

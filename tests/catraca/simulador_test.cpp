@@ -1,0 +1,101 @@
+// The command-line simulator as the end-to-end tests and the benchmark use it:
+// port file, scripted requests, recorded answers and timings.
+#include "catraca/clientegprs.h"
+#include "catraca/requisicao.h"
+#include "simuladorcatraca.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+class DonoSimples : public IDonoLink {
+public:
+    TClienteGPRS* link = nullptr;
+    QStringList codigos;
+    void AdicionaStatus(const QString&) override {}
+    void DefineStatusLabel(const QString&) override {}
+    void SetConectado(bool) override {}
+    bool MesaLivre(const QString& codigo) override {
+        codigos << codigo;
+        return codigo == QStringLiteral("123");
+    }
+    void EnviarAcessoLiberado() override { link->EnviarAcessoLiberado(); }
+    void EnviarAcessoNegado() override { link->EnviarAcessoNegado(); }
+};
+
+QString Le(const QString& caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+}  // namespace
+
+TEST(Roteiro, ReadsEachKindOfLine) {
+    const auto passos = LeRoteiro({QStringLiteral("# comentario"), QString(), QStringLiteral("000123"),
+                                   QStringLiteral("cartao  12"), QStringLiteral("texto 01+reon]x]"),
+                                   QStringLiteral("hex 02 03 00 61"), QStringLiteral("pausa 25"),
+                                   QStringLiteral("resposta")});
+    ASSERT_TRUE(passos.has_value());
+    ASSERT_EQ(passos->size(), 6u);
+    using T = PassoRoteiro::Tipo;
+    EXPECT_EQ((*passos)[0].tipo, T::Cartao);
+    EXPECT_EQ((*passos)[0].texto, QStringLiteral("000123"));
+    EXPECT_EQ((*passos)[1].texto, QStringLiteral(" 12"));  // the blank after the word is part of the code
+    EXPECT_EQ((*passos)[2].tipo, T::Texto);
+    EXPECT_EQ((*passos)[2].texto, QStringLiteral("01+reon]x]"));
+    EXPECT_EQ((*passos)[3].bytes, QByteArray::fromHex("02030061"));
+    EXPECT_EQ((*passos)[4].ms, 25);
+    EXPECT_EQ((*passos)[5].tipo, T::Resposta);
+
+    QString erro;
+    EXPECT_FALSE(LeRoteiro({QStringLiteral("hex 0G")}, &erro).has_value());
+    EXPECT_EQ(erro, QStringLiteral("linha 1: bytes hexadecimais inválidos"));
+    EXPECT_FALSE(LeRoteiro({QStringLiteral("1"), QStringLiteral("pausa x")}, &erro).has_value());
+    EXPECT_EQ(erro, QStringLiteral("linha 2: pausa sem milissegundos"));
+}
+
+TEST(SimuladorLinhaComando, PlaysRequestsAndRecordsAnswers) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString arqPorta = dir.filePath(QStringLiteral("porta")), saida = dir.filePath(QStringLiteral("saida")),
+                  tempos = dir.filePath(QStringLiteral("tempos"));
+    QProcess proc;
+    proc.start(QStringLiteral(PAVIK_SIMULADOR),
+               {QStringLiteral("--arquivo-porta"), arqPorta, QStringLiteral("--saida"), saida, QStringLiteral("--tempos"),
+                tempos, QStringLiteral("--tempo-resposta"), QStringLiteral("2000"), QStringLiteral("--manter"),
+                QStringLiteral("0"), QStringLiteral("000123"), QStringLiteral("77"), QStringLiteral("   ")});
+    ASSERT_TRUE(proc.waitForStarted(5000));
+
+    SimuladorCatraca relogio;  // its event-loop wait only
+    ASSERT_TRUE(relogio.Aguarda([&] { return QFile::exists(arqPorta); }, 10000));
+    DonoSimples dono;
+    TClienteGPRS link(dono);
+    dono.link = &link;
+    link.SetHost(QStringLiteral("127.0.0.1"));
+    link.SetPort(Le(arqPorta).trimmed().toInt());
+    link.Ativar();
+    ASSERT_TRUE(relogio.Aguarda([&] { return proc.state() == QProcess::NotRunning; }, 20000));
+
+    // The blank card gets no answer, so the simulator reports it (status 4).
+    EXPECT_EQ(proc.exitCode(), 4) << proc.readAllStandardError().toStdString();
+    EXPECT_EQ(dono.codigos, QStringList({QStringLiteral("123"), QStringLiteral("77")}));
+    EXPECT_EQ(Le(saida), catraca::TextoAcessoLiberado + QLatin1Char('\n') + catraca::TextoAcessoNegado + QLatin1Char('\n'));
+    const QStringList linhas = Le(tempos).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 3);
+    EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("000123\t")));
+    EXPECT_TRUE(linhas[0].endsWith(QStringLiteral("\t") + catraca::TextoAcessoLiberado));
+    EXPECT_EQ(linhas[2], QStringLiteral("   \t-\t"));
+}
+
+TEST(SimuladorLinhaComando, GivesUpWhenNobodyConnects) {
+    QProcess proc;
+    proc.start(QStringLiteral(PAVIK_SIMULADOR), {QStringLiteral("--espera-conexao"), QStringLiteral("100"),
+                                                 QStringLiteral("1")});
+    ASSERT_TRUE(proc.waitForFinished(10000));
+    EXPECT_EQ(proc.exitCode(), 2);
+}

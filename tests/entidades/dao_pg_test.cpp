@@ -1,0 +1,246 @@
+// The data-access generic on a real PostgreSQL database: the turnstile
+// lookup, hostile texts written, updated and searched, typed reads, counts
+// and the paged synchronisation download.
+#include "apoio/bancoteste.h"
+#include "entidades/Mesa.h"
+#include "orm/clDAO.h"
+#include "plataforma/conexao.h"
+#include "plataforma/excecao.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Rows with a change time, for the synchronisation download.
+class TSincro : public TclEntidade {
+public:
+    qint32 Cod = 0;
+    QString Nome;
+    TDateTime UpdatedAt;
+    static const TInfoClasse& Info() {
+        static const TInfoClasse info = TDescreve<TSincro>("TSincro")
+            .Atributos(Tabela("sincro", "sincro", "s"))
+            .Prop("Cod", &TSincro::Cod, Campo("cod", "cod", "s"), PKPg())
+            .Prop("Nome", &TSincro::Nome, Campo("nome", "nome", "s"))
+            .Prop("UpdatedAt", &TSincro::UpdatedAt, Campo("updated_at", "updated_at", "s"));
+        return info;
+    }
+    const TInfoClasse& ClasseInfo() const override { return Info(); }
+};
+
+class DaoPg : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        banco = new BancoTestePg("ormb_dao");
+        banco->executa(
+            "INSERT INTO vendedor (codvendedor, nome) VALUES (1, 'JOAO');"
+            "INSERT INTO pedido (codpedido, codvendedor, numpessoas, valortotalgeral, qtdrodizio) "
+            "  VALUES (1, 1, 3, 50.5, 2);"
+            "INSERT INTO mesa (codmesa, nome, status, codpedido, fecharmesa, dataultimoitem) VALUES "
+            "  (1, '1234', 'LIVRE', 1, true, '2024-03-05 18:30:15'), (2, '555', 'OCUPADA', NULL, false, NULL),"
+            "  (3, 'ABCDEFGHIJ', 'LIVRE', NULL, false, NULL), (4, 'a\\', 'LIVRE', NULL, false, NULL),"
+            "  (5, 'livre', 'livre', NULL, false, NULL);"
+            "SELECT setval('mesa_codmesa_seq', 100);"
+            "INSERT INTO mesa_total_pago VALUES (1, 20.25);"
+            "INSERT INTO producao_pendente_mesa VALUES (1, true);"
+            "CREATE TABLE sincro (cod serial PRIMARY KEY, nome varchar(20), updated_at timestamp);"
+            "INSERT INTO sincro (nome, updated_at) SELECT 'n' || g, timestamp '2024-01-01' + g * interval '1 minute' "
+            "  FROM generate_series(1, 301) g;");
+        conexao = new TConexao();
+        const auto s = banco->servidor();
+        conexao->SetServer(s.host);
+        conexao->SetPort(s.porta);
+        conexao->SetUsername(s.usuario);
+        conexao->SetPassword(s.senha);
+        conexao->SetDatabase(banco->nome());
+        conexao->Connect();
+    }
+    static void TearDownTestSuite() {
+        delete conexao;
+        delete banco;
+    }
+    static BancoTestePg* banco;
+    static TConexao* conexao;
+};
+BancoTestePg* DaoPg::banco = nullptr;
+TConexao* DaoPg::conexao = nullptr;
+
+// The turnstile's access decision.
+bool MesaLivre(TConexao* c, const QString& codigo) {
+    std::unique_ptr<TMesa> mesa = TclDAO<TMesa>::New(c, true)->AddWhere("nome", codigo, twIgual).Find(0).First();
+    return mesa->Codmesa > 0 && mesa->Status == "LIVRE";
+}
+
+TEST_F(DaoPg, CatracaBuscaMesaPeloCodigo) {
+    struct Caso {
+        QString codigo;
+        bool libera;
+    };
+    const std::vector<Caso> casos = {
+        {"1234", true},            // exists, LIVRE
+        {"555", false},            // other status
+        {"999", false},            // missing
+        {"livre", false},          // status compared case-sensitively
+        {"ABCDEFGHIJKL", true},    // cut to 10 characters
+        {"a\\", true},             // a backslash is an ordinary character
+        {"O'Brien", false},
+        {"1234' or '1'='1", false},
+        {"'; drop table mesa; --", false},
+        {"1234\\", false},
+        {QString("12") + QChar(0) + "34", true},  // NUL dropped
+    };
+    for (const auto& c : casos) EXPECT_EQ(MesaLivre(conexao, c.codigo), c.libera) << c.codigo.toStdString();
+    EXPECT_EQ(banco->consulta("select count(*) from mesa where codmesa <= 5"), "5");
+}
+
+TEST_F(DaoPg, LeituraTipadaComJuncoes) {
+    auto dao = TclDAO<TMesa>::New(conexao, true);
+    std::unique_ptr<TMesa> m = dao->AddWhere("nome", "1234", twIgual).Find(0).First();
+    EXPECT_EQ(m->Codmesa, 1);
+    EXPECT_EQ(m->Garcom, "JOAO");
+    EXPECT_EQ(m->Numpessoas, 3);
+    EXPECT_EQ(m->CodVendedor, 1);
+    EXPECT_DOUBLE_EQ(m->ValorTotalGeral, 50.5);
+    EXPECT_DOUBLE_EQ(m->TotalPago, 20.25);
+    EXPECT_TRUE(m->ProducaoPendente);
+    EXPECT_TRUE(m->Fecharmesa);
+    EXPECT_EQ(m->QtdRodizio, 2);
+    ASSERT_TRUE(m->DataUltimoItem.GetHasValue());
+    EXPECT_EQ(ParaQDateTime(m->DataUltimoItem.GetValue()), QDateTime(QDate(2024, 3, 5), QTime(18, 30, 15)));
+
+    std::unique_ptr<TMesa> vazia = dao->AddWhere("nome", "555", twIgual).Find(0).First();
+    EXPECT_EQ(vazia->Codmesa, 2);
+    EXPECT_FALSE(vazia->DataUltimoItem.GetHasValue());
+    EXPECT_FALSE(vazia->Fecharmesa);
+    EXPECT_EQ(vazia->Garcom, "");
+
+    // two conditions, then a fresh selection after Find
+    EXPECT_EQ(dao->AddWhere("status", "LIVRE", twIgual).AddWhere("codmesa", 3, twMenorIgual).Find(0).Itens().Count(), 2);
+    EXPECT_EQ(dao->Find(0).Itens().Count(), 5);
+    EXPECT_EQ(dao->Find(2).Itens().Count(), 2);
+    EXPECT_EQ(dao->AddWhere("status", "LIVRE", twIgual).Count(), 3);
+    EXPECT_EQ(dao->AddWhere("naoexiste", "x", twIgual).Count(), 5);
+    EXPECT_EQ(dao->AddWhereOr({NovoCampoValor("nome", "555", twIgual), NovoCampoValor("nome", "1234", twIgual)})
+                  .Order(TCampoOrder("nome", tcoDecrescente))
+                  .Find(0)
+                  .Itens()[0]
+                  .Nome,
+              "555");
+    EXPECT_EQ(dao->AddWhereIn("codmesa", QList<qint32>{1, 2, 99}).Find(0).Itens().Count(), 2);
+    EXPECT_EQ(dao->AddWhereIsNull("codpedido").Count(), 4);
+    EXPECT_EQ(dao->AddWhere("nome", "12", twLikeAllOnlyNumber).Count(), 1);
+    auto copia = dao->Find(0).ItensCopia();
+    EXPECT_EQ(copia->Count(), 5);
+    std::unique_ptr<TMesa> a = dao->First(), b = dao->First();
+    EXPECT_NE(a.get(), b.get());
+
+    // a failure becomes a plain error with the server's text
+    auto ruim = TclDAO<TMesa>::New(conexao, true);
+    ruim->Campos({"nome"});
+    ruim->ExecuteQuery("select 1");
+    EXPECT_THROW(ruim->AddWhere("nome", "x", twIgual).Count(), Exception);
+}
+
+// Texts with quotes, backslashes, NUL and SQL written through the mapper
+// (INSERT through the dataset, UPDATE as text) and searched back.
+TEST_F(DaoPg, TextosHostisGravadosAlteradosEBuscados) {
+    struct Caso {
+        QString valor;     // written into Nome (maximum 10)
+        QString guardado;  // what the table holds afterwards
+    };
+    const std::vector<Caso> casos = {
+        {"O'Brien", "O Brien"},
+        {"x\\'y", "x\\ y"},
+        {"123456789\\", "123456789\\"},
+        {"12345678\\\\9", "12345678\\\\"},
+        {QString("a") + QChar(0) + "b", "ab"},
+        {"'; drop table mesa; --", " ; drop ta"},
+    };
+    auto dao = TclDAO<TMesa>::New(conexao, true);
+    for (const auto& c : casos) {
+        TMesa m;
+        m.Nome = c.valor;
+        m.Status = "LIVRE";
+        m.Nomecliente = c.valor;
+        dao->InsertOrUpdate(m, 0);
+        ASSERT_GT(m.Codmesa, 100) << "key read back";
+        const QString cod = QString::number(m.Codmesa);
+        EXPECT_EQ(banco->consulta("select nome from mesa where codmesa = " + cod), c.guardado);
+        EXPECT_EQ(m.Nome, c.guardado) << "entity read back";
+
+        // update as text
+        m.Nomecliente = c.valor + "!";
+        dao->Update(m);
+        QString esperado = c.guardado == c.valor ? c.valor + "!" : QString(c.valor).remove(QChar(0)).replace('\'', ' ') + "!";
+        EXPECT_EQ(banco->consulta("select nomecliente from mesa where codmesa = " + cod), esperado);
+
+        // searched back by the stored text
+        std::unique_ptr<TMesa> achada = dao->AddWhere("nome", c.guardado, twIgual).Find(0).First();
+        EXPECT_EQ(achada->Codmesa, m.Codmesa) << c.valor.toStdString();
+    }
+    EXPECT_EQ(banco->consulta("select count(*) from mesa"), QString::number(5 + casos.size()));
+    // a second save of a text read back does not grow it
+    std::unique_ptr<TMesa> m = dao->AddWhere("nome", "x\\ y", twIgual).Find(0).First();
+    m->Status = "OCUPADA";
+    dao->InsertOrUpdate(*m, 0);
+    EXPECT_EQ(banco->consulta("select nome || '|' || status from mesa where codmesa = " + QString::number(m->Codmesa)),
+              "x\\ y|OCUPADA");
+    dao->Delete("codmesa", m->Codmesa, 0);
+    EXPECT_EQ(banco->consulta("select count(*) from mesa where codmesa = " + QString::number(m->Codmesa)), "0");
+}
+
+TEST_F(DaoPg, DownloadPaginadoDe301Linhas) {
+    auto dao = TclDAO<TSincro>::New(conexao, false);
+    TAtualizacaoApp<TSincro> att;
+    att.Pagina = 1;
+    dao->FindUpdate(att);
+    EXPECT_EQ(att.QtdRegistros, 301);
+    EXPECT_EQ(att.QtdPagina, 2);
+    ASSERT_TRUE(att.Dados);
+    EXPECT_EQ(att.Dados->Count(), 300);
+    EXPECT_EQ((*att.Dados)[0].Cod, 1);
+    EXPECT_EQ(ParaQDateTime(att.MaxDate), QDateTime(QDate(2024, 1, 1), QTime(5, 1)));
+    EXPECT_EQ(att.DataInicio.valor, att.MaxDate.valor);
+
+    TAtualizacaoApp<TSincro> p2;
+    p2.Pagina = 2;
+    p2.QtdPagina = 7;
+    dao->FindUpdate(p2);
+    EXPECT_EQ(p2.Dados->Count(), 1);
+    EXPECT_EQ((*p2.Dados)[0].Cod, 301);
+    EXPECT_EQ(p2.QtdPagina, 7);
+    EXPECT_EQ(p2.DataInicio.valor, 0.0);
+
+    // changed after a moment: only the later rows
+    TAtualizacaoApp<TSincro> depois;
+    depois.Pagina = 1;
+    depois.DataInicio = TDateTime(ParaDataHoraNumero(QDate(2024, 1, 1), QTime(5, 0)));
+    dao->FindUpdate(depois);
+    EXPECT_EQ(depois.QtdRegistros, 1);
+    EXPECT_EQ(depois.Dados->Count(), 1);
+}
+
+TEST_F(DaoPg, InsercaoSemChaveEListas) {
+    auto dao = TclDAO<TMesa>::New(conexao, true);
+    TMesa m;
+    m.Codmesa = 999;  // ignored: the database assigns the key
+    m.Nome = "SEMPK";
+    dao->InsertSemPkERetorno(m);
+    EXPECT_EQ(banco->consulta("select count(*) from mesa where nome = 'SEMPK' and codmesa <> 999"), "1");
+    TObjectList<TMesa> vazia;
+    dao->Insert(false, vazia, 0);  // nothing to do
+    TObjectList<TMesa> lista;
+    for (int i = 0; i < 2; ++i) {
+        auto e = std::make_unique<TMesa>();
+        e->Codmesa = 500 + i;
+        e->Nome = "L" + QString::number(i);
+        lista.Add(std::move(e));
+    }
+    dao->Insert(false, lista, 0);
+    EXPECT_EQ(banco->consulta("select string_agg(nome, ',' order by codmesa) from mesa where codmesa >= 500 and codmesa < 600"), "L0,L1");
+    dao->Delete(TCamposValor{NovoCampoValor("codmesa", 500, twMaiorIgual), NovoCampoValor("codmesa", 600, twMenor)}, 0);
+    EXPECT_EQ(banco->consulta("select count(*) from mesa where codmesa >= 500 and codmesa < 600"), "0");
+    EXPECT_NE(dao->FindField("garcom"), nullptr);
+}
+
+}  // namespace

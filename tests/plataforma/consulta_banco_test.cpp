@@ -1,0 +1,405 @@
+// The dataset and the connection against the real PostgreSQL (and one MySQL
+// smoke test).
+#include "apoio/bancoteste.h"
+#include "plataforma/conexao.h"
+#include "plataforma/consulta.h"
+#include "plataforma/excecao.h"
+#include "plataforma/modeloconsulta.h"
+
+#include <gtest/gtest.h>
+
+#include <QTableView>
+#include <memory>
+
+namespace {
+
+class ConsultaPg : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        banco_ = new BancoTestePg("consulta");
+        banco_->executa(
+            "insert into cidade (nomecidade, uf) values ('Goiânia', 'GO'), ('Anápolis', 'GO'), ('Palmas', 'TO');"
+            "insert into regimetributario (nomeregime) values ('Simples');"
+            "create table item (coditem serial primary key, nome varchar(30) not null, grupo varchar(10),"
+            " preco numeric(12,2) default 0, ativo boolean default true, criado date);"
+            "insert into item (nome, grupo, preco, criado) values"
+            " ('Caneta azul', 'B', 2.5, '2024-01-02'), ('caderno', 'A', 10, '2024-03-01'),"
+            " ('Borracha', 'B', 1, null), ('Lápis', 'A', 0.75, '2023-12-31');");
+    }
+    static void TearDownTestSuite() {
+        delete banco_;
+        banco_ = nullptr;
+    }
+    void SetUp() override {
+        con_ = std::make_unique<TConexao>();
+        const auto s = banco_->servidor();
+        con_->SetServer(s.host);
+        con_->SetPort(s.porta);
+        con_->SetUsername(s.usuario);
+        con_->SetPassword(s.senha);
+        con_->SetDatabase(banco_->nome());
+        con_->SetApplicationName("PavikRetaguarda");
+        con_->Connect();
+    }
+    std::unique_ptr<TConsulta> consulta(const QString& sql) {
+        auto q = std::make_unique<TConsulta>(con_.get());
+        q->SetSQL(sql);
+        return q;
+    }
+    static QStringList coluna(TConsulta& q, const QString& campo) {
+        QStringList r;
+        for (q.First(); !q.Eof(); q.Next()) r << q.FieldByName(campo).AsString();
+        return r;
+    }
+
+    static BancoTestePg* banco_;
+    std::unique_ptr<TConexao> con_;
+};
+BancoTestePg* ConsultaPg::banco_ = nullptr;
+
+TEST_F(ConsultaPg, SessaoComNomeDaAplicacaoEStringsPadrao) {
+    EXPECT_EQ(con_->ExecuteScalar("select current_setting('application_name')").ParaTexto(), "PavikRetaguarda");
+    EXPECT_EQ(con_->ExecuteScalar("show standard_conforming_strings").ParaTexto(), "on");
+    EXPECT_FALSE(con_->EhMySQL());
+    // The login switches databases by changing the name of a connected connection.
+    con_->SetDatabase("postgres");
+    EXPECT_TRUE(con_->Connected());
+    EXPECT_EQ(con_->ExecuteScalar("select current_database()").ParaTexto(), "postgres");
+}
+
+TEST_F(ConsultaPg, ErroDoServidorViraEDatabaseErrorComAMensagem) {
+    auto q = consulta("select * from tabela_que_nao_existe");
+    try {
+        q->Open();
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains("tabela_que_nao_existe")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains("does not exist") || e.Message().contains("não existe"));
+    }
+    EXPECT_FALSE(q->Active());
+    EXPECT_THROW(con_->Execute("insert into item (nome) values (null)"), EDatabaseError);
+    TConexao ruim;
+    ruim.SetServer(banco_->servidor().host);
+    ruim.SetPort(banco_->servidor().porta);
+    ruim.SetUsername("usuario_inexistente_xyz");
+    ruim.SetPassword("x");
+    EXPECT_THROW(ruim.Connect(), EDatabaseError);
+    EXPECT_FALSE(ruim.Connected());
+}
+
+TEST_F(ConsultaPg, ParametrosSaoSempreVinculados) {
+    const QString perigoso = "O'B \\ \"x\" '; drop table item; -- :n";
+    con_->Execute("insert into vendedor (nome) values (:nome)", {{"nome", Variant(perigoso)}});
+    auto q = consulta("select codvendedor, nome from vendedor where nome = :nome and codvendedor > :cod::int");
+    q->ParamByName("NOME").SetAsString(perigoso);
+    q->ParamByName("cod").SetAsInteger(0);
+    q->Open();
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->FieldByName("nome").AsString(), perigoso);
+    EXPECT_EQ(banco_->consulta("select count(*) from item"), "4");
+    EXPECT_THROW(q->ParamByName("naoexiste"), EDatabaseError);
+    // Reopening with another value reuses the prepared statement.
+    q->Close();
+    q->ParamByName("nome").SetAsString("ninguém");
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 0);
+    EXPECT_TRUE(q->Eof());
+    // Parameters keep their values when the text changes.
+    q->SetSQL("select nome from vendedor where nome = :nome");
+    EXPECT_EQ(q->ParamByName("nome").AsString(), "ninguém");
+}
+
+TEST_F(ConsultaPg, CamposComMetadadosEClasses) {
+    auto q = consulta("select e.codemitente, e.razaosocial, e.farmacia, c.nomecidade, c.uf, 'BRASIL' as nomepais,"
+                      " 1058 as codpais, cast(0 as smallint) as p, cast(0 as bigint) as g, i.preco, i.criado,"
+                      " now()::timestamp as agora, e.codcidade, null::bytea as foto"
+                      " from emitente e inner join cidade c on c.codcidade = e.codcidade, item i where false");
+    q->SetCachedUpdates(true);
+    q->SetDefaultValues(true);
+    q->DeclaraCampo("razaosocial").SetDisplayLabel("Razão Social");
+    q->Open();
+    struct Esperado {
+        const char* campo;
+        const char* classe;
+        int tamanho;
+    };
+    const Esperado esperados[] = {
+        {"codemitente", "TIntegerField", 0}, {"razaosocial", "TStringField", 60}, {"farmacia", "TBooleanField", 0},
+        {"nomecidade", "TStringField", 41},  {"uf", "TStringField", 2},            {"nomepais", "TMemoField", 0},
+        {"codpais", "TIntegerField", 0},     {"p", "TSmallintField", 0},           {"g", "TLargeintField", 0},
+        {"preco", "TFloatField", 0},         {"criado", "TDateField", 0},          {"agora", "TDateTimeField", 0},
+        {"foto", "TBlobField", 0}};
+    for (const auto& e : esperados) {
+        SCOPED_TRACE(e.campo);
+        TCampo& c = q->FieldByName(e.campo);
+        EXPECT_EQ(c.ClassName(), e.classe);
+        if (e.tamanho) {
+            EXPECT_EQ(c.Size(), e.tamanho);
+        }
+    }
+    EXPECT_TRUE(q->FieldByName("uf").FixedChar());
+    EXPECT_EQ(q->FieldByName("RazaoSocial").DisplayLabel(), "Razão Social");
+    EXPECT_EQ(q->FieldByName("codemitente").DefaultExpression(), "nextval('emitente_codemitente_seq'::regclass)");
+    EXPECT_TRUE(q->FieldByName("codemitente").AutoIncrement());
+    EXPECT_FALSE(q->FieldByName("codemitente").Required());
+    EXPECT_TRUE(q->FieldByName("codcidade").Required());
+    EXPECT_FALSE(q->FieldByName("razaosocial").Required());  // not null but has a default
+    EXPECT_EQ(q->FieldByName("farmacia").DefaultExpression(), "false");
+    EXPECT_TRUE(q->FieldByName("codemitente").ColunaAtualizavel());
+    EXPECT_FALSE(q->FieldByName("nomecidade").ColunaAtualizavel());
+    EXPECT_FALSE(q->FieldByName("nomepais").ColunaAtualizavel());
+    try {
+        q->FieldByName("semcampo");
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Field 'semcampo' not found");
+    }
+    EXPECT_EQ(q->FindField("semcampo"), nullptr);
+}
+
+TEST_F(ConsultaPg, AppendBuscaProximaChaveEGravaSoATabelaDeAtualizacao) {
+    const QString sql =
+        "select e.codemitente, e.codcidade, e.codregime, e.razaosocial, e.telefone, e.farmacia,"
+        " c.nomecidade, c.uf, cast('' as text) as iest from emitente e"
+        " inner join cidade c on c.codcidade = e.codcidade";
+    auto q = consulta(sql);
+    q->SetCachedUpdates(true);
+    q->SetDefaultValues(true);
+    q->DeclaraCampo("nomecidade").SetReadOnly(true);
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 0);
+    const qint64 proxima = banco_->consulta("select last_value from emitente_codemitente_seq").toLongLong() +
+                           (banco_->consulta("select is_called from emitente_codemitente_seq") == "t" ? 1 : 0);
+    q->Append();
+    EXPECT_EQ(q->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(q->FieldByName("codemitente").AsLargeInt(), proxima);
+    EXPECT_FALSE(q->FieldByName("farmacia").IsNull());
+    EXPECT_FALSE(q->FieldByName("farmacia").AsBoolean());
+    EXPECT_EQ(q->FieldByName("razaosocial").AsString(), "");
+    EXPECT_THROW(q->FieldByName("nomecidade").SetAsString("X"), EDatabaseError);  // read-only
+    // Required field missing: Post refuses and stays in insert state.
+    EXPECT_THROW(q->Post(), EDatabaseError);
+    EXPECT_EQ(q->State(), TDataSetState::dsInsert);
+    q->FieldByName("codcidade").SetAsInteger(1);
+    q->FieldByName("codregime").SetAsInteger(1);
+    q->FieldByName("razaosocial").SetAsString("Empresa X");
+    q->FieldByName("uf").SetAsString("ZZ");     // joined column: kept in memory only
+    q->FieldByName("iest").SetAsString("123");  // computed column: never written
+    q->Post();
+    EXPECT_EQ(banco_->consulta("select count(*) from emitente"), "0");  // cached
+    EXPECT_TRUE(q->UpdatesPending());
+    q->ApplyUpdates();
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_EQ(banco_->consulta(QString("select razaosocial from emitente where codemitente = %1").arg(proxima)),
+              "Empresa X");
+    EXPECT_EQ(banco_->consulta("select uf from cidade where codcidade = 1"), "GO");
+    // Update writes only changed columns of the update table.
+    banco_->executa(QString("update emitente set telefone = 'fora' where codemitente = %1").arg(proxima));
+    q->Edit();
+    q->FieldByName("razaosocial").SetAsString("Empresa Y");
+    q->FieldByName("uf").SetAsString("WW");
+    q->Post();
+    q->ApplyUpdates();
+    EXPECT_EQ(banco_->consulta(QString("select razaosocial || '/' || telefone from emitente where codemitente = %1")
+                                   .arg(proxima)),
+              "Empresa Y/fora");
+    EXPECT_EQ(banco_->consulta("select uf from cidade where codcidade = 1"), "GO");
+    // Cached delete.
+    q->Delete();
+    EXPECT_EQ(q->RecordCount(), 0);
+    EXPECT_EQ(banco_->consulta("select count(*) from emitente"), "1");
+    q->ApplyUpdates();
+    EXPECT_EQ(banco_->consulta("select count(*) from emitente"), "0");
+}
+
+TEST_F(ConsultaPg, SemCacheGravaNaHoraERetornaValoresDoServidor) {
+    auto q = consulta("select coditem, nome, grupo, preco, ativo from item where coditem < 0");
+    q->Open();
+    q->Append();
+    EXPECT_TRUE(q->FieldByName("coditem").IsNull());  // no default values asked
+    q->FieldByName("nome").SetAsString("Régua");
+    q->Post();
+    EXPECT_GT(q->FieldByName("coditem").AsInteger(), 4);  // RETURNING
+    EXPECT_TRUE(q->FieldByName("ativo").AsBoolean());     // server default came back
+    const int cod = q->FieldByName("coditem").AsInteger();
+    EXPECT_EQ(banco_->consulta(QString("select nome from item where coditem = %1").arg(cod)), "Régua");
+    q->Edit();
+    q->FieldByName("preco").SetAsCurrency(Currency::DeDouble(3.25));
+    q->Post();
+    EXPECT_EQ(banco_->consulta(QString("select preco from item where coditem = %1").arg(cod)), "3.25");
+    q->Delete();
+    EXPECT_EQ(banco_->consulta(QString("select count(*) from item where coditem = %1").arg(cod)), "0");
+}
+
+TEST_F(ConsultaPg, CancelRestauraEFalhaDeApplyMantemPendencias) {
+    auto q = consulta("select coditem, nome, preco from item order by coditem");
+    q->SetCachedUpdates(true);
+    q->Open();
+    q->Edit();
+    q->FieldByName("nome").SetAsString("mudado");
+    q->Cancel();
+    EXPECT_EQ(q->FieldByName("nome").AsString(), "Caneta azul");
+    EXPECT_EQ(q->State(), TDataSetState::dsBrowse);
+    // Post then CancelUpdates restores the read value.
+    q->Edit();
+    q->FieldByName("nome").SetAsString("mudado");
+    q->Post();
+    EXPECT_EQ(q->FieldByName("nome").OldValue().ParaTexto(), "Caneta azul");
+    q->CancelUpdates();
+    EXPECT_EQ(q->FieldByName("nome").AsString(), "Caneta azul");
+    EXPECT_FALSE(q->UpdatesPending());
+    // A failing apply rolls back everything and keeps the changes pending.
+    q->Edit();
+    q->FieldByName("preco").SetAsFloat(99);
+    q->Post();
+    q->Next();
+    q->Edit();
+    q->FieldByName("nome").SetAsString(QString(40, 'x'));  // too long for varchar(30)
+    q->Post();
+    EXPECT_THROW(q->ApplyUpdates(), EDatabaseError);
+    EXPECT_TRUE(q->UpdatesPending());
+    EXPECT_FALSE(con_->InTransaction());
+    EXPECT_EQ(banco_->consulta("select preco from item where nome = 'Caneta azul'"), "2.50");
+}
+
+TEST_F(ConsultaPg, FiltroLocalEOrdenacaoPorIndice) {
+    auto q = consulta("select coditem, nome, grupo, preco, criado from item where coditem <= 4");
+    q->Open();
+    int dados = 0;
+    QObject::connect(q.get(), &TConsulta::DadosAtualizados, [&] { ++dados; });
+    // The expression that the search forms build.
+    q->SetFilterOptions(foCaseInsensitive);
+    q->SetFilter("nome like'%CA%' or grupo like'%zz%'");
+    q->SetFiltered(true);
+    EXPECT_EQ(q->RecordCount(), 2);  // "Caneta azul", "caderno"
+    q->SetFilter("(nome like'%a%' or grupo like'%a%') and (nome like'%O%' or grupo like'%o%')");
+    EXPECT_EQ(q->RecordCount(), 2);  // caderno, Borracha
+    q->SetFilter("nome like'%''%'");
+    EXPECT_EQ(q->RecordCount(), 0);
+    EXPECT_THROW(q->SetFilter("(nome like'%a%') and ()"), EDatabaseError);
+    EXPECT_EQ(q->Filter(), "nome like'%''%'");
+    EXPECT_THROW(q->SetFilter("semcampo like'%a%'"), EDatabaseError);
+    q->SetFilter("preco >= 2 and criado is not null");
+    EXPECT_EQ(coluna(*q, "nome"), (QStringList{"Caneta azul", "caderno"}));
+    q->SetFiltered(false);
+    EXPECT_EQ(q->RecordCount(), 4);
+    EXPECT_GT(dados, 0);
+
+    q->SetIndexFieldNames("grupo ASC,nome DESC");
+    EXPECT_EQ(coluna(*q, "nome"), (QStringList{"Lápis", "caderno", "Caneta azul", "Borracha"}));
+    q->SetIndexFieldNames("preco");
+    EXPECT_EQ(coluna(*q, "nome"), (QStringList{"Lápis", "Borracha", "Caneta azul", "caderno"}));
+    q->SetIndexFieldNames("criado DESC");
+    EXPECT_EQ(coluna(*q, "nome").last(), "Borracha");  // null last when descending
+    EXPECT_THROW(q->SetIndexFieldNames("naoexiste ASC"), EDatabaseError);
+    EXPECT_EQ(q->IndexFieldNames(), "criado DESC");
+
+    EXPECT_TRUE(q->Locate("nome", Variant("CADERNO"), loCaseInsensitive));
+    EXPECT_EQ(q->FieldByName("grupo").AsString(), "A");
+    EXPECT_TRUE(q->Locate("grupo;nome", {Variant("B"), Variant("Bor")}, loPartialKey));
+    EXPECT_EQ(q->FieldByName("nome").AsString(), "Borracha");
+    EXPECT_FALSE(q->Locate("nome", Variant("CADERNO")));  // case matters without the option
+    EXPECT_EQ(q->FieldByName("nome").AsString(), "Borracha");
+    EXPECT_TRUE(q->Locate("coditem", Variant(qint32(2))));
+}
+
+TEST_F(ConsultaPg, RefreshMantemPosicaoEWhereEditado) {
+    auto q = consulta("select coditem, nome from item where coditem <= 4 order by coditem");
+    q->SetUpdatingTable("item");
+    q->Open();
+    q->Locate("coditem", Variant(qint32(3)));
+    banco_->executa("update item set nome = 'Borracha branca' where coditem = 3;"
+                    "insert into item (coditem, nome) values (0, 'Zero')");
+    q->Refresh();
+    EXPECT_EQ(q->RecordCount(), 5);
+    EXPECT_EQ(q->FieldByName("coditem").AsInteger(), 3);
+    EXPECT_EQ(q->FieldByName("nome").AsString(), "Borracha branca");
+    banco_->executa("delete from item where coditem = 0; update item set nome = 'Borracha' where coditem = 3");
+
+    q->DeleteWhere();
+    q->AddWhere("nome like 'C%'");
+    q->SetOrderBy("nome desc");
+    EXPECT_FALSE(q->Active());
+    q->Open();
+    EXPECT_EQ(coluna(*q, "nome"), (QStringList{"Caneta azul"}));
+}
+
+TEST_F(ConsultaPg, ListaDeBancosComFiltroDoLogin) {
+    TMetaDadosBancos meta(con_.get());
+    meta.SetFilter("database_name not in ('postgres','template0','template1')and database_name <> ''");
+    meta.SetFilterOptions(foCaseInsensitive);
+    meta.SetFiltered(true);
+    meta.Open();
+    const QStringList nomes = coluna(meta, "database_name");
+    EXPECT_TRUE(nomes.contains(banco_->nome()));
+    EXPECT_FALSE(nomes.contains("postgres"));
+    EXPECT_FALSE(nomes.contains("template1"));
+    meta.SetFilter("database_name = '" + banco_->nome().toUpper() + "'");
+    EXPECT_EQ(meta.RecordCount(), 1);
+    EXPECT_THROW(meta.SetFilter("database_name between 1 and 2"), EDatabaseError);
+}
+
+TEST_F(ConsultaPg, AberturaSemTabelaDeAtualizacaoNaoLeCatalogo) {
+    auto q = consulta("select m.codmesa, m.status from mesa m where m.nome = :nome");
+    q->ParamByName("nome").SetAsString("1");
+    q->Open();
+    q->Close();
+    q->Open();
+    // Nothing read from the catalog for a plain lookup: the field has no
+    // update-table information.
+    EXPECT_FALSE(q->FieldByName("codmesa").ColunaAtualizavel());
+    EXPECT_EQ(q->FieldByName("codmesa").DefaultExpression(), "");
+}
+
+TEST_F(ConsultaPg, ModeloMostraCamposVisiveisESegueALinha) {
+    auto q = consulta("select coditem, nome, grupo from item where coditem <= 4 order by coditem");
+    q->DeclaraCampo("grupo").SetVisible(false);
+    q->DeclaraCampo("nome").SetDisplayLabel("Descrição");
+    q->Open();
+    TModeloConsulta modelo(q.get());
+    QTableView visao;
+    modelo.VinculaVisao(&visao);
+    EXPECT_EQ(modelo.rowCount(), 4);
+    EXPECT_EQ(modelo.columnCount(), 2);
+    EXPECT_EQ(modelo.headerData(1, Qt::Horizontal).toString(), "Descrição");
+    EXPECT_EQ(modelo.data(modelo.index(1, 1)).toString(), "caderno");
+    visao.setCurrentIndex(modelo.index(2, 0));
+    EXPECT_EQ(q->RecNo(), 3);
+    q->Last();
+    EXPECT_EQ(visao.currentIndex().row(), 3);
+    EXPECT_TRUE(modelo.setData(modelo.index(0, 1), "Caneta preta"));
+    EXPECT_EQ(q->State(), TDataSetState::dsEdit);
+    visao.setCurrentIndex(modelo.index(1, 0));  // leaving the row posts it
+    EXPECT_EQ(q->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(banco_->consulta("select nome from item where coditem = 1"), "Caneta preta");
+    q->SetIndexFieldNames("nome");
+    EXPECT_EQ(modelo.data(modelo.index(0, 1)).toString(), "Borracha");
+    banco_->executa("update item set nome = 'Caneta azul' where coditem = 1");
+}
+
+TEST(ConsultaMy, ConectaAbreEVinculaParametro) {
+    BancoTesteMy banco("consulta_my");
+    banco.executa("create table t (id int auto_increment primary key, nome varchar(60));"
+                  "insert into t (nome) values ('um'), ('dois');");
+    TConexao con;
+    con.SetProviderName("MySQL");
+    const auto s = banco.servidor();
+    con.SetServer(s.host);
+    con.SetPort(s.porta);
+    con.SetUsername(s.usuario);
+    con.SetPassword(s.senha);
+    con.SetDatabase(banco.nome());
+    con.Connect();
+    EXPECT_TRUE(con.EhMySQL());
+    TConsulta q(&con);
+    q.SetSQL("select id, nome from t where nome = :nome or nome = :outro");
+    q.ParamByName("nome").SetAsString("dois");
+    q.ParamByName("outro").SetAsString("x' or '1'='1");
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName("id").AsInteger(), 2);
+    con.Execute("insert into t (nome) values (:n)", {{"n", Variant("três")}});
+    EXPECT_EQ(con.UltimoIdInserido(), 3);
+}
+
+}  // namespace

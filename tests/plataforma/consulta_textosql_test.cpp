@@ -1,0 +1,83 @@
+// Editing of the SELECT text and parameter parsing: top level only.
+#include "plataforma/textosql.h"
+
+#include <gtest/gtest.h>
+
+using namespace TextoSQL;
+
+TEST(ConsultaTextoSQL, ParametrosIgnoramCastsAspasEComentarios) {
+    const QString sql =
+        "select a::int, ':falso' as t, \"col:x\", $$ :dentro $$ from t -- :comentario\n"
+        "where a = :um and b = :Dois /* :bloco */ and c = :um and d = E'\\':nao'";
+    EXPECT_EQ(NomesParametros(sql), (QStringList{"um", "Dois"}));
+    QStringList ordem;
+    const QString pos = ParaPosicional(sql, &ordem);
+    EXPECT_EQ(ordem, (QStringList{"um", "Dois", "um"}));
+    EXPECT_TRUE(pos.contains("a::int"));
+    EXPECT_TRUE(pos.contains("':falso'"));
+    EXPECT_TRUE(pos.contains("E'\\':nao'"));
+    EXPECT_FALSE(pos.contains(":comentario"));
+    EXPECT_EQ(pos.count('?'), 3);
+}
+
+TEST(ConsultaTextoSQL, EdicaoDoWhereEOrderBy) {
+    struct Caso {
+        const char* sql;
+        const char* semWhere;
+        const char* comCondicao;  // AddWhere("x = 1")
+        const char* comOrdem;     // SetOrderBy("m.nome asc ")
+    };
+    const Caso casos[] = {
+        {"select * from t",
+         "select * from t",
+         "select * from t where x = 1",
+         "select * from t order by m.nome asc "},
+        {"select * from t where a = 1 order by b",
+         "select * from t order by b",
+         "select * from t where a = 1 and x = 1 order by b",
+         "select * from t where a = 1 order by m.nome asc "},
+        // subquery with its own WHERE and ORDER BY, text with keywords
+        {"select (select max(v) from u where u.id = t.id order by 1) as m, 'where x order by' as s "
+         "from t inner join c on c.id = t.id where t.a = 'group by' group by 1 limit 5",
+         "select (select max(v) from u where u.id = t.id order by 1) as m, 'where x order by' as s "
+         "from t inner join c on c.id = t.id group by 1 limit 5",
+         "select (select max(v) from u where u.id = t.id order by 1) as m, 'where x order by' as s "
+         "from t inner join c on c.id = t.id where t.a = 'group by' and x = 1 group by 1 limit 5",
+         "select (select max(v) from u where u.id = t.id order by 1) as m, 'where x order by' as s "
+         "from t inner join c on c.id = t.id where t.a = 'group by' group by 1 order by m.nome asc  limit 5"},
+        // an OR at the top of the existing condition keeps its meaning
+        {"select * from t where a = 1 or b = 2",
+         "select * from t",
+         "select * from t where (a = 1 or b = 2) and x = 1",
+         "select * from t where a = 1 or b = 2 order by m.nome asc "},
+        // comment at the end does not swallow the new clause
+        {"select * from t -- fim",
+         "select * from t -- fim",
+         "select * from t where x = 1 -- fim",
+         "select * from t order by m.nome asc  -- fim"},
+        // CTE bodies are not the top level
+        {"with w as (select * from u where k = 2) select * from w where z = 3",
+         "with w as (select * from u where k = 2) select * from w",
+         "with w as (select * from u where k = 2) select * from w where z = 3 and x = 1",
+         "with w as (select * from u where k = 2) select * from w where z = 3 order by m.nome asc "},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(RemoveWhere(c.sql), QString(c.semWhere));
+        EXPECT_EQ(AdicionaWhere(c.sql, "x = 1"), QString(c.comCondicao));
+        EXPECT_EQ(DefineOrderBy(c.sql, "m.nome asc "), QString(c.comOrdem));
+    }
+    EXPECT_EQ(DefineOrderBy("select * from t order by a desc limit 3", ""), "select * from t limit 3");
+    EXPECT_EQ(AdicionaWhere("select * from t where a = 1", "b = 1 or c = 2"),
+              "select * from t where a = 1 and (b = 1 or c = 2)");
+}
+
+TEST(ConsultaTextoSQL, PrimeiraTabelaDoFrom) {
+    EXPECT_EQ(PrimeiraTabela("select e.x from emitente e inner join cidade c on 1=1").tabela, "emitente");
+    EXPECT_EQ(PrimeiraTabela("select e.x from emitente e inner join cidade c on 1=1").alias, "e");
+    EXPECT_EQ(PrimeiraTabela("select * from configuracao c1, configuracao2 c2").tabela, "configuracao");
+    EXPECT_EQ(PrimeiraTabela("select * from public.mesa where 1=1").tabela, "public.mesa");
+    EXPECT_EQ(PrimeiraTabela("select * from mesa where 1=1").alias, "");
+    EXPECT_EQ(PrimeiraTabela("select * from (select 1) x").tabela, "");
+    EXPECT_EQ(PrimeiraTabela("select 1").tabela, "");
+}
