@@ -130,10 +130,15 @@ std::optional<std::vector<PassoRoteiro>> LeRoteiro(const QStringList& linhas, QS
         ++numero;
         const QString linha = bruta.trimmed();
         if (linha.isEmpty() || linha.startsWith(QLatin1Char('#'))) continue;
-        const qsizetype espaco = linha.indexOf(QLatin1Char(' '));
-        const QString palavra = espaco < 0 ? linha : linha.left(espaco);
-        // Text after the word: taken as it stands (a code may hold blanks).
-        const QString resto = espaco < 0 ? QString() : bruta.mid(bruta.indexOf(palavra) + palavra.size() + 1);
+        // The word is looked for in the line as written, not in the trimmed
+        // copy: the text after it (one blank past the word) is taken as it
+        // stands, since a card code may be or hold blanks ("cartao    " sends
+        // a code of three blanks).
+        qsizetype inicio = 0;
+        while (inicio < bruta.size() && bruta.at(inicio).isSpace()) ++inicio;
+        const qsizetype espaco = bruta.indexOf(QLatin1Char(' '), inicio);
+        const QString palavra = espaco < 0 ? bruta.mid(inicio).trimmed() : bruta.mid(inicio, espaco - inicio);
+        const QString resto = espaco < 0 ? QString() : bruta.mid(espaco + 1);
         auto falha = [&](const QString& motivo) {
             if (erro) *erro = QStringLiteral("linha %1: %2").arg(numero).arg(motivo);
             return std::nullopt;

@@ -52,6 +52,13 @@ TEST(Roteiro, ReadsEachKindOfLine) {
     EXPECT_EQ((*passos)[4].ms, 25);
     EXPECT_EQ((*passos)[5].tipo, T::Resposta);
 
+    // A code made only of blanks (as the command line passes it) is kept.
+    const auto branco = LeRoteiro({QStringLiteral("cartao    "), QStringLiteral("  cartao 7 ")});
+    ASSERT_TRUE(branco.has_value());
+    ASSERT_EQ(branco->size(), 2u);
+    EXPECT_EQ((*branco)[0].texto, QStringLiteral("   "));
+    EXPECT_EQ((*branco)[1].texto, QStringLiteral("7 "));
+
     QString erro;
     EXPECT_FALSE(LeRoteiro({QStringLiteral("hex 0G")}, &erro).has_value());
     EXPECT_EQ(erro, QStringLiteral("linha 1: bytes hexadecimais inválidos"));
