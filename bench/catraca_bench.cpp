@@ -1,0 +1,259 @@
+// Card-to-answer benchmark. A database with 100,000 tabs; the program's main
+// window with its data modules on that database and its controller link
+// connected to the controller simulator on loopback, all in this process.
+// The simulator presents N cards one at a time (free tabs, tabs in use,
+// unknown codes) and times each from its write to the answer frame arriving.
+// The same lookups then run through a lean responder (same frames, the ORM's
+// own SELECT prepared once in raw libpq) on the same database, and the bare
+// lookups are timed without sockets too.
+//
+//   catraca_bench [cartoes]      (default 5000; PAVIK_PG_* select the server)
+#include "UPrincipal.h"
+#include "bancomesas.h"
+#include "catraca/requisicao.h"
+#include "dados/UDM1.h"
+#include "dados/dbDMConexao.h"
+#include "entidades/Mesa.h"
+#include "orm/clDAO.h"
+#include "simuladorcatraca.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+using namespace bancomesas;
+
+namespace {
+
+constexpr int Mesas = 100000;
+
+struct Cartao {
+    QString codigo;  // as the controller sends it
+    bool livre = false;
+};
+
+// 40 % free tabs, 40 % tabs in use (OCUPADA / FECHANDO), 20 % unknown codes;
+// one card in ten comes with leading zeros, as some readers send them.
+std::vector<Cartao> SorteiaCartoes(int n) {
+    std::mt19937 sorteio(20240601);
+    std::uniform_int_distribution<int> mesa(0, Mesas / 10 - 1);
+    std::vector<Cartao> r;
+    r.reserve(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const unsigned tipo = sorteio() % 10;
+        Cartao c;
+        int numero = 0;
+        if (tipo < 4) {
+            numero = mesa(sorteio) * 10 + static_cast<int>(sorteio() % 5);  // i % 10 < 5
+            c.livre = true;
+        } else if (tipo < 8) {
+            numero = mesa(sorteio) * 10 + 5 + static_cast<int>(sorteio() % 5);
+        } else {
+            numero = Mesas + 1 + static_cast<int>(sorteio() % 900000);
+        }
+        if (numero == 0) numero = 10;  // no tab 0
+        c.codigo = QString::number(numero);
+        if (k % 10 == 9) c.codigo.prepend(QStringLiteral("000"));
+        r.push_back(c);
+    }
+    return r;
+}
+
+// The minimum any implementation needs: cut the frame, read the code, run the
+// lookup as a prepared statement, answer with one write.
+class RespondedorBruto : public QObject {
+public:
+    RespondedorBruto(PGconn* c, QObject* parent = nullptr) : QObject(parent), FConn(c) {
+        connect(&FSocket, &QTcpSocket::readyRead, this, [this] { Le(); });
+    }
+    QTcpSocket& Socket() { return FSocket; }
+
+private:
+    void Le() {
+        for (const ItemRecebido& item : FDecodificador.Alimenta(FSocket.readAll())) {
+            if (item.tipo != ItemRecebido::Tipo::Texto || !EhRequisicaoAcesso(item.texto)) continue;
+            const QByteArray codigo = RemoveZerosEsquerda(ObterCodigoAcesso(item.texto)).left(10).toUtf8();
+            const char* valores[1] = {codigo.constData()};
+            PGresult* r = PQexecPrepared(FConn, "busca_mesa", 1, valores, nullptr, nullptr, 0);
+            bool livre = false;
+            if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0) {
+                const int cCod = PQfnumber(r, "codmesa");
+                const int cStatus = PQfnumber(r, "status");
+                livre = std::atoi(PQgetvalue(r, 0, cCod)) > 0 && qstrcmp(PQgetvalue(r, 0, cStatus), "LIVRE") == 0;
+            }
+            PQclear(r);
+            FSocket.write(stringToBytes(livre ? catraca::TextoAcessoLiberado : catraca::TextoAcessoNegado));
+            FSocket.flush();
+        }
+    }
+
+    PGconn* FConn;
+    QTcpSocket FSocket;
+    DecodificadorQuadros FDecodificador;
+};
+
+struct Medida {
+    std::vector<double> us;  // card-to-answer, microseconds
+    int erradas = 0;         // answer not the expected one
+    int perdidas = 0;        // no answer within the time
+};
+
+// Presents the cards one at a time; `aquecimento` first ones are not counted.
+Medida Apresenta(SimuladorCatraca& sim, const std::vector<Cartao>& cartoes, int aquecimento) {
+    Medida m;
+    m.us.reserve(cartoes.size());
+    for (size_t k = 0; k < cartoes.size(); ++k) {
+        sim.LimpaRecebidos();
+        const qint64 t0 = sim.AgoraNs();
+        sim.EnviaRequisicao(cartoes[k].codigo);
+        if (!sim.AguardaRecebidos(1, 5000)) {
+            ++m.perdidas;
+            continue;
+        }
+        const qint64 t1 = sim.InstantesNs().front();
+        const QString& esperada = cartoes[k].livre ? catraca::TextoAcessoLiberado : catraca::TextoAcessoNegado;
+        if (sim.Recebidos().front() != esperada) ++m.erradas;
+        if (static_cast<int>(k) >= aquecimento) m.us.push_back(static_cast<double>(t1 - t0) / 1e3);
+    }
+    return m;
+}
+
+// The statement the ORM sends for a lookup, with the code as $1.
+QByteArray SelectDoOrm() {
+    const QString marca = QStringLiteral("MARCA7Q");
+    TclDAO<TMesa> dao(DM1->GetConn(), true);
+    dao.AddWhere(QStringLiteral("nome"), marca, twIgual);
+    QString sql = dao.Query().SQL();
+    sql.replace(QLatin1Char('\'') + marca + QLatin1Char('\''), QStringLiteral("$1"));
+    return sql.toUtf8();
+}
+
+void Imprime(const char* nome, const Medida& m) {
+    std::printf("%-44s mediana %8.1f us   p99 %8.1f us   (%zu cartões, %d errados, %d sem resposta)\n", nome,
+                Quantil(m.us, 0.5), Quantil(m.us, 0.99), m.us.size(), m.erradas, m.perdidas);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int n = argc > 1 ? std::max(10, std::atoi(argv[1])) : 5000;
+    const int aquecimento = std::min(200, n / 10);
+    const QString banco = QStringLiteral("bench_catraca_%1").arg(QCoreApplication::applicationPid());
+
+    QElapsedTimer relogio;
+    relogio.start();
+    if (!CriaBanco(banco, Mesas)) return 1;
+    std::printf("banco com %d mesas criado em %.1f s\n", Mesas, static_cast<double>(relogio.elapsed()) / 1e3);
+
+    SimuladorCatraca sim;
+    if (!sim.Escuta()) {
+        std::fprintf(stderr, "simulador não escutou: %s\n", qPrintable(sim.ErroEscuta()));
+        return 1;
+    }
+    PGconn* bruta = Conecta(banco);
+    if (!bruta) return 1;
+    {
+        QFile f(PastaFonte() + "/db/demo_catraca.sql");
+        if (!f.open(QIODevice::ReadOnly)) return 1;
+        Executa(bruta, QString::fromUtf8(f.readAll()).replace(":porta_catraca", QString::number(sim.Porta())).toUtf8());
+    }
+
+    // The program's data modules and main window, connected like the login does.
+    DM1 = new TDM1;
+    DMConexao = new TDMConexao;
+    TConexao* conexao = DMConexao->DBPostgres;
+    conexao->SetServer(QString::fromUtf8(Variavel("PAVIK_PG_HOST", "127.0.0.1")));
+    conexao->SetPort(Variavel("PAVIK_PG_PORTA", "5432").toInt());
+    conexao->SetUsername(QString::fromUtf8(Variavel("PAVIK_PG_USUARIO", "postgres")));
+    conexao->SetPassword(QString::fromUtf8(Variavel("PAVIK_PG_SENHA", "")));
+    conexao->SetDatabase(banco);
+    conexao->Connect();
+
+    auto* janela = new TFPrincipal;
+    janela->tmConectar->stop();
+    janela->FormShow();
+    janela->Conectar();
+    if (!sim.AguardaConexao(10000) || !sim.Aguarda([&] { return janela->Link().Conectado(); }, 10000)) {
+        std::fprintf(stderr, "o programa não conectou ao simulador\n");
+        return 1;
+    }
+
+    const std::vector<Cartao> cartoes = SorteiaCartoes(n + aquecimento);
+    const QByteArray select = SelectDoOrm();
+    std::printf("SELECT do ORM: %s\n", select.constData());
+    {
+        PGresult* r = PQprepare(bruta, "busca_mesa", select.constData(), 1, nullptr);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok) std::fprintf(stderr, "prepare: %s", PQresultErrorMessage(r));
+        PQclear(r);
+        if (!ok) return 1;
+    }
+
+    // 1. The program: link, frame handling, status log, ORM lookup, answer.
+    const Medida programa = Apresenta(sim, cartoes, aquecimento);
+    delete janela;  // closes the program's link before the lean one connects
+
+    // 2. The lean responder on the same simulator and database.
+    RespondedorBruto respondedor(bruta);
+    respondedor.Socket().connectToHost(QHostAddress::LocalHost, sim.Porta());
+    if (!sim.AguardaConexao(10000) ||
+        !sim.Aguarda([&] { return respondedor.Socket().state() == QAbstractSocket::ConnectedState; }, 10000)) {
+        std::fprintf(stderr, "o respondedor libpq não conectou ao simulador\n");
+        return 1;
+    }
+    const Medida libpq = Apresenta(sim, cartoes, aquecimento);
+    respondedor.Socket().abort();
+
+    // 3. The lookups alone, no sockets: the window's decision vs libpq.
+    std::vector<double> soOrm, soPrep, soParams;
+    {
+        TFPrincipal decisao;
+        decisao.tmConectar->stop();
+        QElapsedTimer t;
+        for (const Cartao& c : cartoes) {
+            const QString codigo = RemoveZerosEsquerda(c.codigo);
+            t.restart();
+            decisao.MesaLivre(codigo);
+            soOrm.push_back(static_cast<double>(t.nsecsElapsed()) / 1e3);
+            const QByteArray b = codigo.toUtf8();
+            const char* valores[1] = {b.constData()};
+            t.restart();
+            PQclear(PQexecPrepared(bruta, "busca_mesa", 1, valores, nullptr, nullptr, 0));
+            soPrep.push_back(static_cast<double>(t.nsecsElapsed()) / 1e3);
+            t.restart();
+            PQclear(PQexecParams(bruta, select.constData(), 1, nullptr, valores, nullptr, nullptr, 0));
+            soParams.push_back(static_cast<double>(t.nsecsElapsed()) / 1e3);
+        }
+    }
+
+    PQfinish(bruta);
+    delete DMConexao;
+    delete DM1;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ApagaBanco(banco);
+
+    const double medProg = Quantil(programa.us, 0.5), medBruto = Quantil(libpq.us, 0.5);
+    const double p99Prog = Quantil(programa.us, 0.99), p99Bruto = Quantil(libpq.us, 0.99);
+    std::printf("\ncartão até resposta, %d mesas, %d cartões (+%d de aquecimento):\n", Mesas, n, aquecimento);
+    Imprime("programa (janela, link, ORM):", programa);
+    Imprime("libpq preparado (mesmo SELECT, mesmo quadro):", libpq);
+    std::printf("razão programa / libpq, mediana:             %6.2f   (meta <= 1.5)\n",
+                medBruto > 0 ? medProg / medBruto : 0.0);
+    std::printf("razão programa / libpq, p99:                 %6.2f\n", p99Bruto > 0 ? p99Prog / p99Bruto : 0.0);
+    std::printf("p99 do programa:                             %6.3f ms (meta < 2 ms)\n", p99Prog / 1e3);
+    std::printf("\nsó a consulta, sem sockets (mediana / p99):\n");
+    std::printf("  TFPrincipal::MesaLivre (TclDAO<TMesa>):    %8.1f / %8.1f us\n", Quantil(soOrm, 0.5),
+                Quantil(soOrm, 0.99));
+    std::printf("  libpq PQexecPrepared:                      %8.1f / %8.1f us\n", Quantil(soPrep, 0.5),
+                Quantil(soPrep, 0.99));
+    std::printf("  libpq PQexecParams:                        %8.1f / %8.1f us\n", Quantil(soParams, 0.5),
+                Quantil(soParams, 0.99));
+    return programa.erradas + programa.perdidas + libpq.erradas + libpq.perdidas > 0 ? 2 : 0;
+}
