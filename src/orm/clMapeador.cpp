@@ -626,11 +626,26 @@ const TMapeador& TMapeador::DataSetToEntityList(TConsulta& aDataSet, TListaEntid
     return *this;
 }
 
+namespace {
+// Text stored through a dataset field: without NUL characters (the server's
+// text types cannot hold them), cut to the property's maximum size and to
+// the field's size, as a string field of the data-access platform keeps
+// only as many characters as it holds.
+QString TextoCampo(const QString& texto, int tamanhoMaximo, int tamanhoCampo) {
+    QString r = Corta(SemNul(texto), tamanhoMaximo);
+    return Corta(r, tamanhoCampo);
+}
+}  // namespace
+
 const TMapeador& TMapeador::EntityToDataSet(TConsulta& aDataSet, const TclEntidade& aEntity, bool IgnorePKPg) const {
     for (const auto& p : meta_->Propriedades()) {
         TCampo* f = aDataSet.FindField(p.NomeField);
         if (!f || f->ReadOnly() || (IgnorePKPg && p.PKPg)) continue;
-        f->SetAsVariant(p.Prop->GetValor(aEntity));
+        Variant valor = p.Prop->GetValor(aEntity);
+        if (valor.tipo() == Variant::Tipo::Texto &&
+            (f->DataType() == TTipoCampo::ftString || f->DataType() == TTipoCampo::ftMemo))
+            valor = Variant(TextoCampo(valor.ParaTexto(), p.Info.TamanhoMaximo, f->Size()));
+        f->SetAsVariant(valor);
         if (p.Info.VazioNull && f->AsString().isEmpty()) f->Clear();
         if (p.Info.DoubleZeroNull && f->AsString() == QLatin1String("0")) f->Clear();
         if (p.Info.FK && !f->IsNull() &&

@@ -141,23 +141,27 @@ TEST_F(DaoPg, LeituraTipadaComJuncoes) {
     EXPECT_THROW(ruim->AddWhere("nome", "x", twIgual).Count(), Exception);
 }
 
-// Texts with quotes, backslashes, NUL and SQL written through the mapper
-// (INSERT through the dataset, UPDATE as text) and searched back.
+// Texts with quotes, backslashes, NUL and SQL. InsertOrUpdate stores through
+// the dataset (bound values: the text as given, cut to the column); Update
+// writes literals (the quote becomes a blank); conditions double the quote.
+// Each is searched back with the hostile value itself.
 TEST_F(DaoPg, TextosHostisGravadosAlteradosEBuscados) {
     struct Caso {
-        QString valor;     // written into Nome (maximum 10)
-        QString guardado;  // what the table holds afterwards
+        QString valor;     // written into Nome (maximum 10) and Nomecliente
+        QString gravado;   // nome after InsertOrUpdate
+        QString alterado;  // nome after Update
     };
     const std::vector<Caso> casos = {
-        {"O'Brien", "O Brien"},
-        {"x\\'y", "x\\ y"},
-        {"123456789\\", "123456789\\"},
-        {"12345678\\\\9", "12345678\\\\"},
-        {QString("a") + QChar(0) + "b", "ab"},
-        {"'; drop table mesa; --", " ; drop ta"},
+        {"O'Brien", "O'Brien", "O Brien"},
+        {"x\\'y", "x\\'y", "x\\ y"},
+        {"123456789\\", "123456789\\", "123456789\\"},
+        {"12345678\\\\9", "12345678\\\\", "12345678\\\\"},
+        {QString("a") + QChar(0) + "b", "ab", "ab"},
+        {"'; drop table mesa; --", "'; drop ta", " ; drop ta"},
     };
     auto dao = TclDAO<TMesa>::New(conexao, true);
     for (const auto& c : casos) {
+        SCOPED_TRACE(c.valor.toStdString());
         TMesa m;
         m.Nome = c.valor;
         m.Status = "LIVRE";
@@ -165,18 +169,23 @@ TEST_F(DaoPg, TextosHostisGravadosAlteradosEBuscados) {
         dao->InsertOrUpdate(m, 0);
         ASSERT_GT(m.Codmesa, 100) << "key read back";
         const QString cod = QString::number(m.Codmesa);
-        EXPECT_EQ(banco->consulta("select nome from mesa where codmesa = " + cod), c.guardado);
-        EXPECT_EQ(m.Nome, c.guardado) << "entity read back";
+        EXPECT_EQ(banco->consulta("select nome from mesa where codmesa = " + cod), c.gravado);
+        EXPECT_EQ(m.Nome, c.gravado) << "entity read back";
+        EXPECT_EQ(m.Nomecliente, QString(c.valor).remove(QChar(0)));
+
+        // searched with the hostile value itself (cut to 10 like the column)
+        std::unique_ptr<TMesa> achada = dao->AddWhere("nome", c.valor, twIgual).Find(0).First();
+        EXPECT_EQ(achada->Codmesa, m.Codmesa);
+        EXPECT_EQ(dao->AddWhere("nomecliente", c.valor, twLikeAll).AddWhere("codmesa", m.Codmesa, twIgual).Count(), 1);
 
         // update as text
         m.Nomecliente = c.valor + "!";
         dao->Update(m);
-        QString esperado = c.guardado == c.valor ? c.valor + "!" : QString(c.valor).remove(QChar(0)).replace('\'', ' ') + "!";
-        EXPECT_EQ(banco->consulta("select nomecliente from mesa where codmesa = " + cod), esperado);
-
-        // searched back by the stored text
-        std::unique_ptr<TMesa> achada = dao->AddWhere("nome", c.guardado, twIgual).Find(0).First();
-        EXPECT_EQ(achada->Codmesa, m.Codmesa) << c.valor.toStdString();
+        EXPECT_EQ(banco->consulta("select nome from mesa where codmesa = " + cod), c.alterado);
+        EXPECT_EQ(banco->consulta("select nomecliente from mesa where codmesa = " + cod),
+                  QString(c.valor).remove(QChar(0)).replace('\'', ' ') + "!");
+        achada = dao->AddWhere("nome", c.alterado, twIgual).Find(0).First();
+        EXPECT_EQ(achada->Codmesa, m.Codmesa);
     }
     EXPECT_EQ(banco->consulta("select count(*) from mesa"), QString::number(5 + casos.size()));
     // a second save of a text read back does not grow it
