@@ -1,7 +1,10 @@
 // The link over a real loopback socket, with the controller simulator as the
 // server and a stand-in for the main window.
 #include "catraca/clientegprs.h"
+
+#include "apoio/gravadordialogos.h"
 #include "catraca/requisicao.h"
+#include "plataforma/erropadrao.h"
 #include "simuladorcatraca.h"
 
 #include <gtest/gtest.h>
@@ -174,4 +177,48 @@ TEST(LinkCatracaSemServidor, RefusedConnectionIsReportedAsSocketError) {
     link.Ativar();
     ASSERT_EQ(erros.mensagens.size(), 2);
     EXPECT_EQ(erros.mensagens.at(1), QStringLiteral("Porta inválida: -1"));
+}
+
+// Socket failures reach the application's default error display (wired as the
+// main window wires it) and the program goes on: the operator reconnects and
+// the next card is answered.
+TEST_F(LinkCatraca, SocketFailuresAreShownAndTheLinkGoesOn) {
+    GravadorDialogos gravador;
+    QObject::connect(&link, &TClienteGPRS::ErroSocket, [](const QString& m) { MostraErroPadrao(m); });
+    quint16 portaFechada = 0;
+    {
+        QTcpServer livre;
+        ASSERT_TRUE(livre.listen(QHostAddress::LocalHost));
+        portaFechada = livre.serverPort();
+    }
+    struct Caso {
+        const char* nome;
+        std::function<void()> provoca;
+    } casos[] = {
+        {"link perdido", [&] { sim.Desconecta(); }},
+        {"conexao recusada",
+         [&] {
+             link.Desativar();
+             link.SetPort(portaFechada);
+             link.Ativar();
+         }},
+    };
+    int cartao = 0;
+    for (const Caso& c : casos) {
+        gravador.limpa();
+        c.provoca();
+        ASSERT_TRUE(sim.Aguarda([&] { return !gravador.pedidos().isEmpty(); }, Prazo)) << c.nome;
+        EXPECT_EQ(gravador.pedidos().size(), 1) << c.nome;
+        EXPECT_EQ(gravador.pedidos()[0].origem, QStringLiteral("ErroPadrao")) << c.nome;
+        EXPECT_TRUE(gravador.pedidos()[0].texto.endsWith(QLatin1Char('.'))) << c.nome;
+
+        // The operator presses the button again: closed, then connected anew.
+        link.Desativar();
+        Conecta();
+        const QString codigo = QString::number(++cartao);
+        sim.EnviaRequisicao(codigo);
+        ASSERT_TRUE(sim.AguardaRecebidos(cartao, Prazo)) << c.nome;
+        EXPECT_EQ(dono.codigos.last(), codigo) << c.nome;
+    }
+    EXPECT_EQ(sim.Recebidos(), QStringList({catraca::TextoAcessoLiberado, catraca::TextoAcessoLiberado}));
 }

@@ -188,3 +188,64 @@ TEST_F(Suporte, SegundoCliqueEncerraAFerramentaEmExecucao) {
     EXPECT_TRUE(emExecucao.waitForFinished(5000));
     EXPECT_EQ(le(pasta() + "PavikSuporte.zip"), "já baixado");
 }
+
+// A real TLS server on loopback whose certificate (valid for 127.0.0.1) is
+// signed by nobody the system trusts: the download must stop at the
+// certificate check, whether or not a checksum is configured, and nothing is
+// unpacked or started.
+TEST_F(Suporte, HttpsComCertificadoNaoConfiavelERecusado) {
+    const QString cert = dir.filePath("cert.pem"), chave = dir.filePath("chave.pem");
+    QProcess gera;
+    gera.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                           "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", chave, "-out", cert});
+    if (!gera.waitForStarted(5000)) GTEST_SKIP() << "openssl ausente";
+    ASSERT_TRUE(gera.waitForFinished(30000));
+    ASSERT_EQ(gera.exitCode(), 0) << gera.readAllStandardError().toStdString();
+
+    // The served tree holds the real archive, so only the certificate stands
+    // between the download and a usable tool.
+    const QByteArray zip = zipFerramenta();
+    QTemporaryDir raiz;
+    ASSERT_TRUE(QDir(raiz.path()).mkpath("arquivos/pavik"));
+    QFile servido(raiz.filePath("arquivos/pavik/PavikSuporte.zip"));
+    ASSERT_TRUE(servido.open(QIODevice::WriteOnly));
+    servido.write(zip);
+    servido.close();
+
+    quint16 porta = 0;
+    {
+        ServidorHttpTeste reserva{QMap<QByteArray, QByteArray>()};
+        porta = reserva.porta();
+    }
+    QProcess servidor;
+    servidor.setWorkingDirectory(raiz.path());
+    servidor.start("openssl", {"s_server", "-quiet", "-accept", QString::number(porta), "-cert", cert, "-key", chave,
+                               "-WWW"});
+    ASSERT_TRUE(servidor.waitForStarted(5000));
+    const QString url = QStringLiteral("https://127.0.0.1:%1/arquivos/pavik/PavikSuporte.zip").arg(porta);
+    // Wait until it accepts connections: the refusal must come from the check.
+    QString motivo;
+    QDeadlineTimer prazo(10000);
+    while (!prazo.hasExpired()) {
+        try {
+            BaixaHttp(url, 5);
+            FAIL() << "certificado não confiável aceito";
+        } catch (const EBaixaHttp& e) {
+            motivo = e.Message();
+        }
+        if (motivo.contains("certificate", Qt::CaseInsensitive)) break;
+        QThread::msleep(50);
+    }
+    ASSERT_TRUE(motivo.contains("certificate", Qt::CaseInsensitive)) << motivo.toStdString();
+
+    for (const QByteArray& soma : {QByteArray(), sha(zip)}) {
+        configura(url.toUtf8(), soma);
+        ExecutaSuporte();
+        EXPECT_FALSE(QFile::exists(pasta() + "PavikSuporte.zip")) << soma.constData();
+        EXPECT_FALSE(QFile::exists(pasta() + "PavikSuporte")) << soma.constData();
+    }
+    QThread::msleep(100);
+    EXPECT_FALSE(QFile::exists(marcador()));
+    servidor.kill();
+    servidor.waitForFinished(5000);
+}
