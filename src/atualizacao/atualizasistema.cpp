@@ -322,8 +322,9 @@ bool verificaPrograma() {
     // leftover of the previous replacement (kept inside the program folder)
     QFile::remove(caminhoPrograma(e.nomePrograma) + u'_' + QString::number(e.versao - 1));
     if (e.versao < registro.versao && !LeNaoTentarAtualizar()) {
-        if (BaixaAtualizacao(registro)) {
-            DescompactaAtualizacao(registro.caminho);
+        // Restart only into an archive that was checked and unpacked; when
+        // that fails the running program goes on (naotentaratualizar is set).
+        if (BaixaAtualizacao(registro) && DescompactaAtualizacao(registro.caminho)) {
             ExecutaPrograma();
             QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
             return true;

@@ -39,10 +39,10 @@ QString TCDownload::NomeArquivoSeguro(const QString& nome) {
     const qsizetype barra = std::max(n.lastIndexOf(u'/'), n.lastIndexOf(u'\\'));
     if (barra >= 0) n = n.mid(barra + 1);
     if (n.isEmpty() || n == QLatin1String(".") || n == QLatin1String("..") || n.contains(QLatin1String("..")))
-        throw EDownload(QStringLiteral("Nome de arquivo inválido: %1").arg(nome));
+        throw EDownload(QStringLiteral("Nome de arquivo inválido no endereço de download."));
     for (QChar c : n)
         if (c.unicode() < 32 || QStringLiteral("?*:<>|\"").contains(c))
-            throw EDownload(QStringLiteral("Nome de arquivo inválido: %1").arg(nome));
+            throw EDownload(QStringLiteral("Nome de arquivo inválido no endereço de download."));
     return n;
 }
 
@@ -60,7 +60,7 @@ void TCDownload::Baixar(const QString& url, const QString& nomeDestino) {
     const QString esquema = endereco.scheme().toLower();
     if (!endereco.isValid() || (esquema != QLatin1String("http") && esquema != QLatin1String("https")) ||
         endereco.host().isEmpty())
-        throw EDownload(QStringLiteral("Endereço de download inválido: %1").arg(url));
+        throw EDownload(QStringLiteral("Endereço de download inválido."));
 
     // 1. target file
     nomeArquivo_ = NomeArquivoSeguro(nomeDestino.isEmpty() ? NomeArquivoURL(url) : nomeDestino);
@@ -79,12 +79,16 @@ void TCDownload::Baixar(const QString& url, const QString& nomeDestino) {
         connect(cab, &QNetworkReply::finished, &laco, &QEventLoop::quit);
         if (!cab->isFinished()) laco.exec(QEventLoop::ExcludeUserInputEvents);
         const QVariant status = cab->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const QString erro = cab->errorString();
+        // The reason goes out without the address: the host of the maker's
+        // service is not shown to the user.
+        const int codigo = static_cast<int>(cab->error());
         const bool falhou = !status.isValid();
         const QVariant tam = cab->header(QNetworkRequest::ContentLengthHeader);
         if (tam.isValid()) tamanho = tam.toLongLong();
         cab->deleteLater();
-        if (falhou) throw EDownload(erro);
+        if (falhou)
+            throw EDownload(
+                QStringLiteral("Não foi possível consultar o arquivo a baixar (erro %1).").arg(codigo));
     }
     // 4. start event
     if (OnIniciaDownload) OnIniciaDownload(nomeArquivo_, tamanho);

@@ -189,4 +189,14 @@ TEST_F(EntregaAtualizador, ServicoSemRespostaNaoBaixaNada) {
     EXPECT_EQ(executa(), QString());
     EXPECT_EQ(gravador.pedidos().size(), 1);
     EXPECT_TRUE(arquivos().isEmpty());
+    // a server that refuses the download: the reason is shown without the
+    // address (the maker's hosts are not shown)
+    servidor.define("/getversao?projeto=PavikAtualizacao",
+                    {200, R"({"versao":3,"url":"http://127.0.0.1:1/Atualizador.zip"})", false, "verarud:verarud"});
+    gravador.limpa();
+    EXPECT_EQ(executa(), QString());
+    ASSERT_EQ(gravador.pedidos().size(), 1);
+    EXPECT_FALSE(gravador.pedidos()[0].texto.contains("127.0.0.1"));
+    EXPECT_FALSE(gravador.pedidos()[0].texto.isEmpty());
+    EXPECT_TRUE(arquivos().isEmpty());
 }

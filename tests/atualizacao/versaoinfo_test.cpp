@@ -25,6 +25,17 @@ TEST(VersaoInfo, ExecutavelDaFamiliaCarregaOBlocoGravadoPeloBuild) {
     EXPECT_TRUE(LeBlocoVersaoArquivo(QCoreApplication::applicationFilePath()).isEmpty());
 }
 
+#ifdef PAVIK_PROGRAMA_PRINCIPAL
+// The login's update check asks the service about the program's InternalName
+// and compares the major FileVersion: both must be in the built program.
+TEST(VersaoInfo, ProgramaPrincipalTemNomeEVersao) {
+    TArquivoInfo info(QStringLiteral(PAVIK_PROGRAMA_PRINCIPAL));
+    EXPECT_EQ(info.GetInternalName(), "PavikCatraca");
+    EXPECT_EQ(info.GetProductName(), "PavikCatraca");
+    EXPECT_GE(info.GetVersao(), 1);
+}
+#endif
+
 TEST(VersaoInfo, NomesVersoesEArquivosSemBloco) {
     EXPECT_EQ(MapeiaNomeProduto("Pavik Retaguarda"), "PavikRetaguarda");
     EXPECT_EQ(MapeiaNomeProduto("PavikNFCe"), "PavikPDV");

@@ -5,3 +5,8 @@ pavik_versao_info(pavik_atualizador_teste PRODUCT PavikAtualizacao VERSION 3.0.0
 add_dependencies(test_atualizacao pavik_atualizador_teste)
 target_compile_definitions(test_atualizacao PRIVATE
   PAVIK_ATUALIZADOR_TESTE="$<TARGET_FILE:pavik_atualizador_teste>")
+# The program itself carries a version block too.
+if(TARGET PavikCatraca)
+  add_dependencies(test_atualizacao PavikCatraca)
+  target_compile_definitions(test_atualizacao PRIVATE PAVIK_PROGRAMA_PRINCIPAL="$<TARGET_FILE:PavikCatraca>")
+endif()
