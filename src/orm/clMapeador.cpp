@@ -514,6 +514,21 @@ bool TextoVazio(const QString& t) {
 }
 }  // namespace
 
+namespace {
+// A time of day as the fraction of a day. MySQL's TIME columns reach the
+// dataset as text ("hh:mm:ss", the type spans more than one day), so text
+// is read as a time before it is taken as a number.
+double HoraDoCampo(const TCampo& f) {
+    if (f.DataType() == TTipoCampo::ftString || f.DataType() == TTipoCampo::ftMemo) {
+        const QString t = f.AsString().trimmed();
+        QTime h = QTime::fromString(t, QStringLiteral("HH:mm:ss"));
+        if (!h.isValid()) h = QTime::fromString(t, QStringLiteral("HH:mm:ss.zzz"));
+        if (h.isValid()) return h.msecsSinceStartOfDay() / 86400000.0;
+    }
+    return f.AsFloat();
+}
+}  // namespace
+
 void TMapeador::SetValorPropriedade(const TMetaPropriedade& p, const TCampo& f, TclEntidade& e) const {
     if (p.FotoBytea) {  // the picture module's converter
         ::SetValorPropriedade(*p.Prop, pg_, f, &e);
@@ -583,7 +598,7 @@ void TMapeador::SetValorPropriedade(const TMetaPropriedade& p, const TCampo& f, 
                 case TTipoValor::Double: *static_cast<double*>(end) = f.AsFloat(); break;
                 case TTipoValor::Currency: *static_cast<Currency*>(end) = f.AsCurrency(); break;
                 case TTipoValor::TDate: *static_cast<TDate*>(end) = TDate(f.AsDateTime().valor); break;
-                case TTipoValor::TTime: *static_cast<TTime*>(end) = TTime(f.AsFloat()); break;
+                case TTipoValor::TTime: *static_cast<TTime*>(end) = TTime(HoraDoCampo(f)); break;
                 default: *static_cast<TDateTime*>(end) = TDateTime(f.AsFloat()); break;
             }
             break;
