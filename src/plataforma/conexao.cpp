@@ -150,14 +150,26 @@ void TConexao::Executa(QSqlQuery& q, const QString& sql, const TParametrosSQL& p
     ExecutaQt(q, sql, qt);
 }
 
+void TConexao::EncerraTransacaoAbortada() {
+    if (!emTransacao_ || EhMySQL()) return;
+    emTransacao_ = false;
+    QSqlDatabase db = Banco();
+    if (db.isOpen()) db.rollback();
+}
+
+void TConexao::LancaErroComando(const QSqlError& e) {
+    EncerraTransacaoAbortada();
+    LancaErro(e);
+}
+
 void TConexao::ExecutaQt(QSqlQuery& q, const QString& sql, const QList<QPair<QString, QVariant>>& params) {
     QStringList ordem;
     const QString posicional = TextoSQL::ParaPosicional(sql, &ordem);
     if (ordem.isEmpty()) {
-        if (!q.exec(sql)) LancaErro(q);
+        if (!q.exec(sql)) LancaErroComando(q.lastError());
         return;
     }
-    if (!q.prepare(posicional)) LancaErro(q);
+    if (!q.prepare(posicional)) LancaErroComando(q.lastError());
     const bool pg = !EhMySQL();
     for (const QString& nome : ordem) {
         const QVariant* valor = nullptr;
@@ -166,7 +178,7 @@ void TConexao::ExecutaQt(QSqlQuery& q, const QString& sql, const QList<QPair<QSt
         if (!valor) throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(nome));
         q.addBindValue(pg ? ValorParaPg(*valor) : *valor);
     }
-    if (!q.exec()) LancaErro(q);
+    if (!q.exec()) LancaErroComando(q.lastError());
 }
 
 QVariant TConexao::ValorParaPg(const QVariant& v) {
@@ -261,7 +273,11 @@ void TConexao::carregaInfoPg(TInfoTabela& info) {
     Executa(q,
             QStringLiteral(
                 "select a.attname, format_type(a.atttypid, a.atttypmod), pg_get_expr(d.adbin, d.adrelid),"
-                " a.attnotnull, coalesce(array_position(i.indkey::int2[], a.attnum), 0), a.attidentity,"
+                " a.attnotnull,"
+                // indkey is an int2vector: as an array its subscripts start at 0,
+                // so the position is counted from its lower bound (1 = first).
+                " coalesce(array_position(i.indkey::int2[], a.attnum) - array_lower(i.indkey::int2[], 1) + 1, 0),"
+                " a.attidentity,"
                 " a.attnum, a.attrelid::bigint"
                 " from pg_attribute a"
                 " left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum"

@@ -113,9 +113,17 @@ public:
     // Raises EDatabaseError with the server's message of a failed Qt query.
     [[noreturn]] static void LancaErro(const QSqlQuery& q);
     [[noreturn]] static void LancaErro(const class QSqlError& e);
+    // A statement that fails inside a PostgreSQL transaction aborts it: the
+    // server refuses every later statement (even the release of prepared
+    // statements) until the transaction ends. This rolls such a transaction
+    // back at once, so the connection stays usable (MySQL: nothing to do).
+    void EncerraTransacaoAbortada();
+    // Ends an aborted transaction as above, then raises the server's message.
+    [[noreturn]] void LancaErroComando(const class QSqlError& e);
     // Executes a statement with named parameters on a query of this
     // connection: without parameters as plain text, with parameters prepared
-    // and bound by position. Raises EDatabaseError on failure.
+    // and bound by position. Raises EDatabaseError on failure (a PostgreSQL
+    // transaction of this connection is rolled back first, see above).
     void Executa(QSqlQuery& q, const QString& sql, const TParametrosSQL& params);
     // The same with Qt values (byte arrays for blobs).
     void ExecutaQt(QSqlQuery& q, const QString& sql, const QList<QPair<QString, QVariant>>& params);

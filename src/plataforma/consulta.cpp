@@ -688,7 +688,7 @@ void TConsulta::Open() {
             nova->setForwardOnly(true);
             QStringList ordem;
             const QString posicional = TextoSQL::ParaPosicional(sql_, &ordem);
-            if (!nova->prepare(posicional)) TConexao::LancaErro(*nova);
+            if (!nova->prepare(posicional)) conexao_->LancaErroComando(nova->lastError());
             preparada_ = std::move(nova);
             textoPreparado_ = sql_;
             ordemPreparada_ = ordem;
@@ -696,14 +696,16 @@ void TConsulta::Open() {
         q = preparada_.get();
         bindPreparada(*q, ordemPreparada_, params_, conexao_->EhPostgreSQL());
         if (!q->exec()) {
+            // The aborted transaction ends before the statement is released.
             const QSqlError e = q->lastError();
+            conexao_->EncerraTransacaoAbortada();
             descartaPreparo();
             TConexao::LancaErro(e);
         }
     } else {
         avulsa = std::make_unique<QSqlQuery>(conexao_->Banco());
         avulsa->setForwardOnly(true);
-        if (!avulsa->exec(sql_)) TConexao::LancaErro(*avulsa);
+        if (!avulsa->exec(sql_)) conexao_->LancaErroComando(avulsa->lastError());
         q = avulsa.get();
     }
 
@@ -933,6 +935,14 @@ void TConsulta::aplicaCatalogo(bool forcar) {
         if (!(c->definidos_ & TCampo::dRequerido))
             c->requerido_ = col->naoNulo && col->padrao.isEmpty() && !col->autoIncremento;
     }
+}
+
+TCampo* TConsulta::campoChave(const QString& nome) const {
+    // The field written to that column of the update table; a joined column
+    // of the same name from another table is never the key.
+    for (TCampo* c : campos_)
+        if (c->colunaAtualizavel_ && c->coluna_.compare(nome, Qt::CaseInsensitive) == 0) return c;
+    return FindField(nome);
 }
 
 QStringList TConsulta::chaves() const {
@@ -1342,7 +1352,7 @@ void TConsulta::preencheDefaults() {
         }
         return;
     }
-    if (conexao_->EhPostgreSQL()) TConexao::LancaErro(q);
+    if (conexao_->EhPostgreSQL()) conexao_->LancaErroComando(q.lastError());
     // MySQL keeps some defaults as bare literals: use the text itself.
     for (TCampo* c : cs) {
         QString t = c->padrao_;
@@ -1539,7 +1549,7 @@ void TConsulta::gravaAlteracao(Linha& l) {
     const QStringList ks = chaves();
     if (!ks.isEmpty()) {
         for (const QString& k : ks) {
-            TCampo* c = FindField(k);
+            TCampo* c = campoChave(k);
             if (!c) throw EDatabaseError(QStringLiteral("Key field '%1' not found").arg(k));
             const QString p = QStringLiteral("k%1").arg(onde.size());
             onde << citaIdent(catalogo_->Coluna(k) ? catalogo_->Coluna(k)->nome : k, my) + QStringLiteral(" = :") + p;
@@ -1578,7 +1588,7 @@ void TConsulta::gravaExclusao(Linha& l) {
     const QStringList ks = chaves();
     if (!ks.isEmpty()) {
         for (const QString& k : ks) {
-            TCampo* c = FindField(k);
+            TCampo* c = campoChave(k);
             if (!c) throw EDatabaseError(QStringLiteral("Key field '%1' not found").arg(k));
             const QString p = QStringLiteral("k%1").arg(onde.size());
             onde << citaIdent(catalogo_->Coluna(k) ? catalogo_->Coluna(k)->nome : k, my) + QStringLiteral(" = :") + p;
@@ -1688,21 +1698,33 @@ void TConsulta::CancelUpdates() {
 void TConsulta::Refresh() {
     verificaAtivo();
     CheckBrowseMode();
-    // Remember the current row by key (or by position).
+    // Remember the current row by key: the key fields given, else the update
+    // table's primary key (asked of the catalog cache when the dataset has
+    // not read it; not inside a transaction, where a failing catalog query
+    // would end it). Without a key, by position.
     QStringList ks = chaves();
-    if (ks.isEmpty() && !precisaCatalogo() && !somenteLeitura_ && !tabelaAtualizacao().isEmpty()) {
-        // no catalog read yet: the key is not known, keep the position
+    if (ks.isEmpty() && linhaAtual() && !somenteLeitura_ && !conexao_->InTransaction()) {
+        const QString tabela = tabelaAtualizacao();
+        if (!tabela.isEmpty()) {
+            try {
+                ks = conexao_->InfoTabelaCompartilhada(tabela)->chavePrimaria;
+            } catch (const Exception&) {
+                ks.clear();
+            }
+        }
     }
+    QStringList camposDaChave;
     QList<Variant> chave;
     bool porChave = false;
     if (linhaAtual() && !ks.isEmpty()) {
         porChave = true;
         for (const QString& k : ks) {
-            TCampo* c = FindField(k);
+            TCampo* c = campoChave(k);
             if (!c) {
                 porChave = false;
                 break;
             }
+            camposDaChave << c->FieldName();
             chave << c->AsVariant();
         }
     }
@@ -1722,7 +1744,7 @@ void TConsulta::Refresh() {
         throw;
     }
     AfterOpen = antesAberto;
-    if (!(porChave && Locate(ks.join(QLatin1Char(';')), chave))) posicionaEm(pos, false);
+    if (!(porChave && Locate(camposDaChave.join(QLatin1Char(';')), chave))) posicionaEm(pos, false);
     if (!visao_.empty()) bof_ = eof_ = false;
     --desabilitados_;
     dadosPendentes_ = desab;
@@ -1745,7 +1767,9 @@ void TConsulta::RefreshRecord() {
     for (int i = 0; i < ks.size(); ++i) {
         const QString nome = QStringLiteral("pavik_chave_%1").arg(i);
         sql = TextoSQL::AdicionaWhere(sql, QStringLiteral("%1.%2 = :%3").arg(qual, ks[i], nome));
-        params.append({nome, FieldByName(ks[i]).AsQVariant()});
+        TCampo* c = campoChave(ks[i]);
+        if (!c) erroCampoNaoEncontrado(ks[i]);
+        params.append({nome, c->AsQVariant()});
     }
     QSqlQuery q(conexao_->Banco());
     q.setForwardOnly(true);

@@ -356,6 +356,7 @@ private:
     bool precisaCatalogo() const;
     QString tabelaAtualizacao() const;
     QStringList chaves() const;
+    TCampo* campoChave(const QString& nome) const;
     void reconstroiVisao(const Linha* manter = nullptr);
     void posicionaEm(int pos, bool emitir = true);
     void emiteRolagem();

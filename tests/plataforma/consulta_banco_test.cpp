@@ -324,6 +324,93 @@ TEST_F(ConsultaPg, RefreshMantemPosicaoEWhereEditado) {
     EXPECT_EQ(coluna(*q, "nome"), (QStringList{"Caneta azul"}));
 }
 
+TEST_F(ConsultaPg, RefreshSemTabelaDeAtualizacaoAchaALinhaPelaChavePrimaria) {
+    // No update table set and no cached updates: the key comes from the
+    // catalog of the first table at Refresh.
+    auto q = consulta("select i.coditem, i.nome from item i where i.coditem <= 4 order by i.nome");
+    q->Open();
+    ASSERT_TRUE(q->Locate("nome", Variant("caderno")));
+    const int cod = q->FieldByName("coditem").AsInteger();
+    banco_->executa("insert into item (coditem, nome) values (0, 'Aaa')");
+    q->Refresh();
+    EXPECT_EQ(q->RecordCount(), 5);
+    EXPECT_EQ(q->FieldByName("coditem").AsInteger(), cod);
+    banco_->executa("delete from item where coditem = 0");
+}
+
+TEST_F(ConsultaPg, ChavePrimariaDoCatalogoNaOrdemDaChave) {
+    banco_->executa("create table chave_dupla (b integer, a integer, c text, primary key (a, b));"
+                    "create table sem_chave (x integer)");
+    const struct {
+        const char* tabela;
+        QStringList chave;
+    } casos[] = {
+        {"emitente", {"codemitente"}},
+        {"item", {"coditem"}},
+        {"chave_dupla", {"a", "b"}},
+        {"sem_chave", {}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.tabela);
+        const TInfoTabela& info = con_->InfoTabela(caso.tabela);
+        EXPECT_TRUE(info.existe);
+        EXPECT_EQ(info.chavePrimaria, caso.chave);
+        for (const TInfoColuna& c : info.colunas) EXPECT_EQ(c.chavePrimaria, caso.chave.contains(c.nome)) << c.nome.toStdString();
+    }
+}
+
+TEST_F(ConsultaPg, ColunaDeMesmoNomeDeOutraTabelaNaoEhChaveNemGravada) {
+    // e.codcidade (null: no emitente) comes before the update table's key.
+    auto q = consulta("select e.codcidade, c.codcidade, c.nomecidade from cidade c"
+                      " left join emitente e on e.codcidade = c.codcidade where c.codcidade = 2");
+    q->SetCachedUpdates(true);
+    q->Open();
+    ASSERT_EQ(q->RecordCount(), 1);
+    ASSERT_EQ(q->FieldCount(), 3);
+    EXPECT_FALSE(q->Field(0).ColunaAtualizavel());
+    EXPECT_TRUE(q->Field(1).ColunaAtualizavel());
+    q->Edit();
+    q->Field(0).SetAsInteger(3);  // in memory only
+    q->FieldByName("nomecidade").SetAsString("Anápolis Nova");
+    q->Post();
+    q->ApplyUpdates();
+    EXPECT_EQ(banco_->consulta("select string_agg(codcidade || ':' || nomecidade, ',' order by codcidade) from cidade"
+                               " where codcidade in (2, 3)"),
+              "2:Anápolis Nova,3:Palmas");
+    banco_->executa("update cidade set nomecidade = 'Anápolis' where codcidade = 2");
+}
+
+TEST_F(ConsultaPg, ComandoQueFalhaNaTransacaoDesfazEAConexaoSegueUsavel) {
+    const auto preparados = [&] { return con_->ExecuteScalar("select count(*) from pg_prepared_statements").ParaInt32(); };
+    const int antes = preparados();
+    con_->StartTransaction();
+    con_->Execute("insert into vendedor (nome) values (:n)", {{"n", Variant("na transação")}});
+    try {
+        con_->Execute("insert into item (nome) values (:n)", {{"n", Variant(QString(40, 'x'))}});
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains("(30)")) << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().startsWith("ERROR")) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(con_->InTransaction());
+    EXPECT_EQ(banco_->consulta("select count(*) from vendedor where nome = 'na transação'"), "0");
+    // The failed statement was released on the server (not left behind by
+    // the aborted transaction).
+    EXPECT_EQ(preparados(), antes);
+    con_->Rollback();  // nothing left to roll back
+
+    // The same for a dataset's kept prepared statement.
+    auto q = consulta("select 10 / :d::int as r");
+    con_->StartTransaction();
+    q->ParamByName("d").SetAsInteger(0);
+    EXPECT_THROW(q->Open(), EDatabaseError);
+    EXPECT_FALSE(con_->InTransaction());
+    EXPECT_EQ(preparados(), antes);
+    q->ParamByName("d").SetAsInteger(2);
+    q->Open();
+    EXPECT_EQ(q->FieldByName("r").AsInteger(), 5);
+}
+
 TEST_F(ConsultaPg, ListaDeBancosComFiltroDoLogin) {
     TMetaDadosBancos meta(con_.get());
     meta.SetFilter("database_name not in ('postgres','template0','template1')and database_name <> ''");
