@@ -28,6 +28,18 @@ TEST(DivideScriptSQL, SeparaSoOndeOServidorSepararia) {
         {"prepare p as select $1; select a$b from t", {"prepare p as select $1", "select a$b from t"}},
         {"select 'sem fim; select 11", {"select 'sem fim; select 11"}},
         {"alter table x add y int;\r\nalter table x add z int;", {"alter table x add y int", "alter table x add z int"}},
+        // quote characters inside comments, comment marks inside quotes and identifiers
+        {"select 1 -- it's; here\n; select 12", {"select 1 -- it's; here", "select 12"}},
+        {"select /* o \"x; e 'y; */ 1; select 13", {"select /* o \"x; e 'y; */ 1", "select 13"}},
+        {"select '--;', '/*;' ; select 14", {"select '--;', '/*;'", "select 14"}},
+        {"select 1 as \"-- x; /*\"; select 15", {"select 1 as \"-- x; /*\"", "select 15"}},
+        {"select E'a''b;\\\\'; select 16", {"select E'a''b;\\\\'", "select 16"}},
+        // a word ending in E before a quote is no escape prefix
+        {"select case when true then 'a' else'b\\'; end; select 17",
+         {"select case when true then 'a' else'b\\'", "end", "select 17"}},
+        // tags with digits, a different tag inside, quotes and comments inside the body
+        {"do $a1$ begin perform $$;$$; -- ' ;\n end $a1$; select 18",
+         {"do $a1$ begin perform $$;$$; -- ' ;\n end $a1$", "select 18"}},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(DivideScriptSQL(QString::fromUtf8(c.script)), c.esperado) << c.script;
