@@ -33,6 +33,9 @@ TEST(SqlMesa, ExemplosDoMapeamento) {
     sql.SelectPaginado(2, p);
     EXPECT_TRUE(p.endsWith(" ORDER BY m.codmesa    LIMIT 300 OFFSET( 2 - 1) * 300   ")) << p.toStdString();
     EXPECT_EQ(p, QString(" ") + kSelectMesa + " ORDER BY m.codmesa    LIMIT 300 OFFSET( 2 - 1) * 300   ");
+    p.clear();
+    sql.SelectPaginado(1, p);
+    EXPECT_EQ(p, QString(" ") + kSelectMesa + " ORDER BY m.codmesa    LIMIT 300 OFFSET( 1 - 1) * 300   ");
     sql.Count(s);
     EXPECT_EQ(s, " SELECT count(*) as qtd from mesa m");
     sql.MaxUpdate(s);
@@ -113,8 +116,14 @@ TEST(SqlMesa, PagamentoNoMySQLComUpsertEPaginacao) {
     p.clear();
     sql.SelectPaginado(1, p);
     EXPECT_TRUE(p.endsWith("LIMIT 300 OFFSET 0   "));
+    sql.Count(s);
+    EXPECT_EQ(s, " SELECT count(*) as qtd from pagamentos p");
+    sql.MaxUpdate(s);
+    EXPECT_EQ(s, " SELECT max(updated_at) as max from pagamentos p");
     sql.Delete("codpagamentoparcial", 7, 3, s);
     EXPECT_EQ(s, "DELETE FROM pagamentos WHERE id = 7 and empresa_id = 3");
+    sql.Delete(TCamposValor{NovoCampoValor("nomepagador", "O'B\\", twIgual)}, 3, s);
+    EXPECT_EQ(s, "DELETE FROM pagamentos WHERE nomepagador = 'O''B\\\\'  and empresa_id = 3");
     sql.Delete("codpagamentoparcial", 7, 0, s);
     EXPECT_EQ(s, "DELETE FROM pagamentos WHERE id = 7");
     TclSQL<TPagamentoParcial> sqlPg(true);

@@ -74,6 +74,21 @@ public:
     const TInfoClasse& ClasseInfo() const override { return Info(); }
 };
 
+// Two columns, no key: the upsert example.
+class TDuas : public TclEntidade {
+public:
+    qint32 A = 0;
+    QString B;
+    static const TInfoClasse& Info() {
+        static const TInfoClasse info = TDescreve<TDuas>("TDuas")
+            .Atributos(Tabela("duas", "duas", "d"))
+            .Prop("A", &TDuas::A, Campo("a", "a"))
+            .Prop("B", &TDuas::B, Campo("b", "b"));
+        return info;
+    }
+    const TInfoClasse& ClasseInfo() const override { return Info(); }
+};
+
 QString Lit(const TMapeador& m, const TTipos& e, const char* prop, bool legivel) {
     return m.FormataValor(*m.Meta().Busca(prop), e, legivel);
 }
@@ -195,6 +210,28 @@ TEST(Mapeador, DialetoSemNomeDeTabelaOuColunaRecusaOComando) {
     TConstrutorSQL pg(TSoPg::Info(), true);
     pg.Select(s);
     EXPECT_EQ(s, "SELECT s.cod, s.nome  FROM sopg s");  // no join: nothing after the alias
+}
+
+TEST(Mapeador, UpsertDeDuasColunas) {
+    QString u;
+    TMapeador(TDuas::Info(), false).FieldsUpsert(false, u);
+    EXPECT_EQ(u, "a = VALUES(a), b = VALUES(b) ");
+    u = "x";
+    TMapeador(TDuas::Info(), true).FieldsUpsert(false, u);
+    EXPECT_EQ(u, "");
+
+    TDuas d;
+    d.A = 1;
+    d.B = "x";
+    QString s;
+    TConstrutorSQL(TDuas::Info(), false).InsertItem(false, d, s);
+    EXPECT_EQ(s, "INSERT INTO duas (a, b )  VALUES (1, 'x')  ON DUPLICATE KEY UPDATE  a = VALUES(a), b = VALUES(b) ");
+    s.clear();
+    TConstrutorSQL(TDuas::Info(), true).InsertItem(false, d, s);
+    EXPECT_EQ(s, "INSERT INTO duas (a, b )  VALUES (1, 'x')");
+    s.clear();
+    TConstrutorSQL(TDuas::Info(), true).SelectItem(d, s);
+    EXPECT_EQ(s, "SELECT a, b  FROM duas d") << "no key: no where part";
 }
 
 }  // namespace
