@@ -28,6 +28,46 @@ public:
     const TInfoClasse& ClasseInfo() const override { return Info(); }
 };
 
+// A value of every kind the mapper reads, Nullable ones included.
+class TTiposPg : public TclEntidade {
+public:
+    qint32 Cod = 0;
+    QString Nome;
+    qint64 Grande = 0;
+    bool Ativo = false;
+    double Valor = 0;
+    TDate Dia;
+    TTime Hora;
+    TDateTime Quando;
+    Nullable<qint32> NQtd;
+    Nullable<qint64> NGrande;
+    Nullable<double> NValor;
+    Nullable<TDateTime> NData;
+    Nullable<bool> NAtivo;
+    Nullable<QString> NTexto;
+    static const TInfoClasse& Info() {
+        using C = TTiposPg;
+        static const TInfoClasse info = TDescreve<C>("TTiposPg")
+            .Atributos(Tabela("tipos", "", "t"))
+            .Prop("Cod", &C::Cod, Campo("cod", "", "t"), PKPg())
+            .Prop("Nome", &C::Nome, Campo("nome", "", "t"), FormatField(10, 0))
+            .Prop("Grande", &C::Grande, Campo("grande", "", "t"))
+            .Prop("Ativo", &C::Ativo, Campo("ativo", "", "t"))
+            .Prop("Valor", &C::Valor, Campo("valor", "", "t"), FormatField(10, 2))
+            .Prop("Dia", &C::Dia, Campo("dia", "", "t"))
+            .Prop("Hora", &C::Hora, Campo("hora", "", "t"))
+            .Prop("Quando", &C::Quando, Campo("quando", "", "t"))
+            .Prop("NQtd", &C::NQtd, Campo("nqtd", "", "t"))
+            .Prop("NGrande", &C::NGrande, Campo("ngrande", "", "t"))
+            .Prop("NValor", &C::NValor, Campo("nvalor", "", "t"))
+            .Prop("NData", &C::NData, Campo("ndata", "", "t"))
+            .Prop("NAtivo", &C::NAtivo, Campo("nativo", "", "t"))
+            .Prop("NTexto", &C::NTexto, Campo("ntexto", "", "t"));
+        return info;
+    }
+    const TInfoClasse& ClasseInfo() const override { return Info(); }
+};
+
 class DaoPg : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -45,7 +85,13 @@ protected:
             "INSERT INTO producao_pendente_mesa VALUES (1, true);"
             "CREATE TABLE sincro (cod serial PRIMARY KEY, nome varchar(20), updated_at timestamp);"
             "INSERT INTO sincro (nome, updated_at) SELECT 'n' || g, timestamp '2024-01-01' + g * interval '1 minute' "
-            "  FROM generate_series(1, 301) g;");
+            "  FROM generate_series(1, 301) g;"
+            "CREATE TABLE tipos (cod serial PRIMARY KEY, nome varchar(10), grande bigint, ativo boolean, valor numeric(10,2),"
+            "  dia date, hora time, quando timestamp, nqtd integer, ngrande bigint, nvalor double precision,"
+            "  ndata timestamp, nativo boolean, ntexto varchar(40));"
+            // the company databases get the real function from the schema history
+            "CREATE FUNCTION remove_acento(text) RETURNS text LANGUAGE sql IMMUTABLE AS "
+            "  $$ SELECT translate($1, 'áàãâéêíóôõúçÁÀÃÂÉÊÍÓÔÕÚÇ', 'aaaaeeioooucAAAAEEIOOOUC') $$;");
         conexao = new TConexao();
         const auto s = banco->servidor();
         conexao->SetServer(s.host);
@@ -250,6 +296,109 @@ TEST_F(DaoPg, InsercaoSemChaveEListas) {
     dao->Delete(TCamposValor{NovoCampoValor("codmesa", 500, twMaiorIgual), NovoCampoValor("codmesa", 600, twMenor)}, 0);
     EXPECT_EQ(banco->consulta("select count(*) from mesa where codmesa >= 500 and codmesa < 600"), "0");
     EXPECT_NE(dao->FindField("garcom"), nullptr);
+}
+
+// Values of every kind saved through the dataset with the key read back,
+// Nullable values with and without a value, 64-bit integers kept whole.
+TEST_F(DaoPg, LeituraTipadaEmNullable) {
+    auto dao = TclDAO<TTiposPg>::New(conexao, true);
+    TTiposPg cheio;
+    cheio.Nome = "CHEIO";
+    cheio.Grande = 5000000000LL;
+    cheio.Ativo = true;
+    cheio.Valor = 2.5;
+    cheio.Dia = TDate(45356);
+    cheio.Hora = TTime(0.75);
+    cheio.Quando = TDateTime(ParaDataHoraNumero(QDate(2024, 3, 5), QTime(18, 30, 15)));
+    cheio.NQtd = 7;
+    cheio.NGrande = -6000000000LL;
+    cheio.NValor = 1.25;
+    cheio.NData = TDateTime(45356);
+    cheio.NAtivo = false;
+    cheio.NTexto = QStringLiteral("texto");
+    dao->InsertOrUpdate(cheio, 0);
+    ASSERT_GT(cheio.Cod, 0) << "key read back";
+    const QString cod = QString::number(cheio.Cod);
+    EXPECT_EQ(banco->consulta("select concat_ws('|', grande, ativo, valor, dia, hora, quando, nqtd, ngrande, nvalor, "
+                              "ndata, nativo, ntexto) from tipos where cod = " + cod),
+              "5000000000|t|2.50|2024-03-05|18:00:00|2024-03-05 18:30:15|7|-6000000000|1.25|2024-03-05 00:00:00|f|texto");
+    TTiposPg vazio;
+    vazio.Nome = "VAZIO";
+    dao->InsertOrUpdate(vazio, 0);
+    EXPECT_GT(vazio.Cod, cheio.Cod);
+    EXPECT_EQ(banco->consulta("select concat_ws('|', coalesce(nqtd::text, 'n'), coalesce(ngrande::text, 'n'), "
+                              "coalesce(nvalor::text, 'n'), coalesce(ndata::text, 'n'), coalesce(nativo::text, 'n'), "
+                              "coalesce(ntexto, 'n'), coalesce(quando::text, 'n'), ativo) from tipos where cod = " +
+                              QString::number(vazio.Cod)),
+              "n|n|n|n|n|n|n|f");
+
+    std::unique_ptr<TTiposPg> a = dao->AddWhere("nome", "CHEIO", twIgual).Find(0).First();
+    EXPECT_EQ(a->Cod, cheio.Cod);
+    EXPECT_EQ(a->Grande, 5000000000LL);
+    EXPECT_TRUE(a->Ativo);
+    EXPECT_DOUBLE_EQ(a->Valor, 2.5);
+    EXPECT_EQ(ParaQDateTime(a->Dia.valor).date(), QDate(2024, 3, 5));
+    EXPECT_EQ(ParaQDateTime(a->Hora.valor).time(), QTime(18, 0));
+    EXPECT_EQ(ParaQDateTime(a->Quando.valor), QDateTime(QDate(2024, 3, 5), QTime(18, 30, 15)));
+    EXPECT_EQ(a->NQtd.GetValue(), 7);
+    EXPECT_EQ(a->NGrande.GetValue(), -6000000000LL);
+    EXPECT_DOUBLE_EQ(a->NValor.GetValue(), 1.25);
+    ASSERT_TRUE(a->NData.GetHasValue());
+    EXPECT_EQ(ParaQDateTime(a->NData.GetValue().valor), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+    ASSERT_TRUE(a->NAtivo.GetHasValue());
+    EXPECT_FALSE(a->NAtivo.GetValue());
+    EXPECT_EQ(a->NTexto.GetValue(), "texto");
+    std::unique_ptr<TTiposPg> b = dao->AddWhere("nome", "VAZIO", twIgual).Find(0).First();
+    EXPECT_FALSE(b->NQtd.GetHasValue());
+    EXPECT_FALSE(b->NGrande.GetHasValue());
+    EXPECT_FALSE(b->NValor.GetHasValue());
+    EXPECT_FALSE(b->NData.GetHasValue());
+    EXPECT_FALSE(b->NAtivo.GetHasValue());
+    EXPECT_FALSE(b->NTexto.GetHasValue());
+
+    // as text: a 64-bit update, then the entity saved again keeps its key
+    a->Grande = -9000000000LL;
+    dao->Update(QStringList{"grande"}, *a);
+    EXPECT_EQ(banco->consulta("select grande from tipos where cod = " + cod), "-9000000000");
+    a->Nome = "DE NOVO";
+    dao->InsertOrUpdate(*a, 0);
+    EXPECT_EQ(a->Cod, cheio.Cod);
+    EXPECT_EQ(banco->consulta("select count(*) || '|' || min(grande) from tipos"), "2|-9000000000");
+    dao->Delete("cod", cheio.Cod, 0).Delete("cod", vazio.Cod, 0);
+    EXPECT_EQ(dao->Count(), 0);
+}
+
+// Every comparison kind against the server.
+TEST_F(DaoPg, DezesseisTiposDeComparacao) {
+    banco->executa(
+        "INSERT INTO tipos (cod, nome, valor) VALUES (1, 'abc', 1), (2, 'ÁBD', 2), (3, 'x-12-y', 3), (4, NULL, 4),"
+        "  (5, '12ab', 5);");
+    auto dao = TclDAO<TTiposPg>::New(conexao, true);
+    struct Caso {
+        TCampoValor v;
+        int qtd;
+    };
+    const std::vector<Caso> casos = {
+        {NovoCampoValor("nome", "abc", twIgual), 1},
+        {NovoCampoValor("nome", "abc", twDiferente), 3},
+        {NovoCampoValor("valor", 3.0, twMenor), 2},
+        {NovoCampoValor("valor", 3.0, twMaior), 2},
+        {NovoCampoValor("valor", 3.0, twMenorIgual), 3},
+        {NovoCampoValor("valor", 3.0, twMaiorIgual), 3},
+        {NovoCampoValor("nome", "ab%", twLikeSemAcento), 2},
+        {NovoCampoValor("nome", "B", twLikeAll), 3},
+        {NovoCampoValor("nome", "áb", twLikeAllSemAcento), 3},
+        {NovoCampoValor("nome", "12", twLikeAllOnlyNumber), 2},
+        {NovoCampoValor("nome", "12", twLikeEndOnlyNumber), 2},
+        {NovoCampoValor("nome", "AB", twLikeEnd), 1},
+        {NovoCampoValor("nome", QStringList{"abc", "12ab"}, twIn), 2},
+        {NovoCampoValor("cod", QList<qint32>{1, 2}, twNotIn), 3},
+        {NovoCampoValorNulo("nome"), 1},
+        {NovoCampoValorNaoNulo("nome"), 4},
+    };
+    ASSERT_EQ(casos.size(), 16u);
+    for (const auto& c : casos) EXPECT_EQ(dao->AddWhere(c.v).Count(), c.qtd) << "tipo " << int(c.v.TipoWhere);
+    banco->executa("DELETE FROM tipos;");
 }
 
 }  // namespace
