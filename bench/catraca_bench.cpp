@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 
 using namespace bancomesas;
@@ -101,12 +102,20 @@ struct Medida {
     std::vector<double> us;  // card-to-answer, microseconds
     int erradas = 0;         // answer not the expected one
     int perdidas = 0;        // no answer within the time
+    double cpuUs = 0;        // this process's CPU time per card
 };
+
+double CpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
 
 // Presents the cards one at a time; `aquecimento` first ones are not counted.
 Medida Apresenta(SimuladorCatraca& sim, const std::vector<Cartao>& cartoes, int aquecimento) {
     Medida m;
     m.us.reserve(cartoes.size());
+    const double cpu0 = CpuUs();
     for (size_t k = 0; k < cartoes.size(); ++k) {
         sim.LimpaRecebidos();
         const qint64 t0 = sim.AgoraNs();
@@ -120,6 +129,7 @@ Medida Apresenta(SimuladorCatraca& sim, const std::vector<Cartao>& cartoes, int 
         if (sim.Recebidos().front() != esperada) ++m.erradas;
         if (static_cast<int>(k) >= aquecimento) m.us.push_back(static_cast<double>(t1 - t0) / 1e3);
     }
+    m.cpuUs = (CpuUs() - cpu0) / static_cast<double>(cartoes.size());
     return m;
 }
 
@@ -134,8 +144,9 @@ QByteArray SelectDoOrm() {
 }
 
 void Imprime(const char* nome, const Medida& m) {
-    std::printf("%-44s mediana %8.1f us   p99 %8.1f us   (%zu cartões, %d errados, %d sem resposta)\n", nome,
-                Quantil(m.us, 0.5), Quantil(m.us, 0.99), m.us.size(), m.erradas, m.perdidas);
+    std::printf("%-46s mediana %8.1f us   p99 %8.1f us   CPU deste processo %6.1f us/cartão"
+                "   (%zu cartões, %d errados, %d sem resposta)\n",
+                nome, Quantil(m.us, 0.5), Quantil(m.us, 0.99), m.cpuUs, m.us.size(), m.erradas, m.perdidas);
 }
 
 }  // namespace
@@ -211,8 +222,11 @@ int main(int argc, char** argv) {
     const Medida libpq = Apresenta(sim, cartoes, aquecimento);
     respondedor.Socket().abort();
 
-    // 3. The lookups alone, no sockets: the window's decision vs libpq.
-    std::vector<double> soOrm, soPrep, soParams;
+    // 3. The lookups alone, no sockets, each kind in a run of its own: the
+    // window's decision; libpq sending the same text with the code spliced in
+    // (parsed and planned on every lookup, as the ORM's text is); libpq with
+    // the statement prepared once.
+    std::vector<double> soOrm, soTexto, soPrep;
     {
         TFPrincipal decisao;
         decisao.tmConectar->stop();
@@ -222,14 +236,20 @@ int main(int argc, char** argv) {
             t.restart();
             decisao.MesaLivre(codigo);
             soOrm.push_back(static_cast<double>(t.nsecsElapsed()) / 1e3);
-            const QByteArray b = codigo.toUtf8();
+        }
+        for (const Cartao& c : cartoes) {
+            QByteArray texto = select;
+            texto.replace("$1", "'" + RemoveZerosEsquerda(c.codigo).toUtf8() + "'");
+            t.restart();
+            PQclear(PQexec(bruta, texto.constData()));
+            soTexto.push_back(static_cast<double>(t.nsecsElapsed()) / 1e3);
+        }
+        for (const Cartao& c : cartoes) {
+            const QByteArray b = RemoveZerosEsquerda(c.codigo).toUtf8();
             const char* valores[1] = {b.constData()};
             t.restart();
             PQclear(PQexecPrepared(bruta, "busca_mesa", 1, valores, nullptr, nullptr, 0));
             soPrep.push_back(static_cast<double>(t.nsecsElapsed()) / 1e3);
-            t.restart();
-            PQclear(PQexecParams(bruta, select.constData(), 1, nullptr, valores, nullptr, nullptr, 0));
-            soParams.push_back(static_cast<double>(t.nsecsElapsed()) / 1e3);
         }
     }
 
@@ -251,9 +271,9 @@ int main(int argc, char** argv) {
     std::printf("\nsó a consulta, sem sockets (mediana / p99):\n");
     std::printf("  TFPrincipal::MesaLivre (TclDAO<TMesa>):    %8.1f / %8.1f us\n", Quantil(soOrm, 0.5),
                 Quantil(soOrm, 0.99));
+    std::printf("  libpq PQexec, código no texto:             %8.1f / %8.1f us\n", Quantil(soTexto, 0.5),
+                Quantil(soTexto, 0.99));
     std::printf("  libpq PQexecPrepared:                      %8.1f / %8.1f us\n", Quantil(soPrep, 0.5),
                 Quantil(soPrep, 0.99));
-    std::printf("  libpq PQexecParams:                        %8.1f / %8.1f us\n", Quantil(soParams, 0.5),
-                Quantil(soParams, 0.99));
     return programa.erradas + programa.perdidas + libpq.erradas + libpq.perdidas > 0 ? 2 : 0;
 }
