@@ -170,11 +170,15 @@ int main(int argc, char** argv) {
     }
     PGconn* bruta = Conecta(banco);
     if (!bruta) return 1;
-    {
-        QFile f(PastaFonte() + "/db/demo_catraca.sql");
-        if (!f.open(QIODevice::ReadOnly)) return 1;
-        Executa(bruta, QString::fromUtf8(f.readAll()).replace(":porta_catraca", QString::number(sim.Porta())).toUtf8());
-    }
+    // The controller's address: the simulator. configuracao2 normally comes
+    // with the schema migrations; the window reads only these columns.
+    if (!Executa(bruta, "CREATE TABLE IF NOT EXISTS configuracao2 (codconfiguracao serial PRIMARY KEY);\n"
+                        "ALTER TABLE configuracao2 ADD COLUMN IF NOT EXISTS torvex_ip varchar(15);\n"
+                        "ALTER TABLE configuracao2 ADD COLUMN IF NOT EXISTS torvex_porta integer DEFAULT 0;\n"
+                        "DELETE FROM configuracao2;\n"
+                        "INSERT INTO configuracao2 (torvex_ip, torvex_porta) VALUES ('127.0.0.1', " +
+                            QByteArray::number(sim.Porta()) + ");"))
+        return 1;
 
     // The program's data modules and main window, connected like the login does.
     DM1 = new TDM1;
@@ -232,17 +236,17 @@ int main(int argc, char** argv) {
         decisao.tmConectar->stop();
         QElapsedTimer t;
         for (const Cartao& c : cartoes) {
-            const QString codigo = RemoveZerosEsquerda(c.codigo);
-            t.restart();
-            decisao.MesaLivre(codigo);
-            soOrm.push_back(static_cast<double>(t.nsecsElapsed()) / 1e3);
-        }
-        for (const Cartao& c : cartoes) {
             QByteArray texto = select;
             texto.replace("$1", "'" + RemoveZerosEsquerda(c.codigo).toUtf8() + "'");
             t.restart();
             PQclear(PQexec(bruta, texto.constData()));
             soTexto.push_back(static_cast<double>(t.nsecsElapsed()) / 1e3);
+        }
+        for (const Cartao& c : cartoes) {
+            const QString codigo = RemoveZerosEsquerda(c.codigo);
+            t.restart();
+            decisao.MesaLivre(codigo);
+            soOrm.push_back(static_cast<double>(t.nsecsElapsed()) / 1e3);
         }
         for (const Cartao& c : cartoes) {
             const QByteArray b = RemoveZerosEsquerda(c.codigo).toUtf8();
