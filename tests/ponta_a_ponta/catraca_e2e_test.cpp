@@ -26,7 +26,7 @@ void PreparaBanco(const BancoTestePg& banco, quint16 porta) {
 class CatracaPontaAPonta : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        banco = new BancoTestePg("e2e_catraca");
+        banco = new BancoTestePg("e2e_catraca", "base_migrada.sql");
         simulador = new SimuladorCatraca;
         ASSERT_TRUE(simulador->Escuta());
         PreparaBanco(*banco, simulador->Porta());
@@ -133,7 +133,7 @@ TEST_F(CatracaPontaAPonta, LixoAntesDeUmQuadroNaoImpedeAResposta) {
 }
 
 TEST(LoginPontaAPonta, SenhaErradaMostraOAlertaENaoAbreAJanelaPrincipal) {
-    BancoTestePg banco("e2e_login");
+    BancoTestePg banco("e2e_login", "base_migrada.sql");
     SimuladorCatraca simulador;
     ASSERT_TRUE(simulador.Escuta());
     PreparaBanco(banco, simulador.Porta());
