@@ -163,6 +163,7 @@ void TFLogin::CarregaListaEmpresas() {
         lista->SQLClear();
 
         QStringList partes;
+        QString ultimoAlcancado;
         TConsulta* emitente = DMListaBancos->QEmitenteLogin;
         while (!meta->Eof()) {
             const QString banco = meta->FieldByName(QStringLiteral("database_name")).AsString();
@@ -181,6 +182,7 @@ void TFLogin::CarregaListaEmpresas() {
                 const QString nome = cod > 0 ? emitente->FieldByName(QStringLiteral("razaosocial")).AsString()
                                              : QStringLiteral("CADASTRAR EMITENTE");
                 partes << ParteListaEmpresas(nome, banco);
+                ultimoAlcancado = banco;
             } catch (const std::exception&) {
                 // A database that cannot be reached or has no issuing-company
                 // table is left out of the list.
@@ -189,6 +191,12 @@ void TFLogin::CarregaListaEmpresas() {
         }
 
         meta->Close();
+        // The list is read through DBLogin, which stays on the last database
+        // it reached: a last database that refused leaves it disconnected.
+        if (!login->Connected() && !ultimoAlcancado.isEmpty()) {
+            login->SetDatabase(ultimoAlcancado);
+            login->Connect();
+        }
         lista->SetSQL(partes.join(QStringLiteral(" union all ")));
         lista->Open();
         preencheCombo();

@@ -98,7 +98,7 @@ protected:
             "INSERT INTO vcrtemitente (codemitente) VALUES (1);"
             "INSERT INTO funcionario (nome, usuario, senha) VALUES ('ANA', 'ana', 's3nha');");
         semEmitente = new BancoTestePg("login_sem");
-        recusa = new BancoTestePg("login_recusa");
+        recusa = new BancoTestePg("zz_recusa");  // sorts last: the list is read after a refusal
         recusa->executa("SELECT 1;");
         semTabela = new BancoTestePg("login_vazio", QString());
         BancoTestePg::executaNoServidor(

@@ -61,7 +61,7 @@ TEST(EnderecoCatraca, FncIsIP) {
 class JanelaPrincipal : public ::testing::Test {
 protected:
     void SetUp() override {
-        banco = std::make_unique<BancoTestePg>("principal");
+        banco = std::make_unique<BancoTestePg>("principal", "base_migrada.sql");
         QFile f(PastaFonte() + "/db/demo_catraca.sql");
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         banco->executa(QString::fromUtf8(f.readAll()).replace(":porta_catraca", "0"));
