@@ -1,5 +1,8 @@
 #include "plataforma/textosql.h"
 
+#include <array>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace TextoSQL {
@@ -216,9 +219,55 @@ QString juntaEmVolta(const QString& antes, const QString& meio, const QString& d
     return r + d;
 }
 
+QStringList nomesUnicos(const QString& sql);
+TabelaFrom primeiraTabela(const std::vector<Token>& t, const Clausulas& c, const QString& sql);
+
+// What is read from one statement text, each part worked out on first use.
+// A dataset edits and opens the same statement several times in a row (the
+// mapper's SELECT gets its WHERE, the parameters are listed, the update
+// table is looked up), so the last few texts read are kept, per thread.
+struct Analise {
+    QString texto;
+    std::optional<std::vector<Token>> tokens;
+    Clausulas clausulas;
+    std::optional<QStringList> nomes;
+    std::optional<TabelaFrom> primeira;
+
+    const std::vector<Token>& Tokens() {
+        if (!tokens) {
+            tokens = tokeniza(texto);
+            clausulas = analisa(*tokens, texto);
+        }
+        return *tokens;
+    }
+    const Clausulas& Partes() {
+        Tokens();
+        return clausulas;
+    }
+};
+
+std::shared_ptr<Analise> analiseDe(const QString& sql) {
+    thread_local std::array<std::shared_ptr<Analise>, 6> recentes;
+    thread_local size_t proxima = 0;
+    for (const auto& a : recentes)
+        if (a && a->texto.size() == sql.size() && a->texto == sql) return a;
+    auto nova = std::make_shared<Analise>();
+    nova->texto = sql;
+    recentes[proxima] = nova;
+    proxima = (proxima + 1) % recentes.size();
+    return nova;
+}
+
 }  // namespace
 
 QStringList NomesParametros(const QString& sql) {
+    const auto a = analiseDe(sql);
+    if (!a->nomes) a->nomes = nomesUnicos(sql);
+    return *a->nomes;
+}
+
+namespace {
+QStringList nomesUnicos(const QString& sql) {
     QStringList ordem;
     ParaPosicional(sql, &ordem);
     QStringList nomes;
@@ -230,6 +279,7 @@ QStringList NomesParametros(const QString& sql) {
     }
     return nomes;
 }
+}  // namespace
 
 QString ParaPosicional(const QString& s, QStringList* ordem) {
     QString r;
@@ -296,8 +346,9 @@ QString ParaPosicional(const QString& s, QStringList* ordem) {
 }
 
 QString RemoveWhere(const QString& sql) {
-    const auto t = tokeniza(sql);
-    const Clausulas c = analisa(t, sql);
+    const auto a = analiseDe(sql);
+    const auto& t = a->Tokens();
+    const Clausulas& c = a->Partes();
     if (c.where < 0) return sql;
     const int ini = t[static_cast<size_t>(c.where)].ini;
     const int fim = c.aposWhere < static_cast<int>(t.size()) ? t[static_cast<size_t>(c.aposWhere)].ini
@@ -309,8 +360,9 @@ QString AdicionaWhere(const QString& sql, const QString& condicao) {
     const QString cond = condicao.trimmed();
     if (cond.isEmpty()) return sql;
     const QString novo = temOrNoTopo(cond) ? QStringLiteral("(%1)").arg(cond) : cond;
-    const auto t = tokeniza(sql);
-    const Clausulas c = analisa(t, sql);
+    const auto a = analiseDe(sql);
+    const auto& t = a->Tokens();
+    const Clausulas& c = a->Partes();
     if (c.select < 0) return sql;
     if (c.where >= 0) {
         const int iniCond = t[static_cast<size_t>(c.where)].fim;
@@ -326,8 +378,9 @@ QString AdicionaWhere(const QString& sql, const QString& condicao) {
 }
 
 QString DefineOrderBy(const QString& sql, const QString& ordem) {
-    const auto t = tokeniza(sql);
-    const Clausulas c = analisa(t, sql);
+    const auto a = analiseDe(sql);
+    const auto& t = a->Tokens();
+    const Clausulas& c = a->Partes();
     if (c.select < 0) return sql;
     const bool vazio = ordem.trimmed().isEmpty();
     if (c.orderBy >= 0) {
@@ -346,9 +399,14 @@ QString DefineOrderBy(const QString& sql, const QString& ordem) {
 }
 
 TabelaFrom PrimeiraTabela(const QString& sql) {
+    const auto a = analiseDe(sql);
+    if (!a->primeira) a->primeira = primeiraTabela(a->Tokens(), a->Partes(), sql);
+    return *a->primeira;
+}
+
+namespace {
+TabelaFrom primeiraTabela(const std::vector<Token>& t, const Clausulas& c, const QString& sql) {
     TabelaFrom r;
-    const auto t = tokeniza(sql);
-    const Clausulas c = analisa(t, sql);
     if (c.from < 0) return r;
     size_t i = static_cast<size_t>(c.from) + 1;
     auto semAspas = [](QString s) {
@@ -386,9 +444,11 @@ TabelaFrom PrimeiraTabela(const QString& sql) {
     }
     return r;
 }
+}  // namespace
 
 bool RetornaLinhas(const QString& sql) {
-    const auto t = tokeniza(sql);
+    const auto a = analiseDe(sql);
+    const auto& t = a->Tokens();
     if (t.empty() || !t.front().palavra) return false;
     const QString& w = t.front().minusculo;
     if (w == QLatin1String("select") || w == QLatin1String("values") || w == QLatin1String("show") ||
