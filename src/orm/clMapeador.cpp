@@ -545,13 +545,13 @@ void TMapeador::SetValorPropriedade(const TMetaPropriedade& p, const TCampo& f, 
             case TTipoValor::Double: *static_cast<Nullable<double>*>(end) = presente ? Nullable<double>(f.AsFloat()) : Nullable<double>(); break;
             case TTipoValor::Boolean: *static_cast<Nullable<bool>*>(end) = presente ? Nullable<bool>(f.AsBoolean()) : Nullable<bool>(); break;
             case TTipoValor::TDateTime:
-                *static_cast<Nullable<TDateTime>*>(end) = presente ? Nullable<TDateTime>(TDateTime(TextoParaDataHora(f.AsString()))) : Nullable<TDateTime>();
+                *static_cast<Nullable<TDateTime>*>(end) = presente ? Nullable<TDateTime>(TDateTime(DataHoraPeloTexto(f.AsQVariant(), f.DataType()))) : Nullable<TDateTime>();
                 break;
             case TTipoValor::TDate:
-                *static_cast<Nullable<TDate>*>(end) = presente ? Nullable<TDate>(TDate(TextoParaDataHora(f.AsString()))) : Nullable<TDate>();
+                *static_cast<Nullable<TDate>*>(end) = presente ? Nullable<TDate>(TDate(DataHoraPeloTexto(f.AsQVariant(), f.DataType()))) : Nullable<TDate>();
                 break;
             case TTipoValor::TTime:
-                *static_cast<Nullable<TTime>*>(end) = presente ? Nullable<TTime>(TTime(TextoParaDataHora(f.AsString()))) : Nullable<TTime>();
+                *static_cast<Nullable<TTime>*>(end) = presente ? Nullable<TTime>(TTime(DataHoraPeloTexto(f.AsQVariant(), f.DataType()))) : Nullable<TTime>();
                 break;
             default: break;
         }

@@ -1,5 +1,6 @@
 #include "orm/datahoratexto.h"
 
+#include "plataforma/consulta.h"
 #include "plataforma/datahora.h"
 #include "plataforma/formatos.h"
 
@@ -112,4 +113,38 @@ double TextoParaDataHora(const QString& texto) {
     for (const Leiaute& l : leiautes)
         if (auto v = aplica(texto, l)) return *v;
     return 0.0;
+}
+
+double DataHoraPeloTexto(const QVariant& valor, TTipoCampo tipoCampo) {
+    // The text is "dd/mm/yyyy", with " hh:nn:ss" after it when there is a
+    // time, or the time alone on day 0 (which reads as 0). Read back, that is
+    // the date with the time in whole seconds, as long as the year has four
+    // digits and the date separator cannot be taken for a digit.
+    const int tipo = valor.typeId();
+    const QChar separador = FormatSettings().DateSeparator;
+    const bool separadorDigito = separador.unicode() < 128 && separador.isDigit();
+    if (!separadorDigito && (tipo == QMetaType::QDateTime || tipo == QMetaType::QDate)) {
+        QDate data;
+        QTime hora(0, 0);
+        if (tipo == QMetaType::QDate) {
+            data = valor.toDate();
+        } else {
+            // As ParaQDateTime(d) reads the number, without making a local
+            // date-time (which asks the system for the time zone every time).
+            const double d = ParaDataHoraNumero(valor.toDateTime());
+            const double fracao = std::fabs(d - std::trunc(d));
+            qint64 ms = std::llround(fracao * 86400000.0);
+            data = ParaQDate(d);
+            if (ms >= 86400000) {
+                data = data.addDays(d >= 0 ? 1 : -1);
+                ms = 0;
+            }
+            if (d - std::trunc(d) != 0.0) {
+                if (std::trunc(d) == 0.0) return 0.0;
+                hora = QTime(0, 0).addSecs(static_cast<int>(ms / 1000));
+            }
+        }
+        if (data.isValid() && data.year() >= 1 && data.year() <= 9999) return ParaDataHoraNumero(data, hora);
+    }
+    return TextoParaDataHora(TCampo::TextoDe(tipoCampo, valor));
 }
