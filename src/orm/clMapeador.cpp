@@ -7,6 +7,7 @@
 #include "plataforma/excecao.h"
 
 #include <QMutex>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -512,6 +513,18 @@ bool TextoVazio(const QString& t) {
         if (c > QLatin1Char(' ')) return false;
     return true;
 }
+
+// Values of these kinds always have a non-blank text in the dataset, so the
+// blank-text checks below need not write it.
+bool TextoNuncaVazio(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Double: case QMetaType::Bool:
+        case QMetaType::QDate: case QMetaType::QTime: case QMetaType::QDateTime:
+            return true;
+        default:
+            return false;
+    }
+}
 }  // namespace
 
 namespace {
@@ -565,6 +578,16 @@ void TMapeador::SetValorPropriedade(const TMetaPropriedade& p, const TCampo& f, 
         case TTipoValor::String: *static_cast<QString*>(end) = f.AsString(); break;
         case TTipoValor::Variant: *static_cast<Variant*>(end) = Variant(f.AsString()); break;
         case TTipoValor::Integer: {
+            // Whole numbers read back from their own text: the value itself,
+            // 0 when it does not fit.
+            const QVariant v = f.AsQVariant();
+            if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+                const qlonglong n = v.toLongLong();
+                *static_cast<qint32*>(end) =
+                    n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max()
+                        ? static_cast<qint32>(n) : 0;
+                break;
+            }
             const QString t = f.AsString().trimmed();
             if (!TextoVazio(t)) {
                 bool ok = false;
@@ -574,6 +597,11 @@ void TMapeador::SetValorPropriedade(const TMetaPropriedade& p, const TCampo& f, 
             break;
         }
         case TTipoValor::Int64: {
+            const QVariant v = f.AsQVariant();
+            if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+                *static_cast<qint64*>(end) = v.toLongLong();
+                break;
+            }
             const QString t = f.AsString().trimmed();
             if (!TextoVazio(t)) {
                 bool ok = false;
@@ -583,6 +611,12 @@ void TMapeador::SetValorPropriedade(const TMetaPropriedade& p, const TCampo& f, 
             break;
         }
         case TTipoValor::Boolean: {
+            // "True"/"False" and a number's text, read the same way.
+            const QVariant v = f.AsQVariant();
+            if (v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::Int) {
+                *static_cast<bool*>(end) = v.typeId() == QMetaType::Bool ? v.toBool() : v.toInt() != 0;
+                break;
+            }
             const QString t = f.AsString();
             *static_cast<bool*>(end) =
                 !(t.isEmpty() || t == QLatin1String("0") || t.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0);
@@ -593,7 +627,7 @@ void TMapeador::SetValorPropriedade(const TMetaPropriedade& p, const TCampo& f, 
         case TTipoValor::TDate:
         case TTipoValor::TTime:
         case TTipoValor::TDateTime: {
-            if (f.IsNull() || TextoVazio(f.AsString())) break;
+            if (f.IsNull() || (!TextoNuncaVazio(f.AsQVariant()) && TextoVazio(f.AsString()))) break;
             switch (p.Tipo) {
                 case TTipoValor::Double: *static_cast<double*>(end) = f.AsFloat(); break;
                 case TTipoValor::Currency: *static_cast<Currency*>(end) = f.AsCurrency(); break;
