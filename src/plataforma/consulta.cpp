@@ -704,7 +704,9 @@ void TConsulta::Open() {
         }
     } else {
         avulsa = std::make_unique<QSqlQuery>(conexao_->Banco());
-        avulsa->setForwardOnly(true);
+        // Every row is read at once anyway: on PostgreSQL the driver then
+        // takes the whole result in one go instead of one result per row.
+        avulsa->setForwardOnly(!conexao_->EhPostgreSQL());
         if (!avulsa->exec(sql_)) conexao_->LancaErroComando(avulsa->lastError());
         q = avulsa.get();
     }
