@@ -54,57 +54,75 @@ int fimCifrao(const QString& s, int i) {
     return k < 0 ? n : k + tag.size();
 }
 
-// Classifies the text: calls `codigo` for every character range that is
-// code (not comment), marking quoted parts; returns the tokens.
+// Reads the tokens of the text one at a time, from the start: a caller that
+// needs only the first part of a statement stops early and has the same
+// tokens as a reading of the whole text.
+struct Leitor {
+    explicit Leitor(const QString& texto) : s(texto), n(texto.size()) {}
+    const QString& s;
+    const int n;
+    int i = 0;
+    int prof = 0;
+
+    // The next token, or false at the end of the text.
+    bool Proximo(Token& tk) {
+        while (i < n) {
+            const QChar c = s.at(i);
+            if (c.isSpace()) { ++i; continue; }
+            if (c == QLatin1Char('-') && i + 1 < n && s.at(i + 1) == QLatin1Char('-')) {
+                int k = s.indexOf(QLatin1Char('\n'), i);
+                i = k < 0 ? n : k + 1;
+                continue;
+            }
+            if (c == QLatin1Char('/') && i + 1 < n && s.at(i + 1) == QLatin1Char('*')) {
+                int k = s.indexOf(QLatin1String("*/"), i + 2);
+                i = k < 0 ? n : k + 2;
+                continue;
+            }
+            tk = Token();
+            tk.ini = i;
+            tk.prof = prof;
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+                i = fimAspas(s, i, false);
+            } else if (c == QLatin1Char('$') && fimCifrao(s, i) >= 0) {
+                i = fimCifrao(s, i);
+            } else if (inicioIdent(c)) {
+                int j = i + 1;
+                while (j < n && parteIdent(s.at(j))) ++j;
+                if (j == i + 1 && (c == QLatin1Char('e') || c == QLatin1Char('E')) && j < n &&
+                    s.at(j) == QLatin1Char('\'')) {
+                    // E'...': one quoted part where a backslash escapes
+                    i = fimAspas(s, j, true);
+                } else {
+                    tk.palavra = true;
+                    tk.minusculo = s.mid(i, j - i).toLower();
+                    i = j;
+                }
+            } else if (c.isDigit()) {
+                int j = i + 1;
+                while (j < n && (s.at(j).isLetterOrNumber() || s.at(j) == QLatin1Char('.'))) ++j;
+                i = j;
+            } else {
+                if (c == QLatin1Char('(')) ++prof;
+                if (c == QLatin1Char(')')) {
+                    --prof;
+                    tk.prof = prof;
+                }
+                ++i;
+            }
+            tk.fim = i;
+            return true;
+        }
+        return false;
+    }
+};
+
+// Every token of the text.
 std::vector<Token> tokeniza(const QString& s) {
     std::vector<Token> t;
-    const int n = s.size();
-    int prof = 0;
-    int i = 0;
-    while (i < n) {
-        const QChar c = s.at(i);
-        if (c.isSpace()) { ++i; continue; }
-        if (c == QLatin1Char('-') && i + 1 < n && s.at(i + 1) == QLatin1Char('-')) {
-            int k = s.indexOf(QLatin1Char('\n'), i);
-            i = k < 0 ? n : k + 1;
-            continue;
-        }
-        if (c == QLatin1Char('/') && i + 1 < n && s.at(i + 1) == QLatin1Char('*')) {
-            int k = s.indexOf(QLatin1String("*/"), i + 2);
-            i = k < 0 ? n : k + 2;
-            continue;
-        }
-        Token tk;
-        tk.ini = i;
-        tk.prof = prof;
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
-            bool barra = c == QLatin1Char('\'') && !t.empty() && t.back().fim == i && t.back().palavra &&
-                         t.back().minusculo == QLatin1String("e");
-            if (barra) t.pop_back(), tk.ini = i - 1;
-            i = fimAspas(s, i, barra);
-        } else if (c == QLatin1Char('$') && fimCifrao(s, i) >= 0) {
-            i = fimCifrao(s, i);
-        } else if (inicioIdent(c)) {
-            int j = i + 1;
-            while (j < n && parteIdent(s.at(j))) ++j;
-            tk.palavra = true;
-            tk.minusculo = s.mid(i, j - i).toLower();
-            i = j;
-        } else if (c.isDigit()) {
-            int j = i + 1;
-            while (j < n && (s.at(j).isLetterOrNumber() || s.at(j) == QLatin1Char('.'))) ++j;
-            i = j;
-        } else {
-            if (c == QLatin1Char('(')) ++prof;
-            if (c == QLatin1Char(')')) {
-                --prof;
-                tk.prof = prof;
-            }
-            ++i;
-        }
-        tk.fim = i;
-        t.push_back(tk);
-    }
+    Leitor leitor(s);
+    Token tk;
+    while (leitor.Proximo(tk)) t.push_back(std::move(tk));
     return t;
 }
 
@@ -220,7 +238,7 @@ QString juntaEmVolta(const QString& antes, const QString& meio, const QString& d
 }
 
 QStringList nomesUnicos(const QString& sql);
-TabelaFrom primeiraTabela(const std::vector<Token>& t, const Clausulas& c, const QString& sql);
+TabelaFrom primeiraTabela(const QString& sql);
 
 // What is read from one statement text, each part worked out on first use.
 // A dataset edits and opens the same statement several times in a row (the
@@ -268,6 +286,7 @@ QStringList NomesParametros(const QString& sql) {
 
 namespace {
 QStringList nomesUnicos(const QString& sql) {
+    if (!sql.contains(QLatin1Char(':'))) return {};  // a parameter starts with ':'
     QStringList ordem;
     ParaPosicional(sql, &ordem);
     QStringList nomes;
@@ -400,15 +419,41 @@ QString DefineOrderBy(const QString& sql, const QString& ordem) {
 
 TabelaFrom PrimeiraTabela(const QString& sql) {
     const auto a = analiseDe(sql);
-    if (!a->primeira) a->primeira = primeiraTabela(a->Tokens(), a->Partes(), sql);
+    if (!a->primeira) a->primeira = primeiraTabela(sql);
     return *a->primeira;
 }
 
 namespace {
-TabelaFrom primeiraTabela(const std::vector<Token>& t, const Clausulas& c, const QString& sql) {
+// The first table and its alias, as the clauses of the whole text place
+// them, reading only the tokens up to the alias.
+TabelaFrom primeiraTabela(const QString& sql) {
     TabelaFrom r;
-    if (c.from < 0) return r;
-    size_t i = static_cast<size_t>(c.from) + 1;
+    Leitor leitor(sql);
+    std::vector<Token> t;
+    auto tem = [&](size_t k) {
+        Token tk;
+        while (t.size() <= k && leitor.Proximo(tk)) t.push_back(std::move(tk));
+        return k < t.size();
+    };
+    // The top-level SELECT, then its FROM: the first top-level FROM of the
+    // first part (before UNION / INTERSECT / EXCEPT / ";") not after a WHERE.
+    size_t k = 0;
+    while (tem(k) && !(t[k].prof == 0 && ehPalavra(t[k], "select"))) ++k;
+    if (!tem(k)) return r;
+    size_t from = 0;
+    for (++k;; ++k) {
+        if (!tem(k)) return r;
+        const Token& tk = t[k];
+        if (tk.prof != 0) continue;
+        if (ehPalavra(tk, "union") || ehPalavra(tk, "intersect") || ehPalavra(tk, "except") ||
+            (!tk.palavra && sql.at(tk.ini) == QLatin1Char(';')) || ehPalavra(tk, "where"))
+            return r;
+        if (ehPalavra(tk, "from")) {
+            from = k;
+            break;
+        }
+    }
+    size_t i = from + 1;
     auto semAspas = [](QString s) {
         if (s.size() >= 2 && (s.front() == QLatin1Char('"') || s.front() == QLatin1Char('`'))) s = s.mid(1, s.size() - 2);
         return s;
@@ -419,11 +464,11 @@ TabelaFrom primeiraTabela(const std::vector<Token>& t, const Clausulas& c, const
         if (tk.palavra || c0 == QLatin1Char('"') || c0 == QLatin1Char('`')) return semAspas(sql.mid(tk.ini, tk.fim - tk.ini));
         return QString();
     };
-    if (i >= t.size()) return r;
+    if (!tem(i)) return r;
     QString nome = nomeToken(i);
     if (nome.isEmpty()) return r;
     ++i;
-    while (i + 1 < t.size() && sql.at(t[i].ini) == QLatin1Char('.') && t[i].fim == t[i].ini + 1) {
+    while (tem(i + 1) && sql.at(t[i].ini) == QLatin1Char('.') && t[i].fim == t[i].ini + 1) {
         QString parte = nomeToken(i + 1);
         if (parte.isEmpty()) break;
         nome += QLatin1Char('.') + parte;
@@ -437,8 +482,12 @@ TabelaFrom primeiraTabela(const std::vector<Token>& t, const Clausulas& c, const
         QStringLiteral("offset"), QStringLiteral("having"), QStringLiteral("union"), QStringLiteral("for"),
         QStringLiteral("window"), QStringLiteral("using"), QStringLiteral("except"), QStringLiteral("intersect"),
         QStringLiteral("fetch"), QStringLiteral("outer"), QStringLiteral("lateral")};
-    if (i < t.size() && ehPalavra(t[i], "as")) ++i;
-    if (i < t.size() && static_cast<int>(i) < c.n && t[i].prof == 0) {
+    if (tem(i) && ehPalavra(t[i], "as")) ++i;
+    // The alias is never past the end of the statement (a top-level ";").
+    bool dentro = tem(i) && t[i].prof == 0;
+    for (size_t j = from + 1; dentro && j <= i; ++j)
+        if (t[j].prof == 0 && !t[j].palavra && sql.at(t[j].ini) == QLatin1Char(';')) dentro = false;
+    if (dentro) {
         QString a = nomeToken(i);
         if (!a.isEmpty() && !reservadas.contains(a.toLower())) r.alias = a;
     }

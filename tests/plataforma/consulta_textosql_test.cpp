@@ -81,3 +81,31 @@ TEST(ConsultaTextoSQL, PrimeiraTabelaDoFrom) {
     EXPECT_EQ(PrimeiraTabela("select * from (select 1) x").tabela, "");
     EXPECT_EQ(PrimeiraTabela("select 1").tabela, "");
 }
+
+// The first table is read from the start of the text only; what comes before
+// and around it decides as it does for the whole statement.
+TEST(ConsultaTextoSQL, PrimeiraTabelaNosCasosDeBorda) {
+    struct {
+        const char* sql;
+        const char* tabela;
+        const char* alias;
+    } casos[] = {
+        {"select E'from x' as a from mesa m", "mesa", "m"},          // E'...' is one quoted part
+        {"select e 'from' from mesa", "mesa", ""},                    // e, then a quoted alias
+        {"select a where b from mesa m", "", ""},                     // WHERE before FROM
+        {"select 1 union select x from mesa m", "", ""},              // FROM only in a later part
+        {"select 1; select x from mesa m", "", ""},
+        {"begin; select x from mesa m", "mesa", "m"},                 // the first SELECT anywhere
+        {"select x from mesa; m", "mesa", ""},                        // alias past the statement end
+        {"select x from mesa as ; m", "mesa", ""},
+        {"select x from public . \"Mesa\" as \"M\"", "public.Mesa", "M"},
+        {"select (select 1 from t) from mesa -- m\n join", "mesa", ""},
+        {"select x /* from t */ from mesa mm", "mesa", "mm"},
+        {"select x from", "", ""},
+    };
+    for (const auto& c : casos) {
+        const TabelaFrom t = PrimeiraTabela(QString::fromUtf8(c.sql));
+        EXPECT_EQ(t.tabela, QString::fromUtf8(c.tabela)) << c.sql;
+        EXPECT_EQ(t.alias, QString::fromUtf8(c.alias)) << c.sql;
+    }
+}
