@@ -40,6 +40,12 @@ const QVariant& nulo() {
 
 bool ehNulo(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
+// Field names compare without regard to case; names of different lengths
+// never match (case folding keeps the length), so they are not compared.
+bool mesmoNome(const QString& a, const QString& b) {
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 bool ehTexto(TTipoCampo t) {
     return t == TTipoCampo::ftString || t == TTipoCampo::ftMemo || t == TTipoCampo::ftUnknown;
 }
@@ -831,7 +837,7 @@ static TTipoCampo tipoDoDriver(const QSqlField& f, bool pg, int* tamanho, bool* 
 
 TCampo& TConsulta::DeclaraCampo(const QString& nome) {
     for (auto& c : todosCampos_)
-        if (c->nome_.compare(nome, Qt::CaseInsensitive) == 0) return *c;
+        if (mesmoNome(c->nome_, nome)) return *c;
     todosCampos_.push_back(std::make_unique<TCampo>(this, nome));
     return *todosCampos_.back();
 }
@@ -858,8 +864,9 @@ void TConsulta::carregaCampos(const QSqlQuery& q) {
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField f = rec.field(i);
         TCampo* existente = nullptr;
+        const QString nomeCampo = f.name();
         for (auto& c : todosCampos_)
-            if (c->indice_ < 0 && c->nome_.compare(f.name(), Qt::CaseInsensitive) == 0) existente = c.get();
+            if (c->indice_ < 0 && mesmoNome(c->nome_, nomeCampo)) existente = c.get();
         if (!existente) {
             todosCampos_.push_back(std::make_unique<TCampo>(this, f.name()));
             existente = todosCampos_.back().get();
@@ -955,7 +962,7 @@ QStringList TConsulta::chaves() const {
 
 TCampo* TConsulta::FindField(const QString& nome) const {
     for (TCampo* c : campos_)
-        if (c->nome_.compare(nome, Qt::CaseInsensitive) == 0) return c;
+        if (mesmoNome(c->nome_, nome)) return c;
     return nullptr;
 }
 

@@ -238,7 +238,7 @@ QString juntaEmVolta(const QString& antes, const QString& meio, const QString& d
 }
 
 QStringList nomesUnicos(const QString& sql);
-TabelaFrom primeiraTabela(const QString& sql);
+TabelaFrom primeiraTabela(const QString& sql, int* lidos);
 
 // What is read from one statement text, each part worked out on first use.
 // A dataset edits and opens the same statement several times in a row (the
@@ -250,6 +250,10 @@ struct Analise {
     Clausulas clausulas;
     std::optional<QStringList> nomes;
     std::optional<TabelaFrom> primeira;
+    // Characters at the start of the text that decided `primeira` (the
+    // tokens read and the character after the last one); -1 for all of it.
+    int lidosPrimeira = -1;
+    quint64 uso = 0;
 
     const std::vector<Token>& Tokens() {
         if (!tokens) {
@@ -264,15 +268,32 @@ struct Analise {
     }
 };
 
+using Recentes = std::array<std::shared_ptr<Analise>, 6>;
+
+Recentes& recentes() {
+    thread_local Recentes r;
+    return r;
+}
+
 std::shared_ptr<Analise> analiseDe(const QString& sql) {
-    thread_local std::array<std::shared_ptr<Analise>, 6> recentes;
-    thread_local size_t proxima = 0;
-    for (const auto& a : recentes)
-        if (a && a->texto.size() == sql.size() && a->texto == sql) return a;
+    thread_local quint64 relogio = 0;
+    Recentes& r = recentes();
+    for (const auto& a : r)
+        if (a && a->texto.size() == sql.size() && a->texto == sql) {
+            a->uso = ++relogio;
+            return a;
+        }
+    // The one used longest ago makes room.
+    auto* vaga = &r[0];
+    for (auto& a : r)
+        if (!a || a->uso < (*vaga)->uso) {
+            vaga = &a;
+            if (!a) break;
+        }
     auto nova = std::make_shared<Analise>();
     nova->texto = sql;
-    recentes[proxima] = nova;
-    proxima = (proxima + 1) % recentes.size();
+    nova->uso = ++relogio;
+    *vaga = nova;
     return nova;
 }
 
@@ -419,22 +440,30 @@ QString DefineOrderBy(const QString& sql, const QString& ordem) {
 
 TabelaFrom PrimeiraTabela(const QString& sql) {
     const auto a = analiseDe(sql);
-    if (!a->primeira) a->primeira = primeiraTabela(sql);
+    if (a->primeira) return *a->primeira;
+    // A text that starts as one read before, up to where that reading was
+    // decided, has the same first table: the mapper's SELECT with another
+    // WHERE each time.
+    const QStringView texto(sql);
+    for (const auto& b : recentes()) {
+        if (!b || b == a || !b->primeira || b->lidosPrimeira < 0) continue;
+        const int n = b->lidosPrimeira;
+        if (n <= texto.size() && n <= b->texto.size() && texto.left(n) == QStringView(b->texto).left(n)) {
+            a->primeira = b->primeira;
+            a->lidosPrimeira = n;
+            return *a->primeira;
+        }
+    }
+    a->primeira = primeiraTabela(sql, &a->lidosPrimeira);
     return *a->primeira;
 }
 
 namespace {
 // The first table and its alias, as the clauses of the whole text place
 // them, reading only the tokens up to the alias.
-TabelaFrom primeiraTabela(const QString& sql) {
+template <class Tem>
+TabelaFrom primeiraTabelaDe(const QString& sql, std::vector<Token>& t, Tem& tem) {
     TabelaFrom r;
-    Leitor leitor(sql);
-    std::vector<Token> t;
-    auto tem = [&](size_t k) {
-        Token tk;
-        while (t.size() <= k && leitor.Proximo(tk)) t.push_back(std::move(tk));
-        return k < t.size();
-    };
     // The top-level SELECT, then its FROM: the first top-level FROM of the
     // first part (before UNION / INTERSECT / EXCEPT / ";") not after a WHERE.
     size_t k = 0;
@@ -491,6 +520,25 @@ TabelaFrom primeiraTabela(const QString& sql) {
         QString a = nomeToken(i);
         if (!a.isEmpty() && !reservadas.contains(a.toLower())) r.alias = a;
     }
+    return r;
+}
+
+TabelaFrom primeiraTabela(const QString& sql, int* lidos) {
+    TabelaFrom r;
+    Leitor leitor(sql);
+    std::vector<Token> t;
+    bool fimDoTexto = false;
+    auto tem = [&](size_t k) {
+        Token tk;
+        while (t.size() <= k && !fimDoTexto) {
+            if (leitor.Proximo(tk)) t.push_back(std::move(tk));
+            else fimDoTexto = true;
+        }
+        return k < t.size();
+    };
+    r = primeiraTabelaDe(sql, t, tem);
+    // Reading a token looks at most one character past its end.
+    *lidos = fimDoTexto || t.empty() ? -1 : t.back().fim + 1;
     return r;
 }
 }  // namespace

@@ -109,3 +109,31 @@ TEST(ConsultaTextoSQL, PrimeiraTabelaNosCasosDeBorda) {
         EXPECT_EQ(t.alias, QString::fromUtf8(c.alias)) << c.sql;
     }
 }
+
+// Texts that start alike, read one after the other: each gets its own first
+// table, also where the earlier reading stopped just at the difference.
+TEST(ConsultaTextoSQL, PrimeiraTabelaDeTextosParecidos) {
+    struct {
+        const char* sql;
+        const char* tabela;
+        const char* alias;
+    } casos[] = {
+        {"select * from mesa m where a = 1", "mesa", "m"},
+        {"select * from mesa m where a = 2", "mesa", "m"},
+        {"select * from mesa m2 where a = 1", "mesa", "m2"},
+        {"select * from mesa", "mesa", ""},
+        {"select * from mesa x", "mesa", "x"},
+        {"select * from mesa.x", "mesa.x", ""},
+        {"select * from mesa -- m\n", "mesa", ""},
+        {"select * from mesa -- m\n k", "mesa", "k"},
+        {"select * from mesa 'x", "mesa", ""},
+        {"select * from mesa 'x' y", "mesa", ""},
+        {"select * from mesa e'x' y", "mesa", ""},
+        {"select * from mesa e y", "mesa", "e"},
+    };
+    for (const auto& c : casos) {
+        const TabelaFrom t = PrimeiraTabela(QString::fromUtf8(c.sql));
+        EXPECT_EQ(t.tabela, QString::fromUtf8(c.tabela)) << c.sql;
+        EXPECT_EQ(t.alias, QString::fromUtf8(c.alias)) << c.sql;
+    }
+}
