@@ -199,6 +199,7 @@ void TFPrincipal::FormShow() {
     Versao = 10;
     setWindowTitle(QApplication::applicationName() + QStringLiteral(" - Versão: ") + QString::number(Versao));
     LiberaMemoria();
+    statusPendente_.clear();
     mStatus->clear();
     lbStatus->clear();
     // The buttons follow the link: after a restore from the tray a link that
@@ -283,7 +284,18 @@ void TFPrincipal::RxTrayIcon1DblClick() {
     activateWindow();
 }
 
-void TFPrincipal::AdicionaStatus(const QString& linha) { mStatus->appendPlainText(linha); }
+void TFPrincipal::AdicionaStatus(const QString& linha) {
+    if (statusPendente_.isEmpty())
+        QMetaObject::invokeMethod(this, &TFPrincipal::escreveStatusPendente, Qt::QueuedConnection);
+    statusPendente_.append(linha);
+}
+
+void TFPrincipal::escreveStatusPendente() {
+    if (statusPendente_.isEmpty()) return;
+    const QString texto = statusPendente_.join(QLatin1Char('\n'));
+    statusPendente_.clear();
+    mStatus->appendPlainText(texto);
+}
 
 void TFPrincipal::DefineStatusLabel(const QString& texto) { lbStatus->setText(texto); }
 

@@ -81,8 +81,12 @@ protected:
 
 private:
     void mostraEndereco();
+    void escreveStatusPendente();
 
     bool FConectado = false;
+    // Lines of the status log not yet shown: they are written once control
+    // is back in the event loop, after the answer to the controller has gone.
+    QStringList statusPendente_;
 };
 
 extern TFPrincipal* FPrincipal;

@@ -1,6 +1,7 @@
 // The main window in the test process: address check, connect/disconnect
 // states and the link against a real loopback server.
 #include "UPrincipal.h"
+#include "catraca/quadro.h"
 #include "apoio/bancoteste.h"
 #include "espera.h"
 #include "dados/UDM1.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -143,10 +145,21 @@ TEST_F(JanelaPrincipal, ConectaDesconectaERestauraComOEstadoReal) {
     EXPECT_EQ(quadro.left(3), QByteArray("\x02\x1f\x00", 3));
     EXPECT_EQ(quadro.right(2), QByteArray("\x6f\x03", 2));
 
+    // Two requests in one write: both answered, both texts in the status
+    // log in order, each followed by its empty line.
+    janela->mStatus->clear();
+    banco->executa("INSERT INTO mesa (nome, status) VALUES ('11', 'LIVRE'), ('12', 'OCUPADA');");
+    par->write(stringToBytes("01+REON+00+0]11]") + stringToBytes("01+REON+00+0]12]"));
+    ASSERT_TRUE(Espera([&] { return par->bytesAvailable() >= 36 + 35; }));
+    EXPECT_EQ(par->readAll().size(), 36 + 35);
+    ASSERT_TRUE(Espera([&] { return janela->mStatus->toPlainText().count('\n') >= 3; }));
+    EXPECT_EQ(janela->mStatus->toPlainText(), "01+REON+00+0]11]\n\n01+REON+00+0]12]\n");
+
     // Hidden and shown again (restore from the tray): the link is still up,
-    // so the window keeps showing it.
+    // so the window keeps showing it; the status log starts empty.
     janela->hide();
     janela->show();
+    EXPECT_TRUE(janela->mStatus->toPlainText().isEmpty());
     EXPECT_TRUE(janela->Conectado());
     EXPECT_EQ(janela->btnConectar->text(), "Desconectar");
     EXPECT_TRUE(janela->btnLiberarPassagem->isEnabled());
