@@ -1,5 +1,6 @@
 #include "plataforma/consulta.h"
 
+#include "plataforma/celulaspg.h"
 #include "plataforma/excecao.h"
 #include "plataforma/formatos.h"
 #include "plataforma/textosql.h"
@@ -428,6 +429,7 @@ QVariant TCampo::Normaliza(const QVariant& v) const {
             return QVariant(variante().ParaInt32());
         case TTipoCampo::ftLargeint:
             if (id == QMetaType::LongLong) return v;
+            if (id == QMetaType::ULongLong) return QVariant(static_cast<qlonglong>(v.toULongLong()));
             return QVariant(static_cast<qlonglong>(variante().ParaInt64()));
         case TTipoCampo::ftFloat: case TTipoCampo::ftCurrency:
             if (id == QMetaType::Double) return v;
@@ -721,14 +723,31 @@ void TConsulta::Open() {
     linhas_.clear();
     excluidas_.clear();
     const int n = static_cast<int>(campos_.size());
-    while (q->next()) {
-        auto l = std::make_shared<Linha>();
-        l->valores.resize(n);
-        for (int i = 0; i < n; ++i) {
-            const QVariant v = q->value(i);
-            l->valores[i] = ehNulo(v) ? QVariant() : campos_[static_cast<size_t>(i)]->Normaliza(v);
+    const PGresult* completo = conexao_->EhPostgreSQL() ? TCelulasPg::ResultadoCompleto(*q) : nullptr;
+    if (completo && PQnfields(completo) == n) {
+        // The whole result is on the client: its cells are read straight
+        // from libpq, with the driver's values.
+        TCelulasPg celulas(completo, q->numericalPrecisionPolicy());
+        linhas_.reserve(static_cast<size_t>(celulas.Linhas()));
+        for (int r = 0; r < celulas.Linhas(); ++r) {
+            auto l = std::make_shared<Linha>();
+            l->valores.resize(n);
+            for (int i = 0; i < n; ++i) {
+                const QVariant v = celulas.Valor(r, i);
+                l->valores[i] = ehNulo(v) ? QVariant() : campos_[static_cast<size_t>(i)]->Normaliza(v);
+            }
+            linhas_.push_back(std::move(l));
         }
-        linhas_.push_back(std::move(l));
+    } else {
+        while (q->next()) {
+            auto l = std::make_shared<Linha>();
+            l->valores.resize(n);
+            for (int i = 0; i < n; ++i) {
+                const QVariant v = q->value(i);
+                l->valores[i] = ehNulo(v) ? QVariant() : campos_[static_cast<size_t>(i)]->Normaliza(v);
+            }
+            linhas_.push_back(std::move(l));
+        }
     }
     q->finish();
     estado_ = TDataSetState::dsBrowse;
@@ -855,12 +874,7 @@ void TConsulta::carregaCampos(const QSqlQuery& q) {
     const QSqlRecord rec = q.record();
     const bool pg = conexao_->EhPostgreSQL();
     // PostgreSQL tells the table and column each result column comes from.
-    const PGresult* res = nullptr;
-    if (pg && q.result()) {
-        const QVariant h = q.result()->handle();
-        if (h.isValid() && (qstrcmp(h.typeName(), "PGresult*") == 0 || qstrcmp(h.typeName(), "pg_result*") == 0))
-            res = *static_cast<PGresult* const*>(h.constData());
-    }
+    const PGresult* res = pg ? TCelulasPg::Resultado(q) : nullptr;
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField f = rec.field(i);
         TCampo* existente = nullptr;
