@@ -24,7 +24,9 @@ endfunction()
 
 # A test executable per folder of tests/: every *.cpp of the folder.
 function(pavik_teste nome pasta)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  # SERIAL: the tests read the whole server's database list (the login does),
+  # so they must not run while other tests create and drop databases.
+  cmake_parse_arguments(T "SERIAL" "" "LIBS" ${ARGN})
   file(GLOB _fontes CONFIGURE_DEPENDS ${pasta}/*.cpp ${pasta}/*.h ${pasta}/*.qrc)
   if(NOT _fontes)
     return()
@@ -35,5 +37,5 @@ function(pavik_teste nome pasta)
   gtest_discover_tests(${nome}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 RUN_SERIAL ${T_SERIAL})
 endfunction()
