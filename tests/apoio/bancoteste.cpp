@@ -1,5 +1,7 @@
 #include "apoio/bancoteste.h"
 
+#include "plataforma/conexao.h"
+
 #include <gtest/gtest.h>
 
 #include <QAtomicInt>
@@ -209,4 +211,22 @@ QSqlDatabase BancoTesteMy::abreConexao(const QString& nomeConexao) const {
     db.setDatabaseName(nome_);
     if (!db.open()) ADD_FAILURE() << "conexão falhou: " << db.lastError().text().toStdString();
     return db;
+}
+
+namespace {
+void conectaEm(TConexao& conexao, const EnderecoServidor& s, const QString& banco) {
+    conexao.SetServer(s.host);
+    conexao.SetPort(s.porta);
+    conexao.SetUsername(s.usuario);
+    conexao.SetPassword(s.senha);
+    conexao.SetDatabase(banco);
+    conexao.Connect();
+}
+}  // namespace
+
+void Conecta(TConexao& conexao, const BancoTestePg& banco) { conectaEm(conexao, banco.servidor(), banco.nome()); }
+
+void Conecta(TConexao& conexao, const BancoTesteMy& banco) {
+    conexao.SetProviderName(QStringLiteral("MySQL"));
+    conectaEm(conexao, banco.servidor(), banco.nome());
 }

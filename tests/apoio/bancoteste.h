@@ -66,6 +66,12 @@ private:
     QString nome_;
 };
 
+class TConexao;
+// Points the program's connection at a test database and connects it (the
+// MySQL provider for a MariaDB database).
+void Conecta(TConexao& conexao, const BancoTestePg& banco);
+void Conecta(TConexao& conexao, const BancoTesteMy& banco);
+
 // Folder of the source tree (for fixtures) and of the build tree.
 QString PastaFonte();
 QString PastaBinarios();

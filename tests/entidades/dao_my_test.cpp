@@ -77,14 +77,7 @@ protected:
             "  nativo tinyint(1) NULL, ntexto varchar(40) NULL, updated_at datetime NULL) "
             "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;");
         conexao = new TConexao();
-        conexao->SetProviderName("MySQL");
-        const auto s = banco->servidor();
-        conexao->SetServer(s.host);
-        conexao->SetPort(s.porta);
-        conexao->SetUsername(s.usuario);
-        conexao->SetPassword(s.senha);
-        conexao->SetDatabase(banco->nome());
-        conexao->Connect();
+        Conecta(*conexao, *banco);
         dao_json::DefineCompactador([](const QString& t) { return t; });
     }
     static void TearDownTestSuite() {

@@ -93,13 +93,7 @@ protected:
             "CREATE FUNCTION remove_acento(text) RETURNS text LANGUAGE sql IMMUTABLE AS "
             "  $$ SELECT translate($1, 'áàãâéêíóôõúçÁÀÃÂÉÊÍÓÔÕÚÇ', 'aaaaeeioooucAAAAEEIOOOUC') $$;");
         conexao = new TConexao();
-        const auto s = banco->servidor();
-        conexao->SetServer(s.host);
-        conexao->SetPort(s.porta);
-        conexao->SetUsername(s.usuario);
-        conexao->SetPassword(s.senha);
-        conexao->SetDatabase(banco->nome());
-        conexao->Connect();
+        Conecta(*conexao, *banco);
     }
     static void TearDownTestSuite() {
         delete conexao;

@@ -110,13 +110,7 @@ protected:
     static void SetUpTestSuite() {
         banco_ = new BancoTestePg(QStringLiteral("orma_campos"), QString());
         conexao_ = new TConexao();
-        const EnderecoServidor s = banco_->servidor();
-        conexao_->SetServer(s.host);
-        conexao_->SetPort(s.porta);
-        conexao_->SetUsername(s.usuario);
-        conexao_->SetPassword(s.senha);
-        conexao_->SetDatabase(banco_->nome());
-        conexao_->Connect();
+        Conecta(*conexao_, *banco_);
     }
     static void TearDownTestSuite() {
         delete conexao_;

@@ -32,14 +32,8 @@ protected:
     }
     void SetUp() override {
         con_ = std::make_unique<TConexao>();
-        const auto s = banco_->servidor();
-        con_->SetServer(s.host);
-        con_->SetPort(s.porta);
-        con_->SetUsername(s.usuario);
-        con_->SetPassword(s.senha);
-        con_->SetDatabase(banco_->nome());
         con_->SetApplicationName("PavikRetaguarda");
-        con_->Connect();
+        Conecta(*con_, *banco_);
     }
     std::unique_ptr<TConsulta> consulta(const QString& sql) {
         auto q = std::make_unique<TConsulta>(con_.get());
@@ -469,14 +463,7 @@ TEST(ConsultaMy, ConectaAbreEVinculaParametro) {
     banco.executa("create table t (id int auto_increment primary key, nome varchar(60));"
                   "insert into t (nome) values ('um'), ('dois');");
     TConexao con;
-    con.SetProviderName("MySQL");
-    const auto s = banco.servidor();
-    con.SetServer(s.host);
-    con.SetPort(s.porta);
-    con.SetUsername(s.usuario);
-    con.SetPassword(s.senha);
-    con.SetDatabase(banco.nome());
-    con.Connect();
+    Conecta(con, banco);
     EXPECT_TRUE(con.EhMySQL());
     TConsulta q(&con);
     q.SetSQL("select id, nome from t where nome = :nome or nome = :outro");

@@ -69,14 +69,7 @@ protected:
         banco->executa(QString::fromUtf8(f.readAll()).replace(":porta_catraca", "0"));
         DM1 = new TDM1;
         DMConexao = new TDMConexao;
-        const auto s = banco->servidor();
-        TConexao* c = DMConexao->DBPostgres;
-        c->SetServer(s.host);
-        c->SetPort(s.porta);
-        c->SetUsername(s.usuario);
-        c->SetPassword(s.senha);
-        c->SetDatabase(banco->nome());
-        c->Connect();
+        Conecta(*DMConexao->DBPostgres, *banco);
     }
     void TearDown() override {
         delete janela;
