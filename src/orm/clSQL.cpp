@@ -91,27 +91,25 @@ TConstrutorSQL& TConstrutorSQL::MontaVerificaExiste(const TclEntidade& aValue, Q
     return *this;
 }
 
-TConstrutorSQL& TConstrutorSQL::InsertItem(bool IgnoreAutoInc, const TclEntidade& Item, QString& aSQL) {
+void TConstrutorSQL::MontaInsert(bool IgnoreAutoInc, const std::function<void(QString&)>& valores,
+                                 QString& aSQL) {
     QString f, v, u;
     const QString t = Tabela(false);
     FRtti.FieldsInsert(IgnoreAutoInc, f);
-    FRtti.ValuesInsert(IgnoreAutoInc, Item, v);
+    valores(v);
     FRtti.FieldsUpsert(IgnoreAutoInc, u);
     aSQL += QLatin1String("INSERT INTO ") + t + QLatin1String(" (") + f + QLatin1String(") ") +
             QLatin1String(" VALUES ") + v;
     if (!u.isEmpty()) aSQL += QLatin1String("  ON DUPLICATE KEY UPDATE  ") + u;
+}
+
+TConstrutorSQL& TConstrutorSQL::InsertItem(bool IgnoreAutoInc, const TclEntidade& Item, QString& aSQL) {
+    MontaInsert(IgnoreAutoInc, [&](QString& v) { FRtti.ValuesInsert(IgnoreAutoInc, Item, v); }, aSQL);
     return *this;
 }
 
 TConstrutorSQL& TConstrutorSQL::InsertList(bool IgnoreAutoInc, const TListaEntidades& Lista, QString& aSQL) {
-    QString f, v, u;
-    const QString t = Tabela(false);
-    FRtti.FieldsInsert(IgnoreAutoInc, f);
-    FRtti.ValuesInsert(IgnoreAutoInc, Lista, v);
-    FRtti.FieldsUpsert(IgnoreAutoInc, u);
-    aSQL += QLatin1String("INSERT INTO ") + t + QLatin1String(" (") + f + QLatin1String(") ") +
-            QLatin1String(" VALUES ") + v;
-    if (!u.isEmpty()) aSQL += QLatin1String("  ON DUPLICATE KEY UPDATE  ") + u;
+    MontaInsert(IgnoreAutoInc, [&](QString& v) { FRtti.ValuesInsert(IgnoreAutoInc, Lista, v); }, aSQL);
     return *this;
 }
 

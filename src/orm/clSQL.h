@@ -9,6 +9,8 @@
 // back in the text argument.
 #include "orm/clMapeador.h"
 
+#include <functional>
+
 class TConstrutorSQL {
 public:
     static constexpr int RegistrosPorPagina = 300;
@@ -40,6 +42,9 @@ public:
 
 private:
     QString Tabela(bool comAlias) const;
+    // INSERT with the VALUES text `valores` writes, and the upsert tail when
+    // the dialect has one.
+    void MontaInsert(bool IgnoreAutoInc, const std::function<void(QString&)>& valores, QString& aSQL);
     QString Joins() const;
 
     TMapeador FRtti;
