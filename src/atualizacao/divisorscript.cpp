@@ -21,6 +21,28 @@ qsizetype aberturaDolar(const QString& s, qsizetype i) {
     return 0;
 }
 
+// At s[i] == delimitador: the position just after the closing delimiter (a
+// doubled delimiter stands for itself; with `escape`, a backslash escapes the
+// next character), or the end of the text when it never closes.
+qsizetype fimCitacao(const QString& s, qsizetype i, char16_t delimitador, bool escape) {
+    const qsizetype n = s.size();
+    ++i;
+    while (i < n) {
+        if (escape && s[i] == u'\\') {
+            i += 2;
+        } else if (s[i] == delimitador) {
+            if (i + 1 < n && s[i + 1] == delimitador) {
+                i += 2;
+            } else {
+                return i + 1;
+            }
+        } else {
+            ++i;
+        }
+    }
+    return n;
+}
+
 }  // namespace
 
 QStringList DivideScriptSQL(const QString& script) {
@@ -72,37 +94,11 @@ QStringList DivideScriptSQL(const QString& script) {
             // E'...' (escape string): a backslash escapes the next character.
             const bool escape = i > 0 && (script[i - 1] == u'E' || script[i - 1] == u'e') &&
                                 (i < 2 || !ehLetraIdentificador(script[i - 2]));
-            ++i;
-            while (i < n) {
-                if (escape && script[i] == u'\\') {
-                    i += 2;
-                } else if (script[i] == u'\'') {
-                    if (i + 1 < n && script[i + 1] == u'\'') {
-                        i += 2;
-                    } else {
-                        ++i;
-                        break;
-                    }
-                } else {
-                    ++i;
-                }
-            }
+            i = fimCitacao(script, i, u'\'', escape);
             continue;
         }
         if (c == u'"') {
-            ++i;
-            while (i < n) {
-                if (script[i] == u'"') {
-                    if (i + 1 < n && script[i + 1] == u'"') {
-                        i += 2;
-                    } else {
-                        ++i;
-                        break;
-                    }
-                } else {
-                    ++i;
-                }
-            }
+            i = fimCitacao(script, i, u'"', false);
             continue;
         }
         if (c == u'$' && (i == 0 || !ehLetraIdentificador(script[i - 1]))) {
