@@ -182,7 +182,25 @@ signals:
     void LinhaAtualMudou();                 // current row changed (scroll)
     void CampoAlterado(TCampo* campo);      // a field of the current row changed
     void EstadoMudou(TDataSetState estado);
-    void DadosAtualizados();                // rows changed as a whole (open, refresh, filter, sort, post, delete)
+    // Rows changed as a whole (open, close, refresh, filter, sort, applied
+    // updates, and a post that moved its row).
+    void DadosAtualizados();
+    // One shown row changed without moving the others (positions as in
+    // LinhasExibidas / ValorExibido): a new row appears at `linha` (Append,
+    // Insert), the row at `linha` goes away (Delete, Cancel of an insertion)
+    // or its values changed in place (Post, Cancel of an edit). The "-ndo"
+    // signal comes just before the rows change, the "-da" one right after,
+    // so that a grid can follow with the matching model signals instead of
+    // reading every row again. Not sent while the controls are disabled;
+    // EnableControls then sends DadosAtualizados.
+    void LinhaExibidaInserindo(int linha);
+    void LinhaExibidaInserida(int linha);
+    void LinhaExibidaRemovendo(int linha);
+    void LinhaExibidaRemovida(int linha);
+    void LinhaExibidaAlterada(int linha);
+    // Sent by Post and CheckBrowseMode before they look at the pending row:
+    // bound controls write the text being typed into their fields now.
+    void AtualizandoRegistro();
 
 protected:
     // Subclasses (e.g. metadata datasets) may build the statement at Open.
@@ -207,6 +225,8 @@ private:
     void posicionaEm(int pos, bool emitir = true);
     void emiteRolagem();
     void emiteDados();
+    void emiteLinha(void (TConsulta::*sinal)(int), int linha);
+    void emiteAntes(void (TConsulta::*sinal)(int), int linha);
     void mudaEstado(TDataSetState e);
     void preencheDefaults();
     void gravaLinha(Linha& l, bool exclusao);
@@ -240,6 +260,7 @@ private:
     QVector<QVariant> buffer_;                      // edit/insert buffer
     bool modificado_ = false;
     int posInsercao_ = -1;                          // position in visao_ of an insertion
+    int insercaoPedida_ = -1;                       // position Insert asks Append for
     Linha* avaliando_ = nullptr;                    // row under filter evaluation
     int linhasAfetadas_ = -1;
 

@@ -39,6 +39,15 @@ int ComparaValoresCampo(TTipoCampo tipo, const QVariant& a, const QVariant& b, b
     }
 }
 
+const QCollator& ColadorOrdenacao() {
+    static const QCollator colador = [] {
+        QCollator c(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        c.setCaseSensitivity(Qt::CaseSensitive);
+        return c;
+    }();
+    return colador;
+}
+
 // ---------------------------------------------------------------------------
 // The view: filtered and sorted rows
 // ---------------------------------------------------------------------------
@@ -73,6 +82,7 @@ void TConsulta::reconstroiVisao(const Linha* manter) {
             int campo;
             TTipoCampo tipo;
             bool desc;
+            std::vector<QCollatorSortKey> textos;  // texts: one collation key per row of `nova`
         };
         std::vector<Chave> chs;
         for (const QString& parte : separaNomes(indice_)) {
@@ -84,15 +94,36 @@ void TConsulta::reconstroiVisao(const Linha* manter) {
                 if (desc || ult.compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0) palavras.removeLast();
             }
             TCampo& c = FieldByName(palavras.join(QLatin1Char(' ')));
-            chs.push_back({c.indice_, c.tipo_, desc});
+            chs.push_back({c.indice_, c.tipo_, desc, {}});
         }
-        std::stable_sort(nova.begin(), nova.end(), [&](const Linha* a, const Linha* b) {
+        const QCollator& colador = ColadorOrdenacao();
+        for (Chave& k : chs) {
+            if (!ehTexto(k.tipo)) continue;
+            k.textos.reserve(nova.size());
+            for (const Linha* l : nova) k.textos.push_back(colador.sortKey(l->valores[k.campo].toString()));
+        }
+        std::vector<int> ordem(nova.size());
+        for (size_t i = 0; i < ordem.size(); ++i) ordem[i] = static_cast<int>(i);
+        std::stable_sort(ordem.begin(), ordem.end(), [&](int a, int b) {
             for (const Chave& k : chs) {
-                int c = ComparaValoresCampo(k.tipo, a->valores[k.campo], b->valores[k.campo], false);
+                const QVariant& va = nova[static_cast<size_t>(a)]->valores[k.campo];
+                const QVariant& vb = nova[static_cast<size_t>(b)]->valores[k.campo];
+                int c;
+                if (!k.textos.empty()) {
+                    const bool na = ehNulo(va), nb = ehNulo(vb);
+                    if (na || nb) c = na == nb ? 0 : (na ? -1 : 1);
+                    else c = k.textos[static_cast<size_t>(a)].compare(k.textos[static_cast<size_t>(b)]);
+                } else {
+                    c = ComparaValoresCampo(k.tipo, va, vb, false);
+                }
                 if (c != 0) return k.desc ? c > 0 : c < 0;
             }
             return false;
         });
+        std::vector<Linha*> ordenada;
+        ordenada.reserve(nova.size());
+        for (int i : ordem) ordenada.push_back(nova[static_cast<size_t>(i)]);
+        nova = std::move(ordenada);
     }
     visao_ = std::move(nova);
     auto it = std::find(visao_.begin(), visao_.end(), atual);
