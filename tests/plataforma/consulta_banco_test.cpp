@@ -4,11 +4,9 @@
 #include "plataforma/conexao.h"
 #include "plataforma/consulta.h"
 #include "plataforma/excecao.h"
-#include "plataforma/modeloconsulta.h"
 
 #include <gtest/gtest.h>
 
-#include <QTableView>
 #include <memory>
 
 namespace {
@@ -430,32 +428,6 @@ TEST_F(ConsultaPg, AberturaSemTabelaDeAtualizacaoNaoLeCatalogo) {
     // update-table information.
     EXPECT_FALSE(q->FieldByName("codmesa").ColunaAtualizavel());
     EXPECT_EQ(q->FieldByName("codmesa").DefaultExpression(), "");
-}
-
-TEST_F(ConsultaPg, ModeloMostraCamposVisiveisESegueALinha) {
-    auto q = consulta("select coditem, nome, grupo from item where coditem <= 4 order by coditem");
-    q->DeclaraCampo("grupo").SetVisible(false);
-    q->DeclaraCampo("nome").SetDisplayLabel("Descrição");
-    q->Open();
-    TModeloConsulta modelo(q.get());
-    QTableView visao;
-    modelo.VinculaVisao(&visao);
-    EXPECT_EQ(modelo.rowCount(), 4);
-    EXPECT_EQ(modelo.columnCount(), 2);
-    EXPECT_EQ(modelo.headerData(1, Qt::Horizontal).toString(), "Descrição");
-    EXPECT_EQ(modelo.data(modelo.index(1, 1)).toString(), "caderno");
-    visao.setCurrentIndex(modelo.index(2, 0));
-    EXPECT_EQ(q->RecNo(), 3);
-    q->Last();
-    EXPECT_EQ(visao.currentIndex().row(), 3);
-    EXPECT_TRUE(modelo.setData(modelo.index(0, 1), "Caneta preta"));
-    EXPECT_EQ(q->State(), TDataSetState::dsEdit);
-    visao.setCurrentIndex(modelo.index(1, 0));  // leaving the row posts it
-    EXPECT_EQ(q->State(), TDataSetState::dsBrowse);
-    EXPECT_EQ(banco_->consulta("select nome from item where coditem = 1"), "Caneta preta");
-    q->SetIndexFieldNames("nome");
-    EXPECT_EQ(modelo.data(modelo.index(0, 1)).toString(), "Borracha");
-    banco_->executa("update item set nome = 'Caneta azul' where coditem = 1");
 }
 
 TEST(ConsultaMy, ConectaAbreEVinculaParametro) {

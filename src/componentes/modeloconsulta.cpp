@@ -1,4 +1,4 @@
-#include "plataforma/modeloconsulta.h"
+#include "componentes/modeloconsulta.h"
 
 #include "plataforma/excecao.h"
 

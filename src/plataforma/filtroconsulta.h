@@ -1,0 +1,46 @@
+#pragma once
+// The dataset's client-side filter language, compiled once per filter text
+// and evaluated per row. It needs neither a dataset nor a server: a filter
+// is compiled against a list of columns (name and type, in the order of the
+// row's values) and evaluated over one row's values.
+//
+// Grammar: conditions joined by and / or / not, with brackets. A condition
+// is field [not] like 'pattern' (% or * any text, _ one character), field
+// [not] in (values), field is [not] null, or field op value with op one of
+// = <> != < > <= >=. Fields are names (any letter case) or [quoted names];
+// values are 'texts' ('' for a quote), numbers, true, false and null.
+// Compiling raises EDatabaseError: "Expressão de filtro inválida: <text>"
+// for a text that does not parse, "Field 'x' not found" for an unknown name.
+#include "plataforma/campoconsulta.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <vector>
+
+struct TColunaFiltro {
+    QString nome;
+    TTipoCampo tipo = TTipoCampo::ftUnknown;
+};
+
+class TFiltroConsulta {
+public:
+    TFiltroConsulta(const QString& expressao, const QVector<TColunaFiltro>& colunas, bool ignoraCaixa);
+    ~TFiltroConsulta();
+    TFiltroConsulta(const TFiltroConsulta&) = delete;
+    TFiltroConsulta& operator=(const TFiltroConsulta&) = delete;
+
+    // Whether a row (its values in column order) passes the filter.
+    bool Avalia(const QVector<QVariant>& valores) const;
+
+    // Parse tree (used by the parser in filtroconsulta.cpp).
+    enum class Tipo { Ou, E, Nao, Comparacao, Like, In, EhNulo };
+    struct Operando;
+    struct No;
+
+private:
+    QVector<TColunaFiltro> colunas_;
+    bool ignoraCaixa_ = false;
+    std::unique_ptr<No> raiz_;
+};

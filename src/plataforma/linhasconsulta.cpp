@@ -1,0 +1,102 @@
+#include "plataforma/linhasconsulta.h"
+
+#include "plataforma/consultainterno.h"
+#include "plataforma/filtroconsulta.h"
+
+#include <algorithm>
+
+using namespace ConsultaInterno;
+
+// Compares two stored values of one field type: <0, 0, >0 (null first).
+int ComparaValoresCampo(TTipoCampo tipo, const QVariant& a, const QVariant& b, bool ignoraCaixa) {
+    const bool na = ehNulo(a), nb = ehNulo(b);
+    if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
+    if (ehTexto(tipo)) {
+        const QString sa = a.toString(), sb = b.toString();
+        int c = sa.compare(sb, Qt::CaseInsensitive);
+        if (c == 0 && !ignoraCaixa) c = sa.compare(sb, Qt::CaseSensitive);
+        return c;
+    }
+    switch (tipo) {
+        case TTipoCampo::ftSmallint: case TTipoCampo::ftInteger: case TTipoCampo::ftLargeint: {
+            const qlonglong x = a.toLongLong(), y = b.toLongLong();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        case TTipoCampo::ftFloat: case TTipoCampo::ftCurrency: {
+            const double x = a.toDouble(), y = b.toDouble();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        case TTipoCampo::ftBoolean: return int(a.toBool()) - int(b.toBool());
+        case TTipoCampo::ftDate: case TTipoCampo::ftTime: case TTipoCampo::ftDateTime: {
+            const QPartialOrdering o = QVariant::compare(a, b);
+            return o == QPartialOrdering::Less ? -1 : (o == QPartialOrdering::Greater ? 1 : 0);
+        }
+        case TTipoCampo::ftBlob: {
+            const QByteArray x = a.toByteArray(), y = b.toByteArray();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        default: return a.toString().compare(b.toString());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The view: filtered and sorted rows
+// ---------------------------------------------------------------------------
+
+bool TConsulta::passaFiltro(Linha* l) {
+    avaliando_ = l;
+    struct Restaura {
+        TConsulta* d;
+        ~Restaura() { d->avaliando_ = nullptr; }
+    } restaura{this};
+    if (filtroCompilado_ && !filtroCompilado_->Avalia(l->valores)) return false;
+    if (OnFilterRecord && !OnFilterRecord(*this)) return false;
+    return true;
+}
+
+void TConsulta::reconstroiVisao(const Linha* manter) {
+    const Linha* atual = manter ? manter : linhaAtual();
+    const int posAntiga = pos_;
+    std::vector<Linha*> nova;
+    nova.reserve(linhas_.size());
+    const bool filtrar = filtrado_ && (!filtro_.trimmed().isEmpty() || OnFilterRecord);
+    if (filtrar && !filtro_.trimmed().isEmpty() && !filtroCompilado_) {
+        QVector<TColunaFiltro> colunas;
+        colunas.reserve(static_cast<int>(campos_.size()));
+        for (const TCampo* c : campos_) colunas.append({c->FieldName(), c->DataType()});
+        filtroCompilado_ = std::make_shared<TFiltroConsulta>(filtro_, colunas, opcoesFiltro_ & foCaseInsensitive);
+    }
+    for (auto& l : linhas_)
+        if (!filtrar || passaFiltro(l.get())) nova.push_back(l.get());
+    if (!indice_.trimmed().isEmpty()) {
+        struct Chave {
+            int campo;
+            TTipoCampo tipo;
+            bool desc;
+        };
+        std::vector<Chave> chs;
+        for (const QString& parte : separaNomes(indice_)) {
+            QStringList palavras = parte.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            bool desc = false;
+            if (palavras.size() > 1) {
+                const QString ult = palavras.last();
+                if (ult.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0) desc = true;
+                if (desc || ult.compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0) palavras.removeLast();
+            }
+            TCampo& c = FieldByName(palavras.join(QLatin1Char(' ')));
+            chs.push_back({c.indice_, c.tipo_, desc});
+        }
+        std::stable_sort(nova.begin(), nova.end(), [&](const Linha* a, const Linha* b) {
+            for (const Chave& k : chs) {
+                int c = ComparaValoresCampo(k.tipo, a->valores[k.campo], b->valores[k.campo], false);
+                if (c != 0) return k.desc ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
+    visao_ = std::move(nova);
+    auto it = std::find(visao_.begin(), visao_.end(), atual);
+    if (atual && it != visao_.end()) pos_ = static_cast<int>(it - visao_.begin());
+    else pos_ = visao_.empty() ? -1 : std::clamp(posAntiga, 0, static_cast<int>(visao_.size()) - 1);
+    bof_ = eof_ = visao_.empty();
+}
