@@ -57,20 +57,74 @@ QString TCampoValor::FormataValor(bool IsPG, const TInfoCampo& aCampo, bool aspa
     return QString();
 }
 
-QString TCampoValor::GetWhere(bool IsPG, const TInfoCampo& aCampo, bool AliasTable) const {
+namespace {
+// How a condition's values are written: as literals in the text, or as
+// parameters whose values travel apart.
+class TEscritaValor {
+public:
+    explicit TEscritaValor(TValoresVinculados* valores) : valores_(valores) {}
+    // The value x as a quoted text literal, or a parameter holding x.
+    QString Texto(const QString& x, bool IsPG) const {
+        if (!valores_) return Aspas(x, IsPG);
+        return Parametro(x);
+    }
+    // A literal the formatter wrote (`literal`), whose value is `valor`:
+    // "null" stays in the text, anything else becomes a parameter.
+    QString Literal(const QString& literal, const QString& valor) const {
+        if (!valores_ || literal == QLatin1String("null")) return literal;
+        return Parametro(valor);
+    }
+    bool Vinculado() const { return valores_ != nullptr; }
+
+private:
+    QString Parametro(const QString& valor) const {
+        const QString nome = QStringLiteral("cv") + QString::number(valores_->size() + 1);
+        valores_->append({nome, valor});
+        return QLatin1Char(':') + nome;
+    }
+    TValoresVinculados* valores_;
+};
+
+// The quoted literal of a date, time or date-time without its quotes.
+QString SemAspas(const QString& literal) {
+    if (literal.size() >= 2 && literal.startsWith(QLatin1Char('\'')) && literal.endsWith(QLatin1Char('\'')))
+        return literal.mid(1, literal.size() - 2);
+    return literal;
+}
+
+QString Condicao(const TCampoValor& cv, bool IsPG, const TInfoCampo& aCampo, bool AliasTable,
+                 const TEscritaValor& w) {
     const QString C = aCampo.NomeCompleto(AliasTable);
-    auto L = [&] { return FormataValor(IsPG, aCampo, true); };
-    auto R = [&] { return FormataValor(IsPG, aCampo, false); };
-    auto Q = [&](const QString& x) { return Aspas(x, IsPG); };
+    auto R = [&] { return cv.FormataValor(IsPG, aCampo, false); };
+    auto L = [&]() -> QString {
+        const QString lit = cv.FormataValor(IsPG, aCampo, true);
+        if (!w.Vinculado()) return lit;
+        switch (cv.Tipo) {
+            case TCVTArrayString:
+            case TCVTArrayInteger: {
+                QStringList partes;
+                if (cv.Tipo == TCVTArrayString)
+                    for (const auto& s : cv.AsArrayString) partes << w.Texto(s, IsPG);
+                else
+                    for (qint32 v : cv.AsArrayInteger) partes << w.Texto(QString::number(v), IsPG);
+                return QLatin1Char('(') + partes.join(QLatin1String(", ")) + QLatin1Char(')');
+            }
+            case TCVTDate:
+            case TCVTDateTime:
+            case TCVTTime: return w.Literal(lit, SemAspas(lit));
+            default: return w.Literal(lit, R());
+        }
+    };
+    auto Q = [&](const QString& x) { return w.Texto(x, IsPG); };
     // The value inside a LIKE pattern: a backslash there would escape the
     // next character (or end the pattern badly), so it is doubled first.
     auto Rp = [&] { return EscapaPadraoLike(R()); };
     auto Lp = [&] {
-        if (Tipo == TCVTString && !(aCampo.VazioNull && AsString.isEmpty())) return Q(Rp());
+        if (cv.Tipo == TCVTString && !(aCampo.VazioNull && cv.AsString.isEmpty())) return Q(Rp());
         return L();
     };
     const QString pct = QStringLiteral("%");
-    switch (TipoWhere) {
+    switch (cv.TipoWhere) {
         case twIgual: return C + QLatin1String(" = ") + L();
         case twDiferente: return C + QLatin1String(" <> ") + L();
         case twMenor: return C + QLatin1String(" < ") + L();
@@ -91,10 +145,12 @@ QString TCampoValor::GetWhere(bool IsPG, const TInfoCampo& aCampo, bool AliasTab
             return C + QLatin1String(" like ") + Q(pct + Rp() + pct);
         case twLikeAllOnlyNumber:
         case twLikeEndOnlyNumber: {
-            const QString padrao = TipoWhere == twLikeAllOnlyNumber ? pct + Rp() + pct : Rp() + pct;
-            return QLatin1String("regexp_replace(") + C + QLatin1String(", ") + Q(QStringLiteral("[^0-9]*")) +
-                   QLatin1String(", ") + Q(QString()) + QLatin1String(",") +
-                   Q(IsPG ? QStringLiteral("g") : QString()) +
+            const QString padrao = cv.TipoWhere == twLikeAllOnlyNumber ? pct + Rp() + pct : Rp() + pct;
+            // The function's own arguments are part of the statement, never
+            // parameters.
+            return QLatin1String("regexp_replace(") + C + QLatin1String(", ") + Aspas(QStringLiteral("[^0-9]*"), IsPG) +
+                   QLatin1String(", ") + Aspas(QString(), IsPG) + QLatin1String(",") +
+                   Aspas(IsPG ? QStringLiteral("g") : QString(), IsPG) +
                    (IsPG ? QLatin1String(") ilike ") : QLatin1String(") like ")) + Q(padrao);
         }
         case twLikeEnd:
@@ -105,6 +161,16 @@ QString TCampoValor::GetWhere(bool IsPG, const TInfoCampo& aCampo, bool AliasTab
         case twNotNull: return C + QLatin1String(" is not null");
     }
     return QString();
+}
+}  // namespace
+
+QString TCampoValor::GetWhere(bool IsPG, const TInfoCampo& aCampo, bool AliasTable) const {
+    return Condicao(*this, IsPG, aCampo, AliasTable, TEscritaValor(nullptr));
+}
+
+QString TCampoValor::GetWhereVinculado(bool IsPG, const TInfoCampo& aCampo, bool AliasTable,
+                                       TValoresVinculados& valores) const {
+    return Condicao(*this, IsPG, aCampo, AliasTable, TEscritaValor(&valores));
 }
 
 QString TCampoValor::GetSetValues(bool IsPG, const TInfoCampo& aCampo, bool AliasTable) const {

@@ -10,9 +10,14 @@
 #include "plataforma/datahora.h"
 
 #include <QList>
+#include <QPair>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 #include <vector>
+
+// Values of a statement's ":name" parameters, in the order they were added.
+using TValoresVinculados = QList<QPair<QString, QVariant>>;
 
 enum TCVType : quint8 {
     TCVTInteger, TCVTFloat, TCVTDate, TCVTDateTime, TCVTTime,
@@ -45,6 +50,13 @@ public:
 
     // Condition text for the property (see the kinds in clCampoValor.cpp).
     QString GetWhere(bool IsPG, const TInfoCampo& aCampo, bool AliasTable) const;
+    // The same condition with its value bound: every literal of GetWhere is a
+    // ":name" parameter instead (named after the values already in
+    // `valores`, to which its value is appended as text); a "null" literal
+    // stays in the text. The text thus depends only on the column, the kind
+    // and the value's shape, so the server prepares it once.
+    QString GetWhereVinculado(bool IsPG, const TInfoCampo& aCampo, bool AliasTable,
+                              TValoresVinculados& valores) const;
     // "column = literal" for an UPDATE.
     QString GetSetValues(bool IsPG, const TInfoCampo& aCampo, bool AliasTable) const;
     // The value's literal; `aspas` encloses text values in quotes.

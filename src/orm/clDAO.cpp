@@ -61,18 +61,24 @@ void TDAOBase::PreparaSelect() {
 
 void TDAOBase::FazAddWhere(const TCamposValor& aCampos) {
     PreparaSelect();
-    QString w;
-    FRtti->AddWhere(aCampos, tAddAnd, w);
+    QString w, v;
+    TValoresVinculados valores = FQuery->Valores();
+    const qsizetype antes = valores.size();
+    FRtti->AddWhereVinculado(aCampos, tAddAnd, w, v, valores);
     const QString t = w.trimmed();
-    if (!t.isEmpty() && t != QLatin1String("()")) FQuery->AddWhere(w);
+    if (!t.isEmpty() && t != QLatin1String("()")) FQuery->AddWhere(w, v, valores.mid(antes));
 }
 
 void TDAOBase::FazAddWhereOr(const TCamposValor& aCampos) {
     PreparaSelect();
-    QString w;
-    FRtti->AddWhere(aCampos, tAddOr, w);
+    QString w, v;
+    TValoresVinculados valores = FQuery->Valores();
+    const qsizetype antes = valores.size();
+    FRtti->AddWhereVinculado(aCampos, tAddOr, w, v, valores);
     const QString t = w.trimmed();
-    if (!t.isEmpty() && t != QLatin1String("()")) FQuery->AddWhere(QLatin1Char('(') + w + QLatin1Char(')'));
+    if (!t.isEmpty() && t != QLatin1String("()"))
+        FQuery->AddWhere(QLatin1Char('(') + w + QLatin1Char(')'), QLatin1Char('(') + v + QLatin1Char(')'),
+                         valores.mid(antes));
 }
 
 void TDAOBase::FazAddEmpresaID(qint32 aValue) {
@@ -110,8 +116,9 @@ void TDAOBase::FazFind(int Limit, TListaEntidades& lista) {
         PreparaSelect();
         TControlesSuspensos suspensos(FQuery->DataSet());
         if (Limit > 0)
-            FQuery->SetSQL(TextoLinhas(FQuery->SQL()) + QLatin1String(" limit ") + QString::number(Limit) +
-                           QLatin1Char(' '));
+            FQuery->AlteraSQL([&](const QString& sql) {
+                return TextoLinhas(sql) + QLatin1String(" limit ") + QString::number(Limit) + QLatin1Char(' ');
+            });
         FQuery->Open();
         FRtti->DataSetToEntityList(FQuery->DataSet(), lista);
     } catch (const std::exception& e) {
@@ -126,8 +133,9 @@ int TDAOBase::FazCount() {
     try {
         PreparaSelect();
         TControlesSuspensos suspensos(FQuery->DataSet());
-        FQuery->SetSQL(QLatin1String("select count(*) as qtd from (") + TextoLinhas(FQuery->SQL()) +
-                       QLatin1String(") as qcount"));
+        FQuery->AlteraSQL([](const QString& sql) {
+            return QLatin1String("select count(*) as qtd from (") + TextoLinhas(sql) + QLatin1String(") as qcount");
+        });
         FQuery->Open();
         TCampo* f = FQuery->FieldByName(QStringLiteral("qtd"));
         r = f ? f->AsInteger() : 0;

@@ -2,11 +2,11 @@
 
 #include "plataforma/conexao.h"
 #include "plataforma/consulta.h"
+#include "plataforma/textosql.h"
 
 TclQuery::TclQuery(TConexao* aConnection, bool CriaConMy) : FQuery(std::make_unique<TConsulta>()) {
     FQuery->Close();
-    const bool my = aConnection &&
-                    QLocale().toUpper(aConnection->ProviderName()) == QLocale().toUpper(QStringLiteral("MySQL"));
+    const bool my = aConnection && aConnection->EhMySQL();
     FMysql = my;
     if (my && CriaConMy) {
         FConexaoPropria = ClonaConexao(*aConnection);
@@ -43,21 +43,49 @@ std::unique_ptr<TConexao> TclQuery::ClonaConexao(const TConexao& aConnection) {
 
 TclQuery& TclQuery::AddWhere(const QString& aValue) {
     FQuery->AddWhere(aValue);
+    FTexto = FValores.isEmpty() ? FQuery->SQL() : TextoSQL::AdicionaWhere(FTexto, aValue);
+    aplicaValores();
     return *this;
+}
+
+TclQuery& TclQuery::AddWhere(const QString& aTexto, const QString& aVinculado,
+                             const QList<QPair<QString, QVariant>>& valores) {
+    FTexto = TextoSQL::AdicionaWhere(FValores.isEmpty() ? FQuery->SQL() : FTexto, aTexto);
+    FValores += valores;
+    FQuery->AddWhere(aVinculado);
+    aplicaValores();
+    return *this;
+}
+
+void TclQuery::aplicaValores() {
+    for (const auto& v : FValores)
+        if (TParametro* p = FQuery->FindParam(v.first)) p->SetValorQt(v.second);
 }
 
 TclQuery& TclQuery::DeleteWhere() {
     FQuery->DeleteWhere();
+    FValores.clear();
+    FTexto.clear();
     return *this;
 }
 
-QString TclQuery::SQL() const { return FQuery->SQL(); }
+QString TclQuery::SQL() const { return FValores.isEmpty() ? FQuery->SQL() : FTexto; }
 
-void TclQuery::SetSQL(const QString& aSQL) { FQuery->SetSQL(aSQL); }
+void TclQuery::SetSQL(const QString& aSQL) {
+    FValores.clear();
+    FTexto.clear();
+    FQuery->SetSQL(aSQL);
+}
+
+void TclQuery::AlteraSQL(const std::function<QString(const QString&)>& f) {
+    if (!FValores.isEmpty()) FTexto = f(FTexto);
+    FQuery->SetSQL(f(FQuery->SQL()));
+    aplicaValores();
+}
 
 TclQuery& TclQuery::Open(const QString& aSQL) {
     FQuery->Close();
-    if (!aSQL.trimmed().isEmpty()) FQuery->SetSQL(aSQL);
+    if (!aSQL.trimmed().isEmpty()) SetSQL(aSQL);
     FQuery->Open();
     return *this;
 }
@@ -67,12 +95,12 @@ void TclQuery::Close() { FQuery->Close(); }
 TCampo* TclQuery::FieldByName(const QString& aName) const { return FQuery->FindField(aName); }
 
 TclQuery& TclQuery::OrderBy(const QString& aOrder) {
-    FQuery->SetOrderBy(aOrder);
+    AlteraSQL([&](const QString& s) { return TextoSQL::DefineOrderBy(s, aOrder); });
     return *this;
 }
 
 TclQuery& TclQuery::ExecSQL(const QString& aSQL) {
-    if (!aSQL.trimmed().isEmpty()) FQuery->SetSQL(aSQL);
+    if (!aSQL.trimmed().isEmpty()) SetSQL(aSQL);
     FQuery->ExecSQL();
     return *this;
 }

@@ -4,8 +4,12 @@
 // MySQL (any letter case) makes everything above it work in MySQL, any other
 // provider in PostgreSQL. On MySQL it can open a private copy of the given
 // connection (CriaConMy), which it closes and frees at the end.
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <functional>
 #include <memory>
 
 class TConexao;
@@ -30,10 +34,19 @@ public:
     bool IsMySQL() const { return FMysql; }
 
     TclQuery& AddWhere(const QString& aValue);
+    // A condition given twice: as text with its values written in (what
+    // SQL() shows) and with its values as ":name" parameters (what runs).
+    TclQuery& AddWhere(const QString& aTexto, const QString& aVinculado,
+                       const QList<QPair<QString, QVariant>>& valores);
     TclQuery& DeleteWhere();
-    // The statement text (its lines joined by line breaks).
+    // The statement text (its lines joined by line breaks), with the values
+    // of the bound conditions written in.
     QString SQL() const;
     void SetSQL(const QString& aSQL);
+    // Rewrites the statement (both its shown and its running form).
+    void AlteraSQL(const std::function<QString(const QString&)>& f);
+    // Values bound so far (parameter name, value), in order.
+    const QList<QPair<QString, QVariant>>& Valores() const { return FValores; }
     void ClearSQL() { SetSQL(QString()); }
     TConsulta& DataSet() const { return *FQuery; }
     TclQuery& Open(const QString& aSQL = QString());
@@ -47,7 +60,11 @@ public:
     qint32 UltimoId() const;
 
 private:
+    void aplicaValores();
+
     bool FMysql = false;
+    QString FTexto;  // the statement with the values written in
+    QList<QPair<QString, QVariant>> FValores;
     TConexao* FConnection = nullptr;
     std::unique_ptr<TConsulta> FQuery;
     bool FFinalizarConnection = false;

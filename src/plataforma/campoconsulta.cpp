@@ -228,11 +228,17 @@ void TParametro::SetAsTime(TDateTime v) { valor_ = ParaQTime(v.valor); }
 // Fields and catalog
 // ---------------------------------------------------------------------------
 
-static TTipoCampo tipoDoDriver(const QSqlField& f, bool pg, int* tamanho, bool* fixo) {
+// Field type of a result column from what the driver tells of it: the
+// PostgreSQL type oid (pg), the Qt type and the length.
+static TTipoCampo tipoDoDriver(int tipoId, int metaTipo, int comprimento, bool pg, int* tamanho, bool* fixo) {
     *fixo = false;
     *tamanho = 0;
+    struct {
+        int valor;
+        int length() const { return valor; }
+    } f{comprimento};
     if (pg) {
-        switch (f.typeID()) {
+        switch (tipoId) {
             case 16: return TTipoCampo::ftBoolean;
             case 20: return TTipoCampo::ftLargeint;
             case 21: return TTipoCampo::ftSmallint;
@@ -257,7 +263,7 @@ static TTipoCampo tipoDoDriver(const QSqlField& f, bool pg, int* tamanho, bool* 
             default: break;
         }
     }
-    switch (f.metaType().id()) {
+    switch (metaTipo) {
         case QMetaType::Bool: return TTipoCampo::ftBoolean;
         case QMetaType::Short: case QMetaType::UShort: return TTipoCampo::ftSmallint;
         case QMetaType::Int: case QMetaType::UInt: case QMetaType::Char: case QMetaType::UChar:
@@ -290,6 +296,33 @@ TCampo& TConsulta::DeclaraCampo(const QString& nome, TTipoCampo tipo, int tamanh
     return c;
 }
 
+void TConsulta::carregaCampo(int i, const QString& nome, int tipoId, int metaTipo, int comprimento,
+                             const QString& tabela, quint32 tabelaOid, int colunaNum, bool autoValor) {
+    const bool pg = conexao_->EhPostgreSQL();
+    TCampo* existente = nullptr;
+    for (auto& c : todosCampos_)
+        if (c->indice_ < 0 && mesmoNome(c->nome_, nome)) existente = c.get();
+    if (!existente) {
+        todosCampos_.push_back(std::make_unique<TCampo>(this, nome));
+        existente = todosCampos_.back().get();
+    }
+    TCampo& c = *existente;
+    c.indice_ = i;
+    int tamanho = 0;
+    bool fixo = false;
+    const TTipoCampo t = tipoDoDriver(tipoId, metaTipo, comprimento, pg, &tamanho, &fixo);
+    if (!(c.definidos_ & TCampo::dTipo)) c.tipo_ = t;
+    if (!(c.definidos_ & TCampo::dTamanho)) c.tamanho_ = tamanho;
+    if (!(c.definidos_ & TCampo::dFixo)) c.fixo_ = fixo;
+    c.origemTabela_ = tabela;
+    c.tabelaOid_ = tabelaOid;
+    c.colunaNum_ = colunaNum;
+    c.coluna_.clear();
+    c.colunaAtualizavel_ = false;
+    if (!(c.definidos_ & TCampo::dAutoInc)) c.autoIncremento_ = autoValor;
+    campos_.push_back(&c);
+}
+
 void TConsulta::carregaCampos(const QSqlQuery& q) {
     for (TCampo* c : campos_) c->indice_ = -1;
     campos_.clear();
@@ -299,29 +332,51 @@ void TConsulta::carregaCampos(const QSqlQuery& q) {
     const PGresult* res = pg ? TCelulasPg::Resultado(q) : nullptr;
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField f = rec.field(i);
-        TCampo* existente = nullptr;
-        const QString nomeCampo = f.name();
-        for (auto& c : todosCampos_)
-            if (c->indice_ < 0 && mesmoNome(c->nome_, nomeCampo)) existente = c.get();
-        if (!existente) {
-            todosCampos_.push_back(std::make_unique<TCampo>(this, f.name()));
-            existente = todosCampos_.back().get();
-        }
-        TCampo& c = *existente;
-        c.indice_ = i;
-        int tamanho = 0;
-        bool fixo = false;
-        const TTipoCampo t = tipoDoDriver(f, pg, &tamanho, &fixo);
-        if (!(c.definidos_ & TCampo::dTipo)) c.tipo_ = t;
-        if (!(c.definidos_ & TCampo::dTamanho)) c.tamanho_ = tamanho;
-        if (!(c.definidos_ & TCampo::dFixo)) c.fixo_ = fixo;
-        c.origemTabela_ = f.tableName();
-        c.tabelaOid_ = res ? static_cast<quint32>(PQftable(res, i)) : 0;
-        c.colunaNum_ = res ? PQftablecol(res, i) : 0;
-        c.coluna_.clear();
-        c.colunaAtualizavel_ = false;
-        if (!(c.definidos_ & TCampo::dAutoInc)) c.autoIncremento_ = f.isAutoValue();
-        campos_.push_back(&c);
+        carregaCampo(i, f.name(), f.typeID(), f.metaType().id(), f.length(), f.tableName(),
+                     res ? static_cast<quint32>(PQftable(res, i)) : 0, res ? PQftablecol(res, i) : 0,
+                     f.isAutoValue());
+    }
+    catalogo_ = nullptr;
+}
+
+namespace {
+// The Qt type and length the Qt PostgreSQL driver gives a result column.
+int metaTipoPg(Oid tipo) {
+    switch (tipo) {
+        case 16: return QMetaType::Bool;
+        case 20: return QMetaType::LongLong;
+        case 21: case 23: case 26: case 24: case 28: case 29: return QMetaType::Int;
+        case 1700: case 700: case 701: return QMetaType::Double;
+        case 1082: return QMetaType::QDate;
+        case 1083: case 1266: return QMetaType::QTime;
+        case 1114: case 1184: return QMetaType::QDateTime;
+        case 17: return QMetaType::QByteArray;
+        default: return QMetaType::QString;
+    }
+}
+int comprimentoPg(const PGresult* r, int i) {
+    const Oid tipo = PQftype(r, i);
+    int len = PQfsize(r, i);
+    const int mod = PQfmod(r, i);
+    switch (tipo) {
+        case 1114: case 1184: break;
+        case 1700: if (mod != -1) len = mod >> 16; break;
+        case 1560: case 1562: len = mod; break;
+        default: if (len == -1 && mod >= 4) len = mod - 4; break;
+    }
+    return len;
+}
+}  // namespace
+
+void TConsulta::carregaCamposPg(const PGresult* r) {
+    for (TCampo* c : campos_) c->indice_ = -1;
+    campos_.clear();
+    const int n = PQnfields(r);
+    for (int i = 0; i < n; ++i) {
+        const quint32 oid = static_cast<quint32>(PQftable(r, i));
+        carregaCampo(i, QString::fromUtf8(PQfname(r, i)), static_cast<int>(PQftype(r, i)),
+                     metaTipoPg(PQftype(r, i)), comprimentoPg(r, i), conexao_->NomeTabelaPg(oid), oid,
+                     PQftablecol(r, i), false);
     }
     catalogo_ = nullptr;
 }

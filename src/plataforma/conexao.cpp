@@ -3,6 +3,14 @@
 #include "plataforma/excecao.h"
 #include "plataforma/textosql.h"
 
+#include <libpq-fe.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QLocale>
@@ -62,11 +70,12 @@ TConexao::~TConexao() {
     if (QSqlDatabase::contains(nomeConexao_)) QSqlDatabase::removeDatabase(nomeConexao_);
 }
 
-void TConexao::SetProviderName(const QString& nome) { provider_ = nome; }
-
-bool TConexao::EhMySQL() const {
-    return QLocale().toUpper(provider_) == QLocale().toUpper(QStringLiteral("MySQL"));
+void TConexao::SetProviderName(const QString& nome) {
+    provider_ = nome;
+    ehMySQL_ = QLocale().toUpper(provider_) == QLocale().toUpper(QStringLiteral("MySQL"));
 }
+
+bool TConexao::EhMySQL() const { return ehMySQL_; }
 
 void TConexao::SetDatabase(const QString& banco) {
     if (banco == banco_) return;
@@ -79,6 +88,9 @@ void TConexao::SetDatabase(const QString& banco) {
 QSqlDatabase TConexao::Banco() const { return QSqlDatabase::database(nomeConexao_, false); }
 
 bool TConexao::Connected() const {
+    // The open session answers without the Qt connection registry (a lock
+    // and a copy per call); a session libpq found broken counts as closed.
+    if (pg_) return PQstatus(pg_) == CONNECTION_OK;
     if (!QSqlDatabase::contains(nomeConexao_)) return false;
     return QSqlDatabase::database(nomeConexao_, false).isOpen();
 }
@@ -95,7 +107,12 @@ void TConexao::configura(QSqlDatabase& db) const {
     } else {
         // Without a database the session goes to the maintenance database.
         db.setDatabaseName(banco_.isEmpty() ? QStringLiteral("postgres") : banco_);
-        if (tempoLimite_ > 0) opcoes << QStringLiteral("connect_timeout=%1").arg(tempoLimite_);
+        int segundos = tempoLimite_;
+        const qint64 resta = restanteMs();
+        // libpq waits in whole seconds, 2 at least; a late answer is caught
+        // by the deadline's own check after the attempt.
+        if (resta >= 0) segundos = std::max(2, std::min(segundos > 0 ? segundos : 2, static_cast<int>((resta + 999) / 1000)));
+        if (segundos > 0) opcoes << QStringLiteral("connect_timeout=%1").arg(segundos);
         if (!nomeAplicacao_.isEmpty()) opcoes << QStringLiteral("application_name=") + opcaoPg(nomeAplicacao_);
     }
     db.setConnectOptions(opcoes.join(QLatin1Char(';')));
@@ -103,7 +120,10 @@ void TConexao::configura(QSqlDatabase& db) const {
 
 void TConexao::Connect() {
     if (Connected()) return;
-    if (QSqlDatabase::contains(nomeConexao_)) QSqlDatabase::removeDatabase(nomeConexao_);
+    // A session the server dropped is let go first, so that datasets release
+    // what they prepared on it.
+    if (QSqlDatabase::contains(nomeConexao_)) Disconnect();
+    if (restanteMs() == 0) prazoEsgotado();
     QSqlError erro;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(EhMySQL() ? QStringLiteral("QMYSQL") : QStringLiteral("QPSQL"),
@@ -119,15 +139,22 @@ void TConexao::Connect() {
     }
     if (erro.isValid()) {
         QSqlDatabase::removeDatabase(nomeConexao_);
+        if (restanteMs() == 0) prazoEsgotado();
         LancaErro(erro);
     }
     emTransacao_ = false;
+    if (!EhMySQL()) {
+        const QVariant h = Banco().driver()->handle();
+        if (h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0))
+            pg_ = *static_cast<PGconn* const*>(h.constData());
+    }
     emit Conectou();
 }
 
 void TConexao::Disconnect() {
     if (!QSqlDatabase::contains(nomeConexao_)) return;
     emit AntesDeDesconectar();
+    esqueceSessaoPg();
     {
         QSqlDatabase db = QSqlDatabase::database(nomeConexao_, false);
         if (db.isOpen()) {
@@ -135,6 +162,7 @@ void TConexao::Disconnect() {
             db.close();
         }
     }
+    pg_ = nullptr;
     QSqlDatabase::removeDatabase(nomeConexao_);
     emTransacao_ = false;
     emit Desconectou();
@@ -329,3 +357,179 @@ void TConexao::carregaInfoMy(TInfoTabela& info) {
     }
     info.existe = !info.colunas.isEmpty();
 }
+
+// ---- PostgreSQL statements prepared once per session ----------------------------
+
+void TLiberaResultadoPg::operator()(PGresult* r) const { PQclear(r); }
+
+namespace {
+// Statements a session keeps prepared; the oldest goes when one more comes.
+constexpr int MaxPreparadas = 256;
+}  // namespace
+
+void TConexao::esqueceSessaoPg() {
+    preparadas_.clear();
+    ordemPreparadas_.clear();
+    tabelasPorOid_.clear();
+}
+
+PGconn* TConexao::conexaoPg() {
+    if (!Connected()) Connect();
+    if (!pg_) throw EDatabaseError(QStringLiteral("A conexão não é uma sessão PostgreSQL."));
+    return pg_;
+}
+
+qint64 TConexao::restanteMs() const {
+    if (!prazo_) return -1;
+    const auto agora = Relogio::now();
+    if (agora >= *prazo_) return 0;
+    return std::max<qint64>(1, std::chrono::duration_cast<std::chrono::milliseconds>(*prazo_ - agora).count());
+}
+
+void TConexao::prazoEsgotado() {
+    // The session is cut at the socket before it is closed: whatever the
+    // closing sends (the end of a transaction, the release of prepared
+    // statements) then fails at once instead of waiting on the server.
+    if (pg_ && PQsocket(pg_) >= 0) ::shutdown(PQsocket(pg_), SHUT_RDWR);
+    emTransacao_ = false;
+    Disconnect();
+    throw EPrazoEsgotado(QStringLiteral("O servidor de banco de dados não respondeu a tempo."));
+}
+
+TResultadoPg TConexao::aguardaResultado(PGconn* c) {
+    TResultadoPg resultado;
+    for (;;) {
+        while (PQisBusy(c)) {
+            pollfd p{PQsocket(c), POLLIN, 0};
+            if (p.fd < 0) break;
+            const qint64 resta = restanteMs();
+            if (resta == 0) prazoEsgotado();
+            const int n = ::poll(&p, 1, resta < 0 ? -1 : static_cast<int>(std::min<qint64>(resta, 1 << 30)));
+            if (n < 0 && errno == EINTR) continue;
+            if (n == 0) prazoEsgotado();
+            if (!PQconsumeInput(c)) break;
+        }
+        PGresult* r = PQgetResult(c);
+        if (!r) break;
+        // An error result wins over any other; otherwise the last one.
+        const bool erro = PQresultStatus(r) == PGRES_FATAL_ERROR;
+        if (!resultado || erro || PQresultStatus(resultado.get()) != PGRES_FATAL_ERROR) resultado.reset(r);
+        else PQclear(r);
+        if (PQstatus(c) == CONNECTION_BAD) break;
+    }
+    return resultado;
+}
+
+void TConexao::lancaErroPg(PGconn* c, const PGresult* r) {
+    QString m;
+    if (r) {
+        const char* primaria = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+        m = QString::fromUtf8(primaria ? primaria : PQresultErrorMessage(r));
+    }
+    if (m.trimmed().isEmpty()) m = QString::fromUtf8(PQerrorMessage(c));
+    m = m.trimmed();
+    for (const char* p : {"ERROR:", "FATAL:", "ERRO:", "PANIC:"})
+        if (m.startsWith(QLatin1String(p))) m = m.mid(static_cast<int>(qstrlen(p))).trimmed();
+    const int linha = m.indexOf(QLatin1Char('\n'));
+    if (linha >= 0) m = m.left(linha).trimmed();
+    if (m.isEmpty()) m = QStringLiteral("Erro de banco de dados");
+    if (PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) == PQTRANS_INERROR) EncerraTransacaoAbortada();
+    throw EDatabaseError(m);
+}
+
+QByteArray TConexao::preparaPg(PGconn* c, const QByteArray& texto) {
+    if (ordemPreparadas_.size() >= MaxPreparadas) {
+        const QByteArray velha = preparadas_.take(ordemPreparadas_.takeFirst());
+        if (PQtransactionStatus(c) != PQTRANS_INERROR && PQsendQuery(c, ("DEALLOCATE " + velha).constData()))
+            aguardaResultado(c);
+    }
+    const QByteArray nome = "pavik_p" + QByteArray::number(++proximaPreparada_);
+    if (!PQsendPrepare(c, nome.constData(), texto.constData(), 0, nullptr)) lancaErroPg(c, nullptr);
+    TResultadoPg r = aguardaResultado(c);
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) lancaErroPg(c, r.get());
+    preparadas_.insert(texto, nome);
+    ordemPreparadas_.append(texto);
+    return nome;
+}
+
+TResultadoPg TConexao::ExecutaPreparadoPg(const QByteArray& texto, const TValoresPg& valores) {
+    PGconn* c = conexaoPg();
+    std::vector<const char*> ponteiros;
+    std::vector<int> tamanhos;
+    ponteiros.reserve(valores.size());
+    tamanhos.reserve(valores.size());
+    for (const auto& v : valores) {
+        ponteiros.push_back(v ? v->constData() : nullptr);
+        tamanhos.push_back(v ? static_cast<int>(v->size()) : 0);
+    }
+    for (int tentativa = 0;; ++tentativa) {
+        QByteArray nome = preparadas_.value(texto);
+        if (nome.isEmpty()) nome = preparaPg(c, texto);
+        if (!PQsendQueryPrepared(c, nome.constData(), static_cast<int>(valores.size()), ponteiros.data(),
+                                 tamanhos.data(), nullptr, 0))
+            lancaErroPg(c, nullptr);
+        TResultadoPg r = aguardaResultado(c);
+        const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) return r;
+        // A statement the session no longer knows, or one whose plan a
+        // change of the tables made stale, is prepared again once (outside a
+        // transaction, which the failure would have ended).
+        const char* estado = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+        const bool desconhecida = estado && qstrcmp(estado, "26000") == 0;
+        const bool planoVelho = estado && qstrcmp(estado, "0A000") == 0 &&
+                                QByteArray(PQresultErrorMessage(r.get())).contains("cached plan");
+        if (tentativa == 0 && (desconhecida || planoVelho) && PQstatus(c) == CONNECTION_OK &&
+            PQtransactionStatus(c) == PQTRANS_IDLE) {
+            preparadas_.remove(texto);
+            ordemPreparadas_.removeOne(texto);
+            if (planoVelho && PQsendQuery(c, ("DEALLOCATE " + nome).constData())) aguardaResultado(c);
+            continue;
+        }
+        lancaErroPg(c, r.get());
+    }
+}
+
+bool TConexao::TextoPg(const QVariant& v, std::optional<QByteArray>& texto) {
+    texto.reset();
+    if (!v.isValid() || v.isNull()) return true;
+    switch (v.typeId()) {
+        case QMetaType::QString: texto = v.toString().toUtf8(); return true;
+        case QMetaType::Bool: texto = QByteArray(v.toBool() ? "true" : "false"); return true;
+        case QMetaType::Int: case QMetaType::Short: case QMetaType::Char: case QMetaType::SChar:
+        case QMetaType::Long: case QMetaType::LongLong:
+            texto = QByteArray::number(v.toLongLong()); return true;
+        case QMetaType::UInt: case QMetaType::UShort: case QMetaType::UChar: case QMetaType::ULong:
+        case QMetaType::ULongLong:
+            texto = QByteArray::number(v.toULongLong()); return true;
+        case QMetaType::Double: case QMetaType::Float: {
+            const double d = v.toDouble();
+            if (!std::isfinite(d)) return false;
+            texto = QByteArray::number(d, 'g', 17);
+            return true;
+        }
+        case QMetaType::QDate: texto = v.toDate().toString(Qt::ISODate).toLatin1(); return true;
+        case QMetaType::QTime: texto = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1(); return true;
+        case QMetaType::QDateTime: texto = ValorParaPg(v).toString().toLatin1(); return true;
+        default: return false;
+    }
+}
+
+QString TConexao::NomeTabelaPg(quint32 oid) {
+    if (oid == 0) return QString();
+    auto it = tabelasPorOid_.constFind(oid);
+    if (it != tabelasPorOid_.constEnd()) return *it;
+    TResultadoPg r = ExecutaPreparadoPg(QByteArrayLiteral("select relname from pg_class where oid = $1"),
+                                        {QByteArray::number(oid)});
+    const QString nome = PQntuples(r.get()) > 0 ? QString::fromUtf8(PQgetvalue(r.get(), 0, 0)) : QString();
+    tabelasPorOid_.insert(oid, nome);
+    return nome;
+}
+
+TPrazoConexao::TPrazoConexao(TConexao& c, std::chrono::milliseconds duracao)
+    : TPrazoConexao(c, TConexao::Relogio::now() + duracao) {}
+
+TPrazoConexao::TPrazoConexao(TConexao& c, TConexao::Relogio::time_point instante) : c_(c), anterior_(c.prazo_) {
+    if (!c.prazo_ || instante < *c.prazo_) c.prazo_ = instante;
+}
+
+TPrazoConexao::~TPrazoConexao() { c_.prazo_ = anterior_; }

@@ -3,6 +3,7 @@
 // Wraps one QSqlDatabase under a connection name of its own, with the
 // PostgreSQL (QPSQL) or MySQL (QMYSQL) driver chosen by the provider name.
 // Failures raise EDatabaseError with the server's message.
+#include "plataforma/excecao.h"
 #include "plataforma/variante.h"
 
 #include <QHash>
@@ -12,9 +13,31 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QSqlQuery;
+typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+
+// A PostgreSQL result owned by its holder (PQclear on destruction).
+struct TLiberaResultadoPg {
+    void operator()(PGresult* r) const;
+};
+using TResultadoPg = std::unique_ptr<PGresult, TLiberaResultadoPg>;
+
+// Values of a statement's positional parameters ($1, $2, ...) in the
+// server's text form; an empty optional is SQL NULL.
+using TValoresPg = std::vector<std::optional<QByteArray>>;
+
+// Raised when a statement or a connection attempt outlives the deadline set
+// with TPrazoConexao; the connection has been closed by then.
+class EPrazoEsgotado : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
 
 // Named values for the ":name" parameters of a statement.
 using TParametrosSQL = QList<QPair<QString, Variant>>;
@@ -68,7 +91,10 @@ public:
     // Name the server shows for the session (PostgreSQL application_name).
     QString ApplicationName() const { return nomeAplicacao_; }
     void SetApplicationName(const QString& n) { nomeAplicacao_ = n; }
-    // Seconds to wait for the server when connecting (0 = driver default).
+    // Seconds to wait for the server when connecting; every connection has
+    // one (default TempoLimitePadrao), so a server that accepts and never
+    // answers cannot hold the program for good.
+    static constexpr int TempoLimitePadrao = 10;
     int ConnectTimeout() const { return tempoLimite_; }
     void SetConnectTimeout(int segundos) { tempoLimite_ = segundos; }
     // Kept for the data modules' settings; the program never prompts.
@@ -130,25 +156,81 @@ public:
     // A Qt value as it is bound for PostgreSQL.
     static QVariant ValorParaPg(const QVariant& v);
 
+    // PostgreSQL: runs a statement with positional parameters ($1, $2, ...)
+    // on a statement the server prepared once for this connection and text
+    // (prepared again when the server no longer knows it). When a deadline
+    // is set (TPrazoConexao), waiting past it closes the connection and
+    // raises EPrazoEsgotado; the next use connects again. Other failures
+    // raise EDatabaseError with the server's message (an aborted
+    // transaction of this connection is rolled back first).
+    TResultadoPg ExecutaPreparadoPg(const QByteArray& texto, const TValoresPg& valores);
+    // A Qt value in PostgreSQL's text form for ExecutaPreparadoPg; false for
+    // values that only the Qt driver binds (byte arrays, unknown types).
+    static bool TextoPg(const QVariant& v, std::optional<QByteArray>& texto);
+    // Name of the table with that oid (PostgreSQL), read once per connection.
+    QString NomeTabelaPg(quint32 oid);
+    // Statements prepared by ExecutaPreparadoPg that the connection keeps.
+    int PreparadasPg() const { return static_cast<int>(preparadas_.size()); }
+
+    // The deadline of the statements and connection attempts running now
+    // (none when unset). Set it through TPrazoConexao.
+    using Relogio = std::chrono::steady_clock;
+    std::optional<Relogio::time_point> Prazo() const { return prazo_; }
+
 signals:
     void Conectou();
     void AntesDeDesconectar();  // datasets drop their prepared statements here
     void Desconectou();
 
 private:
+    friend class TPrazoConexao;
     void configura(QSqlDatabase& db) const;
+    PGconn* conexaoPg();
+    // Milliseconds left before the deadline (-1 without one).
+    qint64 restanteMs() const;
+    [[noreturn]] void prazoEsgotado();
+    // Sends and waits for one result of a statement already sent on the
+    // connection, within the deadline.
+    TResultadoPg aguardaResultado(PGconn* c);
+    QByteArray preparaPg(PGconn* c, const QByteArray& texto);
+    [[noreturn]] void lancaErroPg(PGconn* c, const PGresult* r);
+    void esqueceSessaoPg();
     void carregaInfoPg(TInfoTabela& info);
     void carregaInfoMy(TInfoTabela& info);
 
     QString nomeConexao_;
     QString provider_ = QStringLiteral("PostgreSQL");
+    bool ehMySQL_ = false;
     QString servidor_;
     int porta_ = 5432;
     QString usuario_;
     QString senha_;
     QString banco_;
     QString nomeAplicacao_;
-    int tempoLimite_ = 0;
+    int tempoLimite_ = TempoLimitePadrao;
     bool emTransacao_ = false;
+    PGconn* pg_ = nullptr;  // the open PostgreSQL session behind the Qt connection
+    std::optional<Relogio::time_point> prazo_;
+    // Statements prepared on this session: text -> name, oldest first.
+    QHash<QByteArray, QByteArray> preparadas_;
+    QList<QByteArray> ordemPreparadas_;
+    quint64 proximaPreparada_ = 0;
+    QHash<quint32, QString> tabelasPorOid_;
     QHash<QString, std::shared_ptr<TInfoTabela>> catalogo_;
+};
+
+// Sets a deadline on a connection for as long as it lives: statements run
+// through ExecutaPreparadoPg and connection attempts give up at that instant.
+// Deadlines nest; the inner one never extends the outer.
+class TPrazoConexao {
+public:
+    TPrazoConexao(TConexao& c, std::chrono::milliseconds duracao);
+    TPrazoConexao(TConexao& c, TConexao::Relogio::time_point instante);
+    ~TPrazoConexao();
+    TPrazoConexao(const TPrazoConexao&) = delete;
+    TPrazoConexao& operator=(const TPrazoConexao&) = delete;
+
+private:
+    TConexao& c_;
+    std::optional<TConexao::Relogio::time_point> anterior_;
 };

@@ -54,6 +54,9 @@ void TConsulta::descartaPreparo() {
     preparada_.reset();
     textoPreparado_.clear();
     ordemPreparada_.clear();
+    textoNumerado_.clear();
+    numeradoUtf8_.clear();
+    nomesNumerados_.clear();
 }
 
 void TConsulta::SetSQL(const QString& sql) {
@@ -146,6 +149,10 @@ void TConsulta::Open() {
     verificaConexao();
     if (sql_.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("SQL statement is empty"));
 
+    if (!params_.empty() && conexao_->EhPostgreSQL() && abrePreparadaPg()) {
+        concluiAbertura();
+        return;
+    }
     QSqlQuery* q = nullptr;
     std::unique_ptr<QSqlQuery> avulsa;
     if (!params_.empty()) {
@@ -186,17 +193,7 @@ void TConsulta::Open() {
     if (completo && PQnfields(completo) == n) {
         // The whole result is on the client: its cells are read straight
         // from libpq, with the driver's values.
-        TCelulasPg celulas(completo, q->numericalPrecisionPolicy());
-        linhas_.reserve(static_cast<size_t>(celulas.Linhas()));
-        for (int r = 0; r < celulas.Linhas(); ++r) {
-            auto l = std::make_shared<Linha>();
-            l->valores.resize(n);
-            for (int i = 0; i < n; ++i) {
-                const QVariant v = celulas.Valor(r, i);
-                l->valores[i] = ehNulo(v) ? QVariant() : campos_[static_cast<size_t>(i)]->Normaliza(v);
-            }
-            linhas_.push_back(std::move(l));
-        }
+        carregaLinhasPg(completo, q->numericalPrecisionPolicy());
     } else {
         while (q->next()) {
             auto l = std::make_shared<Linha>();
@@ -209,6 +206,45 @@ void TConsulta::Open() {
         }
     }
     q->finish();
+    concluiAbertura();
+}
+
+bool TConsulta::abrePreparadaPg() {
+    if (textoNumerado_.isEmpty() || textoPreparado_ != sql_) {
+        descartaPreparo();
+        textoNumerado_ = TextoSQL::ParaNumerado(sql_, &nomesNumerados_);
+        numeradoUtf8_ = textoNumerado_.toUtf8();
+        textoPreparado_ = sql_;
+    }
+    TValoresPg valores(static_cast<size_t>(nomesNumerados_.size()));
+    for (qsizetype k = 0; k < nomesNumerados_.size(); ++k) {
+        const TParametro* achado = FindParam(nomesNumerados_[k]);
+        if (!TConexao::TextoPg(achado ? achado->ValorQt() : QVariant(), valores[static_cast<size_t>(k)])) return false;
+    }
+    TResultadoPg r = conexao_->ExecutaPreparadoPg(numeradoUtf8_, valores);
+    carregaCamposPg(r.get());
+    carregaLinhasPg(r.get(), conexao_->Banco().numericalPrecisionPolicy());
+    return true;
+}
+
+void TConsulta::carregaLinhasPg(const PGresult* r, QSql::NumericalPrecisionPolicy politica) {
+    linhas_.clear();
+    excluidas_.clear();
+    const int n = static_cast<int>(campos_.size());
+    TCelulasPg celulas(r, politica);
+    linhas_.reserve(static_cast<size_t>(celulas.Linhas()));
+    for (int l = 0; l < celulas.Linhas(); ++l) {
+        auto linha = std::make_shared<Linha>();
+        linha->valores.resize(n);
+        for (int i = 0; i < n; ++i) {
+            const QVariant v = celulas.Valor(l, i);
+            linha->valores[i] = ehNulo(v) ? QVariant() : campos_[static_cast<size_t>(i)]->Normaliza(v);
+        }
+        linhas_.push_back(std::move(linha));
+    }
+}
+
+void TConsulta::concluiAbertura() {
     estado_ = TDataSetState::dsBrowse;
     modificado_ = false;
     buffer_.clear();

@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <QtSql/qtsqlglobal.h>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -216,6 +217,17 @@ private:
     void executaConsulta(QSqlQuery& q);
     TParametrosSQL valoresParametros() const;
     void carregaCampos(const QSqlQuery& q);
+    // The same from a PostgreSQL result read straight from libpq.
+    void carregaCamposPg(const PGresult* r);
+    void carregaCampo(int i, const QString& nome, int tipoId, int metaTipo, int comprimento, const QString& tabela,
+                      quint32 tabelaOid, int colunaNum, bool autoValor);
+    // Opens through a statement the connection keeps prepared (PostgreSQL,
+    // values the server takes as text); false when the values need the
+    // Qt driver.
+    bool abrePreparadaPg();
+    // The common end of Open once the rows are loaded.
+    void concluiAbertura();
+    void carregaLinhasPg(const PGresult* r, QSql::NumericalPrecisionPolicy politica);
     void aplicaCatalogo(bool forcar);
     bool precisaCatalogo() const;
     QString tabelaAtualizacao() const;
@@ -275,6 +287,11 @@ private:
     std::unique_ptr<QSqlQuery> preparada_;          // reused prepared statement
     QString textoPreparado_;
     QStringList ordemPreparada_;
+    // The statement numbered for libpq ($1...) with the parameter name of
+    // each number, for the text in sql_.
+    QString textoNumerado_;
+    QByteArray numeradoUtf8_;
+    QStringList nomesNumerados_;
     std::shared_ptr<const TInfoTabela> catalogo_;
     QString tabelaCatalogo_;
 };

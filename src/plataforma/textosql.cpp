@@ -321,7 +321,19 @@ QStringList nomesUnicos(const QString& sql) {
 }
 }  // namespace
 
-QString ParaPosicional(const QString& s, QStringList* ordem) {
+namespace {
+QString marcaParametros(const QString& s, QStringList* ordem, bool numerado);
+}  // namespace
+
+QString ParaPosicional(const QString& s, QStringList* ordem) { return marcaParametros(s, ordem, false); }
+
+QString ParaNumerado(const QString& s, QStringList* nomes) {
+    QStringList proprios;
+    return marcaParametros(s, nomes ? nomes : &proprios, true);
+}
+
+namespace {
+QString marcaParametros(const QString& s, QStringList* ordem, bool numerado) {
     QString r;
     r.reserve(s.size());
     const int n = s.size();
@@ -371,9 +383,18 @@ QString ParaPosicional(const QString& s, QStringList* ordem) {
             if (i + 1 < n && inicioIdent(s.at(i + 1)) && anterior != QLatin1Char(':')) {
                 int j = i + 1;
                 while (j < n && (s.at(j).isLetterOrNumber() || s.at(j) == QLatin1Char('_'))) ++j;
-                if (ordem) ordem->append(s.mid(i + 1, j - i - 1));
-                r += QLatin1Char('?');
-                anterior = QLatin1Char('?');
+                const QString nome = s.mid(i + 1, j - i - 1);
+                if (numerado) {
+                    qsizetype k = 0;
+                    while (k < ordem->size() && ordem->at(k).compare(nome, Qt::CaseInsensitive) != 0) ++k;
+                    if (k == ordem->size()) ordem->append(nome);
+                    r += QLatin1Char('$') + QString::number(k + 1);
+                    anterior = QLatin1Char('0');
+                } else {
+                    if (ordem) ordem->append(nome);
+                    r += QLatin1Char('?');
+                    anterior = QLatin1Char('?');
+                }
                 i = j;
                 continue;
             }
@@ -384,6 +405,7 @@ QString ParaPosicional(const QString& s, QStringList* ordem) {
     }
     return r;
 }
+}  // namespace
 
 QString RemoveWhere(const QString& sql) {
     const auto a = analiseDe(sql);

@@ -17,6 +17,10 @@ QStringList NomesParametros(const QString& sql);
 // position) and, in `ordem`, the parameter name of each "?" in order (a name
 // used twice appears twice).
 QString ParaPosicional(const QString& sql, QStringList* ordem);
+// The statement with the parameters numbered the PostgreSQL way ($1, $2...,
+// one number per name, letter case ignored) and, in `nomes`, the name of
+// each number in order.
+QString ParaNumerado(const QString& sql, QStringList* nomes);
 
 // Removes the WHERE clause of the top-level SELECT.
 QString RemoveWhere(const QString& sql);

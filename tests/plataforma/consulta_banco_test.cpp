@@ -404,16 +404,22 @@ TEST_F(ConsultaPg, ComandoQueFalhaNaTransacaoDesfazEAConexaoSegueUsavel) {
     EXPECT_EQ(preparados(), antes);
     con_->Rollback();  // nothing left to roll back
 
-    // The same for a dataset's kept prepared statement.
+    // A dataset's statement is kept prepared by the connection, once: the
+    // failure in the transaction neither loses it nor prepares it twice.
     auto q = consulta("select 10 / :d::int as r");
     con_->StartTransaction();
     q->ParamByName("d").SetAsInteger(0);
     EXPECT_THROW(q->Open(), EDatabaseError);
     EXPECT_FALSE(con_->InTransaction());
-    EXPECT_EQ(preparados(), antes);
+    EXPECT_EQ(preparados(), antes + 1);
     q->ParamByName("d").SetAsInteger(2);
     q->Open();
     EXPECT_EQ(q->FieldByName("r").AsInteger(), 5);
+    auto outra = consulta("select 10 / :d::int as r");
+    outra->ParamByName("d").SetAsInteger(5);
+    outra->Open();
+    EXPECT_EQ(outra->FieldByName("r").AsInteger(), 2);
+    EXPECT_EQ(preparados(), antes + 1);
 }
 
 TEST_F(ConsultaPg, ListaDeBancosComFiltroDoLogin) {
