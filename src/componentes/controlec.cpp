@@ -36,7 +36,8 @@ void TControleC::Set_01Obrigatorio(bool v) {
 
 void TControleC::Entrou(QObject* sender) {
     if (titulo_) {
-        oldStyle = EstiloDoRotulo(titulo_);
+        if (!comFoco_) oldStyle = EstiloDoRotulo(titulo_);
+        comFoco_ = true;
         TEstiloFonte negrito;
         negrito.negrito = true;
         DefineEstiloDoRotulo(titulo_, negrito);
@@ -45,6 +46,7 @@ void TControleC::Entrou(QObject* sender) {
 }
 
 void TControleC::Saiu(QObject* sender) {
-    if (titulo_) DefineEstiloDoRotulo(titulo_, oldStyle);
+    if (titulo_ && comFoco_) DefineEstiloDoRotulo(titulo_, oldStyle);
+    comFoco_ = false;
     if (_OnExit) _OnExit(sender);
 }

@@ -62,4 +62,5 @@ protected:
 private:
     QPointer<QLabel> titulo_;
     bool obrigatorio_ = false;
+    bool comFoco_ = false;  // entered and not yet left (a second enter keeps the saved style)
 };

@@ -92,8 +92,10 @@ TDBGridC::TDBGridC(QWidget* parent) : QTableView(parent) {
 }
 
 void TDBGridC::SetDataSource(TFonteDados* fonte) {
+    if (fonte_) disconnect(fonte_, nullptr, this, nullptr);
     fonte_ = fonte;
     modelo_->SetDataSet(fonte ? fonte->DataSet() : nullptr);
+    if (fonte) connect(fonte, &TFonteDados::DataSetMudou, this, [this](TConsulta* ds) { modelo_->SetDataSet(ds); });
 }
 
 void TDBGridC::aplicaLarguras() {

@@ -51,9 +51,8 @@ void TDBLookupComboBoxC::SetListSource(TFonteDados* lista) {
     // moves): opened, closed, refreshed, a row added, removed or changed.
     if (TConsulta* ds = lista ? lista->DataSet() : nullptr) {
         auto le = [this] { leLista(); };
-        conexoesDataset_ << connect(ds, &TConsulta::Aberto, this, le)
-                         << connect(ds, &TConsulta::Fechado, this, le)
-                         << connect(ds, &TConsulta::DadosAtualizados, this, le)
+        // (DadosAtualizados also comes with every opening and closing.)
+        conexoesDataset_ << connect(ds, &TConsulta::DadosAtualizados, this, le)
                          << connect(ds, &TConsulta::LinhaExibidaInserida, this, le)
                          << connect(ds, &TConsulta::LinhaExibidaRemovida, this, le)
                          << connect(ds, &TConsulta::LinhaExibidaAlterada, this, le);

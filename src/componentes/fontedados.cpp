@@ -43,7 +43,7 @@ bool IControleDados::PodeEditar() const {
 }
 
 void IControleDados::AtualizaExibicao() {
-    if (escrevendo_) return;
+    if (escrevendo_ || !fonte_) return;
     modificado_ = false;
     DefineSomenteLeitura(!PodeEditar());
     CarregaValor();
@@ -60,6 +60,7 @@ void IControleDados::GravaSePendente() {
 }
 
 bool IControleDados::IniciaAlteracao() {
+    if (!fonte_) return true;
     if (!PodeEditar()) return false;
     bool ok = false;
     Escrevendo([&] { ok = fonte_->Edit(); });
@@ -100,6 +101,7 @@ void TFonteDados::SetDataSet(TConsulta* dataset) {
         });
     }
     vinculaTodos();
+    emit DataSetMudou(dataset);
     emit StateChange(State());
 }
 

@@ -71,7 +71,8 @@ protected:
 
     // For the controls: the user started changing the value. Asks the data
     // source to edit; false (and the control must show the field's value
-    // again) when the dataset cannot be edited now.
+    // again) when the dataset cannot be edited now. A control without a data
+    // source is a plain editor and always may change.
     bool IniciaAlteracao();
     // The value shown now differs from the field's (written later).
     void MarcaModificado() { modificado_ = true; }
@@ -135,6 +136,8 @@ signals:
     // The current record moved or its data changed; `campo` is the changed
     // field, or null for the whole record.
     void DataChange(TCampo* campo);
+    // SetDataSet gave the source another dataset (grids rebind).
+    void DataSetMudou(TConsulta* dataset);
 
 private:
     void vinculaTodos();

@@ -204,6 +204,13 @@ Variant TCampo::OldValue() const {
     return ehNulo(v) ? Variant::Null() : Variant::DeQVariant(v);
 }
 
+QVariant TCampo::OldValueQt() const {
+    if (indice_ < 0) erroCampoNaoEncontrado(nome_);
+    TConsulta::Linha* l = dataset_->linhaAtual();
+    if (!l || dataset_->estado_ == TDataSetState::dsInsert) return QVariant();
+    return l->estado == TConsulta::Linha::Inalterada ? l->valores[indice_] : l->originais[indice_];
+}
+
 // ---------------------------------------------------------------------------
 // TParametro
 // ---------------------------------------------------------------------------

@@ -91,6 +91,8 @@ public:
     void SetValue(const Variant& v) { SetAsVariant(v); }
     // Value as it was read from the database (before pending changes).
     Variant OldValue() const;
+    // The same as stored (null QVariant for NULL or while inserting).
+    QVariant OldValueQt() const;
     // Text for display (dates as dd/mm/yyyy, Booleans "True"/"False").
     QString DisplayText() const;
     // Texts shown for a Boolean field, "true text;false text" (for example

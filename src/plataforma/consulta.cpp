@@ -916,8 +916,23 @@ void TConsulta::SetOnFilterRecord(std::function<bool(TConsulta&)> f) {
     }
 }
 
+void TConsulta::SetIndexFieldNamesTolerante(const QString& i) {
+    indice_ = i;
+    indiceTolerante_ = true;
+    if (Active()) {
+        CheckBrowseMode();
+        reconstroiVisao();
+        emiteDados();
+    }
+}
+
+void TConsulta::UpdateRecord() {
+    if (estado_ == TDataSetState::dsEdit || estado_ == TDataSetState::dsInsert) emit AtualizandoRegistro();
+}
+
 void TConsulta::SetIndexFieldNames(const QString& i) {
     const QString antigo = indice_;
+    indiceTolerante_ = false;
     indice_ = i;
     if (Active()) {
         CheckBrowseMode();

@@ -136,6 +136,9 @@ public:
     void Delete();
     // Posts a pending edit or insertion (cancels an untouched insertion).
     void CheckBrowseMode();
+    // Asks the bound controls to write what is being typed into their fields
+    // (Post does it by itself).
+    void UpdateRecord();
     bool Modified() const { return modificado_; }
 
     // --- cached updates ---
@@ -158,6 +161,10 @@ public:
     // "a ASC,b DESC" (blanks, ";" or "," between names; ASC by default).
     QString IndexFieldNames() const { return indice_; }
     void SetIndexFieldNames(const QString& i);
+    // A remembered sort list (saved settings): the same as SetIndexFieldNames,
+    // except that a name the dataset does not have, now or when it opens, is
+    // dropped from the list instead of failing.
+    void SetIndexFieldNamesTolerante(const QString& i);
 
     // --- bound controls ---
     void DisableControls();
@@ -281,6 +288,7 @@ private:
     int opcoesFiltro_ = 0;
     std::shared_ptr<TFiltroConsulta> filtroCompilado_;
     QString indice_;
+    bool indiceTolerante_ = false;
     int desabilitados_ = 0;
     bool dadosPendentes_ = false;
 

@@ -85,6 +85,7 @@ void TConsulta::reconstroiVisao(const Linha* manter) {
             std::vector<QCollatorSortKey> textos;  // texts: one collation key per row of `nova`
         };
         std::vector<Chave> chs;
+        QStringList mantidas;  // parts kept by a tolerant list
         for (const QString& parte : separaNomes(indice_)) {
             QStringList palavras = parte.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             bool desc = false;
@@ -93,9 +94,15 @@ void TConsulta::reconstroiVisao(const Linha* manter) {
                 if (ult.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0) desc = true;
                 if (desc || ult.compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0) palavras.removeLast();
             }
-            TCampo& c = FieldByName(palavras.join(QLatin1Char(' ')));
-            chs.push_back({c.indice_, c.tipo_, desc, {}});
+            TCampo* achado = FindField(palavras.join(QLatin1Char(' ')));
+            if (!achado) {
+                if (indiceTolerante_) continue;
+                erroCampoNaoEncontrado(palavras.join(QLatin1Char(' ')));
+            }
+            chs.push_back({achado->indice_, achado->tipo_, desc, {}});
+            mantidas << parte;
         }
+        if (indiceTolerante_ && mantidas.size() != separaNomes(indice_).size()) indice_ = mantidas.join(QLatin1Char(','));
         const QCollator& colador = ColadorOrdenacao();
         for (Chave& k : chs) {
             if (!ehTexto(k.tipo)) continue;

@@ -16,10 +16,10 @@ TPreviaTeclado::~TPreviaTeclado() {
 bool TPreviaTeclado::eventFilter(QObject* o, QEvent* e) {
     if (e->type() != QEvent::KeyPress || !form_ || !trata_) return false;
     auto* w = qobject_cast<QWidget*>(o);
-    if (!w || w->window() != form_ || !form_->isVisible()) return false;
+    if (!w || !form_->isVisible() || (w != form_ && !form_->isAncestorOf(w))) return false;
     // A parent of the focused control sees the key only while it travels up
     // from that control: it was previewed there already.
     QWidget* foco = QApplication::focusWidget();
-    if (foco && foco != w && foco->window() == form_ && w->isAncestorOf(foco)) return false;
+    if (foco && foco != w && w->isAncestorOf(foco)) return false;
     return trata_(static_cast<QKeyEvent*>(e));
 }

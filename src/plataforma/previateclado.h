@@ -3,8 +3,8 @@
 // focused control does. `trata` receives the key event and returns true when
 // it used the key up (the control then never sees it).
 //
-// The filter sits on the application and keeps to the keys of this form's
-// window. A key is seen once, where it is first delivered (the focused
+// The filter sits on the application and keeps to the keys of this form and
+// the widgets inside it (in its window). A key is seen once, where it is first delivered (the focused
 // control, or the form when nothing in it has the focus), not again while it
 // travels up to the control's parents.
 #include <QObject>
