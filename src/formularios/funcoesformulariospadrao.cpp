@@ -126,7 +126,12 @@ bool TestaCampoDuplicado(const QString& tabela, TCampo* campoExtra, TCampo& camp
             sql += QStringLiteral("UPPER(") + nomeTestado + QStringLiteral(") = UPPER(cast(:valor as text))");
         else
             sql += nomeTestado + QStringLiteral(" = :valor");
-        const bool comChave = !campoChave.IsNull();
+        // The record being edited is the stored row of its original key; a
+        // new record has no stored row yet. (The key typed now may itself be
+        // the value tested, and must not hide a duplicate of it.)
+        const bool inserindo = campoChave.DataSet()->State() == TDataSetState::dsInsert;
+        const QVariant chaveOriginal = inserindo ? QVariant() : campoChave.OldValueQt();
+        const bool comChave = chaveOriginal.isValid() && !chaveOriginal.isNull();
         if (comChave) sql += QStringLiteral(" and ") + nomeChave + QStringLiteral(" <> :chave");
         if (campoExtra) {
             sql += QStringLiteral(" and ") + identificador(campoExtra->FieldName()) +
@@ -137,7 +142,7 @@ bool TestaCampoDuplicado(const QString& tabela, TCampo* campoExtra, TCampo& camp
             q->ParamByName(QStringLiteral("valor")).SetAsString(campoTestado.AsString());
         else
             q->ParamByName(QStringLiteral("valor")).SetValorQt(campoTestado.AsQVariant());
-        if (comChave) q->ParamByName(QStringLiteral("chave")).SetValorQt(campoChave.AsQVariant());
+        if (comChave) q->ParamByName(QStringLiteral("chave")).SetValorQt(chaveOriginal);
         if (campoExtra && !campoExtra->IsNull())
             q->ParamByName(QStringLiteral("extra")).SetValorQt(campoExtra->AsQVariant());
         q->Open();

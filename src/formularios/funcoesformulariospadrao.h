@@ -56,8 +56,9 @@ TFonteDados* FonteDoFormulario(QWidget* form, const QString& nome);
 bool VerificaCamposObrigatorios(QWidget* form);
 // Duplicate check of the form's controls flagged _04VerificaDuplicado that
 // show a value: each value is looked up in the table (texts without regard
-// to letter case) in rows other than the one being edited (and, with an
-// extra field, with the same extra value). The first duplicate gets the
+// to letter case) in rows other than the one being edited, that is other
+// than the stored row of the record's original key (a new record excludes
+// nothing), and, with an extra field, with the same extra value. The first duplicate gets the
 // alert "<label> <value> já Informado no <key label> <key>" and the focus;
 // the result is false. A query the server refuses counts as a duplicate.
 bool VerificaRegistroExistente(const QString& tabela, const QString& chave, const QString& campoExtra, QWidget* form);

@@ -42,6 +42,13 @@ void RoteiroModal::conduz(QDialog* form) {
     fila_.pop_front();
     QPointer<QDialog> f(form);
     emExecucao_ << form;
+    // Active, as a window the user works in: focus moves and its events come.
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    if (!QTest::qWaitForWindowActive(form, 2000)) {
+        // Not active (a platform without window activation): scripts still
+        // run, with the focus set by the widgets themselves.
+    }
     item.roteiro(form);
     emExecucao_.removeAll(form);
     if (f && f->isVisible()) {
