@@ -1,4 +1,5 @@
 // Start-up and end of the program: data modules, login, main window.
+#include "DemoTelas.h"
 #include "InicioAtualizacao.h"
 #include "ULogin.h"
 #include "UPrincipal.h"
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
         FPrincipal = new TFPrincipal;
         FPrincipal->setAttribute(Qt::WA_DeleteOnClose);
         FPrincipal->show();
+        // Demo hook: scripts/demo has the city forms pictured on request.
+        const QString demoTelas = qEnvironmentVariable("PAVIK_DEMO_TELAS");
+        if (!demoTelas.isEmpty()) InstalaDemoTelas(FPrincipal, demoTelas);
         return app.exec();
     }
 

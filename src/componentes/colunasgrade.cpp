@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 const char* const TColunasGrade::Marcador = "PAVIK-GRADE 1";
 
@@ -75,7 +76,8 @@ void TColunasGrade::Define(const std::vector<TColunaGrade>& colunas) {
     emit Mudou();
 }
 
-void TColunasGrade::RebuildColumns(const TConsulta& dataset, int larguraCaractere) {
+void TColunasGrade::RebuildColumns(const TConsulta& dataset, int larguraCaractere,
+                                   const std::function<int(const QString&)>& larguraTitulo) {
     std::vector<TColunaGrade> novas;
     for (int i = 0; i < dataset.FieldCount(); ++i) {
         const TCampo& f = dataset.Field(i);
@@ -84,6 +86,7 @@ void TColunasGrade::RebuildColumns(const TConsulta& dataset, int larguraCaracter
         c.titulo = f.DisplayLabel();
         c.visivel = f.Visible();
         c.largura = f.DisplayWidth() * larguraCaractere + 4;
+        if (larguraTitulo) c.largura = std::max(c.largura, larguraTitulo(c.titulo) + 4);
         novas.push_back(c);
     }
     colunas_ = std::move(novas);

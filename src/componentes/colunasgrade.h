@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class TConsulta;
@@ -55,9 +56,11 @@ public:
     bool Padrao() const { return padrao_; }
     // Makes default columns from the dataset's fields: one per field, in
     // field order, captioned with its display label, visible as the field,
-    // `larguraCaractere` pixels per character of its display width. Marks
-    // the collection default again.
-    void RebuildColumns(const TConsulta& dataset, int larguraCaractere);
+    // `larguraCaractere` pixels per character of its display width, and never
+    // narrower than its title (`larguraTitulo`, when given). Marks the
+    // collection default again.
+    void RebuildColumns(const TConsulta& dataset, int larguraCaractere,
+                        const std::function<int(const QString&)>& larguraTitulo = {});
 
     // The layout as saved text, and back. Carrega leaves the columns
     // unchanged and returns false (with the reason in `erro`) for a text in

@@ -68,6 +68,11 @@ TDBGridC::TDBGridC(QWidget* parent) : QTableView(parent) {
     colunas_ = new TColunasGrade(this);
     modelo_ = new TModeloConsulta(nullptr, colunas_, this);
     modelo_->SetLarguraCaractere(fontMetrics().averageCharWidth());
+    modelo_->SetLarguraTitulo([this](const QString& t) {
+        QFont f = horizontalHeader()->font();
+        f.setBold(true);  // room for the title of the sorted column
+        return QFontMetrics(f).horizontalAdvance(t + QStringLiteral(" \u2193")) + 8;
+    });
     setItemDelegate(new DelegadoGrade(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);

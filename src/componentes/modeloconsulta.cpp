@@ -59,7 +59,7 @@ void TModeloConsulta::montaColunas() {
     // Default columns follow the fields of every opening.
     if (colunasGrade_->Padrao()) {
         const QSignalBlocker bloqueio(colunasGrade_);
-        colunasGrade_->RebuildColumns(*dataset_, larguraCaractere_);
+        colunasGrade_->RebuildColumns(*dataset_, larguraCaractere_, larguraTitulo_);
     }
     for (int i = 0; i < colunasGrade_->Count(); ++i) {
         const TColunaGrade& c = colunasGrade_->Item(i);

@@ -17,6 +17,7 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <functional>
 #include <vector>
 
 class QTableView;
@@ -33,6 +34,8 @@ public:
     void SetColunas(TColunasGrade* c);
     // Pixels per character of a field's display width, for default columns.
     void SetLarguraCaractere(int pixels) { larguraCaractere_ = pixels; }
+    // Width in pixels of a title, so that default columns show theirs whole.
+    void SetLarguraTitulo(std::function<int(const QString&)> f) { larguraTitulo_ = std::move(f); }
 
     // Field shown in a column (nullptr when out of range).
     TCampo* CampoDaColuna(int coluna) const;
@@ -79,6 +82,7 @@ private:
     std::vector<Coluna> colunas_;
     int linhas_ = 0;
     int larguraCaractere_ = 7;
+    std::function<int(const QString&)> larguraTitulo_;
     QPointer<QTableView> visao_;
     bool sincronizando_ = false;
     bool recarregando_ = false;

@@ -4,6 +4,7 @@
 #include "plataforma/previateclado.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,7 +81,9 @@ void TFEditarLista::Aplica(TDBGridC* grade) {
     TColunasGrade* colunas = grade->Columns();
     if (Restaurar) {
         if (TConsulta* ds = grade->DataSet(); ds && ds->Active()) {
-            colunas->RebuildColumns(*ds, grade->fontMetrics().averageCharWidth());
+            const QFontMetrics titulos(grade->horizontalHeader()->font());
+            colunas->RebuildColumns(*ds, grade->fontMetrics().averageCharWidth(),
+                                    [&](const QString& t) { return titulos.horizontalAdvance(t) + 8; });
             for (int i = 0; i < colunas->Count(); ++i) {
                 const TColunaGrade& c = colunas->Item(i);
                 TCampo* f = ds->FindField(c.campo);
