@@ -19,6 +19,7 @@
 #include "dados/dbDMConexao.h"
 #include "entidades/Mesa.h"
 #include "orm/clDAO.h"
+#include "plataforma/datahora.h"
 #include "simuladorcatraca.h"
 
 #include <QApplication>
@@ -173,6 +174,7 @@ void Imprime(const char* nome, const Medida& m) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    FixaFusoHorarioDoSistema();  // as the program's main does
     QApplication app(argc, argv);
     const int n = argc > 1 ? std::max(10, std::atoi(argv[1])) : 5000;
     const int aquecimento = std::min(200, n / 10);

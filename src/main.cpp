@@ -5,10 +5,12 @@
 #include "dados/UDM1.h"
 #include "dados/dbDMConexao.h"
 #include "dados/dbDMListasBancos.h"
+#include "plataforma/datahora.h"
 #include "plataforma/erropadrao.h"
 #include "plataforma/interceptadordialogos.h"
 
 int main(int argc, char** argv) {
+    FixaFusoHorarioDoSistema();
     TAplicacao app(argc, argv);
     app.setApplicationName(QStringLiteral("PavikXXX"));
     app.setQuitOnLastWindowClosed(true);

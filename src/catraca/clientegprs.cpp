@@ -85,6 +85,7 @@ void TClienteGPRS::EnviarPacote(const QString& aPacote) {
         const QByteArray quadro = stringToBytes(aPacote);
         if (FSocket.state() != QAbstractSocket::ConnectedState) return;
         FSocket.write(quadro);
+        FSocket.flush();
     } catch (...) {
         FDono.AdicionaStatus(catraca::MsgErroEnvio);
     }

@@ -51,7 +51,7 @@ TDAOBase::~TDAOBase() = default;
 // ---- selection ----------------------------------------------------------------------
 
 void TDAOBase::PreparaSelect() {
-    if (!FQuery->SQL().isEmpty()) return;
+    if (!FQuery->SQLVazio()) return;
     QString s;
     FSQl->Select(s);
     // The builder's selection has no WHERE clause of its own, so there is
@@ -116,7 +116,7 @@ void TDAOBase::FazFind(int Limit, TListaEntidades& lista) {
         PreparaSelect();
         TControlesSuspensos suspensos(FQuery->DataSet());
         if (Limit > 0)
-            FQuery->AlteraSQL([&](const QString& sql) {
+            FQuery->AlteraSQL([Limit](const QString& sql) {
                 return TextoLinhas(sql) + QLatin1String(" limit ") + QString::number(Limit) + QLatin1Char(' ');
             });
         FQuery->Open();

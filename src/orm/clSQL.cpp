@@ -1,5 +1,7 @@
 #include "orm/clSQL.h"
 
+#include <QHash>
+
 QString TConstrutorSQL::Tabela(bool comAlias) const {
     QString t;
     FRtti.TableName(t, comAlias);
@@ -14,9 +16,19 @@ QString TConstrutorSQL::Joins() const {
 }
 
 TConstrutorSQL& TConstrutorSQL::Select(QString& aSQL) {
+    // The whole selection of an entity never changes: written once per
+    // entity and dialect.
+    thread_local QHash<const TMetaEntidade*, QString> prontos;
+    const TMetaEntidade* meta = &FRtti.Meta();
+    auto it = prontos.constFind(meta);
+    if (it != prontos.constEnd()) {
+        aSQL = *it;
+        return *this;
+    }
     QString s;
     FRtti.FieldsSelect(s);
     aSQL = QLatin1String("SELECT ") + s + QLatin1String(" FROM ") + Tabela(true) + Joins();
+    prontos.insert(meta, aSQL);
     return *this;
 }
 

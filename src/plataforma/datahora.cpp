@@ -1,5 +1,8 @@
 #include "plataforma/datahora.h"
 
+#include <QtGlobal>
+#include <ctime>
+
 #include <cmath>
 
 QDate DataBase() { return QDate(1899, 12, 30); }
@@ -41,3 +44,9 @@ QDateTime ParaQDateTime(double valor) {
 }
 
 TDateTime Agora() { return TDateTime(ParaDataHoraNumero(QDateTime::currentDateTime())); }
+
+void FixaFusoHorarioDoSistema() {
+    if (!qEnvironmentVariableIsEmpty("TZ")) return;
+    qputenv("TZ", ":/etc/localtime");
+    ::tzset();
+}

@@ -39,3 +39,8 @@ QDate ParaQDate(double valor);
 QTime ParaQTime(double valor);
 // The current local date and time.
 TDateTime Agora();
+
+// Local time conversions read the system's zone file again for every value
+// while the TZ variable is unset; this names that same file once (when TZ is
+// unset), so the zone stays the system's and the reading happens once.
+void FixaFusoHorarioDoSistema();
