@@ -5,6 +5,7 @@
 #include "orm/clDAO.h"
 #include "plataforma/erropadrao.h"
 #include "plataforma/excecao.h"
+#include "plataforma/padroes.h"
 #include "utilitarios/funcoesuteis.h"
 
 #include <QApplication>
@@ -184,6 +185,7 @@ TClienteGPRS& TFPrincipal::Link() { return *ClienteGPRS; }
 void TFPrincipal::FormCreate() {
     delete ClienteGPRS;
     ClienteGPRS = new TClienteGPRS(*this);
+    ClienteGPRS->SetPrazoDecisao(PrazoDecisaoConfigurado());
     // A refused or lost link is shown by the default error display.
     connect(ClienteGPRS, &TClienteGPRS::ErroSocket, this, [](const QString& m) { MostraErroPadrao(m); });
     lbStatus->setText(QStringLiteral("Nenhuma conexão ativa."));
@@ -285,8 +287,10 @@ void TFPrincipal::RxTrayIcon1DblClick() {
 }
 
 void TFPrincipal::AdicionaStatus(const QString& linha) {
-    if (statusPendente_.isEmpty())
-        QMetaObject::invokeMethod(this, &TFPrincipal::escreveStatusPendente, Qt::QueuedConnection);
+    // Lines reach the log in batches a tenth of a second apart: drawing them
+    // one by one would cost every card the log's layout, right when the next
+    // card may be waiting.
+    if (statusPendente_.isEmpty()) QTimer::singleShot(IntervaloStatusMs, this, &TFPrincipal::escreveStatusPendente);
     statusPendente_.append(linha);
 }
 
@@ -311,6 +315,20 @@ std::unique_ptr<TMesa> TFPrincipal::BuscarMesa(const QString& codigo) {
 }
 
 std::shared_ptr<iclDAO<TMesa>> TFPrincipal::NovoDAOMesa() { return TclDAO<TMesa>::New(DM1->GetConn(), true); }
+
+std::chrono::milliseconds TFPrincipal::PrazoDecisaoConfigurado() {
+    bool ok = false;
+    const int ms = ValorConfiguracao(QStringLiteral("catraca"), QStringLiteral("prazoconsulta"),
+                                     QString::number(PrazoDecisaoPadraoMs))
+                       .trimmed()
+                       .toInt(&ok);
+    return std::chrono::milliseconds(ok && ms > 0 ? ms : PrazoDecisaoPadraoMs);
+}
+
+bool TFPrincipal::MesaLivreAte(const QString& codigo, std::chrono::steady_clock::time_point prazo) {
+    TPrazoConexao limite(*DM1->GetConn(), prazo);
+    return MesaLivre(codigo);
+}
 
 bool TFPrincipal::MesaLivre(const QString& codigo) {
     const std::unique_ptr<TMesa> mesa = BuscarMesa(codigo);

@@ -65,6 +65,12 @@ public:
     void DefineStatusLabel(const QString& texto) override;
     void SetConectado(bool conectado) override;
     bool MesaLivre(const QString& codigo) override;
+    // The decision under a deadline on the application's connection.
+    bool MesaLivreAte(const QString& codigo, std::chrono::steady_clock::time_point prazo) override;
+    // How long a card may wait for its answer: [catraca] prazoconsulta, in
+    // milliseconds (default 2000, below the controller's 3 s wait).
+    static constexpr int PrazoDecisaoPadraoMs = 2000;
+    static std::chrono::milliseconds PrazoDecisaoConfigurado();
     void EnviarAcessoLiberado() override;
     void EnviarAcessoNegado() override;
 
@@ -87,6 +93,7 @@ private:
     // Lines of the status log not yet shown: they are written once control
     // is back in the event loop, after the answer to the controller has gone.
     QStringList statusPendente_;
+    static constexpr int IntervaloStatusMs = 100;
 };
 
 extern TFPrincipal* FPrincipal;
