@@ -173,6 +173,14 @@ QString TCampoValor::GetWhereVinculado(bool IsPG, const TInfoCampo& aCampo, bool
     return Condicao(*this, IsPG, aCampo, AliasTable, TEscritaValor(&valores));
 }
 
+QString TCampoValor::GetSetValuesVinculado(bool IsPG, const TInfoCampo& aCampo, bool AliasTable,
+                                           TValoresVinculados& valores) const {
+    // The assignment is the equality's text: column, " = ", value.
+    TCampoValor igual = *this;
+    igual.TipoWhere = twIgual;
+    return Condicao(igual, IsPG, aCampo, AliasTable, TEscritaValor(&valores));
+}
+
 QString TCampoValor::GetSetValues(bool IsPG, const TInfoCampo& aCampo, bool AliasTable) const {
     return aCampo.NomeCompleto(AliasTable) + QLatin1String(" = ") + FormataValor(IsPG, aCampo, true);
 }

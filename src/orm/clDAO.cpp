@@ -218,8 +218,9 @@ void TDAOBase::FazUpdate(const QStringList& aCampos, const TclEntidade& aValue) 
 
 void TDAOBase::FazUpdate(const TCamposValor& aCampos, const TCamposValor& aChaves) {
     QString s;
-    FSQl->Update(aCampos, aChaves, s);
-    FQuery->ExecSQL(s);
+    TValoresVinculados valores;
+    FSQl->Update(aCampos, aChaves, s, &valores);
+    FQuery->ExecSQL(s, valores);
     FQuery->ClearSQL();
 }
 
@@ -232,8 +233,9 @@ void TDAOBase::FazDelete(const QString& aField, qint32 aValue, qint32 Empresa_Id
 
 void TDAOBase::FazDelete(const TCamposValor& aCampos, qint32 Empresa_Id) {
     QString s;
-    FSQl->Delete(aCampos, Empresa_Id, s);
-    FQuery->ExecSQL(s);
+    TValoresVinculados valores;
+    FSQl->Delete(aCampos, Empresa_Id, s, &valores);
+    FQuery->ExecSQL(s, valores);
     FQuery->ClearSQL();
 }
 

@@ -335,12 +335,15 @@ const TMapeador& TMapeador::FieldsUpdate(const TclEntidade& aValue, const QStrin
     return *this;
 }
 
-const TMapeador& TMapeador::FieldsUpdate(const TCamposValor& aCampos, QString& aFieldsUpdate) const {
+const TMapeador& TMapeador::FieldsUpdate(const TCamposValor& aCampos, QString& aFieldsUpdate,
+                                         TValoresVinculados* valores) const {
     for (const auto& c : aCampos) {
         const TMetaPropriedade* p = meta_->Busca(c.Nome);
         if (!p) continue;
         Coluna(*p, *meta_);
-        aFieldsUpdate += c.GetSetValues(pg_, p->Info, false) + QLatin1String(", ");
+        aFieldsUpdate += (valores ? c.GetSetValuesVinculado(pg_, p->Info, false, *valores)
+                                  : c.GetSetValues(pg_, p->Info, false)) +
+                         QLatin1String(", ");
     }
     Fecha(aFieldsUpdate, 2);
     return *this;
@@ -377,12 +380,15 @@ const TMapeador& TMapeador::WhereChave(const TclEntidade& aEntity, bool AliasTab
     return *this;
 }
 
-const TMapeador& TMapeador::WhereUpdate(const TCamposValor& aCampos, QString& aWhareUpdate) const {
+const TMapeador& TMapeador::WhereUpdate(const TCamposValor& aCampos, QString& aWhareUpdate,
+                                        TValoresVinculados* valores) const {
     for (const auto& c : aCampos) {
         const TMetaPropriedade* p = meta_->Busca(c.Nome);
         if (!p || !p->Mapeado) continue;
         Coluna(*p, *meta_);
-        aWhareUpdate += c.GetWhere(pg_, p->Info, false) + QLatin1String(" and ");
+        aWhareUpdate += (valores ? c.GetWhereVinculado(pg_, p->Info, false, *valores)
+                                 : c.GetWhere(pg_, p->Info, false)) +
+                        QLatin1String(" and ");
     }
     Fecha(aWhareUpdate, 5);
     return *this;

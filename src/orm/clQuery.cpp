@@ -119,6 +119,14 @@ TclQuery& TclQuery::ExecSQL(const QString& aSQL) {
     return *this;
 }
 
+TclQuery& TclQuery::ExecSQL(const QString& aSQL, const QList<QPair<QString, QVariant>>& valores) {
+    SetSQL(aSQL);
+    for (const auto& v : valores)
+        if (TParametro* p = FQuery->FindParam(v.first)) p->SetValorQt(v.second);
+    FQuery->ExecSQL();
+    return *this;
+}
+
 TclQuery& TclQuery::InsertOrEdit() {
     if (FQuery->RecordCount() > 0) FQuery->Edit();
     else FQuery->Append();

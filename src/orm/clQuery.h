@@ -58,6 +58,8 @@ public:
     TCampo* FieldByName(const QString& aName) const;
     TclQuery& OrderBy(const QString& aOrder);
     TclQuery& ExecSQL(const QString& aSQL = QString());
+    // Runs a statement whose ":name" parameters take these values.
+    TclQuery& ExecSQL(const QString& aSQL, const QList<QPair<QString, QVariant>>& valores);
     TclQuery& InsertOrEdit();
     TclQuery& ApplyUpdates();
     qint32 UltimoId() const;

@@ -143,11 +143,12 @@ TConstrutorSQL& TConstrutorSQL::Update(const TclEntidade& aValue, const QStringL
     return *this;
 }
 
-TConstrutorSQL& TConstrutorSQL::Update(const TCamposValor& aCampos, const TCamposValor& aChaves, QString& aSQL) {
+TConstrutorSQL& TConstrutorSQL::Update(const TCamposValor& aCampos, const TCamposValor& aChaves, QString& aSQL,
+                                       TValoresVinculados* valores) {
     QString p, d;
     const QString t = Tabela(false);
-    FRtti.FieldsUpdate(aCampos, p);
-    FRtti.WhereUpdate(aChaves, d);
+    FRtti.FieldsUpdate(aCampos, p, valores);
+    FRtti.WhereUpdate(aChaves, d, valores);
     aSQL += QLatin1String("UPDATE ") + t + QLatin1String(" SET ") + p + QLatin1String(" WHERE ") + d;
     return *this;
 }
@@ -166,9 +167,10 @@ TConstrutorSQL& TConstrutorSQL::Delete(const QString& aField, qint32 aValue, qin
     return *this;
 }
 
-TConstrutorSQL& TConstrutorSQL::Delete(const TCamposValor& aCampos, qint32 Empresa_Id, QString& aSQL) {
+TConstrutorSQL& TConstrutorSQL::Delete(const TCamposValor& aCampos, qint32 Empresa_Id, QString& aSQL,
+                                       TValoresVinculados* valores) {
     QString d;
-    FRtti.WhereUpdate(aCampos, d);
+    FRtti.WhereUpdate(aCampos, d, valores);
     aSQL = QLatin1String("DELETE FROM ") + Tabela(false) + QLatin1String(" WHERE ") + d;
     if (!FPg && Empresa_Id > 0) aSQL += QLatin1String(" and empresa_id = ") + QString::number(Empresa_Id);
     return *this;

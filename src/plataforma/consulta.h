@@ -207,6 +207,9 @@ private:
     // values the server takes as text); false when the values need the
     // Qt driver.
     bool abrePreparadaPg();
+    // Runs the statement on the connection's prepared statement; null when
+    // a value needs the Qt driver.
+    TResultadoPg executaPreparadaPg();
     // The common end of Open once the rows are loaded.
     void concluiAbertura();
     void carregaLinhasPg(const PGresult* r, QSql::NumericalPrecisionPolicy politica);
