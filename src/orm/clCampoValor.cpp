@@ -92,9 +92,14 @@ QString TCampoValor::GetWhere(bool IsPG, const TInfoCampo& aCampo, bool AliasTab
         case twLikeAllOnlyNumber:
         case twLikeEndOnlyNumber: {
             const QString padrao = TipoWhere == twLikeAllOnlyNumber ? pct + Rp() + pct : Rp() + pct;
-            return QLatin1String("regexp_replace(") + C + QLatin1String(", ") + Q(QStringLiteral("[^0-9]*")) +
-                   QLatin1String(", ") + Q(QString()) + QLatin1String(",") +
-                   Q(IsPG ? QStringLiteral("g") : QString()) +
+            // Every non-digit removed. PostgreSQL replaces every match only
+            // with the 'g' flag. The MySQL and MariaDB function takes three
+            // arguments and replaces every match by itself, but MariaDB stops
+            // at the first empty match, so its pattern must not match empty.
+            return QLatin1String("regexp_replace(") + C + QLatin1String(", ") +
+                   Q(IsPG ? QStringLiteral("[^0-9]*") : QStringLiteral("[^0-9]+")) +
+                   QLatin1String(", ") + Q(QString()) +
+                   (IsPG ? QLatin1String(",") + Q(QStringLiteral("g")) : QString()) +
                    (IsPG ? QLatin1String(") ilike ") : QLatin1String(") like ")) + Q(padrao);
         }
         case twLikeEnd:
