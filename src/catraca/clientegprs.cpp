@@ -3,6 +3,7 @@
 #include "catraca/requisicao.h"
 
 #include <limits>
+#include <stdexcept>
 
 TClienteGPRS::TClienteGPRS(IDonoLink& dono, QObject* parent) : QObject(parent), FDono(dono) {
     connect(&FSocket, &QTcpSocket::connected, this, &TClienteGPRS::doOnConnect);
@@ -71,7 +72,7 @@ void TClienteGPRS::TrataTexto(const QString& texto) {
         const TratamentoTexto t = TrataTextoRecebido(texto);
         for (const QString& linha : t.linhasLog) FDono.AdicionaStatus(linha);
         if (!t.codigo) return;
-        if (FDono.MesaLivre(*t.codigo))
+        if (!t.negado && FDono.MesaLivre(*t.codigo))
             FDono.EnviarAcessoLiberado();
         else
             FDono.EnviarAcessoNegado();
@@ -84,7 +85,14 @@ void TClienteGPRS::EnviarPacote(const QString& aPacote) {
     try {
         const QByteArray quadro = stringToBytes(aPacote);
         if (FSocket.state() != QAbstractSocket::ConnectedState) return;
-        FSocket.write(quadro);
+        // The answer leaves at once, not when control is back in the event
+        // loop: the controller is waiting for it while later requests of
+        // the same read are still being decided.
+        const bool aceito = FSocket.write(quadro) == quadro.size();
+        FSocket.flush();
+        // A failed send closes the socket (and reports the socket error).
+        if (!aceito || FSocket.state() != QAbstractSocket::ConnectedState)
+            throw std::runtime_error("escrita recusada");
     } catch (...) {
         FDono.AdicionaStatus(catraca::MsgErroEnvio);
     }
