@@ -5,6 +5,7 @@
 #include "orm/clDAO.h"
 #include "plataforma/erropadrao.h"
 #include "plataforma/excecao.h"
+#include "plataforma/padroes.h"
 #include "utilitarios/funcoesuteis.h"
 
 #include <QApplication>
@@ -88,6 +89,12 @@ void Split(QChar delimitador, const QString& entrada, QStringList& lista) {
     }
 }
 
+int LinhasStatusMaximo() {
+    bool ok = false;
+    const int linhas = ValorConfiguracao(QStringLiteral("catraca"), QStringLiteral("linhasstatus")).trimmed().toInt(&ok);
+    return ok && linhas > 0 ? linhas : 10000;
+}
+
 bool fncIsIP(const QString& texto) {
     QStringList partes;
     Split(QLatin1Char('.'), texto, partes);
@@ -131,6 +138,9 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
     mStatus = new QPlainTextEdit(GroupBox1);
     mStatus->setObjectName(QStringLiteral("mStatus"));
     mStatus->setReadOnly(true);
+    // Only the newest lines are kept (this also turns undo off), so a
+    // program that runs for months does not grow with every card.
+    mStatus->setMaximumBlockCount(LinhasStatusMaximo());
     lbStatus = new QLabel(GroupBox1);
     lbStatus->setObjectName(QStringLiteral("lbStatus"));
     auto* caixaStatus = new QVBoxLayout(GroupBox1);
@@ -161,7 +171,7 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
     RxTrayIcon1->setToolTip(QApplication::applicationName());
     if (QSystemTrayIcon::isSystemTrayAvailable()) RxTrayIcon1->show();
     connect(RxTrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::DoubleClick || r == QSystemTrayIcon::Trigger) RxTrayIcon1DblClick();
+        if (r == QSystemTrayIcon::DoubleClick) RxTrayIcon1DblClick();
     });
 
     connect(btnConectar, &QPushButton::clicked, this, &TFPrincipal::btnConectarClick);
@@ -288,6 +298,9 @@ void TFPrincipal::AdicionaStatus(const QString& linha) {
     if (statusPendente_.isEmpty())
         QMetaObject::invokeMethod(this, &TFPrincipal::escreveStatusPendente, Qt::QueuedConnection);
     statusPendente_.append(linha);
+    // Lines the log would drop anyway are not held either.
+    if (statusPendente_.size() > mStatus->maximumBlockCount())
+        statusPendente_.removeFirst();
 }
 
 void TFPrincipal::escreveStatusPendente() {
