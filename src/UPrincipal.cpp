@@ -89,6 +89,8 @@ void Split(QChar delimitador, const QString& entrada, QStringList& lista) {
     }
 }
 
+int VersaoPrograma() { return PAVIK_VERSAO_PRINCIPAL; }
+
 int LinhasStatusMaximo() {
     bool ok = false;
     const int linhas = ValorConfiguracao(QStringLiteral("catraca"), QStringLiteral("linhasstatus")).trimmed().toInt(&ok);
@@ -206,7 +208,7 @@ void TFPrincipal::showEvent(QShowEvent* e) {
 }
 
 void TFPrincipal::FormShow() {
-    Versao = 10;
+    Versao = VersaoPrograma();
     setWindowTitle(QApplication::applicationName() + QStringLiteral(" - Versão: ") + QString::number(Versao));
     LiberaMemoria();
     statusPendente_.clear();

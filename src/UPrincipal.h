@@ -91,6 +91,10 @@ private:
 
 extern TFPrincipal* FPrincipal;
 
+// The program's major version (10): the one the window shows and the one
+// the version block of the built program carries.
+int VersaoPrograma();
+
 // Lines the status log keeps, newest last: [catraca] linhasstatus, 10,000
 // when missing, not a whole number or not above 0.
 int LinhasStatusMaximo();
