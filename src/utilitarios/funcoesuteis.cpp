@@ -132,15 +132,20 @@ void GravaLogErro(const QString& modulo, const QString& tabela, const QString& r
                   bool mostra) {
     const QString caminho = CaminhoLogErro();
     const QString pasta = PastaPrograma();
-    QDir().mkpath(pasta + QStringLiteral("LOG"));
-    const QByteArray entrada = EntradaLogErro(agora(), pasta, modulo, tabela, rotina, mensagem).toUtf8();
-    QFile log(caminho);
+    const QString pastaLog = pasta + QStringLiteral("LOG");
     QString falha;
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
-        falha = log.errorString();
-    else if (log.write(entrada) != entrada.size() || !log.flush())
-        falha = log.errorString();
-    log.close();
+    // The folder comes first: when it cannot be made, nothing is written.
+    if (!QDir().mkpath(pastaLog)) {
+        falha = QStringLiteral("Não foi possível criar a pasta %1").arg(pastaLog);
+    } else {
+        const QByteArray entrada = EntradaLogErro(agora(), pasta, modulo, tabela, rotina, mensagem).toUtf8();
+        QFile log(caminho);
+        if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
+            falha = log.errorString();
+        else if (log.write(entrada) != entrada.size() || !log.flush())
+            falha = log.errorString();
+        log.close();
+    }
     if (mostra) ExibeAlerta(mensagem, TAPressioneESC);
     if (!falha.isEmpty())
         throw EInOutError(QStringLiteral("Não foi possível gravar o log de erros %1: %2").arg(caminho, falha));

@@ -25,8 +25,8 @@ QString EntradaLogErro(const QDateTime& quando, const QString& pastaPrograma, co
                        const QString& tabela, const QString& rotina, const QString& mensagem);
 // Appends one entry to the error log (creating the "LOG" folder beside it)
 // and, with `mostra`, shows the message in an alert (TAPressioneESC). When
-// the log cannot be written the message is still shown (with `mostra`) and
-// then EInOutError reports the write failure.
+// the "LOG" folder cannot be created or the log cannot be written the message
+// is still shown (with `mostra`) and then EInOutError reports the failure.
 void GravaLogErro(const QString& modulo, const QString& tabela, const QString& rotina, const QString& mensagem,
                   bool mostra);
 // Clock of the error log; an empty function goes back to the system clock.
