@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QSaveFile>
 
+#include <limits>
 #include <malloc.h>
 
 // ---- error log ----------------------------------------------------------
@@ -173,6 +174,13 @@ bool FinalizaProcesso(const QString& nome) {
     return resultado;
 }
 
+qint64 LimiteDownloadSuporte() {
+    bool ok = false;
+    const qint64 mb = ValorConfiguracao(QStringLiteral("suporte"), QStringLiteral("limitedownloadmb")).trimmed().toLongLong(&ok);
+    constexpr qint64 Mega = 1024 * 1024;
+    return ok && mb > 0 && mb < (std::numeric_limits<qint64>::max() / Mega) ? mb * Mega : 256 * Mega;
+}
+
 QString NomeExecutavelSuporte() { return QStringLiteral("PavikSuporte"); }
 QString NomeArquivoSuporte() { return QStringLiteral("PavikSuporte.zip"); }
 
@@ -184,7 +192,7 @@ bool baixaArquivoSuporte(const QString& destino) {
     const QString esperado = ValorConfiguracao(QStringLiteral("suporte"), QStringLiteral("sha256")).trimmed();
     if (url.isEmpty()) return false;
     try {
-        const TResultadoBaixa r = BaixaHttp(url);
+        const TResultadoBaixa r = BaixaHttp(url, 120, LimiteDownloadSuporte());
         // A configured checksum must match; without one only verified HTTPS
         // is trusted.
         if (!esperado.isEmpty()) {

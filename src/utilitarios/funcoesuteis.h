@@ -48,8 +48,14 @@ bool FinalizaProcesso(const QString& nome);
 // there. The download address comes from the configuration ([suporte] url);
 // a downloaded archive is kept only when it came over verified HTTPS or
 // matches the configured SHA-256 ([suporte] sha256), and is unpacked only
-// inside the program folder.
+// inside the program folder. Both the download and the unpacking are capped
+// in size (LimiteDownloadSuporte, LimiteDescompactacao).
 void ExecutaSuporte();
+
+// Most bytes of the tool's archive kept in memory while it is fetched:
+// [suporte] limitedownloadmb megabytes (256 when missing, not a whole number
+// or not above 0). A larger answer is dropped and counts as a failed fetch.
+qint64 LimiteDownloadSuporte();
 
 // File names of the tool in the program folder ("PavikSuporte" here, the
 // Windows name "PavikSuporte.exe" also accepted) and of its archive.
