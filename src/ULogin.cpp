@@ -97,6 +97,9 @@ TFLogin::TFLogin(QWidget* parent) : QDialog(parent) {
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(3000);
+    // The automatic login fires once per show, also when the confirmation
+    // raises (for instance a database without funcionario).
+    Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, &TFLogin::Timer1Timer);
     connect(BtnConfirmar, &QPushButton::clicked, this, &TFLogin::BtnConfirmarClick);
     connect(BtnCancelar, &QPushButton::clicked, this, &TFLogin::BtnCancelarClick);
@@ -132,10 +135,10 @@ void TFLogin::FormShow() {
 }
 
 void TFLogin::Timer1Timer() {
+    Timer1->stop();
     EdtUsuario->setText(usuarioini);
     EdtSenha->setText(senhaini);
     BtnConfirmar->click();
-    Timer1->stop();
 }
 
 void TFLogin::CarregaListaEmpresas() {

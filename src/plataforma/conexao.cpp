@@ -97,6 +97,9 @@ void TConexao::configura(QSqlDatabase& db) const {
         db.setDatabaseName(banco_.isEmpty() ? QStringLiteral("postgres") : banco_);
         if (tempoLimite_ > 0) opcoes << QStringLiteral("connect_timeout=%1").arg(tempoLimite_);
         if (!nomeAplicacao_.isEmpty()) opcoes << QStringLiteral("application_name=") + opcaoPg(nomeAplicacao_);
+        // -1 is Qt's "no port" (the library's default would be used): the
+        // port as written goes to the library, which refuses it.
+        if (porta_ == -1) opcoes << QStringLiteral("port=-1");
     }
     db.setConnectOptions(opcoes.join(QLatin1Char(';')));
 }
