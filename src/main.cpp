@@ -7,11 +7,14 @@
 #include "dados/dbDMListasBancos.h"
 #include "plataforma/erropadrao.h"
 #include "plataforma/interceptadordialogos.h"
+#include "plataforma/traducoes.h"
 
 int main(int argc, char** argv) {
     TAplicacao app(argc, argv);
     app.setApplicationName(QStringLiteral("PavikXXX"));
     app.setQuitOnLastWindowClosed(true);
+    // Socket errors and Qt's own dialog texts in Portuguese.
+    CarregaTraducoesQt();
 
     // Test hook: the end-to-end tests run the real program and read every
     // dialog it would show from this file instead of a modal window.

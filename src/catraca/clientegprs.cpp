@@ -36,6 +36,9 @@ bool TClienteGPRS::Ativo() const { return FSocket.state() != QAbstractSocket::Un
 bool TClienteGPRS::Conectado() const { return FSocket.state() == QAbstractSocket::ConnectedState; }
 
 void TClienteGPRS::doOnConnect() {
+    // Every answer is a small segment of its own that the controller is
+    // waiting for: no holding it back to merge it with the next one.
+    FSocket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     FDono.DefineStatusLabel(catraca::PrefixoConectado + FHost);
     FDono.SetConectado(true);
 }

@@ -76,6 +76,8 @@ protected:
 TEST_F(LinkCatraca, ConnectSetsLabelAndState) {
     EXPECT_EQ(dono.label, QStringLiteral("Conectado à 127.0.0.1"));
     EXPECT_EQ(dono.conectado, std::vector<bool>{true});
+    // Answers are not held back to be merged with later ones.
+    EXPECT_EQ(link.Socket().socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
 }
 
 TEST_F(LinkCatraca, RequestIsDecidedAndAnswered) {
