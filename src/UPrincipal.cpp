@@ -89,6 +89,14 @@ void Split(QChar delimitador, const QString& entrada, QStringList& lista) {
     }
 }
 
+int VersaoPrograma() { return PAVIK_VERSAO_PRINCIPAL; }
+
+int LinhasStatusMaximo() {
+    bool ok = false;
+    const int linhas = ValorConfiguracao(QStringLiteral("catraca"), QStringLiteral("linhasstatus")).trimmed().toInt(&ok);
+    return ok && linhas > 0 ? linhas : 10000;
+}
+
 bool fncIsIP(const QString& texto) {
     QStringList partes;
     Split(QLatin1Char('.'), texto, partes);
@@ -132,6 +140,9 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
     mStatus = new QPlainTextEdit(GroupBox1);
     mStatus->setObjectName(QStringLiteral("mStatus"));
     mStatus->setReadOnly(true);
+    // Only the newest lines are kept (this also turns undo off), so a
+    // program that runs for months does not grow with every card.
+    mStatus->setMaximumBlockCount(LinhasStatusMaximo());
     lbStatus = new QLabel(GroupBox1);
     lbStatus->setObjectName(QStringLiteral("lbStatus"));
     auto* caixaStatus = new QVBoxLayout(GroupBox1);
@@ -162,7 +173,7 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
     RxTrayIcon1->setToolTip(QApplication::applicationName());
     if (QSystemTrayIcon::isSystemTrayAvailable()) RxTrayIcon1->show();
     connect(RxTrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::DoubleClick || r == QSystemTrayIcon::Trigger) RxTrayIcon1DblClick();
+        if (r == QSystemTrayIcon::DoubleClick) RxTrayIcon1DblClick();
     });
 
     connect(btnConectar, &QPushButton::clicked, this, &TFPrincipal::btnConectarClick);
@@ -198,7 +209,7 @@ void TFPrincipal::showEvent(QShowEvent* e) {
 }
 
 void TFPrincipal::FormShow() {
-    Versao = 10;
+    Versao = VersaoPrograma();
     setWindowTitle(QApplication::applicationName() + QStringLiteral(" - Versão: ") + QString::number(Versao));
     LiberaMemoria();
     statusPendente_.clear();
@@ -292,6 +303,9 @@ void TFPrincipal::AdicionaStatus(const QString& linha) {
     // card may be waiting.
     if (statusPendente_.isEmpty()) QTimer::singleShot(IntervaloStatusMs, this, &TFPrincipal::escreveStatusPendente);
     statusPendente_.append(linha);
+    // Lines the log would drop anyway are not held either.
+    if (statusPendente_.size() > mStatus->maximumBlockCount())
+        statusPendente_.removeFirst();
 }
 
 void TFPrincipal::escreveStatusPendente() {

@@ -98,6 +98,14 @@ private:
 
 extern TFPrincipal* FPrincipal;
 
+// The program's major version (10): the one the window shows and the one
+// the version block of the built program carries.
+int VersaoPrograma();
+
+// Lines the status log keeps, newest last: [catraca] linhasstatus, 10,000
+// when missing, not a whole number or not above 0.
+int LinhasStatusMaximo();
+
 // Address check: every part of the text split at "." (blanks also split) must
 // be a whole number no greater than 255. The number of parts is not examined.
 // A part that is not a whole number (an empty one included) raises

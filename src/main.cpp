@@ -8,12 +8,15 @@
 #include "plataforma/datahora.h"
 #include "plataforma/erropadrao.h"
 #include "plataforma/interceptadordialogos.h"
+#include "plataforma/traducoes.h"
 
 int main(int argc, char** argv) {
     FixaFusoHorarioDoSistema();
     TAplicacao app(argc, argv);
     app.setApplicationName(QStringLiteral("PavikXXX"));
     app.setQuitOnLastWindowClosed(true);
+    // Socket errors and Qt's own dialog texts in Portuguese.
+    CarregaTraducoesQt();
 
     // Test hook: the end-to-end tests run the real program and read every
     // dialog it would show from this file instead of a modal window.

@@ -4,6 +4,7 @@
 #include "plataforma/excecao.h"
 
 #include <limits>
+#include <stdexcept>
 
 #include <sys/ioctl.h>
 
@@ -38,6 +39,9 @@ bool TClienteGPRS::Ativo() const { return FSocket.state() != QAbstractSocket::Un
 bool TClienteGPRS::Conectado() const { return FSocket.state() == QAbstractSocket::ConnectedState; }
 
 void TClienteGPRS::doOnConnect() {
+    // Every answer is a small segment of its own that the controller is
+    // waiting for: no holding it back to merge it with the next one.
+    FSocket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     FDono.DefineStatusLabel(catraca::PrefixoConectado + FHost);
     FDono.SetConectado(true);
 }
@@ -94,7 +98,9 @@ void TClienteGPRS::TrataTexto(const QString& texto, Relogio::time_point chegada)
         for (const QString& linha : t.linhasLog) FDono.AdicionaStatus(linha);
         if (!t.codigo) return;
         bool livre = false;
-        if (FPrazoDecisao.count() > 0) {
+        if (t.negado) {
+            livre = false;
+        } else if (FPrazoDecisao.count() > 0) {
             const Relogio::time_point prazo = chegada + FPrazoDecisao;
             if (Relogio::now() >= prazo) throw ESocketError(catraca::MsgFalhaRecebimento);
             livre = FDono.MesaLivreAte(*t.codigo, prazo);
@@ -116,8 +122,14 @@ void TClienteGPRS::EnviarPacote(const QString& aPacote) {
     try {
         const QByteArray quadro = stringToBytes(aPacote);
         if (FSocket.state() != QAbstractSocket::ConnectedState) return;
-        FSocket.write(quadro);
+        // The answer leaves at once, not when control is back in the event
+        // loop: the controller is waiting for it while later requests of
+        // the same read are still being decided.
+        const bool aceito = FSocket.write(quadro) == quadro.size();
         FSocket.flush();
+        // A failed send closes the socket (and reports the socket error).
+        if (!aceito || FSocket.state() != QAbstractSocket::ConnectedState)
+            throw std::runtime_error("escrita recusada");
     } catch (...) {
         FDono.AdicionaStatus(catraca::MsgErroEnvio);
     }

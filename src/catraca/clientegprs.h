@@ -51,8 +51,9 @@ public:
     bool Ativo() const;
     bool Conectado() const;
 
-    // Frames the text and writes it with one write. Dropped silently while
-    // the connection is not established (no queue, no retry); a failure adds
+    // Frames the text, writes it with one write and pushes it to the
+    // connection at once. Dropped silently while the connection is not
+    // established (no queue, no retry); a write that fails or is refused adds
     // "Erro ao enviar dados." to the status log and goes no further.
     void EnviarPacote(const QString& aPacote);
 

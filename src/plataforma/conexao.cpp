@@ -114,6 +114,9 @@ void TConexao::configura(QSqlDatabase& db) const {
         if (resta >= 0) segundos = std::max(2, std::min(segundos > 0 ? segundos : 2, static_cast<int>((resta + 999) / 1000)));
         if (segundos > 0) opcoes << QStringLiteral("connect_timeout=%1").arg(segundos);
         if (!nomeAplicacao_.isEmpty()) opcoes << QStringLiteral("application_name=") + opcaoPg(nomeAplicacao_);
+        // -1 is Qt's "no port" (the library's default would be used): the
+        // port as written goes to the library, which refuses it.
+        if (porta_ == -1) opcoes << QStringLiteral("port=-1");
     }
     db.setConnectOptions(opcoes.join(QLatin1Char(';')));
 }
