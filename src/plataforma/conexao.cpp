@@ -374,6 +374,21 @@ void TConexao::esqueceSessaoPg() {
     preparadas_.clear();
     ordemPreparadas_.clear();
     tabelasPorOid_.clear();
+    preparadasQt_.clear();
+    ordemPreparadasQt_.clear();
+}
+
+std::shared_ptr<QSqlQuery> TConexao::PreparadaQt(const QString& texto) {
+    if (!Connected()) Connect();
+    auto it = preparadasQt_.constFind(texto);
+    if (it != preparadasQt_.constEnd()) return *it;
+    auto q = std::make_shared<QSqlQuery>(Banco());
+    q->setForwardOnly(true);
+    if (!q->prepare(texto)) LancaErroComando(q->lastError());
+    if (ordemPreparadasQt_.size() >= MaxPreparadas) preparadasQt_.remove(ordemPreparadasQt_.takeFirst());
+    preparadasQt_.insert(texto, q);
+    ordemPreparadasQt_.append(texto);
+    return q;
 }
 
 PGconn* TConexao::conexaoPg() {

@@ -158,12 +158,9 @@ void TConsulta::Open() {
     if (!params_.empty()) {
         if (!preparada_ || textoPreparado_ != sql_) {
             descartaPreparo();
-            auto nova = std::make_unique<QSqlQuery>(conexao_->Banco());
-            nova->setForwardOnly(true);
             QStringList ordem;
             const QString posicional = TextoSQL::ParaPosicional(sql_, &ordem);
-            if (!nova->prepare(posicional)) conexao_->LancaErroComando(nova->lastError());
-            preparada_ = std::move(nova);
+            preparada_ = conexao_->PreparadaQt(posicional);
             textoPreparado_ = sql_;
             ordemPreparada_ = ordem;
         }

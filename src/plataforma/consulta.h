@@ -266,7 +266,7 @@ private:
     int desabilitados_ = 0;
     bool dadosPendentes_ = false;
 
-    std::unique_ptr<QSqlQuery> preparada_;          // reused prepared statement
+    std::shared_ptr<QSqlQuery> preparada_;          // the connection's prepared statement
     QString textoPreparado_;
     QStringList ordemPreparada_;
     // The statement numbered for libpq ($1...) with the parameter name of
