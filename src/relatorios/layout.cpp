@@ -102,6 +102,7 @@ struct ColunaPronta {
     int campo = -1;
     TExpressao formula;
     double soma = 0;
+    int parcelas = 0;  // rows whose formula had a value
 };
 
 class Dispositor {
@@ -163,8 +164,9 @@ private:
     TPaginaRelatorio& pagina() { return doc_.paginas.back(); }
     double xBanda(double unidades) const { return margem_ + pt(unidades); }
 
-    // A text in its box, cut to what fits the box's width; `livre` texts
-    // (date and time of the title) are small fields that show the whole text.
+    // A text in its box, cut to what fits the box's width. `livre` texts are
+    // drawn whole even when wider than the box: the date and time of the
+    // title, and numbers, which are never shown in part.
     void texto(const QRectF& caixaPt, const QString& t, const TFonteTexto& fonte, Qt::Alignment alinhamento,
                TBanda banda, int linha = -1, bool livre = false) {
         const QRectF interna = livre ? caixaPt : caixaPt.adjusted(pt(FolgaX), pt(FolgaY), -pt(FolgaX), 0);
@@ -232,22 +234,25 @@ private:
             }
         for (ColunaPronta& c : colunas_) {
             QString t;
+            bool numeroFormatado = false;
             if (c.def->calculado) {
                 const std::optional<double> v = c.formula.Avalia(valoresFormula_);
                 if (v) {
                     t = TextoFormatado(c.def->formato, *v);
+                    numeroFormatado = true;
                     c.soma += *v;
+                    ++c.parcelas;
                 }
             } else if (c.campo >= 0) {
                 double v = 0;
                 const bool numerico = numeroDe(linhas_, c.campo, v);
                 if (numerico) c.soma += v;
-                t = c.def->formato == TFormatoColuna::Nenhuma || !numerico ? linhas_.Texto(c.campo)
-                                                                             : TextoFormatado(c.def->formato, v);
+                numeroFormatado = numerico && c.def->formato != TFormatoColuna::Nenhuma;
+                t = numeroFormatado ? TextoFormatado(c.def->formato, v) : linhas_.Texto(c.campo);
             }
             if (t.isEmpty()) continue;
             texto(QRectF(xBanda(c.esquerda), y_, pt(c.def->largura), pt(m_.alturaDados)), t, c.def->fonte,
-                  c.def->alinhamento, TBanda::Dados, n);
+                  c.def->alinhamento, TBanda::Dados, n, numeroFormatado);
         }
     }
 
@@ -263,12 +268,14 @@ private:
                 case TTotalColuna::Nenhum: break;
                 case TTotalColuna::Soma: t = TextoFormatado(c.def->formato, c.soma); break;
                 case TTotalColuna::SomaCalculada:
-                    if (c.formula.Valida()) t = TextoFormatado(c.def->formato, c.soma);
+                    // Empty when no row had a value (a formula that does not
+                    // compile, or a division by zero in every row).
+                    if (c.parcelas > 0) t = TextoFormatado(c.def->formato, c.soma);
                     break;
             }
             if (t.isEmpty()) continue;
             texto(QRectF(xBanda(c.esquerda), y_, pt(c.def->largura), pt(altura)), t, c.def->fonte,
-                  c.def->alinhamento, TBanda::Rodape);
+                  c.def->alinhamento, TBanda::Rodape, -1, true);
         }
         if (!m_.textoFiltro.isEmpty()) {
             const QRectF caixa(margem_, y_, pt(g_.larguraBanda), pt(AlturaTextoFiltro));
