@@ -1,6 +1,6 @@
 // The message builder and the SMTPS sender, against a real SMTP server with
 // TLS on loopback (Debian's aiosmtpd) and a throwaway certificate.
-#include "apoio/bancoteste.h"
+#include "apoio/servidorsmtp.h"
 #include "plataforma/email.h"
 
 #include <gtest/gtest.h>
@@ -109,56 +109,6 @@ TEST(Email, EnderecosECabecalhos) {
               s(QString(m.corpo).replace("\n", "\r\n")));
 }
 
-// A real SMTPS server on loopback with a throwaway certificate.
-class ServidorSmtp {
-public:
-    explicit ServidorSmtp(const QString& nomeCertificado = "localhost") {
-        const QString san = nomeCertificado == "localhost" ? "subjectAltName=DNS:localhost,IP:127.0.0.1"
-                                                           : "subjectAltName=DNS:" + nomeCertificado;
-        QProcess o;
-        o.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                            "/CN=" + nomeCertificado, "-addext", san, "-keyout", pasta.filePath("chave.pem"),
-                            "-out", certificado()});
-        EXPECT_TRUE(o.waitForFinished(60000) && o.exitCode() == 0) << o.readAllStandardError().constData();
-        QDir(pasta.path()).mkdir("caixa");
-        processo.start("/usr/bin/python3", {QString(PAVIK_DIR_FONTE "/tests/apoio/servidor_smtp.py"), certificado(),
-                                            pasta.filePath("chave.pem"), caixa(), "conta@fabricante.test", "s3gr3do!"});
-        EXPECT_TRUE(processo.waitForReadyRead(20000)) << processo.readAllStandardError().constData();
-        porta = processo.readLine().trimmed().toInt();
-        EXPECT_GT(porta, 0) << processo.readAllStandardError().constData();
-    }
-    ~ServidorSmtp() {
-        processo.kill();
-        processo.waitForFinished(5000);
-    }
-    QString certificado() const { return pasta.filePath("cert.pem"); }
-    QString caixa() const { return pasta.filePath("caixa"); }
-    TConfigSmtp config() const {
-        TConfigSmtp c;
-        c.servidor = "localhost";
-        c.porta = porta;
-        c.usuario = "conta@fabricante.test";
-        c.senha = "s3gr3do!";
-        c.arquivoCA = certificado();
-        c.tempoConexao = 5;
-        c.tempoTotal = 20;
-        return c;
-    }
-    QList<QJsonObject> recebidas() const {
-        QList<QJsonObject> r;
-        for (const QString& n : QDir(caixa()).entryList({"*.json"}, QDir::Files, QDir::Name)) {
-            QFile f(QDir(caixa()).filePath(n));
-            f.open(QIODevice::ReadOnly);
-            r << QJsonDocument::fromJson(f.readAll()).object();
-        }
-        return r;
-    }
-
-    QTemporaryDir pasta;
-    QProcess processo;
-    int porta = 0;
-};
-
 TEST(EmailSmtp, EnvelopeAssuntoECorpoDecodificados) {
     ServidorSmtp servidor;
     TMensagemEmail m = mensagemBase();
@@ -215,8 +165,7 @@ TEST(EmailSmtp, FalhasDizemOMotivoSemASenha) {
     EXPECT_TRUE(servidor.recebidas().isEmpty());
 
     TConfigSmtp parado = servidor.config();
-    servidor.processo.kill();
-    servidor.processo.waitForFinished(5000);
+    servidor.para();
     const QString m2 = falha(parado);
     EXPECT_FALSE(m2.isEmpty());
     EXPECT_TRUE(m2.contains(QString::number(parado.porta))) << s(m2);
