@@ -169,7 +169,7 @@ private:
     // title, and numbers, which are never shown in part.
     void texto(const QRectF& caixaPt, const QString& t, const TFonteTexto& fonte, Qt::Alignment alinhamento,
                TBanda banda, int linha = -1, bool livre = false) {
-        const QRectF interna = livre ? caixaPt : caixaPt.adjusted(pt(FolgaX), pt(FolgaY), -pt(FolgaX), 0);
+        const QRectF interna = caixaPt.adjusted(pt(FolgaX), pt(FolgaY), -pt(FolgaX), 0);
         TTextoRelatorio r;
         r.caixa = interna;
         r.texto = livre ? t : TextoQueCabe(t, fonte, interna.width());
@@ -204,10 +204,10 @@ private:
         TFonteTexto pequena{QStringLiteral("Arial"), pixelsParaPontos(11)};
         texto(QRectF(margem_, y_ + pt(3.77952756), largura, pt(22.67716535)), m_.titulo, grande, Qt::AlignHCenter,
               TBanda::Titulo);
-        const double larguraEmpresa = 347.71676;
-        texto(QRectF(xBanda((g_.larguraBanda - larguraEmpresa) / 2), y_ + pt(26.45669291), pt(larguraEmpresa),
-                     pt(22.67716535)),
-              m_.empresa, grande, Qt::AlignHCenter, TBanda::Titulo);
+        // The company's name is centred on the whole band, so that a long
+        // legal name is not cut.
+        texto(QRectF(margem_, y_ + pt(26.45669291), largura, pt(22.67716535)), m_.empresa, grande, Qt::AlignHCenter,
+              TBanda::Titulo);
         texto(QRectF(xBanda(g_.esquerdaData), y_ + pt(49.13385827), pt(60.47248), pt(13.22834646)), m_.data, pequena,
               Qt::AlignLeft, TBanda::Titulo, -1, true);
         texto(QRectF(xBanda(g_.esquerdaHora), y_ + pt(49.13385827), pt(45.35436), pt(13.22834646)), m_.hora, pequena,
