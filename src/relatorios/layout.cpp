@@ -6,7 +6,6 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageSize>
-#include <QRegularExpression>
 #include <cmath>
 #include <memory>
 
@@ -325,8 +324,11 @@ double LarguraTexto(const QString& texto, const TFonteTexto& fonte) { return med
 QString TextoQueCabe(const QString& texto, const TFonteTexto& fonte, double larguraPt) {
     QString t = texto;
     // One line only: a line break ends what is shown, as in a one-line box.
-    const qsizetype quebra = t.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
-    if (quebra >= 0) t.truncate(quebra);
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (t[i] == QLatin1Char('\r') || t[i] == QLatin1Char('\n')) {
+            t.truncate(i);
+            break;
+        }
     Medidor& m = medidor();
     if (t.isEmpty() || m.largura(t, fonte) <= larguraPt) return t;
     // Whole words while they fit.

@@ -23,16 +23,26 @@ QRectF escalado(const QRectF& r, double k) { return QRectF(r.x() * k, r.y() * k,
 struct Pintor {
     QPainter& p;
     double k;
+    // The font and colour in use: set again only when a text changes them.
+    mutable const TFonteTexto* fonteAtual = nullptr;
+    mutable QColor corAtual;
 
     void operator()(const TTextoRelatorio& t) const {
         if (t.texto.isEmpty()) return;
-        p.setFont(fonteDe(t.fonte));
-        p.setPen(t.cor);
+        if (!fonteAtual || !(*fonteAtual == t.fonte)) {
+            p.setFont(fonteDe(t.fonte));
+            fonteAtual = &t.fonte;
+        }
+        if (t.cor != corAtual || p.pen().style() != Qt::SolidLine || p.pen().widthF() != 0) {
+            p.setPen(QPen(t.cor, 0));
+            corAtual = t.cor;
+        }
         // Plain text on one line, never wrapped or read as markup.
         p.drawText(escalado(t.caixa, k), static_cast<int>(t.alinhamento | Qt::AlignTop | Qt::TextSingleLine), t.texto);
     }
     void operator()(const TLinhaRelatorio& l) const {
         p.setPen(QPen(l.cor, l.espessura * k));
+        corAtual = QColor();
         p.drawLine(QPointF(l.de.x() * k, l.de.y() * k), QPointF(l.ate.x() * k, l.ate.y() * k));
     }
     void operator()(const TRetanguloRelatorio& r) const {
@@ -40,6 +50,7 @@ struct Pintor {
         if (r.preenchimento.isValid()) p.fillRect(caixa, r.preenchimento);
         if (r.contorno) {
             p.setPen(QPen(r.corContorno, r.espessura * k));
+            corAtual = QColor();
             p.setBrush(Qt::NoBrush);
             p.drawRect(caixa);
         }
@@ -51,7 +62,7 @@ struct Pintor {
 void PintaPagina(QPainter& painter, const TPaginaRelatorio& pagina, double escala) {
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const Pintor pintor{painter, escala};
+    const Pintor pintor{painter, escala, nullptr, QColor()};
     for (const TPrimitiva& item : pagina.itens) std::visit(pintor, item);
     painter.restore();
 }
