@@ -210,7 +210,7 @@ private:
         texto(QRectF(xBanda(g_.esquerdaData), y_ + pt(49.13385827), pt(60.47248), pt(13.22834646)), m_.data, pequena,
               Qt::AlignLeft, TBanda::Titulo, -1, true);
         texto(QRectF(xBanda(g_.esquerdaHora), y_ + pt(49.13385827), pt(45.35436), pt(13.22834646)), m_.hora, pequena,
-              Qt::AlignLeft, TBanda::Titulo, -1, true);
+              Qt::AlignRight, TBanda::Titulo, -1, true);
         y_ += pt(AlturaTitulo);
     }
 
