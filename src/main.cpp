@@ -5,6 +5,7 @@
 #include "dados/UDM1.h"
 #include "dados/dbDMConexao.h"
 #include "dados/dbDMListasBancos.h"
+#include "orm/json/jsonbr.h"
 #include "plataforma/erropadrao.h"
 #include "plataforma/interceptadordialogos.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     TAplicacao app(argc, argv);
     app.setApplicationName(QStringLiteral("PavikXXX"));
     app.setQuitOnLastWindowClosed(true);
+    IniciaCamadaJson();
 
     // Test hook: the end-to-end tests run the real program and read every
     // dialog it would show from this file instead of a modal window.
