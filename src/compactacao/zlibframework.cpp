@@ -316,8 +316,8 @@ std::shared_ptr<IZLibOperation> NovoZLibBase64() { return std::make_shared<TZLib
 
 QByteArray CodificaTexto(const QString& texto, const QByteArray& encoding, bool* ok, QString* erro) {
     *ok = false;
-    QStringEncoder enc = encoding.isEmpty() ? QStringEncoder(QStringConverter::Utf8)
-                                            : QStringEncoder(encoding.constData());
+    QStringEncoder enc = encoding.isEmpty() ? QStringEncoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)
+                                            : QStringEncoder(encoding.constData(), QStringConverter::Flag::Stateless);
     if (!enc.isValid()) {
         *erro = QStringLiteral("Codificação desconhecida: %1").arg(QString::fromLatin1(encoding));
         return QByteArray();
@@ -334,8 +334,8 @@ QByteArray CodificaTexto(const QString& texto, const QByteArray& encoding, bool*
 
 QString DecodificaTexto(const QByteArray& bytes, const QByteArray& encoding, bool* ok, QString* erro) {
     *ok = false;
-    QStringDecoder dec = encoding.isEmpty() ? QStringDecoder(QStringConverter::Utf8)
-                                            : QStringDecoder(encoding.constData());
+    QStringDecoder dec = encoding.isEmpty() ? QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)
+                                            : QStringDecoder(encoding.constData(), QStringConverter::Flag::Stateless);
     if (!dec.isValid()) {
         *erro = QStringLiteral("Codificação desconhecida: %1").arg(QString::fromLatin1(encoding));
         return QString();

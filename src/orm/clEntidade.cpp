@@ -60,7 +60,7 @@ QByteArray paraAnsi(const QString& texto) {
             escapado.append(QLatin1String(escape, 6));
         }
     }
-    QStringEncoder enc("windows-1252");
+    QStringEncoder enc("windows-1252", QStringConverter::Flag::Stateless);
     QByteArray r = enc.encode(escapado);
     if (!enc.isValid() || enc.hasError())
         throw EConvertError(QStringLiteral("Não foi possível escrever o texto na página de código windows-1252."));
@@ -71,8 +71,8 @@ QString deArquivo(const QByteArray& bytes) {
     const auto bom = QStringConverter::encodingForData(bytes);
     QStringDecoder dec = bom && (*bom == QStringConverter::Utf8 || *bom == QStringConverter::Utf16LE ||
                                  *bom == QStringConverter::Utf16BE)
-                             ? QStringDecoder(*bom)
-                             : QStringDecoder("windows-1252");
+                             ? QStringDecoder(*bom, QStringConverter::Flag::Stateless)
+                             : QStringDecoder("windows-1252", QStringConverter::Flag::Stateless);
     QString r = dec.decode(bytes);
     if (!dec.isValid() || dec.hasError())
         throw EConvertError(QStringLiteral("O arquivo não é texto válido na sua codificação."));

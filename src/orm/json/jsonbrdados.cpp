@@ -180,7 +180,7 @@ private:
             return LeTexto();
         }
         if (!InicioNome(*p_)) Inesperado();
-        const char16_t* ini = p_;
+        const char16_t* ini = p_++;
         while (p_ != fim_ && ParteNome(*p_)) ++p_;
         const QStringView nome(ini, p_ - ini);
         if (igual && nome == *igual) return *igual;
