@@ -221,7 +221,10 @@ void SetNullableVariant(const TPropriedade& p, TclEntidade* instancia, const TIn
         case TTipoValor::Double:
             *static_cast<Nullable<double>*>(e) = presente ? Nullable<double>(valor.ParaDouble()) : Nullable<double>(valor);
             return;
-        case TTipoValor::Boolean: *static_cast<Nullable<bool>*>(e) = Nullable<bool>(valor); return;
+        case TTipoValor::Boolean:
+            // Converted as a dataset field is read (1, "True", ...).
+            *static_cast<Nullable<bool>*>(e) = presente ? Nullable<bool>(valor.ParaBooleano()) : Nullable<bool>();
+            return;
         case TTipoValor::TDateTime:
         case TTipoValor::TDate:
         case TTipoValor::TTime: {

@@ -351,7 +351,9 @@ TEST(RttiHelperTest, SetNullableVariant) {
     EXPECT_EQ(t.NBool, true);
     define("NBool", Variant());
     EXPECT_FALSE(t.NBool.GetHasValue());
-    EXPECT_THROW(define("NBool", Variant(qint32(1))), EVariantTypeCastError);
+    define("NBool", Variant(qint32(0)));  // converted, as a field is read
+    EXPECT_EQ(t.NBool, false);
+    EXPECT_TRUE(t.NBool.GetHasValue());
 
     define("NMomento", Variant("2024-05-01 14:30:00"));
     EXPECT_EQ(t.NMomento.GetValue().valor, TextoParaDataHora("01/05/2024 14:30:00"));
