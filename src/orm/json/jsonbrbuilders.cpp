@@ -92,7 +92,13 @@ public:
     TEscritor(QString& s, bool fachada) : s_(s), fachada_(fachada) {}
 
     void Entidade(const TclEntidade& e, bool aninhado, bool comClasse) {
-        const TMetaJson& m = MetaDe(e.ClasseInfo());
+        // Lists repeat one class: keep the last description at hand.
+        const TInfoClasse& classe = e.ClasseInfo();
+        if (&classe != ultimaClasse_) {
+            ultimaClasse_ = &classe;
+            ultimaMeta_ = &MetaDe(classe);
+        }
+        const TMetaJson& m = *ultimaMeta_;
         const QLatin1String separador = aninhado ? QLatin1String(", ") : QLatin1String(",");
         s_.append(QLatin1Char('{'));
         bool primeiro = true;
@@ -281,6 +287,8 @@ private:
 
     QString& s_;
     bool fachada_;
+    const TInfoClasse* ultimaClasse_ = nullptr;
+    const TMetaJson* ultimaMeta_ = nullptr;
 };
 
 QString escreve(const TclEntidade* e, bool comClasse, bool fachada) {
