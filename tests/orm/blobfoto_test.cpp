@@ -101,8 +101,9 @@ TEST(Blob, ArquivosECompressao) {
     TBlob semCompressao;
     semCompressao.LoadFromFile(origem, false);
     EXPECT_EQ(semCompressao.ToBytes(), png);
-    // Bytes that are no zlib stream: the decompression error.
+    // Bytes that are no zlib stream: the decompression error, the picture kept.
     EXPECT_ANY_THROW(semCompressao.ToPicture(img, true));
+    EXPECT_EQ(img.size(), QSize(30, 20));
     EXPECT_THROW(semCompressao.LoadFromFile(pasta.filePath("nao_existe"), false), EInOutError);
     EXPECT_EQ(semCompressao.ToBytes(), png);
 
