@@ -31,7 +31,7 @@ QString mensagemZlib(const z_stream& z, int codigo) {
     }
 }
 
-// One deflate stream fed in pieces.
+// One deflate stream fed block by block.
 class TCompressor {
 public:
     TCompressor(TZLibCompressionLevelType nivel, TZLibAlgorithmType algoritmo) {

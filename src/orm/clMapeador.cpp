@@ -2,7 +2,6 @@
 
 #include "orm/clLiteralSQL.h"
 #include "orm/clRTTIHelper.h"
-#include "orm/datahoratexto.h"
 #include "plataforma/consulta.h"
 #include "plataforma/excecao.h"
 
