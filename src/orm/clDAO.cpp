@@ -4,37 +4,16 @@
 #include "plataforma/conexao.h"
 #include "plataforma/consulta.h"
 #include "plataforma/excecao.h"
+#include "utilitarios/textos.h"
 
 #include <cmath>
 
-// ---- JSON writers registered by the JSON layer ----------------------------------
+// ---- JSON and gzip text ---------------------------------------------------------
 
 namespace dao_json {
-namespace {
-TEscritorEntidade escritorEntidade = nullptr;
-TEscritorLista escritorLista = nullptr;
-TCompactador compactador = nullptr;
-[[noreturn]] void SemEscritor() {
-    throw Exception(QStringLiteral("Escritor JSON não registrado na camada de acesso a dados."));
-}
-}  // namespace
-void DefineEscritores(TEscritorEntidade entidade, TEscritorLista lista) {
-    escritorEntidade = entidade;
-    escritorLista = lista;
-}
-void DefineCompactador(TCompactador c) { compactador = c; }
-QString Json(const TclEntidade& e) {
-    if (!escritorEntidade) SemEscritor();
-    return escritorEntidade(e);
-}
-QString Json(const TListaEntidades& l) {
-    if (!escritorLista) SemEscritor();
-    return escritorLista(l);
-}
-QString Gzip(const QString& texto) {
-    if (!compactador) throw Exception(QStringLiteral("Compactador de texto não registrado na camada de acesso a dados."));
-    return compactador(texto);
-}
+QString Json(const TclEntidade& e) { return ServicosJson().Escreve(e, false); }
+QString Json(const TListaEntidades& l) { return ServicosJson().EscreveLista(l, false); }
+QString Gzip(const QString& texto) { return CompactaTextoGzip(texto); }
 }  // namespace dao_json
 
 // ---- construction -----------------------------------------------------------------

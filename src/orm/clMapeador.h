@@ -15,6 +15,7 @@
 #include "orm/clCampoValor.h"
 #include "orm/clEntidade.h"
 #include "orm/clInfoCampo.h"
+#include "orm/clRTTIHelper.h"
 
 #include <QHash>
 #include <QString>
@@ -47,6 +48,7 @@ struct TMetaPropriedade {
     bool AutoIncMy = false;
     bool FotoBytea = false;
     bool PfxPg = false;
+    TRegraLeitura Leitura;     // how a dataset field is read into it
     bool InsertCom(bool ignoreAutoInc) const { return Insert && !(ignoreAutoInc && AutoInc); }
 };
 

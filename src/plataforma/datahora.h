@@ -35,6 +35,10 @@ double ParaDataHoraNumero(const QDate& d, const QTime& t = QTime(0, 0));
 // follow the platform rule: the integer part is the day, the absolute value of
 // the fraction the time.
 QDateTime ParaQDateTime(double valor);
+// The same date and time of day, as plain values: no local date-time is made,
+// so a time that the system's time zone skips (a daylight-saving gap) stays
+// as it is.
+void ParaDataEHora(double valor, QDate& data, QTime& hora);
 QDate ParaQDate(double valor);
 QTime ParaQTime(double valor);
 // The current local date and time.

@@ -3,6 +3,7 @@
 // values, hostile texts written, updated and searched, every comparison kind,
 // company filters on deletes and on the paged synchronisation download.
 #include "apoio/bancoteste.h"
+#include "compactacao/zlibframework.h"
 #include "entidades/Mesa.h"
 #include "entidades/PagamentoParcial.h"
 #include "orm/clDAO.h"
@@ -62,6 +63,8 @@ public:
     const TInfoClasse& ClasseInfo() const override { return Info(); }
 };
 
+QString Gunzip(const QString& base64) { return NovoZLibBase64()->Decompress().GZip().Text(base64)->AsString(); }
+
 TDateTime Momento(int ano, int mes, int dia, int h, int m, int s = 0) {
     return TDateTime(ParaDataHoraNumero(QDate(ano, mes, dia), QTime(h, m, s)));
 }
@@ -78,10 +81,8 @@ protected:
             "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;");
         conexao = new TConexao();
         Conecta(*conexao, *banco);
-        dao_json::DefineCompactador([](const QString& t) { return t; });
     }
     static void TearDownTestSuite() {
-        dao_json::DefineCompactador(nullptr);
         delete conexao;
         delete banco;
     }
@@ -429,9 +430,10 @@ TEST_F(DaoMy, DownloadPaginadoDaEmpresa) {
     EXPECT_EQ(todas.QtdRegistros, 305);
     EXPECT_EQ(ParaQDateTime(todas.MaxDate.valor), QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
 
-    EXPECT_EQ(dao->UltimoUpdate(1), "2024-01-01 05:01:00");
+    // the newest change as gzip text
+    EXPECT_EQ(Gunzip(dao->UltimoUpdate(1)), "2024-01-01 05:01:00");
     // the company filter applies whatever the value: company 0 has no rows
-    EXPECT_EQ(dao->UltimoUpdate(0), "1899-12-30 00:00:00");
+    EXPECT_EQ(Gunzip(dao->UltimoUpdate(0)), "1899-12-30 00:00:00");
     banco->executa("DELETE FROM nuvem;");
 }
 
