@@ -82,7 +82,7 @@ TResultadoFiltro MontaCondicaoFiltro(const QString& classe, const QString& colun
     if (valor.isEmpty() || !OperadoresFiltroPesquisa(classe).contains(operador)) return r;
     const QString resumo = caption + QLatin1Char(' ') + operador + QLatin1Char(' ') + valor;
     if (classe == QLatin1String("TStringField")) {
-        if (operador == QLatin1String("Contém")) {
+        if (operador == QStringLiteral("Contém")) {
             c.sql = QLatin1Char(' ') + coluna + QStringLiteral(" ilike cast(") + p + QStringLiteral(" as text) ");
             c.valores.append({parametro, QVariant(QLatin1Char('%') + valor + QLatin1Char('%'))});
         } else {

@@ -47,7 +47,7 @@ QString semSetas(QString rotulo) {
 }
 
 QString comparacao(const QString& op, int contador) {
-    if (op.isEmpty() || op == QLatin1String("Contém") || op == QLatin1String("Igual")) return QStringLiteral(" = ");
+    if (op.isEmpty() || op == QStringLiteral("Contém") || op == QLatin1String("Igual")) return QStringLiteral(" = ");
     if (op == QLatin1String("Maior")) return QStringLiteral(" > ");
     if (op == QLatin1String("Maior ou Igual")) return QStringLiteral(" >= ");
     if (op == QLatin1String("Menor")) return QStringLiteral(" < ");
@@ -128,7 +128,7 @@ QString CondicaoPesquisaPaginacao(const QList<TCampoPaginacao>& campos, const QS
                 case Classe::Texto:
                     if (operador == QLatin1String("Igual"))
                         cond = c.nome + QStringLiteral(" = cast(") + parametro(termo) + QStringLiteral(" as text)");
-                    else if (operador.isEmpty() || operador == QLatin1String("Contém"))
+                    else if (operador.isEmpty() || operador == QStringLiteral("Contém"))
                         cond = c.nome + QStringLiteral(" ilike cast(") +
                                parametro(QLatin1Char('%') + termo + QLatin1Char('%')) + QStringLiteral(" as text)");
                     break;
