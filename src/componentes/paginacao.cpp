@@ -280,6 +280,9 @@ void TPaginacao::Ir_Ultima(QObject*) {
 void TPaginacao::AbrirLista() {
     if (!query_) return;
     if (PaginaAtual < 1) PaginaAtual = 1;
+    // The fields as the last opening left them (a new statement text
+    // forgets them until it is opened).
+    const QList<TCampoPaginacao> campos = Campos();
     if (!CampoPesquisaPadrao.trimmed().isEmpty()) {
         if (cbCampo_) {
             if (cbCampo_->count() <= 1) preencheCampos();
@@ -301,12 +304,12 @@ void TPaginacao::AbrirLista() {
         nome.remove(QStringLiteral(" DESC"), Qt::CaseInsensitive);
         nome.remove(QStringLiteral(" ASC"), Qt::CaseInsensitive);
         nome = nome.trimmed();
-        for (const TCampoPaginacao& c : Campos())
+        for (const TCampoPaginacao& c : campos)
             if (c.nome.compare(nome, Qt::CaseInsensitive) == 0) TextoCampoOrdenado = c.rotulo;
         OrdenacaoPadrao.clear();
     }
     if (CampoOrdenacao.isEmpty()) {
-        for (const TCampoPaginacao& c : Campos()) {
+        for (const TCampoPaginacao& c : campos) {
             if (!c.visivel) continue;
             CampoOrdenacao = c.nome;
             TextoCampoOrdenado = c.rotulo;
@@ -330,7 +333,7 @@ void TPaginacao::AbrirLista() {
     OperadorPesquisa = cbOperador_ && cbOperador_->isEnabled() ? cbOperador_->currentText() : QString();
     QList<QPair<QString, QVariant>> valores;
     if (!TextoPesquisar.trimmed().isEmpty()) {
-        const QString cond = CondicaoPesquisaPaginacao(Campos(), CampoPesquisar, OperadorPesquisa, TextoPesquisar, &valores);
+        const QString cond = CondicaoPesquisaPaginacao(campos, CampoPesquisar, OperadorPesquisa, TextoPesquisar, &valores);
         if (!cond.isEmpty()) {
             // The statement's own parameter values survive the new text.
             QList<QPair<QString, QVariant>> proprios;
@@ -362,6 +365,21 @@ void TPaginacao::AbrirLista() {
     query_->ParamByName(QStringLiteral("pagina")).SetAsInteger(PaginaAtual);
     query_->ParamByName(QStringLiteral("itenspagina")).SetAsInteger(tamanho);
     query_->Open();
+    // The first opening of a query whose fields were not known yet had no
+    // sort column: the first visible field gives it, and the page is read
+    // again in that order.
+    if (ordem.isEmpty() && CampoOrdenacao.isEmpty() && !Campos().isEmpty()) {
+        for (const TCampoPaginacao& c : Campos()) {
+            if (!c.visivel) continue;
+            CampoOrdenacao = c.nome;
+            TextoCampoOrdenado = c.rotulo;
+            break;
+        }
+        if (!CampoOrdenacao.isEmpty()) {
+            AbrirLista();
+            return;
+        }
+    }
 
     PaginaTotal = std::max(1, static_cast<int>(std::ceil(double(TotalRegistros) / tamanho)));
     if (TotalRegistros == 0) {
