@@ -4,11 +4,12 @@
 // The simulator presents N cards one at a time (free tabs, tabs in use,
 // unknown codes) and times each from its write to the answer frame arriving.
 // The same lookups then run through a lean responder (same frames) in raw
-// libpq twice on the same database: once sending the very statement text the
-// ORM sends for that code (the code written into the text, so the server
-// parses and plans it on every card, as it does for the program), and once
-// with the ORM's SELECT prepared once and the code bound. The first is the
-// reference of the goal; the second shows what the text costs on the server.
+// libpq twice on the same database: once sending the ORM's statement text
+// with the code written into it (the server parses and plans it on every
+// card), and once with that SELECT prepared once and the code bound, as the
+// program itself now runs it. The prepared one is the reference of the goals
+// (program / prepared median <= 1.5, p99 <= 2, program p99 < 1 ms); the other
+// shows what writing the value into the text would cost.
 // The bare lookups are timed without sockets too.
 //
 //   catraca_bench [cartoes]      (default 5000; PAVIK_PG_* select the server)
@@ -19,6 +20,7 @@
 #include "dados/dbDMConexao.h"
 #include "entidades/Mesa.h"
 #include "orm/clDAO.h"
+#include "plataforma/datahora.h"
 #include "simuladorcatraca.h"
 
 #include <QApplication>
@@ -173,6 +175,7 @@ void Imprime(const char* nome, const Medida& m) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    FixaFusoHorarioDoSistema();  // as the program's main does
     QApplication app(argc, argv);
     const int n = argc > 1 ? std::max(10, std::atoi(argv[1])) : 5000;
     const int aquecimento = std::min(200, n / 10);
@@ -299,14 +302,16 @@ int main(int argc, char** argv) {
     Imprime("programa (janela, link, ORM):", programa);
     Imprime("libpq, mesmo texto do ORM (mesmo quadro):", libpqTexto);
     Imprime("libpq preparado (mesmo SELECT, mesmo quadro):", libpq);
-    std::printf("razão programa / libpq mesmo texto, mediana: %6.2f   (meta <= 1.5)\n",
+    const double medPrep = Quantil(libpq.us, 0.5), p99Prep = Quantil(libpq.us, 0.99);
+    std::printf("razão programa / libpq preparado, mediana:   %6.2f   (meta <= 1.5)\n", razao(medProg, medPrep));
+    std::printf("razão programa / libpq preparado, p99:       %6.2f   (meta <= 2)\n", razao(p99Prog, p99Prep));
+    std::printf("p99 do programa:                             %6.3f ms (meta < 1 ms)\n", p99Prog / 1e3);
+    std::printf("razão programa / libpq mesmo texto, mediana: %6.2f   (informativa: o texto com o código escrito\n"
+                "                                                      é planejado pelo servidor a cada cartão)\n",
                 razao(medProg, Quantil(libpqTexto.us, 0.5)));
     std::printf("razão programa / libpq mesmo texto, p99:     %6.2f\n", razao(p99Prog, Quantil(libpqTexto.us, 0.99)));
-    std::printf("razão programa / libpq preparado, mediana:   %6.2f   (informativa: o ORM escreve o código no texto,\n"
-                "                                                      o servidor planeja a junção a cada cartão)\n",
-                razao(medProg, Quantil(libpq.us, 0.5)));
-    std::printf("razão programa / libpq preparado, p99:       %6.2f\n", razao(p99Prog, Quantil(libpq.us, 0.99)));
-    std::printf("p99 do programa:                             %6.3f ms (meta < 2 ms)\n", p99Prog / 1e3);
+    const bool metas = razao(medProg, medPrep) <= 1.5 && razao(p99Prog, p99Prep) <= 2 && p99Prog < 1000;
+    std::printf("metas: %s\n", metas ? "atingidas" : "NÃO atingidas");
     std::printf("\nsó a consulta, sem sockets (mediana / p99):\n");
     std::printf("  TFPrincipal::MesaLivre (TclDAO<TMesa>):    %8.1f / %8.1f us\n", Quantil(soOrm, 0.5),
                 Quantil(soOrm, 0.99));

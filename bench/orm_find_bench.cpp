@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
                 *std::max_element(orm.begin(), orm.end()));
     std::printf("libpq PQexec -> structs simples:       %12.0f linhas/s (mediana), %12.0f (melhor)\n", medLibpq,
                 *std::max_element(libpq.begin(), libpq.end()));
-    std::printf("razão libpq / ORM (tempo ORM / libpq):  %11.2f   (meta <= 2)\n", medOrm > 0 ? medLibpq / medOrm : 0.0);
+    std::printf("razão libpq / ORM (tempo ORM / libpq):  %11.2f   (meta <= 1.5)\n", medOrm > 0 ? medLibpq / medOrm : 0.0);
     if (!conferem) {
         std::printf("ATENÇÃO: ORM leu %d linhas, libpq %d, ou os valores não conferem\n", linhasOrm, linhasLibpq);
         return 2;

@@ -36,6 +36,7 @@ void TrataItens(const std::vector<ItemRecebido>& itens, int& textosBons, const Q
             Verifica(EhRequisicaoAcesso(item.texto));
             Verifica(!SoBrancos(*t.codigo));
             Verifica(!t.codigo->contains(QLatin1Char(']')));
+            Verifica(t.negado == TemCaractereControle(*t.codigo));
         }
         if (item.texto == bom) ++textosBons;
     }

@@ -43,6 +43,11 @@ ConfiguracaoBanco LeConfiguracaoBanco() {
     const int porta = ini.ReadString(QStringLiteral("dadosbanco"), QStringLiteral("porta"), QStringLiteral("5432"))
                           .toInt(&ok);
     c.porta = ok ? porta : 5432;
+    const int segundos = ValorConfiguracao(QStringLiteral("dadosbanco"), QStringLiteral("tempolimite"),
+                                           QString::number(c.tempoLimite))
+                             .trimmed()
+                             .toInt(&ok);
+    if (ok && segundos > 0) c.tempoLimite = segundos;
     return c;
 }
 
@@ -97,6 +102,9 @@ TFLogin::TFLogin(QWidget* parent) : QDialog(parent) {
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(3000);
+    // The automatic login fires once per show, also when the confirmation
+    // raises (for instance a database without funcionario).
+    Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, &TFLogin::Timer1Timer);
     connect(BtnConfirmar, &QPushButton::clicked, this, &TFLogin::BtnConfirmarClick);
     connect(BtnCancelar, &QPushButton::clicked, this, &TFLogin::BtnCancelarClick);
@@ -132,10 +140,10 @@ void TFLogin::FormShow() {
 }
 
 void TFLogin::Timer1Timer() {
+    Timer1->stop();
     EdtUsuario->setText(usuarioini);
     EdtSenha->setText(senhaini);
     BtnConfirmar->click();
-    Timer1->stop();
 }
 
 void TFLogin::CarregaListaEmpresas() {
@@ -148,6 +156,7 @@ void TFLogin::CarregaListaEmpresas() {
         db->SetUsername(cfg.login);
         db->SetPassword(cfg.senha);
         db->SetPort(cfg.porta);
+        db->SetConnectTimeout(cfg.tempoLimite);
         db->Connect();
 
         TMetaDadosBancos* meta = DMListaBancos->UniMetaData;
@@ -173,6 +182,7 @@ void TFLogin::CarregaListaEmpresas() {
                 login->SetUsername(cfg.login);
                 login->SetPassword(cfg.senha);
                 login->SetPort(cfg.porta);
+                login->SetConnectTimeout(cfg.tempoLimite);
                 login->SetDatabase(banco);
                 login->Connect();
                 emitente->Close();

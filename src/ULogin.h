@@ -72,6 +72,7 @@ struct ConfiguracaoBanco {
     QString login;
     QString senha;
     int porta = 5432;
+    int tempoLimite = 10;  // seconds to wait when connecting ([dadosbanco] tempolimite)
 };
 ConfiguracaoBanco LeConfiguracaoBanco();
 // The filter of the server's database list.

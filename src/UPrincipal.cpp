@@ -6,6 +6,7 @@
 #include "orm/clDAO.h"
 #include "plataforma/erropadrao.h"
 #include "plataforma/excecao.h"
+#include "plataforma/padroes.h"
 #include "utilitarios/funcoesuteis.h"
 
 #include <QApplication>
@@ -91,6 +92,14 @@ void Split(QChar delimitador, const QString& entrada, QStringList& lista) {
     }
 }
 
+int VersaoPrograma() { return PAVIK_VERSAO_PRINCIPAL; }
+
+int LinhasStatusMaximo() {
+    bool ok = false;
+    const int linhas = ValorConfiguracao(QStringLiteral("catraca"), QStringLiteral("linhasstatus")).trimmed().toInt(&ok);
+    return ok && linhas > 0 ? linhas : 10000;
+}
+
 bool fncIsIP(const QString& texto) {
     QStringList partes;
     Split(QLatin1Char('.'), texto, partes);
@@ -134,6 +143,9 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
     mStatus = new QPlainTextEdit(GroupBox1);
     mStatus->setObjectName(QStringLiteral("mStatus"));
     mStatus->setReadOnly(true);
+    // Only the newest lines are kept (this also turns undo off), so a
+    // program that runs for months does not grow with every card.
+    mStatus->setMaximumBlockCount(LinhasStatusMaximo());
     lbStatus = new QLabel(GroupBox1);
     lbStatus->setObjectName(QStringLiteral("lbStatus"));
     auto* caixaStatus = new QVBoxLayout(GroupBox1);
@@ -164,7 +176,7 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
     RxTrayIcon1->setToolTip(QApplication::applicationName());
     if (QSystemTrayIcon::isSystemTrayAvailable()) RxTrayIcon1->show();
     connect(RxTrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::DoubleClick || r == QSystemTrayIcon::Trigger) RxTrayIcon1DblClick();
+        if (r == QSystemTrayIcon::DoubleClick) RxTrayIcon1DblClick();
     });
 
     connect(btnConectar, &QPushButton::clicked, this, &TFPrincipal::btnConectarClick);
@@ -187,6 +199,7 @@ TClienteGPRS& TFPrincipal::Link() { return *ClienteGPRS; }
 void TFPrincipal::FormCreate() {
     delete ClienteGPRS;
     ClienteGPRS = new TClienteGPRS(*this);
+    ClienteGPRS->SetPrazoDecisao(PrazoDecisaoConfigurado());
     // A refused or lost link is shown by the default error display.
     connect(ClienteGPRS, &TClienteGPRS::ErroSocket, this, [](const QString& m) { MostraErroPadrao(m); });
     lbStatus->setText(QStringLiteral("Nenhuma conexão ativa."));
@@ -199,7 +212,7 @@ void TFPrincipal::showEvent(QShowEvent* e) {
 }
 
 void TFPrincipal::FormShow() {
-    Versao = 10;
+    Versao = VersaoPrograma();
     setWindowTitle(QApplication::applicationName() + QStringLiteral(" - Versão: ") + QString::number(Versao));
     LiberaMemoria();
     statusPendente_.clear();
@@ -288,9 +301,14 @@ void TFPrincipal::RxTrayIcon1DblClick() {
 }
 
 void TFPrincipal::AdicionaStatus(const QString& linha) {
-    if (statusPendente_.isEmpty())
-        QMetaObject::invokeMethod(this, &TFPrincipal::escreveStatusPendente, Qt::QueuedConnection);
+    // Lines reach the log in batches a tenth of a second apart: drawing them
+    // one by one would cost every card the log's layout, right when the next
+    // card may be waiting.
+    if (statusPendente_.isEmpty()) QTimer::singleShot(IntervaloStatusMs, this, &TFPrincipal::escreveStatusPendente);
     statusPendente_.append(linha);
+    // Lines the log would drop anyway are not held either.
+    if (statusPendente_.size() > mStatus->maximumBlockCount())
+        statusPendente_.removeFirst();
 }
 
 void TFPrincipal::escreveStatusPendente() {
@@ -314,6 +332,20 @@ std::unique_ptr<TMesa> TFPrincipal::BuscarMesa(const QString& codigo) {
 }
 
 std::shared_ptr<iclDAO<TMesa>> TFPrincipal::NovoDAOMesa() { return TclDAO<TMesa>::New(DM1->GetConn(), true); }
+
+std::chrono::milliseconds TFPrincipal::PrazoDecisaoConfigurado() {
+    bool ok = false;
+    const int ms = ValorConfiguracao(QStringLiteral("catraca"), QStringLiteral("prazoconsulta"),
+                                     QString::number(PrazoDecisaoPadraoMs))
+                       .trimmed()
+                       .toInt(&ok);
+    return std::chrono::milliseconds(ok && ms > 0 ? ms : PrazoDecisaoPadraoMs);
+}
+
+bool TFPrincipal::MesaLivreAte(const QString& codigo, std::chrono::steady_clock::time_point prazo) {
+    TPrazoConexao limite(*DM1->GetConn(), prazo);
+    return MesaLivre(codigo);
+}
 
 bool TFPrincipal::MesaLivre(const QString& codigo) {
     const std::unique_ptr<TMesa> mesa = BuscarMesa(codigo);

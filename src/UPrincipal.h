@@ -67,6 +67,12 @@ public:
     void DefineStatusLabel(const QString& texto) override;
     void SetConectado(bool conectado) override;
     bool MesaLivre(const QString& codigo) override;
+    // The decision under a deadline on the application's connection.
+    bool MesaLivreAte(const QString& codigo, std::chrono::steady_clock::time_point prazo) override;
+    // How long a card may wait for its answer: [catraca] prazoconsulta, in
+    // milliseconds (default 2000, below the controller's 3 s wait).
+    static constexpr int PrazoDecisaoPadraoMs = 2000;
+    static std::chrono::milliseconds PrazoDecisaoConfigurado();
     void EnviarAcessoLiberado() override;
     void EnviarAcessoNegado() override;
 
@@ -89,9 +95,18 @@ private:
     // Lines of the status log not yet shown: they are written once control
     // is back in the event loop, after the answer to the controller has gone.
     QStringList statusPendente_;
+    static constexpr int IntervaloStatusMs = 100;
 };
 
 extern TFPrincipal* FPrincipal;
+
+// The program's major version (10): the one the window shows and the one
+// the version block of the built program carries.
+int VersaoPrograma();
+
+// Lines the status log keeps, newest last: [catraca] linhasstatus, 10,000
+// when missing, not a whole number or not above 0.
+int LinhasStatusMaximo();
 
 // Address check: every part of the text split at "." (blanks also split) must
 // be a whole number no greater than 255. The number of parts is not examined.

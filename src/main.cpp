@@ -6,18 +6,30 @@
 #include "dados/UDM1.h"
 #include "dados/dbDMConexao.h"
 #include "dados/dbDMListasBancos.h"
+#include "formularios/entradasformularios.h"
+#include "modulos/sugestao.h"
+#include "plataforma/datahora.h"
+#include "orm/json/jsonbr.h"
 #include "plataforma/erropadrao.h"
 #include "plataforma/interceptadordialogos.h"
+#include "plataforma/traducoes.h"
 
 int main(int argc, char** argv) {
+    FixaFusoHorarioDoSistema();
     TAplicacao app(argc, argv);
     app.setApplicationName(QStringLiteral("PavikXXX"));
     app.setQuitOnLastWindowClosed(true);
+    // Socket errors and Qt's own dialog texts in Portuguese.
+    CarregaTraducoesQt();
+    IniciaCamadaJson();
 
     // Test hook: the end-to-end tests run the real program and read every
     // dialog it would show from this file instead of a modal window.
     const QString registroDialogos = qEnvironmentVariable("PAVIK_REGISTRO_DIALOGOS");
     if (!registroDialogos.isEmpty()) InstalaRegistroDialogosEmArquivo(registroDialogos);
+
+    // The lists' "Contato" opens the suggestion form.
+    EntradasFormularios().ChamaSugestao = ChamaSugestao;
 
     DM1 = new TDM1(&app);
     DMListaBancos = new TDMListaBancos(&app);

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTcpSocket>
 
+#include <chrono>
+
 // What the link needs from the window that owns it.
 class IDonoLink {
 public:
@@ -20,6 +22,11 @@ public:
     virtual void SetConectado(bool conectado) = 0;
     // The access decision for a card code; may throw (database failures).
     virtual bool MesaLivre(const QString& codigo) = 0;
+    // The same decision, given up (by throwing) once `prazo` has passed.
+    virtual bool MesaLivreAte(const QString& codigo, std::chrono::steady_clock::time_point prazo) {
+        (void)prazo;
+        return MesaLivre(codigo);
+    }
     // Send the released / denied answer (through EnviarPacote).
     virtual void EnviarAcessoLiberado() = 0;
     virtual void EnviarAcessoNegado() = 0;
@@ -44,10 +51,19 @@ public:
     bool Ativo() const;
     bool Conectado() const;
 
-    // Frames the text and writes it with one write. Dropped silently while
-    // the connection is not established (no queue, no retry); a failure adds
+    // Frames the text, writes it with one write and pushes it to the
+    // connection at once. Dropped silently while the connection is not
+    // established (no queue, no retry); a write that fails or is refused adds
     // "Erro ao enviar dados." to the status log and goes no further.
     void EnviarPacote(const QString& aPacote);
+
+    // How long after its frame arrives a request may still be answered (the
+    // controller stops waiting a little later); zero for no limit. Past it
+    // the card gets no answer and the log says "Falha ao receber dados do
+    // equipamento.": a late release could open the turnstile for whoever
+    // stands there by then.
+    std::chrono::milliseconds PrazoDecisao() const { return FPrazoDecisao; }
+    void SetPrazoDecisao(std::chrono::milliseconds prazo) { FPrazoDecisao = prazo; }
 
     // Convenience for the owner: the two answers.
     void EnviarAcessoLiberado();
@@ -67,8 +83,12 @@ public slots:
     void doOnRead();
 
 private:
-    void TrataTexto(const QString& texto);
+    using Relogio = std::chrono::steady_clock;
+    // `chegada`: no later than the frame's arrival.
+    void TrataTexto(const QString& texto, Relogio::time_point chegada);
     void AoErro(QAbstractSocket::SocketError erro);
+    // Bytes the system holds for the socket that it has not read yet.
+    qint64 BytesNoSistema() const;
 
     IDonoLink& FDono;
     QTcpSocket FSocket;
@@ -76,4 +96,5 @@ private:
     QString FHost;
     int FPort = 0;
     bool FLendo = false;
+    std::chrono::milliseconds FPrazoDecisao{0};
 };

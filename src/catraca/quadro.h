@@ -20,10 +20,10 @@ constexpr char FimQuadro = 0x03;
 // Bytes of a frame around its text: start, two count bytes, checksum, end.
 constexpr int MolduraQuadro = 5;
 
-// Largest text the receive side accepts in one frame. The controller's texts
-// are a few dozen characters; a count above this cannot be a real frame, so
-// its start byte is taken as noise (see DecodificadorQuadros).
-constexpr int MaxTextoRecebido = 1024;
+// Largest text the receive side accepts in one frame: any count the frame's
+// 16 bits can carry. The receive buffer never holds more than one frame of
+// this size (see DecodificadorQuadros).
+constexpr int MaxTextoRecebido = 0xFFFF;
 
 }  // namespace catraca
 
@@ -50,8 +50,9 @@ struct ItemRecebido {
 //
 // Rules, applied from the front of the buffer:
 //  1. Bytes before the first 0x02 are discarded.
-//  2. A count above the maximum text length means this 0x02 is not a frame
-//     start: that one byte is discarded and the search goes on after it.
+//  2. A count above the maximum text length (possible only when a smaller
+//     maximum is given) means this 0x02 is not a frame start: that one byte
+//     is discarded and the search goes on after it.
 //  3. Once the whole frame (N + 5 bytes) is buffered, its last byte must be
 //     0x03; if so the frame is handed out (the checksum is not checked),
 //     otherwise only the start byte is discarded and the search goes on, so a

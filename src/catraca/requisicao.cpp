@@ -34,6 +34,12 @@ bool SoBrancos(const QString& texto) {
     return true;
 }
 
+bool TemCaractereControle(const QString& texto) {
+    for (const QChar c : texto)
+        if (c.unicode() < 32 || (c.unicode() >= 127 && c.unicode() < 160)) return true;
+    return false;
+}
+
 TratamentoTexto TrataTextoRecebido(const QString& texto) {
     TratamentoTexto t;
     t.linhasLog << texto << QString();
@@ -41,5 +47,8 @@ TratamentoTexto TrataTextoRecebido(const QString& texto) {
     const QString codigo = RemoveZerosEsquerda(ObterCodigoAcesso(texto));
     if (SoBrancos(codigo)) return t;
     t.codigo = codigo;
+    // A NUL or another control character would be lost or changed on the way
+    // to the database, and the code looked up would not be the one read.
+    t.negado = TemCaractereControle(codigo);
     return t;
 }

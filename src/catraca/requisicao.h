@@ -35,13 +35,21 @@ QString RemoveZerosEsquerda(const QString& texto);
 // True when the text holds only characters with codes 0 to 32 (or nothing).
 bool SoBrancos(const QString& texto);
 
+// True when the text holds a control character (codes 0 to 31 and 127 to
+// 159). No tab is named with one, so such a card code is never a real card.
+bool TemCaractereControle(const QString& texto);
+
 // What to do with one received text.
 struct TratamentoTexto {
     QStringList linhasLog;          // added to the status log, in order
-    std::optional<QString> codigo;  // set: ask the access decision for this card code
+    std::optional<QString> codigo;  // set: this card code is answered
+    // With a code: deny it without asking the access decision (the code
+    // holds a control character, so it can match no tab).
+    bool negado = false;
 };
 
 // The text is logged followed by an empty line. A request with a card code
 // that is not blank asks for a decision on the code without leading zeros
-// (untrimmed); anything else gets no answer.
+// (untrimmed), or is denied outright when the code holds a control
+// character; anything else gets no answer.
 TratamentoTexto TrataTextoRecebido(const QString& texto);

@@ -146,11 +146,16 @@ QString Condicao(const TCampoValor& cv, bool IsPG, const TInfoCampo& aCampo, boo
         case twLikeAllOnlyNumber:
         case twLikeEndOnlyNumber: {
             const QString padrao = cv.TipoWhere == twLikeAllOnlyNumber ? pct + Rp() + pct : Rp() + pct;
+            // Every non-digit removed. PostgreSQL replaces every match only
+            // with the 'g' flag. The MySQL and MariaDB function takes three
+            // arguments and replaces every match by itself, but MariaDB stops
+            // at the first empty match, so its pattern must not match empty.
             // The function's own arguments are part of the statement, never
             // parameters.
-            return QLatin1String("regexp_replace(") + C + QLatin1String(", ") + Aspas(QStringLiteral("[^0-9]*"), IsPG) +
-                   QLatin1String(", ") + Aspas(QString(), IsPG) + QLatin1String(",") +
-                   Aspas(IsPG ? QStringLiteral("g") : QString(), IsPG) +
+            return QLatin1String("regexp_replace(") + C + QLatin1String(", ") +
+                   Aspas(IsPG ? QStringLiteral("[^0-9]*") : QStringLiteral("[^0-9]+"), IsPG) +
+                   QLatin1String(", ") + Aspas(QString(), IsPG) +
+                   (IsPG ? QLatin1String(",") + Aspas(QStringLiteral("g"), IsPG) : QString()) +
                    (IsPG ? QLatin1String(") ilike ") : QLatin1String(") like ")) + Q(padrao);
         }
         case twLikeEnd:
@@ -171,6 +176,14 @@ QString TCampoValor::GetWhere(bool IsPG, const TInfoCampo& aCampo, bool AliasTab
 QString TCampoValor::GetWhereVinculado(bool IsPG, const TInfoCampo& aCampo, bool AliasTable,
                                        TValoresVinculados& valores) const {
     return Condicao(*this, IsPG, aCampo, AliasTable, TEscritaValor(&valores));
+}
+
+QString TCampoValor::GetSetValuesVinculado(bool IsPG, const TInfoCampo& aCampo, bool AliasTable,
+                                           TValoresVinculados& valores) const {
+    // The assignment is the equality's text: column, " = ", value.
+    TCampoValor igual = *this;
+    igual.TipoWhere = twIgual;
+    return Condicao(igual, IsPG, aCampo, AliasTable, TEscritaValor(&valores));
 }
 
 QString TCampoValor::GetSetValues(bool IsPG, const TInfoCampo& aCampo, bool AliasTable) const {

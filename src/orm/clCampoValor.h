@@ -57,6 +57,9 @@ public:
     // and the value's shape, so the server prepares it once.
     QString GetWhereVinculado(bool IsPG, const TInfoCampo& aCampo, bool AliasTable,
                               TValoresVinculados& valores) const;
+    // "column = :name" for an UPDATE, the value appended to `valores`.
+    QString GetSetValuesVinculado(bool IsPG, const TInfoCampo& aCampo, bool AliasTable,
+                                  TValoresVinculados& valores) const;
     // "column = literal" for an UPDATE.
     QString GetSetValues(bool IsPG, const TInfoCampo& aCampo, bool AliasTable) const;
     // The value's literal; `aspas` encloses text values in quotes.

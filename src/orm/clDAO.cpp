@@ -4,37 +4,16 @@
 #include "plataforma/conexao.h"
 #include "plataforma/consulta.h"
 #include "plataforma/excecao.h"
+#include "utilitarios/textos.h"
 
 #include <cmath>
 
-// ---- JSON writers registered by the JSON layer ----------------------------------
+// ---- JSON and gzip text ---------------------------------------------------------
 
 namespace dao_json {
-namespace {
-TEscritorEntidade escritorEntidade = nullptr;
-TEscritorLista escritorLista = nullptr;
-TCompactador compactador = nullptr;
-[[noreturn]] void SemEscritor() {
-    throw Exception(QStringLiteral("Escritor JSON não registrado na camada de acesso a dados."));
-}
-}  // namespace
-void DefineEscritores(TEscritorEntidade entidade, TEscritorLista lista) {
-    escritorEntidade = entidade;
-    escritorLista = lista;
-}
-void DefineCompactador(TCompactador c) { compactador = c; }
-QString Json(const TclEntidade& e) {
-    if (!escritorEntidade) SemEscritor();
-    return escritorEntidade(e);
-}
-QString Json(const TListaEntidades& l) {
-    if (!escritorLista) SemEscritor();
-    return escritorLista(l);
-}
-QString Gzip(const QString& texto) {
-    if (!compactador) throw Exception(QStringLiteral("Compactador de texto não registrado na camada de acesso a dados."));
-    return compactador(texto);
-}
+QString Json(const TclEntidade& e) { return ServicosJson().Escreve(e, false); }
+QString Json(const TListaEntidades& l) { return ServicosJson().EscreveLista(l, false); }
+QString Gzip(const QString& texto) { return CompactaTextoGzip(texto); }
 }  // namespace dao_json
 
 // ---- construction -----------------------------------------------------------------
@@ -51,7 +30,7 @@ TDAOBase::~TDAOBase() = default;
 // ---- selection ----------------------------------------------------------------------
 
 void TDAOBase::PreparaSelect() {
-    if (!FQuery->SQL().isEmpty()) return;
+    if (!FQuery->SQLVazio()) return;
     QString s;
     FSQl->Select(s);
     // The builder's selection has no WHERE clause of its own, so there is
@@ -116,7 +95,7 @@ void TDAOBase::FazFind(int Limit, TListaEntidades& lista) {
         PreparaSelect();
         TControlesSuspensos suspensos(FQuery->DataSet());
         if (Limit > 0)
-            FQuery->AlteraSQL([&](const QString& sql) {
+            FQuery->AlteraSQL([Limit](const QString& sql) {
                 return TextoLinhas(sql) + QLatin1String(" limit ") + QString::number(Limit) + QLatin1Char(' ');
             });
         FQuery->Open();
@@ -218,8 +197,9 @@ void TDAOBase::FazUpdate(const QStringList& aCampos, const TclEntidade& aValue) 
 
 void TDAOBase::FazUpdate(const TCamposValor& aCampos, const TCamposValor& aChaves) {
     QString s;
-    FSQl->Update(aCampos, aChaves, s);
-    FQuery->ExecSQL(s);
+    TValoresVinculados valores;
+    FSQl->Update(aCampos, aChaves, s, &valores);
+    FQuery->ExecSQL(s, valores);
     FQuery->ClearSQL();
 }
 
@@ -232,8 +212,9 @@ void TDAOBase::FazDelete(const QString& aField, qint32 aValue, qint32 Empresa_Id
 
 void TDAOBase::FazDelete(const TCamposValor& aCampos, qint32 Empresa_Id) {
     QString s;
-    FSQl->Delete(aCampos, Empresa_Id, s);
-    FQuery->ExecSQL(s);
+    TValoresVinculados valores;
+    FSQl->Delete(aCampos, Empresa_Id, s, &valores);
+    FQuery->ExecSQL(s, valores);
     FQuery->ClearSQL();
 }
 

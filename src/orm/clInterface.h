@@ -81,15 +81,10 @@ public:
     virtual void ExecuteQuery(const QString& aQuery) = 0;
 };
 
-// The JSON and compressed-text forms of entities come from the JSON layer,
-// which sits below the mapping layer and registers its writers here (an
-// operation that needs one raises while none is registered).
+// The JSON and compressed-text forms of the data-access object: the JSON
+// layer's object writer (registered at start-up, see clEntidade.h) and the
+// gzip text compressor.
 namespace dao_json {
-using TEscritorEntidade = QString (*)(const TclEntidade&);
-using TEscritorLista = QString (*)(const TListaEntidades&);
-using TCompactador = QString (*)(const QString&);
-void DefineEscritores(TEscritorEntidade entidade, TEscritorLista lista);
-void DefineCompactador(TCompactador compactador);
 QString Json(const TclEntidade& e);
 QString Json(const TListaEntidades& l);
 QString Gzip(const QString& texto);

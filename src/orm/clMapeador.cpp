@@ -2,7 +2,6 @@
 
 #include "orm/clLiteralSQL.h"
 #include "orm/clRTTIHelper.h"
-#include "orm/datahoratexto.h"
 #include "plataforma/consulta.h"
 #include "plataforma/excecao.h"
 
@@ -101,6 +100,10 @@ TMetaEntidade::TMetaEntidade(const TInfoClasse& classe, bool pg) : classe_(&clas
         m.AutoIncMy = Tem<AutoIncMy>(a);
         m.FotoBytea = Tem<FotoBytea>(a);
         m.PfxPg = Tem<PfxPg>(a);
+        m.Leitura.Tipo = m.Tipo;
+        m.Leitura.Base = m.Base;
+        m.Leitura.FotoBytea = m.FotoBytea;
+        m.Leitura.Pfx = pg && m.PfxPg;
         m.Info.FK = pg ? Tem<FKPg>(a) : Tem<FKMy>(a);
         m.Info.VazioNull = Tem<VazioNull>(a);
         m.Info.DoubleZeroNull = Tem<DoubleZeroNull>(a);
@@ -335,12 +338,15 @@ const TMapeador& TMapeador::FieldsUpdate(const TclEntidade& aValue, const QStrin
     return *this;
 }
 
-const TMapeador& TMapeador::FieldsUpdate(const TCamposValor& aCampos, QString& aFieldsUpdate) const {
+const TMapeador& TMapeador::FieldsUpdate(const TCamposValor& aCampos, QString& aFieldsUpdate,
+                                         TValoresVinculados* valores) const {
     for (const auto& c : aCampos) {
         const TMetaPropriedade* p = meta_->Busca(c.Nome);
         if (!p) continue;
         Coluna(*p, *meta_);
-        aFieldsUpdate += c.GetSetValues(pg_, p->Info, false) + QLatin1String(", ");
+        aFieldsUpdate += (valores ? c.GetSetValuesVinculado(pg_, p->Info, false, *valores)
+                                  : c.GetSetValues(pg_, p->Info, false)) +
+                         QLatin1String(", ");
     }
     Fecha(aFieldsUpdate, 2);
     return *this;
@@ -377,12 +383,15 @@ const TMapeador& TMapeador::WhereChave(const TclEntidade& aEntity, bool AliasTab
     return *this;
 }
 
-const TMapeador& TMapeador::WhereUpdate(const TCamposValor& aCampos, QString& aWhareUpdate) const {
+const TMapeador& TMapeador::WhereUpdate(const TCamposValor& aCampos, QString& aWhareUpdate,
+                                        TValoresVinculados* valores) const {
     for (const auto& c : aCampos) {
         const TMetaPropriedade* p = meta_->Busca(c.Nome);
         if (!p || !p->Mapeado) continue;
         Coluna(*p, *meta_);
-        aWhareUpdate += c.GetWhere(pg_, p->Info, false) + QLatin1String(" and ");
+        aWhareUpdate += (valores ? c.GetWhereVinculado(pg_, p->Info, false, *valores)
+                                 : c.GetWhere(pg_, p->Info, false)) +
+                        QLatin1String(" and ");
     }
     Fecha(aWhareUpdate, 5);
     return *this;
@@ -528,141 +537,8 @@ QString TMapeador::FormataValor(const TMetaPropriedade& p, const TclEntidade& e,
 
 // ---- datasets ---------------------------------------------------------------
 
-namespace {
-bool TextoVazio(const QString& t) {
-    for (QChar c : t)
-        if (c > QLatin1Char(' ')) return false;
-    return true;
-}
-
-// Values of these kinds always have a non-blank text in the dataset, so the
-// blank-text checks below need not write it.
-bool TextoNuncaVazio(const QVariant& v) {
-    switch (v.typeId()) {
-        case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Double: case QMetaType::Bool:
-        case QMetaType::QDate: case QMetaType::QTime: case QMetaType::QDateTime:
-            return true;
-        default:
-            return false;
-    }
-}
-}  // namespace
-
-namespace {
-// A time of day as the fraction of a day. MySQL's TIME columns reach the
-// dataset as text ("hh:mm:ss", the type spans more than one day), so text
-// is read as a time before it is taken as a number.
-double HoraDoCampo(const TCampo& f) {
-    if (f.DataType() == TTipoCampo::ftString || f.DataType() == TTipoCampo::ftMemo) {
-        const QString t = f.AsString().trimmed();
-        QTime h = QTime::fromString(t, QStringLiteral("HH:mm:ss"));
-        if (!h.isValid()) h = QTime::fromString(t, QStringLiteral("HH:mm:ss.zzz"));
-        if (h.isValid()) return h.msecsSinceStartOfDay() / 86400000.0;
-    }
-    return f.AsFloat();
-}
-}  // namespace
-
 void TMapeador::SetValorPropriedade(const TMetaPropriedade& p, const TCampo& f, TclEntidade& e) const {
-    if (p.FotoBytea) {  // the picture module's converter
-        ::SetValorPropriedade(*p.Prop, pg_, f, &e);
-        return;
-    }
-    void* end = p.Prop->Endereco(e);
-    if (p.Nullable) {
-        const bool presente = !f.IsNull();
-        switch (p.Base) {
-            case TTipoValor::Integer: *static_cast<Nullable<qint32>*>(end) = presente ? Nullable<qint32>(f.AsInteger()) : Nullable<qint32>(); break;
-            case TTipoValor::Int64: *static_cast<Nullable<qint64>*>(end) = presente ? Nullable<qint64>(f.AsLargeInt()) : Nullable<qint64>(); break;
-            case TTipoValor::String: *static_cast<Nullable<QString>*>(end) = presente ? Nullable<QString>(f.AsString()) : Nullable<QString>(); break;
-            case TTipoValor::Currency: *static_cast<Nullable<Currency>*>(end) = presente ? Nullable<Currency>(f.AsCurrency()) : Nullable<Currency>(); break;
-            case TTipoValor::Double: *static_cast<Nullable<double>*>(end) = presente ? Nullable<double>(f.AsFloat()) : Nullable<double>(); break;
-            case TTipoValor::Boolean: *static_cast<Nullable<bool>*>(end) = presente ? Nullable<bool>(f.AsBoolean()) : Nullable<bool>(); break;
-            case TTipoValor::TDateTime:
-                *static_cast<Nullable<TDateTime>*>(end) = presente ? Nullable<TDateTime>(TDateTime(DataHoraPeloTexto(f.AsQVariant(), f.DataType()))) : Nullable<TDateTime>();
-                break;
-            case TTipoValor::TDate:
-                *static_cast<Nullable<TDate>*>(end) = presente ? Nullable<TDate>(TDate(DataHoraPeloTexto(f.AsQVariant(), f.DataType()))) : Nullable<TDate>();
-                break;
-            case TTipoValor::TTime:
-                *static_cast<Nullable<TTime>*>(end) = presente ? Nullable<TTime>(TTime(DataHoraPeloTexto(f.AsQVariant(), f.DataType()))) : Nullable<TTime>();
-                break;
-            default: break;
-        }
-        return;
-    }
-    if (pg_ && p.PfxPg && p.Tipo == TTipoValor::String) {
-        *static_cast<QString*>(end) = QString::fromLatin1(f.AsBytes());
-        return;
-    }
-    switch (p.Tipo) {
-        case TTipoValor::String: *static_cast<QString*>(end) = f.AsString(); break;
-        case TTipoValor::Variant: *static_cast<Variant*>(end) = Variant(f.AsString()); break;
-        case TTipoValor::Integer: {
-            // Whole numbers read back from their own text: the value itself,
-            // 0 when it does not fit.
-            const QVariant v = f.AsQVariant();
-            if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
-                const qlonglong n = v.toLongLong();
-                *static_cast<qint32*>(end) =
-                    n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max()
-                        ? static_cast<qint32>(n) : 0;
-                break;
-            }
-            const QString t = f.AsString().trimmed();
-            if (!TextoVazio(t)) {
-                bool ok = false;
-                const qint32 v = t.toInt(&ok);
-                *static_cast<qint32*>(end) = ok ? v : 0;
-            }
-            break;
-        }
-        case TTipoValor::Int64: {
-            const QVariant v = f.AsQVariant();
-            if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
-                *static_cast<qint64*>(end) = v.toLongLong();
-                break;
-            }
-            const QString t = f.AsString().trimmed();
-            if (!TextoVazio(t)) {
-                bool ok = false;
-                const qint64 v = t.toLongLong(&ok);
-                *static_cast<qint64*>(end) = ok ? v : 0;
-            }
-            break;
-        }
-        case TTipoValor::Boolean: {
-            // "True"/"False" and a number's text, read the same way.
-            const QVariant v = f.AsQVariant();
-            if (v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::Int) {
-                *static_cast<bool*>(end) = v.typeId() == QMetaType::Bool ? v.toBool() : v.toInt() != 0;
-                break;
-            }
-            const QString t = f.AsString();
-            *static_cast<bool*>(end) =
-                !(t.isEmpty() || t == QLatin1String("0") || t.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0);
-            break;
-        }
-        case TTipoValor::Double:
-        case TTipoValor::Currency:
-        case TTipoValor::TDate:
-        case TTipoValor::TTime:
-        case TTipoValor::TDateTime: {
-            if (f.IsNull() || (!TextoNuncaVazio(f.AsQVariant()) && TextoVazio(f.AsString()))) break;
-            switch (p.Tipo) {
-                case TTipoValor::Double: *static_cast<double*>(end) = f.AsFloat(); break;
-                case TTipoValor::Currency: *static_cast<Currency*>(end) = f.AsCurrency(); break;
-                case TTipoValor::TDate: *static_cast<TDate*>(end) = TDate(f.AsDateTime().valor); break;
-                case TTipoValor::TTime: *static_cast<TTime*>(end) = TTime(HoraDoCampo(f)); break;
-                default: *static_cast<TDateTime*>(end) = TDateTime(f.AsFloat()); break;
-            }
-            break;
-        }
-        case TTipoValor::Bytes:
-            if (!f.IsNull()) *static_cast<QByteArray*>(end) = f.AsBytes();
-            break;
-        default: break;
-    }
+    LeCampo(p.Leitura, *p.Prop, f, e);
 }
 
 namespace {
@@ -711,6 +587,10 @@ const TMapeador& TMapeador::EntityToDataSet(TConsulta& aDataSet, const TclEntida
     for (const auto& p : meta_->Propriedades()) {
         TCampo* f = aDataSet.FindField(p.NomeField);
         if (!f || f->ReadOnly() || (IgnorePKPg && p.PKPg)) continue;
+        if (p.Tipo == TTipoValor::Blob) {
+            f->SetAsBytes(static_cast<const TBlob*>(p.Prop->Endereco(aEntity))->ToBytes());
+            continue;
+        }
         Variant valor = p.Prop->GetValor(aEntity);
         if (valor.tipo() == Variant::Tipo::Texto &&
             (f->DataType() == TTipoCampo::ftString || f->DataType() == TTipoCampo::ftMemo))
@@ -758,7 +638,7 @@ void TMapeador::CopyObject(const TclEntidade& Source, TclEntidade& Dest) {
         const TPropriedade* d = cd.Propriedade(p.Nome());
         if (!d || d->Tipo().Tipo() != p.Tipo().Tipo() || d->Tipo().Base() != p.Tipo().Base()) continue;
         if (p.Tipo().Tipo() == TTipoValor::Objeto || p.Tipo().Tipo() == TTipoValor::Lista ||
-            p.Tipo().Tipo() == TTipoValor::Bytes)
+            p.Tipo().Tipo() == TTipoValor::Bytes || p.Tipo().Tipo() == TTipoValor::Blob)
             continue;
         d->SetValor(Dest, p.GetValor(Source));
     }

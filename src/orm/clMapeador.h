@@ -15,6 +15,7 @@
 #include "orm/clCampoValor.h"
 #include "orm/clEntidade.h"
 #include "orm/clInfoCampo.h"
+#include "orm/clRTTIHelper.h"
 
 #include <QHash>
 #include <QString>
@@ -47,6 +48,7 @@ struct TMetaPropriedade {
     bool AutoIncMy = false;
     bool FotoBytea = false;
     bool PfxPg = false;
+    TRegraLeitura Leitura;     // how a dataset field is read into it
     bool InsertCom(bool ignoreAutoInc) const { return Insert && !(ignoreAutoInc && AutoInc); }
 };
 
@@ -111,12 +113,15 @@ public:
     const TMapeador& FieldsUpsert(bool IgnoreAutoInc, QString& aUpsert) const;
     const TMapeador& FieldsUpdate(const TclEntidade& aValue, QString& aFieldsUpdate) const;
     const TMapeador& FieldsUpdate(const TclEntidade& aValue, const QStringList& aCampos, QString& aFieldsUpdate) const;
-    const TMapeador& FieldsUpdate(const TCamposValor& aCampos, QString& aFieldsUpdate) const;
+    // With `valores`, the values are bound (":name" parameters appended there).
+    const TMapeador& FieldsUpdate(const TCamposValor& aCampos, QString& aFieldsUpdate,
+                                  TValoresVinculados* valores = nullptr) const;
     const TMapeador& ValuesInsert(bool IgnoreAutoInc, const TclEntidade& Item, QString& aValues) const;
     const TMapeador& ValuesInsert(bool IgnoreAutoInc, const TListaEntidades& Lista, QString& aValues) const;
     const TMapeador& OrderByPKs(QString& aOrder) const;
     const TMapeador& WhereChave(const TclEntidade& aEntity, bool AliasTable, QString& aWhereChave) const;
-    const TMapeador& WhereUpdate(const TCamposValor& aCampos, QString& aWhareUpdate) const;
+    const TMapeador& WhereUpdate(const TCamposValor& aCampos, QString& aWhareUpdate,
+                                 TValoresVinculados* valores = nullptr) const;
 
     const TMapeador& SetEmpresaID(qint32 EmpresaID, TclEntidade& aEntity) const;
     qint32 GetAutoIncMy(const TclEntidade& aEntity) const;

@@ -42,15 +42,20 @@ std::unique_ptr<TConexao> TclQuery::ClonaConexao(const TConexao& aConnection) {
 }
 
 TclQuery& TclQuery::AddWhere(const QString& aValue) {
+    if (!FValores.isEmpty())
+        FEdicoesTexto.push_back([aValue](const QString& s) { return TextoSQL::AdicionaWhere(s, aValue); });
     FQuery->AddWhere(aValue);
-    FTexto = FValores.isEmpty() ? FQuery->SQL() : TextoSQL::AdicionaWhere(FTexto, aValue);
     aplicaValores();
     return *this;
 }
 
 TclQuery& TclQuery::AddWhere(const QString& aTexto, const QString& aVinculado,
                              const QList<QPair<QString, QVariant>>& valores) {
-    FTexto = TextoSQL::AdicionaWhere(FValores.isEmpty() ? FQuery->SQL() : FTexto, aTexto);
+    if (FValores.isEmpty()) {
+        FBaseTexto = FQuery->SQL();
+        FEdicoesTexto.clear();
+    }
+    FEdicoesTexto.push_back([aTexto](const QString& s) { return TextoSQL::AdicionaWhere(s, aTexto); });
     FValores += valores;
     FQuery->AddWhere(aVinculado);
     aplicaValores();
@@ -65,20 +70,29 @@ void TclQuery::aplicaValores() {
 TclQuery& TclQuery::DeleteWhere() {
     FQuery->DeleteWhere();
     FValores.clear();
-    FTexto.clear();
+    FBaseTexto.clear();
+    FEdicoesTexto.clear();
     return *this;
 }
 
-QString TclQuery::SQL() const { return FValores.isEmpty() ? FQuery->SQL() : FTexto; }
+bool TclQuery::SQLVazio() const { return FQuery->SQL().isEmpty(); }
+
+QString TclQuery::SQL() const {
+    if (FValores.isEmpty()) return FQuery->SQL();
+    QString s = FBaseTexto;
+    for (const auto& f : FEdicoesTexto) s = f(s);
+    return s;
+}
 
 void TclQuery::SetSQL(const QString& aSQL) {
     FValores.clear();
-    FTexto.clear();
+    FBaseTexto.clear();
+    FEdicoesTexto.clear();
     FQuery->SetSQL(aSQL);
 }
 
 void TclQuery::AlteraSQL(const std::function<QString(const QString&)>& f) {
-    if (!FValores.isEmpty()) FTexto = f(FTexto);
+    if (!FValores.isEmpty()) FEdicoesTexto.push_back(f);
     FQuery->SetSQL(f(FQuery->SQL()));
     aplicaValores();
 }
@@ -95,12 +109,20 @@ void TclQuery::Close() { FQuery->Close(); }
 TCampo* TclQuery::FieldByName(const QString& aName) const { return FQuery->FindField(aName); }
 
 TclQuery& TclQuery::OrderBy(const QString& aOrder) {
-    AlteraSQL([&](const QString& s) { return TextoSQL::DefineOrderBy(s, aOrder); });
+    AlteraSQL([aOrder](const QString& s) { return TextoSQL::DefineOrderBy(s, aOrder); });
     return *this;
 }
 
 TclQuery& TclQuery::ExecSQL(const QString& aSQL) {
     if (!aSQL.trimmed().isEmpty()) SetSQL(aSQL);
+    FQuery->ExecSQL();
+    return *this;
+}
+
+TclQuery& TclQuery::ExecSQL(const QString& aSQL, const QList<QPair<QString, QVariant>>& valores) {
+    SetSQL(aSQL);
+    for (const auto& v : valores)
+        if (TParametro* p = FQuery->FindParam(v.first)) p->SetValorQt(v.second);
     FQuery->ExecSQL();
     return *this;
 }

@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TConexao;
 class TConsulta;
@@ -43,7 +44,9 @@ public:
     // of the bound conditions written in.
     QString SQL() const;
     void SetSQL(const QString& aSQL);
-    // Rewrites the statement (both its shown and its running form).
+    bool SQLVazio() const;
+    // Rewrites the statement (both its shown and its running form); `f` is
+    // kept, so it must own what it uses.
     void AlteraSQL(const std::function<QString(const QString&)>& f);
     // Values bound so far (parameter name, value), in order.
     const QList<QPair<QString, QVariant>>& Valores() const { return FValores; }
@@ -55,6 +58,8 @@ public:
     TCampo* FieldByName(const QString& aName) const;
     TclQuery& OrderBy(const QString& aOrder);
     TclQuery& ExecSQL(const QString& aSQL = QString());
+    // Runs a statement whose ":name" parameters take these values.
+    TclQuery& ExecSQL(const QString& aSQL, const QList<QPair<QString, QVariant>>& valores);
     TclQuery& InsertOrEdit();
     TclQuery& ApplyUpdates();
     qint32 UltimoId() const;
@@ -63,7 +68,11 @@ private:
     void aplicaValores();
 
     bool FMysql = false;
-    QString FTexto;  // the statement with the values written in
+    // The statement with the values written in, kept as the text before the
+    // first bound condition and the edits made since, applied when SQL()
+    // asks for it (the running form never needs it).
+    QString FBaseTexto;
+    std::vector<std::function<QString(const QString&)>> FEdicoesTexto;
     QList<QPair<QString, QVariant>> FValores;
     TConexao* FConnection = nullptr;
     std::unique_ptr<TConsulta> FQuery;

@@ -174,6 +174,7 @@ Variant ValorPropriedade(const TPropriedade& p, const TclEntidade* instancia) {
     }
     switch (t.Tipo()) {
         case TTipoValor::Bytes:
+        case TTipoValor::Blob:
         case TTipoValor::Objeto:
         case TTipoValor::Lista: return Variant();
         default: return p.GetValor(*instancia);
@@ -220,14 +221,17 @@ void SetNullableVariant(const TPropriedade& p, TclEntidade* instancia, const TIn
         case TTipoValor::Double:
             *static_cast<Nullable<double>*>(e) = presente ? Nullable<double>(valor.ParaDouble()) : Nullable<double>(valor);
             return;
-        case TTipoValor::Boolean: *static_cast<Nullable<bool>*>(e) = Nullable<bool>(valor); return;
+        case TTipoValor::Boolean:
+            // Converted as a dataset field is read (1, "True", ...).
+            *static_cast<Nullable<bool>*>(e) = presente ? Nullable<bool>(valor.ParaBooleano()) : Nullable<bool>();
+            return;
         case TTipoValor::TDateTime:
         case TTipoValor::TDate:
         case TTipoValor::TTime: {
-            // A date Variant is taken as it is (a time of day alone would not
-            // survive the trip through text); text is read by its layouts.
-            double d = 0.0;
-            if (presente) d = valor.tipo() == Variant::Tipo::Data ? valor.flutuanteBruto() : TextoParaDataHora(valor.ParaTexto());
+            // Through the value's text, as a dataset field is read: a date
+            // Variant gives "dd/mm/yyyy[ hh:nn:ss]" and a time of day alone
+            // (day 0) fits no layout, so it reads as 0.
+            const double d = presente ? TextoParaDataHora(valor.ParaTexto()) : 0.0;
             if (tipo.Base() == TTipoValor::TDateTime)
                 *static_cast<Nullable<TDateTime>*>(e) = presente ? Nullable<TDateTime>(TDateTime(d)) : Nullable<TDateTime>();
             else if (tipo.Base() == TTipoValor::TDate)

@@ -125,16 +125,25 @@ bool IsNullableVazio(const TPropriedade& p, const TclEntidade* instancia);
 
 // Field -> property: SetNullableField for a Nullable, SetValorField otherwise.
 void SetValorPropriedade(const TPropriedade& p, bool IsPg, const TCampo& campo, TclEntidade* instancia);
-// Nullable property from a dataset field (NULL gives no value).
+// Nullable property from a dataset field (NULL gives no value; dates through
+// their text, so a time of day alone holds 0).
 void SetNullableField(const TPropriedade& p, const TCampo& campo, TclEntidade* instancia);
 // Any other property from a dataset field; the property keeps its value when
-// the field gives nothing for its kind (a blank integer, for instance).
+// the field gives nothing for its kind (a blank integer, for instance). A
+// FotoBytea column gives its picture as Base64 JPEG text (empty on any
+// failure); a TBlob takes the field's bytes.
 void SetValorField(const TPropriedade& p, bool IsPg, const TCampo& campo, TclEntidade* instancia);
-// Nullable property from a Variant (used when reading JSON).
+// Nullable property from a Variant (used when reading JSON); the same rules
+// as SetNullableField, dates through the Variant's text.
 void SetNullableVariant(const TPropriedade& p, TclEntidade* instancia, const TInfoTipo& tipo, const Variant& valor);
 
-// Picture columns (FotoBytea): the converter that turns the field's picture
-// into Base64 JPEG text is registered by the picture module. Reading such a
-// column without a registered converter raises an Exception.
-using TConversorFoto = QString (*)(const TCampo& campo);
-void DefineConversorFoto(TConversorFoto conversor);
+// The one reader of dataset fields into properties, behind the routines above
+// and the mapper (which passes what it read from the attributes once per
+// class). `pfx`: PfxPg in PostgreSQL.
+struct TRegraLeitura {
+    TTipoValor Tipo = TTipoValor::Variant;  // declared kind
+    TTipoValor Base = TTipoValor::Variant;  // kind inside a Nullable
+    bool FotoBytea = false;
+    bool Pfx = false;
+};
+void LeCampo(const TRegraLeitura& regra, const TPropriedade& p, const TCampo& f, TclEntidade& instancia);

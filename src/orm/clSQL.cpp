@@ -1,5 +1,7 @@
 #include "orm/clSQL.h"
 
+#include <QHash>
+
 QString TConstrutorSQL::Tabela(bool comAlias) const {
     QString t;
     FRtti.TableName(t, comAlias);
@@ -14,9 +16,19 @@ QString TConstrutorSQL::Joins() const {
 }
 
 TConstrutorSQL& TConstrutorSQL::Select(QString& aSQL) {
+    // The whole selection of an entity never changes: written once per
+    // entity and dialect.
+    thread_local QHash<const TMetaEntidade*, QString> prontos;
+    const TMetaEntidade* meta = &FRtti.Meta();
+    auto it = prontos.constFind(meta);
+    if (it != prontos.constEnd()) {
+        aSQL = *it;
+        return *this;
+    }
     QString s;
     FRtti.FieldsSelect(s);
     aSQL = QLatin1String("SELECT ") + s + QLatin1String(" FROM ") + Tabela(true) + Joins();
+    prontos.insert(meta, aSQL);
     return *this;
 }
 
@@ -131,11 +143,12 @@ TConstrutorSQL& TConstrutorSQL::Update(const TclEntidade& aValue, const QStringL
     return *this;
 }
 
-TConstrutorSQL& TConstrutorSQL::Update(const TCamposValor& aCampos, const TCamposValor& aChaves, QString& aSQL) {
+TConstrutorSQL& TConstrutorSQL::Update(const TCamposValor& aCampos, const TCamposValor& aChaves, QString& aSQL,
+                                       TValoresVinculados* valores) {
     QString p, d;
     const QString t = Tabela(false);
-    FRtti.FieldsUpdate(aCampos, p);
-    FRtti.WhereUpdate(aChaves, d);
+    FRtti.FieldsUpdate(aCampos, p, valores);
+    FRtti.WhereUpdate(aChaves, d, valores);
     aSQL += QLatin1String("UPDATE ") + t + QLatin1String(" SET ") + p + QLatin1String(" WHERE ") + d;
     return *this;
 }
@@ -154,9 +167,10 @@ TConstrutorSQL& TConstrutorSQL::Delete(const QString& aField, qint32 aValue, qin
     return *this;
 }
 
-TConstrutorSQL& TConstrutorSQL::Delete(const TCamposValor& aCampos, qint32 Empresa_Id, QString& aSQL) {
+TConstrutorSQL& TConstrutorSQL::Delete(const TCamposValor& aCampos, qint32 Empresa_Id, QString& aSQL,
+                                       TValoresVinculados* valores) {
     QString d;
-    FRtti.WhereUpdate(aCampos, d);
+    FRtti.WhereUpdate(aCampos, d, valores);
     aSQL = QLatin1String("DELETE FROM ") + Tabela(false) + QLatin1String(" WHERE ") + d;
     if (!FPg && Empresa_Id > 0) aSQL += QLatin1String(" and empresa_id = ") + QString::number(Empresa_Id);
     return *this;

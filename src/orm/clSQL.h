@@ -34,11 +34,15 @@ public:
     TConstrutorSQL& InsertList(bool IgnoreAutoInc, const TListaEntidades& Lista, QString& aSQL);
     TConstrutorSQL& Update(const TclEntidade& aValue, QString& aSQL);
     TConstrutorSQL& Update(const TclEntidade& aValue, const QStringList& aCampos, QString& aSQL);
-    TConstrutorSQL& Update(const TCamposValor& aCampos, const TCamposValor& aChaves, QString& aSQL);
+    // With `valores`, the descriptors' values are bound (":name" parameters
+    // appended there) instead of written in.
+    TConstrutorSQL& Update(const TCamposValor& aCampos, const TCamposValor& aChaves, QString& aSQL,
+                           TValoresVinculados* valores = nullptr);
     TConstrutorSQL& Order(const TCamposOrder& aCampos, QString& aOrder);
     // Raises when aField is the logical name of no property.
     TConstrutorSQL& Delete(const QString& aField, qint32 aValue, qint32 Empresa_Id, QString& aSQL);
-    TConstrutorSQL& Delete(const TCamposValor& aCampos, qint32 Empresa_Id, QString& aSQL);
+    TConstrutorSQL& Delete(const TCamposValor& aCampos, qint32 Empresa_Id, QString& aSQL,
+                           TValoresVinculados* valores = nullptr);
 
 private:
     QString Tabela(bool comAlias) const;

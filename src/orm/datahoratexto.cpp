@@ -50,9 +50,9 @@ std::optional<double> aplica(const QString& texto, const Leiaute& l) {
 }  // namespace
 
 QString FormataDataHora(const QString& formato, double valor) {
-    const QDateTime dt = ParaQDateTime(valor);
-    const QDate d = dt.date();
-    const QTime t = dt.time();
+    QDate d;
+    QTime t;
+    ParaDataEHora(valor, d, t);
     const auto& f = FormatSettings();
     QString r;
     const int n = formato.size();

@@ -53,7 +53,8 @@ TGrupoTipo TInfoTipo::GrupoDe(TTipoValor t) {
         case TTipoValor::TTime:
         case TTipoValor::TDateTime: return TGrupoTipo::Flutuante;
         case TTipoValor::Boolean: return TGrupoTipo::Enumeracao;
-        case TTipoValor::Nullable: return TGrupoTipo::Registro;
+        case TTipoValor::Nullable:
+        case TTipoValor::Blob: return TGrupoTipo::Registro;
         case TTipoValor::Bytes: return TGrupoTipo::ArrayDinamico;
         case TTipoValor::Objeto:
         case TTipoValor::Lista: return TGrupoTipo::Outro;
@@ -74,6 +75,7 @@ QString TInfoTipo::NomeDe(TTipoValor t) {
         case TTipoValor::TDateTime: return QStringLiteral("TDateTime");
         case TTipoValor::Variant: return QStringLiteral("Variant");
         case TTipoValor::Bytes: return QStringLiteral("TBytes");
+        case TTipoValor::Blob: return QStringLiteral("TBlob");
         case TTipoValor::Nullable: return QStringLiteral("Nullable");
         case TTipoValor::Objeto: return QStringLiteral("TObject");
         case TTipoValor::Lista: return QStringLiteral("TObjectList");
@@ -105,6 +107,7 @@ Variant TPropriedade::GetValor(const TclEntidade& e) const {
         case TTipoValor::Variant: return *static_cast<const Variant*>(p);
         case TTipoValor::Nullable: return nullableParaVariant(tipo_.Base(), p);
         case TTipoValor::Bytes:
+        case TTipoValor::Blob:
         case TTipoValor::Objeto:
         case TTipoValor::Lista: break;
     }
@@ -126,6 +129,7 @@ void TPropriedade::SetValor(TclEntidade& e, const Variant& v) const {
         case TTipoValor::Variant: *static_cast<Variant*>(p) = v; return;
         case TTipoValor::Nullable: variantParaNullable(tipo_.Base(), p, v); return;
         case TTipoValor::Bytes:
+        case TTipoValor::Blob:
         case TTipoValor::Objeto:
         case TTipoValor::Lista: break;
     }

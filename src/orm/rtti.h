@@ -46,13 +46,14 @@
 // Value kinds of a member type:
 //   QString String | bool Boolean | qint32 Integer | qint64 Int64 | double Double
 //   Currency Currency | TDate | TTime | TDateTime | Variant | Nullable<one of
-//   these but Variant> Nullable | QByteArray Bytes | std::shared_ptr<E> Objeto
-//   (E an entity) | std::shared_ptr<TObjectList<E>> Lista.
-// GetValor/SetValor refuse Objeto, Lista and Bytes (EVariantTypeCastError
+//   these but Variant> Nullable | QByteArray Bytes | TBlob Blob |
+//   std::shared_ptr<E> Objeto (E an entity) | std::shared_ptr<TObjectList<E>> Lista.
+// GetValor/SetValor refuse Objeto, Lista, Bytes and Blob (EVariantTypeCastError
 // "Invalid variant type conversion"); reach them through Objeto()/Lista()/
 // Ponteiro<>(). Nested objects and lists are shared pointers: copying a
 // property (CopiaValor) shares the nested object, it does not duplicate it.
 #include "orm/clAtributo.h"
+#include "orm/clBlob.h"
 #include "orm/clNullable.h"
 #include "plataforma/datahora.h"
 #include "plataforma/moeda.h"
@@ -74,6 +75,7 @@ enum class TTipoValor : quint8 {
     String, Boolean, Integer, Int64, Double, Currency, TDate, TTime, TDateTime, Variant,
     Nullable,  // Nullable<Base>
     Bytes,     // dynamic byte array
+    Blob,      // TBlob (a record: bytes with their Base64 text)
     Objeto,    // nested entity (shared pointer)
     Lista,     // owning list of entities (shared pointer)
 };
@@ -86,7 +88,7 @@ enum class TGrupoTipo : quint8 {
     Inteiro64,      // Int64
     Flutuante,      // Double, Currency, TDate, TTime, TDateTime
     Enumeracao,     // Boolean
-    Registro,       // Nullable<...>
+    Registro,       // Nullable<...>, TBlob
     ArrayDinamico,  // Bytes
     Outro,          // Objeto, Lista
 };
@@ -104,7 +106,7 @@ public:
     bool EhNullable() const { return tipo_ == TTipoValor::Nullable; }
     TGrupoTipo Grupo() const { return GrupoDe(tipo_); }
     // Full type name: "Integer", "string", "Nullable<System.TDateTime>",
-    // "TPedido", "TObjectList<TProdutoPedido>", "TBytes".
+    // "TPedido", "TObjectList<TProdutoPedido>", "TBytes", "TBlob".
     QString Nome() const;
     // Entity class of an Objeto, or of the items of a Lista; nullptr otherwise.
     const TInfoClasse* Classe() const { return classe_ ? &classe_() : nullptr; }
@@ -133,6 +135,7 @@ PAVIK_TRACO(TTime, TTime)
 PAVIK_TRACO(TDateTime, TDateTime)
 PAVIK_TRACO(Variant, Variant)
 PAVIK_TRACO(QByteArray, Bytes)
+PAVIK_TRACO(TBlob, Blob)
 #undef PAVIK_TRACO
 template <class B> struct TracoTipo<Nullable<B>> {
     static constexpr TInfoTipo info() { return {TTipoValor::Nullable, TracoTipo<B>::info().Tipo()}; }
@@ -211,11 +214,12 @@ public:
     const TListaAtributos& Atributos() const { return atributos_; }
 
     // The value as a Variant: plain kinds as their Variant (dates as date
-    // Variants), Nullable through ToVariant. Objeto, Lista, Bytes raise.
+    // Variants), Nullable through ToVariant. Objeto, Lista, Bytes, Blob raise.
     Variant GetValor(const TclEntidade& e) const;
     // Writes a Variant: plain kinds through the Variant's conversions
     // (ParaInt32, ParaTexto, ...), Nullable through Nullable<T>(Variant)
-    // (strict). On error the property is unchanged.
+    // (strict). On error the property is unchanged. Objeto, Lista, Bytes and
+    // Blob raise.
     void SetValor(TclEntidade& e, const Variant& v) const;
 
     // Typed access: the member when its type is exactly V, else nullptr.

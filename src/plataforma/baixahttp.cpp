@@ -5,8 +5,21 @@
 #include <memory>
 
 namespace {
+// Where the body goes, and how much of it may be kept.
+struct Corpo {
+    QByteArray* dados;
+    qint64 maximo;  // 0 or less: no limit
+    bool excedeu = false;
+};
+
 size_t recebe(char* dados, size_t tamanho, size_t n, void* destino) {
-    static_cast<QByteArray*>(destino)->append(dados, static_cast<qsizetype>(tamanho * n));
+    Corpo& corpo = *static_cast<Corpo*>(destino);
+    const auto bytes = static_cast<qint64>(tamanho * n);
+    if (corpo.maximo > 0 && corpo.dados->size() + bytes > corpo.maximo) {
+        corpo.excedeu = true;
+        return 0;  // ends the transfer
+    }
+    corpo.dados->append(dados, static_cast<qsizetype>(bytes));
     return tamanho * n;
 }
 
@@ -23,7 +36,7 @@ struct FechaLista {
 };
 }  // namespace
 
-TResultadoBaixa BaixaHttp(const QString& url, int tempoLimiteSegundos) {
+TResultadoBaixa BaixaHttp(const QString& url, int tempoLimiteSegundos, qint64 tamanhoMaximo) {
     iniciaCurl();
     std::unique_ptr<CURL, FechaCurl> c(curl_easy_init());
     if (!c) throw EBaixaHttp(QStringLiteral("Não foi possível iniciar o cliente HTTP."));
@@ -47,9 +60,18 @@ TResultadoBaixa BaixaHttp(const QString& url, int tempoLimiteSegundos) {
     curl_easy_setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, erro);
     curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, recebe);
-    curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &r.dados);
+    Corpo corpo{&r.dados, tamanhoMaximo};
+    curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &corpo);
+    // A body announced larger than the limit is refused before it comes.
+    if (tamanhoMaximo > 0) curl_easy_setopt(c.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(tamanhoMaximo));
 
     const CURLcode res = curl_easy_perform(c.get());
+    if (corpo.excedeu || res == CURLE_FILESIZE_EXCEEDED) {
+        r.dados.clear();
+        throw EBaixaHttp(QStringLiteral("Falha ao baixar %1: a resposta passa do limite de %2 bytes")
+                             .arg(url)
+                             .arg(tamanhoMaximo));
+    }
     if (res != CURLE_OK) {
         const QString motivo = erro[0] ? QString::fromUtf8(erro) : QString::fromUtf8(curl_easy_strerror(res));
         throw EBaixaHttp(QStringLiteral("Falha ao baixar %1: %2").arg(url, motivo));

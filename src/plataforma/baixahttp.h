@@ -21,7 +21,8 @@ struct TResultadoBaixa {
     bool tlsVerificado = false;
 };
 
-// Downloads the address. A transfer failure or an HTTP status of 400 or
-// above raises EBaixaHttp. Only http and https are followed; a download
-// that starts on https never leaves it.
-TResultadoBaixa BaixaHttp(const QString& url, int tempoLimiteSegundos = 120);
+// Downloads the address into memory, keeping at most tamanhoMaximo bytes of
+// body (0 or less: no limit). A transfer failure, a body larger than that or
+// an HTTP status of 400 or above raises EBaixaHttp. Only http and https are
+// followed; a download that starts on https never leaves it.
+TResultadoBaixa BaixaHttp(const QString& url, int tempoLimiteSegundos = 120, qint64 tamanhoMaximo = 0);

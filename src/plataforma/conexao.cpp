@@ -114,6 +114,9 @@ void TConexao::configura(QSqlDatabase& db) const {
         if (resta >= 0) segundos = std::max(2, std::min(segundos > 0 ? segundos : 2, static_cast<int>((resta + 999) / 1000)));
         if (segundos > 0) opcoes << QStringLiteral("connect_timeout=%1").arg(segundos);
         if (!nomeAplicacao_.isEmpty()) opcoes << QStringLiteral("application_name=") + opcaoPg(nomeAplicacao_);
+        // -1 is Qt's "no port" (the library's default would be used): the
+        // port as written goes to the library, which refuses it.
+        if (porta_ == -1) opcoes << QStringLiteral("port=-1");
     }
     db.setConnectOptions(opcoes.join(QLatin1Char(';')));
 }
@@ -371,6 +374,21 @@ void TConexao::esqueceSessaoPg() {
     preparadas_.clear();
     ordemPreparadas_.clear();
     tabelasPorOid_.clear();
+    preparadasQt_.clear();
+    ordemPreparadasQt_.clear();
+}
+
+std::shared_ptr<QSqlQuery> TConexao::PreparadaQt(const QString& texto) {
+    if (!Connected()) Connect();
+    auto it = preparadasQt_.constFind(texto);
+    if (it != preparadasQt_.constEnd()) return *it;
+    auto q = std::make_shared<QSqlQuery>(Banco());
+    q->setForwardOnly(true);
+    if (!q->prepare(texto)) LancaErroComando(q->lastError());
+    if (ordemPreparadasQt_.size() >= MaxPreparadas) preparadasQt_.remove(ordemPreparadasQt_.takeFirst());
+    preparadasQt_.insert(texto, q);
+    ordemPreparadasQt_.append(texto);
+    return q;
 }
 
 PGconn* TConexao::conexaoPg() {

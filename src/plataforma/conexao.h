@@ -169,6 +169,10 @@ public:
     static bool TextoPg(const QVariant& v, std::optional<QByteArray>& texto);
     // Name of the table with that oid (PostgreSQL), read once per connection.
     QString NomeTabelaPg(quint32 oid);
+    // A Qt query prepared once per connection and text (with "?" markers),
+    // for MySQL and for values only the Qt driver binds. Shared by the
+    // datasets that run that text; released before the connection closes.
+    std::shared_ptr<QSqlQuery> PreparadaQt(const QString& textoPosicional);
     // Statements prepared by ExecutaPreparadoPg that the connection keeps.
     int PreparadasPg() const { return static_cast<int>(preparadas_.size()); }
 
@@ -216,6 +220,8 @@ private:
     QList<QByteArray> ordemPreparadas_;
     quint64 proximaPreparada_ = 0;
     QHash<quint32, QString> tabelasPorOid_;
+    QHash<QString, std::shared_ptr<QSqlQuery>> preparadasQt_;
+    QStringList ordemPreparadasQt_;
     QHash<QString, std::shared_ptr<TInfoTabela>> catalogo_;
 };
 

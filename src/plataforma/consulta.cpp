@@ -158,12 +158,9 @@ void TConsulta::Open() {
     if (!params_.empty()) {
         if (!preparada_ || textoPreparado_ != sql_) {
             descartaPreparo();
-            auto nova = std::make_unique<QSqlQuery>(conexao_->Banco());
-            nova->setForwardOnly(true);
             QStringList ordem;
             const QString posicional = TextoSQL::ParaPosicional(sql_, &ordem);
-            if (!nova->prepare(posicional)) conexao_->LancaErroComando(nova->lastError());
-            preparada_ = std::move(nova);
+            preparada_ = conexao_->PreparadaQt(posicional);
             textoPreparado_ = sql_;
             ordemPreparada_ = ordem;
         }
@@ -210,6 +207,14 @@ void TConsulta::Open() {
 }
 
 bool TConsulta::abrePreparadaPg() {
+    TResultadoPg r = executaPreparadaPg();
+    if (!r) return false;
+    carregaCamposPg(r.get());
+    carregaLinhasPg(r.get(), conexao_->Banco().numericalPrecisionPolicy());
+    return true;
+}
+
+TResultadoPg TConsulta::executaPreparadaPg() {
     if (textoNumerado_.isEmpty() || textoPreparado_ != sql_) {
         descartaPreparo();
         textoNumerado_ = TextoSQL::ParaNumerado(sql_, &nomesNumerados_);
@@ -219,12 +224,10 @@ bool TConsulta::abrePreparadaPg() {
     TValoresPg valores(static_cast<size_t>(nomesNumerados_.size()));
     for (qsizetype k = 0; k < nomesNumerados_.size(); ++k) {
         const TParametro* achado = FindParam(nomesNumerados_[k]);
-        if (!TConexao::TextoPg(achado ? achado->ValorQt() : QVariant(), valores[static_cast<size_t>(k)])) return false;
+        if (!TConexao::TextoPg(achado ? achado->ValorQt() : QVariant(), valores[static_cast<size_t>(k)]))
+            return nullptr;
     }
-    TResultadoPg r = conexao_->ExecutaPreparadoPg(numeradoUtf8_, valores);
-    carregaCamposPg(r.get());
-    carregaLinhasPg(r.get(), conexao_->Banco().numericalPrecisionPolicy());
-    return true;
+    return conexao_->ExecutaPreparadoPg(numeradoUtf8_, valores);
 }
 
 void TConsulta::carregaLinhasPg(const PGresult* r, QSql::NumericalPrecisionPolicy politica) {
@@ -290,6 +293,12 @@ void TConsulta::Close() {
 int TConsulta::ExecSQL() {
     verificaConexao();
     if (sql_.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("SQL statement is empty"));
+    if (!params_.empty() && conexao_->EhPostgreSQL()) {
+        if (TResultadoPg r = executaPreparadaPg()) {
+            linhasAfetadas_ = QByteArray(PQcmdTuples(r.get())).toInt();
+            return linhasAfetadas_;
+        }
+    }
     QSqlQuery q(conexao_->Banco());
     q.setForwardOnly(true);
     executaConsulta(q);

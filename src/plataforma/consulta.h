@@ -232,6 +232,9 @@ private:
     // values the server takes as text); false when the values need the
     // Qt driver.
     bool abrePreparadaPg();
+    // Runs the statement on the connection's prepared statement; null when
+    // a value needs the Qt driver.
+    TResultadoPg executaPreparadaPg();
     // The common end of Open once the rows are loaded.
     void concluiAbertura();
     void carregaLinhasPg(const PGresult* r, QSql::NumericalPrecisionPolicy politica);
@@ -292,7 +295,7 @@ private:
     int desabilitados_ = 0;
     bool dadosPendentes_ = false;
 
-    std::unique_ptr<QSqlQuery> preparada_;          // reused prepared statement
+    std::shared_ptr<QSqlQuery> preparada_;          // the connection's prepared statement
     QString textoPreparado_;
     QStringList ordemPreparada_;
     // The statement numbered for libpq ($1...) with the parameter name of

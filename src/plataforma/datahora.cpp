@@ -1,5 +1,8 @@
 #include "plataforma/datahora.h"
 
+#include <QtGlobal>
+#include <ctime>
+
 #include <cmath>
 
 QDate DataBase() { return QDate(1899, 12, 30); }
@@ -29,15 +32,28 @@ QTime ParaQTime(double valor) {
     return QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
 }
 
-QDateTime ParaQDateTime(double valor) {
+void ParaDataEHora(double valor, QDate& data, QTime& hora) {
     double fracao = std::fabs(valor - std::trunc(valor));
     qint64 ms = std::llround(fracao * 86400000.0);
-    QDate d = ParaQDate(valor);
+    data = ParaQDate(valor);
     if (ms >= 86400000) {  // rounding reached midnight of the next day
-        d = d.addDays(valor >= 0 ? 1 : -1);
+        data = data.addDays(valor >= 0 ? 1 : -1);
         ms = 0;
     }
-    return QDateTime(d, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    hora = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
+}
+
+QDateTime ParaQDateTime(double valor) {
+    QDate d;
+    QTime t;
+    ParaDataEHora(valor, d, t);
+    return QDateTime(d, t);
 }
 
 TDateTime Agora() { return TDateTime(ParaDataHoraNumero(QDateTime::currentDateTime())); }
+
+void FixaFusoHorarioDoSistema() {
+    if (!qEnvironmentVariableIsEmpty("TZ")) return;
+    qputenv("TZ", ":/etc/localtime");
+    ::tzset();
+}

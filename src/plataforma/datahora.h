@@ -35,7 +35,16 @@ double ParaDataHoraNumero(const QDate& d, const QTime& t = QTime(0, 0));
 // follow the platform rule: the integer part is the day, the absolute value of
 // the fraction the time.
 QDateTime ParaQDateTime(double valor);
+// The same date and time of day, as plain values: no local date-time is made,
+// so a time that the system's time zone skips (a daylight-saving gap) stays
+// as it is.
+void ParaDataEHora(double valor, QDate& data, QTime& hora);
 QDate ParaQDate(double valor);
 QTime ParaQTime(double valor);
 // The current local date and time.
 TDateTime Agora();
+
+// Local time conversions read the system's zone file again for every value
+// while the TZ variable is unset; this names that same file once (when TZ is
+// unset), so the zone stays the system's and the reading happens once.
+void FixaFusoHorarioDoSistema();

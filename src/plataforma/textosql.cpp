@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace TextoSQL {
@@ -249,6 +250,12 @@ struct Analise {
     std::optional<std::vector<Token>> tokens;
     Clausulas clausulas;
     std::optional<QStringList> nomes;
+    // The text numbered for libpq and its names (ParaNumerado).
+    std::optional<std::pair<QString, QStringList>> numerado;
+    // The last conditions added to this text and the texts they gave: the
+    // mapper adds the same condition shape to the same SELECT again and again.
+    std::array<std::pair<QString, QString>, 4> comWhere;
+    int proximoWhere = 0;
     std::optional<TabelaFrom> primeira;
     // Characters at the start of the text that decided `primeira` (the
     // tokens read and the character after the last one); -1 for all of it.
@@ -328,8 +335,14 @@ QString marcaParametros(const QString& s, QStringList* ordem, bool numerado);
 QString ParaPosicional(const QString& s, QStringList* ordem) { return marcaParametros(s, ordem, false); }
 
 QString ParaNumerado(const QString& s, QStringList* nomes) {
-    QStringList proprios;
-    return marcaParametros(s, nomes ? nomes : &proprios, true);
+    const auto a = analiseDe(s);
+    if (!a->numerado) {
+        QStringList n;
+        QString t = marcaParametros(s, &n, true);
+        a->numerado.emplace(std::move(t), std::move(n));
+    }
+    if (nomes) *nomes = a->numerado->second;
+    return a->numerado->first;
 }
 
 namespace {
@@ -418,11 +431,25 @@ QString RemoveWhere(const QString& sql) {
     return juntaEmVolta(sql.left(ini), QString(), sql.mid(fim));
 }
 
+namespace {
+QString adicionaWhere(const std::shared_ptr<Analise>& a, const QString& sql, const QString& condicao);
+}  // namespace
+
 QString AdicionaWhere(const QString& sql, const QString& condicao) {
+    const auto a = analiseDe(sql);
+    for (const auto& [cond, resultado] : a->comWhere)
+        if (!resultado.isNull() && cond.size() == condicao.size() && cond == condicao) return resultado;
+    QString r = adicionaWhere(a, sql, condicao);
+    a->comWhere[static_cast<size_t>(a->proximoWhere)] = {condicao, r};
+    a->proximoWhere = (a->proximoWhere + 1) % static_cast<int>(a->comWhere.size());
+    return r;
+}
+
+namespace {
+QString adicionaWhere(const std::shared_ptr<Analise>& a, const QString& sql, const QString& condicao) {
     const QString cond = condicao.trimmed();
     if (cond.isEmpty()) return sql;
     const QString novo = temOrNoTopo(cond) ? QStringLiteral("(%1)").arg(cond) : cond;
-    const auto a = analiseDe(sql);
     const auto& t = a->Tokens();
     const Clausulas& c = a->Partes();
     if (c.select < 0) return sql;
@@ -438,6 +465,7 @@ QString AdicionaWhere(const QString& sql, const QString& condicao) {
     const int pos = fimAntes(t, c.aposWhere, sql);
     return juntaEmVolta(sql.left(pos), QLatin1String(" where ") + novo, sql.mid(pos));
 }
+}  // namespace
 
 QString DefineOrderBy(const QString& sql, const QString& ordem) {
     const auto a = analiseDe(sql);

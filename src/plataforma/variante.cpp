@@ -61,22 +61,24 @@ QString numeroParaTexto(double d) {
 }
 
 QString dataParaTexto(double d) {
-    QDateTime dt = ParaQDateTime(d);
+    QDate dia;
+    QTime tempo;
+    ParaDataEHora(d, dia, tempo);
     const auto& f = FormatSettings();
     QString data = QStringLiteral("%1%2%3%4%5")
-                       .arg(dt.date().day(), 2, 10, QLatin1Char('0'))
+                       .arg(dia.day(), 2, 10, QLatin1Char('0'))
                        .arg(f.DateSeparator)
-                       .arg(dt.date().month(), 2, 10, QLatin1Char('0'))
+                       .arg(dia.month(), 2, 10, QLatin1Char('0'))
                        .arg(f.DateSeparator)
-                       .arg(dt.date().year(), 4, 10, QLatin1Char('0'));
+                       .arg(dia.year(), 4, 10, QLatin1Char('0'));
     double fracao = d - std::trunc(d);
     if (fracao == 0.0) return data;
     QString hora = QStringLiteral("%1%2%3%4%5")
-                       .arg(dt.time().hour(), 2, 10, QLatin1Char('0'))
+                       .arg(tempo.hour(), 2, 10, QLatin1Char('0'))
                        .arg(f.TimeSeparator)
-                       .arg(dt.time().minute(), 2, 10, QLatin1Char('0'))
+                       .arg(tempo.minute(), 2, 10, QLatin1Char('0'))
                        .arg(f.TimeSeparator)
-                       .arg(dt.time().second(), 2, 10, QLatin1Char('0'));
+                       .arg(tempo.second(), 2, 10, QLatin1Char('0'));
     if (std::trunc(d) == 0.0) return hora;
     return data + QLatin1Char(' ') + hora;
 }

@@ -1,11 +1,15 @@
 #include "plataforma/zip.h"
 
+#include "plataforma/padroes.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <zip.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
 
@@ -23,6 +27,14 @@ bool dentro(const QString& pasta, const QString& caminho) {
 }
 }  // namespace
 
+qint64 LimiteDescompactacao() {
+    bool ok = false;
+    const qint64 mb =
+        ValorConfiguracao(QStringLiteral("arquivos"), QStringLiteral("limitedescompactacaomb")).trimmed().toLongLong(&ok);
+    constexpr qint64 Mega = 1024 * 1024;
+    return ok && mb > 0 && mb < (std::numeric_limits<qint64>::max() / Mega) ? mb * Mega : 1024 * Mega;
+}
+
 bool EntradaZipSegura(const QString& nome) {
     if (nome.isEmpty() || nome.contains(QChar(0))) return false;
     if (nome.startsWith(QLatin1Char('/')) || nome.startsWith(QLatin1Char('\\'))) return false;
@@ -33,7 +45,7 @@ bool EntradaZipSegura(const QString& nome) {
     return true;
 }
 
-QStringList ExtraiZip(const QString& arquivo, const QString& pastaDestino) {
+QStringList ExtraiZip(const QString& arquivo, const QString& pastaDestino, qint64 limiteTotal) {
     int erro = 0;
     std::unique_ptr<zip_t, FechaZip> z(zip_open(QFile::encodeName(arquivo).constData(), ZIP_RDONLY, &erro));
     if (!z) {
@@ -53,9 +65,21 @@ QStringList ExtraiZip(const QString& arquivo, const QString& pastaDestino) {
         bool pasta;
         bool executavel;
     };
+    const auto excedeu = [&] {
+        return EZipError(QStringLiteral("O arquivo compactado %1 passa do limite de %2 bytes descompactados")
+                             .arg(arquivo)
+                             .arg(limiteTotal));
+    };
     QList<Entrada> entradas;
+    qint64 declarado = 0;
     const zip_int64_t total = zip_get_num_entries(z.get(), 0);
     for (zip_int64_t i = 0; i < total; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+            declarado += static_cast<qint64>(std::min<zip_uint64_t>(st.size, std::numeric_limits<qint64>::max() / 2));
+            if (declarado > limiteTotal) throw excedeu();
+        }
         const char* bruto = zip_get_name(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
         const QString nome = bruto ? QString::fromUtf8(bruto) : QString();
         if (!EntradaZipSegura(nome) || !dentro(raiz, QDir::cleanPath(raiz + QLatin1Char('/') + nome)))
@@ -70,6 +94,7 @@ QStringList ExtraiZip(const QString& arquivo, const QString& pastaDestino) {
     }
 
     QStringList gravados;
+    qint64 escritos = 0;
     for (const Entrada& e : entradas) {
         const QString destino = QDir::cleanPath(raiz + QLatin1Char('/') + e.nome);
         const QString pasta = e.pasta ? destino : QFileInfo(destino).absolutePath();
@@ -89,8 +114,11 @@ QStringList ExtraiZip(const QString& arquivo, const QString& pastaDestino) {
             throw EZipError(QStringLiteral("Não foi possível gravar %1: %2").arg(destino, saida.errorString()));
         char bloco[65536];
         zip_int64_t lidos = 0;
-        while ((lidos = zip_fread(f.get(), bloco, sizeof bloco)) > 0)
+        while ((lidos = zip_fread(f.get(), bloco, sizeof bloco)) > 0) {
+            escritos += lidos;
+            if (escritos > limiteTotal) throw excedeu();  // the unfinished file is discarded
             if (saida.write(bloco, lidos) != lidos) break;
+        }
         if (lidos < 0)
             throw EZipError(QStringLiteral("Não foi possível ler %1 de %2").arg(e.nome, arquivo));
         if (!saida.commit())

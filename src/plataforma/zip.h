@@ -14,10 +14,19 @@ public:
 // absolute, no drive letter, no ".." part, not empty.
 bool EntradaZipSegura(const QString& nome);
 
+// Most bytes one archive may unpack to, all entries together:
+// [arquivos] limitedescompactacaomb megabytes (1024 when missing, not a whole
+// number or not above 0).
+qint64 LimiteDescompactacao();
+
 // Unpacks every entry of the archive into pastaDestino (created when
 // missing) and returns the full paths of the files written. All entries are
 // checked before anything is written: an entry that leaves the folder, an
-// unreadable archive or a failed write raises EZipError. Entries are always
-// written as plain files (links in the archive are not followed or made);
-// the owner's execute permission stored in the archive is kept.
-QStringList ExtraiZip(const QString& arquivo, const QString& pastaDestino);
+// unreadable archive, entries whose sizes add up to more than limiteTotal
+// bytes or a failed write raises EZipError. Unpacking also stops with
+// EZipError as soon as the bytes written pass limiteTotal, whatever sizes the
+// archive declares (the file being written then is not kept). Entries are
+// always written as plain files (links in the archive are not followed or
+// made); the owner's execute permission stored in the archive is kept.
+QStringList ExtraiZip(const QString& arquivo, const QString& pastaDestino,
+                      qint64 limiteTotal = LimiteDescompactacao());

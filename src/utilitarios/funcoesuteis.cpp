@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QSaveFile>
 
+#include <limits>
 #include <malloc.h>
 
 // ---- error log ----------------------------------------------------------
@@ -132,15 +133,20 @@ void GravaLogErro(const QString& modulo, const QString& tabela, const QString& r
                   bool mostra) {
     const QString caminho = CaminhoLogErro();
     const QString pasta = PastaPrograma();
-    QDir().mkpath(pasta + QStringLiteral("LOG"));
-    const QByteArray entrada = EntradaLogErro(agora(), pasta, modulo, tabela, rotina, mensagem).toUtf8();
-    QFile log(caminho);
+    const QString pastaLog = pasta + QStringLiteral("LOG");
     QString falha;
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
-        falha = log.errorString();
-    else if (log.write(entrada) != entrada.size() || !log.flush())
-        falha = log.errorString();
-    log.close();
+    // The folder comes first: when it cannot be made, nothing is written.
+    if (!QDir().mkpath(pastaLog)) {
+        falha = QStringLiteral("Não foi possível criar a pasta %1").arg(pastaLog);
+    } else {
+        const QByteArray entrada = EntradaLogErro(agora(), pasta, modulo, tabela, rotina, mensagem).toUtf8();
+        QFile log(caminho);
+        if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
+            falha = log.errorString();
+        else if (log.write(entrada) != entrada.size() || !log.flush())
+            falha = log.errorString();
+        log.close();
+    }
     if (mostra) ExibeAlerta(mensagem, TAPressioneESC);
     if (!falha.isEmpty())
         throw EInOutError(QStringLiteral("Não foi possível gravar o log de erros %1: %2").arg(caminho, falha));
@@ -168,6 +174,13 @@ bool FinalizaProcesso(const QString& nome) {
     return resultado;
 }
 
+qint64 LimiteDownloadSuporte() {
+    bool ok = false;
+    const qint64 mb = ValorConfiguracao(QStringLiteral("suporte"), QStringLiteral("limitedownloadmb")).trimmed().toLongLong(&ok);
+    constexpr qint64 Mega = 1024 * 1024;
+    return ok && mb > 0 && mb < (std::numeric_limits<qint64>::max() / Mega) ? mb * Mega : 256 * Mega;
+}
+
 QString NomeExecutavelSuporte() { return QStringLiteral("PavikSuporte"); }
 QString NomeArquivoSuporte() { return QStringLiteral("PavikSuporte.zip"); }
 
@@ -179,7 +192,7 @@ bool baixaArquivoSuporte(const QString& destino) {
     const QString esperado = ValorConfiguracao(QStringLiteral("suporte"), QStringLiteral("sha256")).trimmed();
     if (url.isEmpty()) return false;
     try {
-        const TResultadoBaixa r = BaixaHttp(url);
+        const TResultadoBaixa r = BaixaHttp(url, 120, LimiteDownloadSuporte());
         // A configured checksum must match; without one only verified HTTPS
         // is trusted.
         if (!esperado.isEmpty()) {

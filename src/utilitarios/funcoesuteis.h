@@ -25,8 +25,8 @@ QString EntradaLogErro(const QDateTime& quando, const QString& pastaPrograma, co
                        const QString& tabela, const QString& rotina, const QString& mensagem);
 // Appends one entry to the error log (creating the "LOG" folder beside it)
 // and, with `mostra`, shows the message in an alert (TAPressioneESC). When
-// the log cannot be written the message is still shown (with `mostra`) and
-// then EInOutError reports the write failure.
+// the "LOG" folder cannot be created or the log cannot be written the message
+// is still shown (with `mostra`) and then EInOutError reports the failure.
 void GravaLogErro(const QString& modulo, const QString& tabela, const QString& rotina, const QString& mensagem,
                   bool mostra);
 // Clock of the error log; an empty function goes back to the system clock.
@@ -48,8 +48,14 @@ bool FinalizaProcesso(const QString& nome);
 // there. The download address comes from the configuration ([suporte] url);
 // a downloaded archive is kept only when it came over verified HTTPS or
 // matches the configured SHA-256 ([suporte] sha256), and is unpacked only
-// inside the program folder.
+// inside the program folder. Both the download and the unpacking are capped
+// in size (LimiteDownloadSuporte, LimiteDescompactacao).
 void ExecutaSuporte();
+
+// Most bytes of the tool's archive kept in memory while it is fetched:
+// [suporte] limitedownloadmb megabytes (256 when missing, not a whole number
+// or not above 0). A larger answer is dropped and counts as a failed fetch.
+qint64 LimiteDownloadSuporte();
 
 // File names of the tool in the program folder ("PavikSuporte" here, the
 // Windows name "PavikSuporte.exe" also accepted) and of its archive.

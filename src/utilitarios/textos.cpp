@@ -1,5 +1,7 @@
 #include "utilitarios/textos.h"
 
+#include "compactacao/zlibframework.h"
+
 QString AparaTexto(const QString& s) {
     qsizetype inicio = 0;
     qsizetype fim = s.size();
@@ -18,4 +20,13 @@ QString EscapaTextoSQL(const QString& s) {
 QString CortaTexto(const QString& s, int quantidade) {
     if (quantidade <= 0) return QString();
     return s.left(quantidade);
+}
+
+QString CompactaTextoGzip(const QString& texto) {
+    return NovoZLibBase64()
+        ->Compress()
+        .GZip()
+        .Level(TZLibCompressionLevelType::Max)
+        .Text(texto)
+        ->AsStringEncoding(QByteArrayLiteral("UTF-8"));
 }

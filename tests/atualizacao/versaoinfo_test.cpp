@@ -32,7 +32,9 @@ TEST(VersaoInfo, ProgramaPrincipalTemNomeEVersao) {
     TArquivoInfo info(QStringLiteral(PAVIK_PROGRAMA_PRINCIPAL));
     EXPECT_EQ(info.GetInternalName(), "PavikCatraca");
     EXPECT_EQ(info.GetProductName(), "PavikCatraca");
-    EXPECT_GE(info.GetVersao(), 1);
+    // The family's version 10: an update service answering 10 finds it current.
+    EXPECT_EQ(info.GetFileVersion(), "10.0.0.0");
+    EXPECT_EQ(info.GetVersao(), 10);
 }
 #endif
 

@@ -2,6 +2,7 @@
 // server and a stand-in for the main window.
 #include "catraca/clientegprs.h"
 
+#include "apoio/espera.h"
 #include "apoio/gravadordialogos.h"
 #include "catraca/requisicao.h"
 #include "plataforma/erropadrao.h"
@@ -10,9 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
+#include <QThread>
 
 #include <functional>
 #include <stdexcept>
+
+#include <sys/socket.h>
 
 namespace {
 
@@ -72,6 +76,8 @@ protected:
 TEST_F(LinkCatraca, ConnectSetsLabelAndState) {
     EXPECT_EQ(dono.label, QStringLiteral("Conectado à 127.0.0.1"));
     EXPECT_EQ(dono.conectado, std::vector<bool>{true});
+    // Answers are not held back to be merged with later ones.
+    EXPECT_EQ(link.Socket().socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
 }
 
 TEST_F(LinkCatraca, RequestIsDecidedAndAnswered) {
@@ -221,4 +227,90 @@ TEST_F(LinkCatraca, SocketFailuresAreShownAndTheLinkGoesOn) {
         EXPECT_EQ(dono.codigos.last(), codigo) << c.nome;
     }
     EXPECT_EQ(sim.Recebidos(), QStringList({catraca::TextoAcessoLiberado, catraca::TextoAcessoLiberado}));
+}
+
+namespace {
+
+// The link against a bare loopback peer read without an event loop: what the
+// peer can read shows what has really left the link.
+class LinkComParBruto : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost));
+        dono.link = &link;
+        link.SetHost(QStringLiteral("127.0.0.1"));
+        link.SetPort(servidor.serverPort());
+        link.Ativar();
+        ASSERT_TRUE(servidor.waitForNewConnection(Prazo));
+        par = servidor.nextPendingConnection();
+        ASSERT_TRUE(Espera([&] { return link.Conectado(); }, Prazo));
+    }
+    void Envia(const QByteArray& bytes) {
+        par->write(bytes);
+        ASSERT_TRUE(par->waitForBytesWritten(Prazo));
+    }
+
+    QTcpServer servidor;
+    QTcpSocket* par = nullptr;
+    DonoFalso dono;
+    TClienteGPRS link{dono};
+};
+
+}  // namespace
+
+// Each answer leaves as soon as it is decided: while the second request of
+// the same read is being decided, the first answer has already reached the
+// controller.
+TEST_F(LinkComParBruto, EachAnswerLeavesBeforeTheNextDecision) {
+    QByteArray chegouAntes;
+    dono.decisao = [&](const QString& codigo) {
+        if (codigo == QStringLiteral("2")) {
+            par->waitForReadyRead(2000);
+            chegouAntes = par->readAll();
+        }
+        return codigo == QStringLiteral("1");
+    };
+    Envia(stringToBytes(SimuladorCatraca::TextoRequisicao(QStringLiteral("1"))) +
+          stringToBytes(SimuladorCatraca::TextoRequisicao(QStringLiteral("2"))));
+    ASSERT_TRUE(Espera([&] { return dono.codigos.size() == 2; }, Prazo));
+    EXPECT_EQ(chegouAntes, stringToBytes(catraca::TextoAcessoLiberado));
+    ASSERT_TRUE(Espera([&] { return par->bytesAvailable() >= 35 || par->waitForReadyRead(10); }, Prazo));
+    EXPECT_EQ(par->readAll(), stringToBytes(catraca::TextoAcessoNegado));
+}
+
+// The controller resets the connection while a card is being decided: the
+// answer cannot be sent, and the status log says so.
+TEST_F(LinkComParBruto, FailedSendIsLogged) {
+    ErrosSocket erros(link);
+    dono.decisao = [&](const QString&) {
+        const linger imediato{1, 0};  // close with a reset, not an orderly end
+        ::setsockopt(static_cast<int>(par->socketDescriptor()), SOL_SOCKET, SO_LINGER, &imediato, sizeof imediato);
+        par->abort();
+        QThread::msleep(50);  // the reset reaches the link's side
+        return true;
+    };
+    Envia(stringToBytes(SimuladorCatraca::TextoRequisicao(QStringLiteral("1"))));
+    ASSERT_TRUE(Espera([&] { return !dono.codigos.isEmpty() && !erros.mensagens.isEmpty(); }, Prazo));
+    EXPECT_EQ(dono.status.count(catraca::MsgErroEnvio), 1) << dono.status.join(" | ").toStdString();
+    EXPECT_EQ(dono.status.count(catraca::MsgFalhaRecebimento), 0);
+    EXPECT_FALSE(link.Conectado());
+}
+
+// A card code with a control character is denied without a lookup: a NUL
+// must not make "119" NUL "12322" pass as "11912322". Any text the 16-bit
+// count carries is read, up to 65,535 characters.
+TEST_F(LinkCatraca, ControlCharactersAreDeniedAndLongTextsAnswered) {
+    dono.decisao = [](const QString&) { return true; };
+    sim.EnviaRequisicao(QStringLiteral("119") + QChar(0) + QStringLiteral("12322"));
+    sim.EnviaRequisicao(QStringLiteral("12\t"));
+    ASSERT_TRUE(sim.AguardaRecebidos(2, Prazo));
+    EXPECT_TRUE(dono.codigos.isEmpty()) << dono.codigos.join(" | ").toStdString();
+
+    const QString pedido = SimuladorCatraca::TextoRequisicao(QStringLiteral("77"));
+    sim.EnviaTexto(pedido + QString(0xFFFF - pedido.size(), QLatin1Char('x')));
+    sim.EnviaRequisicao(QStringLiteral("78"));
+    ASSERT_TRUE(sim.AguardaRecebidos(4, Prazo));
+    EXPECT_EQ(sim.Recebidos(), QStringList({catraca::TextoAcessoNegado, catraca::TextoAcessoNegado,
+                                            catraca::TextoAcessoLiberado, catraca::TextoAcessoLiberado}));
+    EXPECT_EQ(dono.codigos, QStringList({QStringLiteral("77"), QStringLiteral("78")}));
 }

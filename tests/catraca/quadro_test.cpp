@@ -147,6 +147,27 @@ TEST(DecodificadorQuadros, BogusCountKeepsBufferBoundedAndLaterFramesFlow) {
     EXPECT_TRUE(depois.contains(QStringLiteral("vivo")));
 }
 
+// The count carries up to 65,535 characters and no smaller limit applies: a
+// long text comes through whole, in whatever reads it arrives, and the buffer
+// never holds more than that one frame.
+TEST(DecodificadorQuadros, AnyCountTheFrameCarriesIsAccepted) {
+    const QString pedido = QStringLiteral("01+REON+00+0]123]");
+    for (const qsizetype n : {qsizetype(1025), qsizetype(40000), qsizetype(0xFFFF)}) {
+        const QString texto = pedido + QString(n - pedido.size(), QLatin1Char('x'));
+        const QByteArray fluxo = stringToBytes(texto) + stringToBytes(QStringLiteral("depois"));
+        DecodificadorQuadros d;
+        QStringList recebidos;
+        for (qsizetype i = 0; i < fluxo.size(); i += 1500) {
+            recebidos << Textos(d.Alimenta(fluxo.mid(i, 1500)));
+            ASSERT_LE(d.Pendentes(), 0xFFFF + 4) << n;
+        }
+        ASSERT_EQ(recebidos.size(), 2) << n;
+        EXPECT_EQ(recebidos[0], texto) << n;
+        EXPECT_EQ(recebidos[1], QStringLiteral("depois")) << n;
+        EXPECT_EQ(TrataTextoRecebido(recebidos[0]).codigo, QStringLiteral("123")) << n;
+    }
+}
+
 // The controller's texts are printable (Latin-1 range); control bytes inside a
 // text could look like a frame of their own while the text is still incomplete.
 TEST(DecodificadorQuadros, RandomTextsInRandomChunksRoundTrip) {

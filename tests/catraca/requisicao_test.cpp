@@ -9,6 +9,7 @@ TEST(Requisicao, DecisionForEachText) {
     struct Caso {
         QString texto;
         std::optional<QString> codigo;  // nothing: no answer
+        bool negado = false;            // denied without a lookup
     } casos[] = {
         {QStringLiteral("01+REON+00+0]000123]01/01/2024]1]"), QStringLiteral("123")},
         {QStringLiteral("01+REON+000+0]000123]01/01/2024]1]"), QStringLiteral("123")},
@@ -23,6 +24,21 @@ TEST(Requisicao, DecisionForEachText) {
         {QStringLiteral("01+REON+00+0]0012 ]"), QStringLiteral("12 ")},
         // Quotes, backslashes and SQL are just characters of the code.
         {QStringLiteral("01+REON+00+0]1' OR '1'='1; --\\]"), QStringLiteral("1' OR '1'='1; --\\")},
+        // A control character anywhere in the code: denied, never looked up
+        // (a NUL would be dropped on the way and "119" NUL "12322" read as
+        // "11912322").
+        {QStringLiteral("01+REON+00+0]119") + QChar(0) + QStringLiteral("12322]"),
+         QStringLiteral("119") + QChar(0) + QStringLiteral("12322"), true},
+        {QStringLiteral("01+REON+00+0]12\t]"), QStringLiteral("12\t"), true},
+        {QStringLiteral("01+REON+00+0]\r12]"), QStringLiteral("\r12"), true},
+        {QStringLiteral("01+REON+00+0]00") + QChar(0x1F) + QStringLiteral("5]"), QChar(0x1F) + QStringLiteral("5"),
+         true},
+        {QStringLiteral("01+REON+00+0]12\x7F]"), QStringLiteral("12\x7F"), true},
+        {QStringLiteral("01+REON+00+0]12") + QChar(0x85) + QStringLiteral("]"),
+         QStringLiteral("12") + QChar(0x85), true},
+        // Characters above the controls are looked up as they are.
+        {QStringLiteral("01+REON+00+0]12") + QChar(0xA0) + QStringLiteral("]"), QStringLiteral("12") + QChar(0xA0)},
+        {QStringLiteral("01+REON+00+0]12~]"), QStringLiteral("12~")},
         {QStringLiteral("01+REON+00+0]]"), std::nullopt},
         {QStringLiteral("01+REON+00+0]   ]"), std::nullopt},
         {QStringLiteral("01+REON+00+0]\t\r\x01]"), std::nullopt},
@@ -39,6 +55,7 @@ TEST(Requisicao, DecisionForEachText) {
         const TratamentoTexto t = TrataTextoRecebido(c.texto);
         EXPECT_EQ(t.linhasLog, QStringList({c.texto, QString()})) << c.texto.toStdString();
         EXPECT_EQ(t.codigo, c.codigo) << c.texto.toStdString();
+        EXPECT_EQ(t.negado, c.negado) << c.texto.toStdString();
     }
 }
 

@@ -3,6 +3,7 @@
 // values, hostile texts written, updated and searched, every comparison kind,
 // company filters on deletes and on the paged synchronisation download.
 #include "apoio/bancoteste.h"
+#include "compactacao/zlibframework.h"
 #include "entidades/Mesa.h"
 #include "entidades/PagamentoParcial.h"
 #include "orm/clDAO.h"
@@ -62,6 +63,8 @@ public:
     const TInfoClasse& ClasseInfo() const override { return Info(); }
 };
 
+QString Gunzip(const QString& base64) { return NovoZLibBase64()->Decompress().GZip().Text(base64)->AsString(); }
+
 TDateTime Momento(int ano, int mes, int dia, int h, int m, int s = 0) {
     return TDateTime(ParaDataHoraNumero(QDate(ano, mes, dia), QTime(h, m, s)));
 }
@@ -78,10 +81,8 @@ protected:
             "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;");
         conexao = new TConexao();
         Conecta(*conexao, *banco);
-        dao_json::DefineCompactador([](const QString& t) { return t; });
     }
     static void TearDownTestSuite() {
-        dao_json::DefineCompactador(nullptr);
         delete conexao;
         delete banco;
     }
@@ -327,9 +328,8 @@ TEST_F(DaoMy, LeituraTipadaEmNullable) {
     banco->executa("DELETE FROM nuvem;");
 }
 
-// Every comparison kind against the server. The number-only patterns pass
-// four arguments to regexp_replace, which MariaDB's function (three
-// arguments) refuses: the failure is pinned here.
+// Every comparison kind against the server, the two digits-only kinds
+// included (every non-digit removed before the comparison).
 TEST_F(DaoMy, DezesseisTiposDeComparacao) {
     banco->executa(
         "INSERT INTO nuvem (id, nome, valor) VALUES (1, 'abc', 1), (2, 'ABD', 2), (3, 'x-12-y', 3), (4, NULL, 4),"
@@ -356,16 +356,19 @@ TEST_F(DaoMy, DezesseisTiposDeComparacao) {
         {NovoCampoValorNaoNulo("nome"), 4},
     };
     for (const auto& c : casos) EXPECT_EQ(dao->AddWhere(c.v).Count(), c.qtd) << "tipo " << int(c.v.TipoWhere);
-    for (TCVWhere w : {twLikeAllOnlyNumber, twLikeEndOnlyNumber}) {
-        try {
-            dao->AddWhere("nome", "12", w).Count();
-            ADD_FAILURE() << "regexp_replace with four arguments accepted, tipo " << int(w);
-        } catch (const Exception& e) {
-            EXPECT_TRUE(e.Message().contains("regexp_replace", Qt::CaseInsensitive)) << e.Message().toStdString();
-        }
-    }
-    // the same pattern with the server's three-argument form finds the rows
-    EXPECT_EQ(Texto("select count(*) from nuvem where regexp_replace(nome, '[^0-9]*', '') like '%12%'"), "2");
+
+    // Digits only: 'x-12-y' and '12ab' read 12, and 'a1b2c' reads 12 only
+    // when every non-digit is removed, not just the first run of them.
+    banco->executa("INSERT INTO nuvem (id, nome, valor) VALUES (6, 'a1b2c', 6);");
+    const std::vector<Caso> soDigitos = {
+        {NovoCampoValor("nome", "12", twLikeAllOnlyNumber), 3},
+        {NovoCampoValor("nome", "2", twLikeAllOnlyNumber), 3},
+        {NovoCampoValor("nome", "12", twLikeEndOnlyNumber), 3},
+        {NovoCampoValor("nome", "2", twLikeEndOnlyNumber), 0},
+        {NovoCampoValor("nome", "x", twLikeAllOnlyNumber), 0},
+    };
+    for (const auto& c : soDigitos)
+        EXPECT_EQ(dao->AddWhere(c.v).Count(), c.qtd) << "tipo " << int(c.v.TipoWhere) << " " << c.v.AsString.toStdString();
     banco->executa("DELETE FROM nuvem;");
 }
 
@@ -427,9 +430,10 @@ TEST_F(DaoMy, DownloadPaginadoDaEmpresa) {
     EXPECT_EQ(todas.QtdRegistros, 305);
     EXPECT_EQ(ParaQDateTime(todas.MaxDate.valor), QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
 
-    EXPECT_EQ(dao->UltimoUpdate(1), "2024-01-01 05:01:00");
+    // the newest change as gzip text
+    EXPECT_EQ(Gunzip(dao->UltimoUpdate(1)), "2024-01-01 05:01:00");
     // the company filter applies whatever the value: company 0 has no rows
-    EXPECT_EQ(dao->UltimoUpdate(0), "1899-12-30 00:00:00");
+    EXPECT_EQ(Gunzip(dao->UltimoUpdate(0)), "1899-12-30 00:00:00");
     banco->executa("DELETE FROM nuvem;");
 }
 

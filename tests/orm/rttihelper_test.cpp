@@ -351,7 +351,9 @@ TEST(RttiHelperTest, SetNullableVariant) {
     EXPECT_EQ(t.NBool, true);
     define("NBool", Variant());
     EXPECT_FALSE(t.NBool.GetHasValue());
-    EXPECT_THROW(define("NBool", Variant(qint32(1))), EVariantTypeCastError);
+    define("NBool", Variant(qint32(0)));  // converted, as a field is read
+    EXPECT_EQ(t.NBool, false);
+    EXPECT_TRUE(t.NBool.GetHasValue());
 
     define("NMomento", Variant("2024-05-01 14:30:00"));
     EXPECT_EQ(t.NMomento.GetValue().valor, TextoParaDataHora("01/05/2024 14:30:00"));
@@ -360,9 +362,14 @@ TEST(RttiHelperTest, SetNullableVariant) {
     EXPECT_EQ(t.NData.GetValue().valor, 0.0);
     define("NHora", Variant("1899-12-30 10:30:00"));
     EXPECT_DOUBLE_EQ(t.NHora.GetValue().valor, 10.5 / 24.0);
-    // A date Variant keeps its time of day, also a time alone.
+    // A date Variant is read through its text, as a dataset field is: the
+    // date and time in whole seconds; a time of day alone fits no layout and
+    // holds 0 (present).
+    define("NMomento", Variant(TDateTime(45413.5 + 0.4 / 86400.0)));
+    EXPECT_EQ(t.NMomento.GetValue().valor, TextoParaDataHora("2024-05-01 12:00:00"));
     define("NHora", Variant(TDateTime(10.5 / 24.0)));
-    EXPECT_DOUBLE_EQ(t.NHora.GetValue().valor, 10.5 / 24.0);
+    EXPECT_TRUE(t.NHora.GetHasValue());
+    EXPECT_EQ(t.NHora.GetValue().valor, 0.0);
     define("NMomento", Variant::Null());
     EXPECT_FALSE(t.NMomento.GetHasValue());
 }

@@ -1,5 +1,7 @@
 #include "plataforma/zip.h"
 
+#include "plataforma/padroes.h"
+
 #include "utilitarios/criazip.h"
 
 #include <gtest/gtest.h>
@@ -94,4 +96,55 @@ TEST(Zip, ArquivoInvalido) {
     f.write("isto não é um zip");
     f.close();
     EXPECT_THROW(ExtraiZip(f.fileName(), dir.path()), EZipError);
+}
+
+// A link inside the target folder that leads to a sibling folder whose name
+// starts with the target's (target "destino", link to "destino2"): the
+// sibling is outside, so the entry is refused and nothing lands there.
+TEST(Zip, LinkParaPastaIrmaComOMesmoPrefixoERecusado) {
+    QTemporaryDir dir;
+    const QString destino = dir.filePath("destino");
+    const QString irma = dir.filePath("destino2");
+    QDir().mkpath(destino);
+    QDir().mkpath(irma);
+    ASSERT_TRUE(QFile::link(irma, destino + "/atalho"));
+    const QString zip = dir.filePath("a.zip");
+    ASSERT_TRUE(CriaZipTeste(zip, {{"atalho/x.txt", "mau"}}));
+    EXPECT_THROW(ExtraiZip(zip, destino), EZipError);
+    EXPECT_TRUE(arvore(irma).isEmpty());
+}
+
+// Unpacking stops at a total size: entries whose sizes add up to more than
+// the limit are refused before anything is written; the limit comes from
+// [arquivos] limitedescompactacaomb (1 GB by default).
+TEST(Zip, LimiteDoTotalDescompactado) {
+    QTemporaryDir dir;
+    const QString zip = dir.filePath("a.zip");
+    // Compresses to almost nothing: the size that counts is the unpacked one.
+    ASSERT_TRUE(CriaZipTeste(zip, {{"a.bin", QByteArray(600, 'a')}, {"b.bin", QByteArray(600, 'b')}}));
+    struct Caso {
+        qint64 limite;
+        bool aceita;
+    } casos[] = {{1199, false}, {600, false}, {1200, true}};
+    for (const Caso& c : casos) {
+        const QString destino = dir.filePath(QStringLiteral("destino%1").arg(c.limite));
+        if (c.aceita) {
+            EXPECT_EQ(ExtraiZip(zip, destino, c.limite).size(), 2);
+        } else {
+            EXPECT_THROW(ExtraiZip(zip, destino, c.limite), EZipError) << c.limite;
+            EXPECT_TRUE(arvore(destino).isEmpty()) << c.limite;
+        }
+    }
+
+    QTemporaryDir programa;
+    DefinePastaPrograma(programa.path());
+    EXPECT_EQ(LimiteDescompactacao(), 1024LL * 1024 * 1024);
+    for (const auto& [valor, mb] : {std::pair{"3", 3LL}, {"abc", 1024LL}, {"0", 1024LL}, {"-1", 1024LL}}) {
+        QFile f(programa.filePath("arquivo.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("[arquivos]\nlimitedescompactacaomb=") + valor + "\n");
+        f.close();
+        EXPECT_EQ(LimiteDescompactacao(), mb * 1024 * 1024) << valor;
+    }
+    DefinePastaPrograma(QString());
 }

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QTcpServer>
+#include <QThread>
+
+#include <set>
 
 namespace {
 
@@ -20,7 +25,7 @@ void PreparaBanco(const BancoTestePg& banco, quint16 porta) {
     banco.executa(QString::fromUtf8(f.readAll()).replace(":porta_catraca", QString::number(porta)));
     banco.executa(
         "INSERT INTO mesa (nome, status) VALUES ('L1', 'livre'), ('1234567890', 'LIVRE'), ('E1', ''), "
-        "('0', 'LIVRE');");
+        "('0', 'LIVRE'), ('11912322', 'LIVRE');");
 }
 
 class CatracaPontaAPonta : public ::testing::Test {
@@ -30,7 +35,9 @@ protected:
         simulador = new SimuladorCatraca;
         ASSERT_TRUE(simulador->Escuta());
         PreparaBanco(*banco, simulador->Porta());
-        programa = new ProgramaEmTeste(ProgramaEmTeste::IniPara(*banco, "demo", "demo"));
+        auto ini = ProgramaEmTeste::IniPara(*banco, "demo", "demo");
+        ini.insert("catraca/linhasstatus", QString::number(LinhasStatus));
+        programa = new ProgramaEmTeste(ini);
         programa->Inicia();
         // Login after 3 s, migrations, then the link after 3 s more.
         conectou = simulador->AguardaConexao(60000);
@@ -58,6 +65,21 @@ protected:
     static QByteArray Requisicao(const QString& codigo) {
         return stringToBytes(SimuladorCatraca::TextoRequisicao(codigo));
     }
+    // Sends the cards in writes of `porEscrita` requests and waits for every
+    // answer; false when one is missing.
+    static bool Cartoes(int quantos, int porEscrita) {
+        for (int feitos = 0; feitos < quantos; feitos += porEscrita) {
+            QByteArray bytes;
+            for (int i = feitos; i < feitos + porEscrita && i < quantos; ++i)
+                bytes += Requisicao(i % 2 ? QStringLiteral("123") : QStringLiteral("456"));
+            simulador->LimpaRecebidos();
+            simulador->EnviaBytes(bytes);
+            if (!simulador->AguardaRecebidos(std::min(porEscrita, quantos - feitos), 30000)) return false;
+        }
+        return true;
+    }
+
+    static constexpr int LinhasStatus = 200;
 
     static BancoTestePg* banco;
     static SimuladorCatraca* simulador;
@@ -132,6 +154,64 @@ TEST_F(CatracaPontaAPonta, LixoAntesDeUmQuadroNaoImpedeAResposta) {
     EXPECT_EQ(Respostas(QByteArray("\xff\x00lixo\x03", 7) + Requisicao("123"), 1), QStringList{Liberado});
 }
 
+// A frame whose end byte is wrong is not a frame: the good request after it
+// gets exactly one answer, its own.
+TEST_F(CatracaPontaAPonta, QuadroComFimErradoSeguidoDeRequisicaoBoaTemUmaResposta) {
+    QByteArray ruim = Requisicao("123");
+    ruim[ruim.size() - 1] = '\x04';
+    EXPECT_EQ(Respostas(ruim + Requisicao("456"), 1, 5000), QStringList{Negado});
+}
+
+// A card code holding a NUL or another control character matches no tab:
+// denied, never looked up ("119" NUL "12322" is not "11912322").
+TEST_F(CatracaPontaAPonta, CodigoComCaractereDeControleENegado) {
+    EXPECT_EQ(Respostas(Requisicao("11912322"), 1), QStringList{Liberado});
+    const QString comNulo = QStringLiteral("119") + QChar(0) + QStringLiteral("12322");
+    for (const QString& codigo : {comNulo, QStringLiteral("11912322\t"), QStringLiteral("\x01") + "11912322"}) {
+        SCOPED_TRACE(codigo.toLatin1().toHex().toStdString());
+        EXPECT_EQ(Respostas(Requisicao(codigo), 1), QStringList{Negado});
+    }
+}
+
+// Any text the 16-bit count carries is read: a request of 65,535 characters
+// is answered, and so is the one after it.
+TEST_F(CatracaPontaAPonta, RequisicaoDoTamanhoMaximoDoQuadroEAtendida) {
+    const QString pedido = SimuladorCatraca::TextoRequisicao("123");
+    for (const int n : {1025, 0xFFFF}) {
+        SCOPED_TRACE(n);
+        const QString longo = pedido + QString(n - pedido.size(), QLatin1Char('x'));
+        EXPECT_EQ(Respostas(stringToBytes(longo) + Requisicao("456"), 2, 10000), (QStringList{Liberado, Negado}));
+    }
+}
+
+// Each answer leaves as soon as its card is decided: 500 requests in one
+// write are answered over many reads of the controller, not in one burst
+// once the whole write is done.
+TEST_F(CatracaPontaAPonta, CadaRespostaSaiAssimQueDecidida) {
+    QByteArray bytes;
+    for (int i = 0; i < 500; ++i) bytes += Requisicao(i % 2 ? "123" : "456");
+    simulador->LimpaRecebidos();
+    simulador->EnviaBytes(bytes);
+    ASSERT_TRUE(simulador->AguardaRecebidos(500, 60000));
+    const auto& instantes = simulador->InstantesNs();
+    const std::set<qint64> leituras(instantes.begin(), instantes.end());
+    EXPECT_GE(leituras.size(), 20u);
+    EXPECT_EQ(simulador->Recebidos().first(), Negado);
+    EXPECT_EQ(simulador->Recebidos().last(), Liberado);
+}
+
+// The status log keeps only its newest lines ([catraca] linhasstatus), so the
+// program's memory does not grow with every card.
+TEST_F(CatracaPontaAPonta, MemoriaNaoCresceComOsCartoes) {
+    ASSERT_TRUE(Cartoes(2 * LinhasStatus + 1000, 100));  // the log is full from here on
+    const qint64 antes = programa->MemoriaResidenteKB();
+    ASSERT_GT(antes, 0);
+    ASSERT_TRUE(Cartoes(10000, 100));
+    const qint64 depois = programa->MemoriaResidenteKB();
+    // Unbounded, the log grew by about 5 MB over these cards.
+    EXPECT_LT(depois - antes, 2048) << antes << " KB -> " << depois << " KB";
+}
+
 TEST(LoginPontaAPonta, SenhaErradaMostraOAlertaENaoAbreAJanelaPrincipal) {
     BancoTestePg banco("e2e_login", "base_migrada.sql");
     SimuladorCatraca simulador;
@@ -148,6 +228,66 @@ TEST(LoginPontaAPonta, SenhaErradaMostraOAlertaENaoAbreAJanelaPrincipal) {
     for (const auto& d : programa.Dialogos())
         if (d.texto == "Senha ou Usuário incorreto, por favor tente novamente.") ++alertas;
     EXPECT_EQ(alertas, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The automatic login fires once: a chosen database without funcionario makes
+// the credential check fail, which shows one error and is not repeated.
+TEST(LoginPontaAPonta, BancoSemFuncionarioMostraUmErroSemRepetir) {
+    BancoTestePg banco("e2e_semfunc", "base_migrada.sql");
+    banco.executa("DROP TABLE funcionario CASCADE;");
+    ProgramaEmTeste programa(ProgramaEmTeste::IniPara(banco, "demo", "demo"));
+    programa.Inicia();
+    QDeadlineTimer prazo(30000);
+    while (programa.ContaDialogos("ErroPadrao") == 0 && !prazo.hasExpired()) QThread::msleep(50);
+    ASSERT_EQ(programa.ContaDialogos("ErroPadrao"), 1) << programa.Saida().toStdString();
+    // Two more periods of the 3 s timer: nothing comes back.
+    QThread::msleep(7000);
+    EXPECT_EQ(programa.ContaDialogos("ErroPadrao"), 1);
+    for (const auto& d : programa.Dialogos()) EXPECT_EQ(d.origem, "ErroPadrao") << d.texto.toStdString();
+    EXPECT_TRUE(programa.Dialogos().value(0).texto.contains("funcionario"));
+    EXPECT_TRUE(programa.EmExecucao());
+}
+
+// [dadosbanco] porta=-1 is a whole number, so it is the port as written: the
+// connection fails with the two alerts and the program ends, even with the
+// library's default port (PGPORT) pointing at a live server.
+TEST(LoginPontaAPonta, PortaMenosUmFalhaComOsDoisAlertas) {
+    BancoTestePg banco("e2e_porta", "base_migrada.sql");
+    auto ini = ProgramaEmTeste::IniPara(banco, "demo", "demo");
+    ini.insert("dadosbanco/porta", "-1");
+    ProgramaEmTeste programa(ini);
+    programa.DefineAmbiente("PGPORT", QString::number(banco.servidor().porta));
+    programa.Inicia();
+    ASSERT_TRUE(programa.AguardaFim(30000)) << programa.Saida().toStdString();
+    const auto dialogos = programa.Dialogos();
+    ASSERT_EQ(dialogos.size(), 2);
+    EXPECT_EQ(dialogos[1].texto, "Não foi possivel Conectar ao Banco de Dados.");
+    EXPECT_EQ(dialogos[0].tipo, dialogos[1].tipo);
+}
+
+// Qt's own texts read in Portuguese: the controller's port refuses the
+// connection and the socket error shown says so in Portuguese.
+TEST(CatracaPontaAPontaSemControlador, ErroDeSocketEmPortugues) {
+    BancoTestePg banco("e2e_recusa", "base_migrada.sql");
+    quint16 fechada = 0;
+    {
+        QTcpServer livre;
+        ASSERT_TRUE(livre.listen(QHostAddress::LocalHost));
+        fechada = livre.serverPort();
+    }
+    PreparaBanco(banco, fechada);
+    ProgramaEmTeste programa(ProgramaEmTeste::IniPara(banco, "demo", "demo"));
+    programa.Inicia();
+    ASSERT_TRUE(programa.AguardaDialogo("Conexão recusada.", 30000))
+        << programa.Saida().toStdString() << [&] {
+               QString t;
+               for (const auto& d : programa.Dialogos()) t += d.origem + ": " + d.texto + "\n";
+               return t.toStdString();
+           }();
 }
 
 }  // namespace

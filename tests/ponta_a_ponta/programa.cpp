@@ -48,6 +48,7 @@ void ProgramaEmTeste::Inicia() {
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("PAVIK_REGISTRO_DIALOGOS", pasta_.path() + "/dialogos.txt");
+    for (auto it = ambiente_.begin(); it != ambiente_.end(); ++it) env.insert(it.key(), it.value());
     processo_.setProcessEnvironment(env);
     processo_.setProcessChannelMode(QProcess::MergedChannels);
     processo_.setWorkingDirectory(pasta_.path());
@@ -64,6 +65,30 @@ void ProgramaEmTeste::Encerra() {
 }
 
 bool ProgramaEmTeste::EmExecucao() const { return processo_.state() == QProcess::Running; }
+
+bool ProgramaEmTeste::AguardaFim(int ms) {
+    QDeadlineTimer prazo(ms);
+    while (processo_.state() != QProcess::NotRunning) {
+        if (prazo.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        processo_.waitForFinished(20);
+    }
+    return true;
+}
+
+qint64 ProgramaEmTeste::MemoriaResidenteKB() const {
+    QFile f(QStringLiteral("/proc/%1/status").arg(processo_.processId()));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return 0;
+    for (const QByteArray& linha : f.readAll().split('\n'))
+        if (linha.startsWith("VmRSS:")) return linha.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+int ProgramaEmTeste::ContaDialogos(const QString& origem) const {
+    int n = 0;
+    for (const auto& d : Dialogos()) n += d.origem == origem;
+    return n;
+}
 
 QString ProgramaEmTeste::Saida() {
     saida_ += QString::fromUtf8(processo_.readAll());

@@ -21,11 +21,21 @@ public:
     explicit ProgramaEmTeste(const QMap<QString, QString>& ini);
     ~ProgramaEmTeste();
 
+    // An environment variable for the program (before Inicia).
+    void DefineAmbiente(const QString& nome, const QString& valor) { ambiente_.insert(nome, valor); }
     void Inicia();
     void Encerra();
     bool EmExecucao() const;
+    // Waits (running the event loop) until the program has ended.
+    bool AguardaFim(int ms);
+    qint64 Pid() const { return processo_.processId(); }
+    // Resident memory of the running program, in KB (0 when unknown).
+    qint64 MemoriaResidenteKB() const;
     QString Pasta() const { return pasta_.path(); }
     QList<DialogoRegistrado> Dialogos() const;
+    // How many recorded dialogs came from this origin ("ErroPadrao",
+    // "ExibeAlerta", ...).
+    int ContaDialogos(const QString& origem) const;
     // Waits (running the event loop) until a dialog with this text was
     // recorded.
     bool AguardaDialogo(const QString& texto, int ms);
@@ -38,4 +48,5 @@ private:
     QTemporaryDir pasta_;
     QProcess processo_;
     QString saida_;
+    QMap<QString, QString> ambiente_;
 };

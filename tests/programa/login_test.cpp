@@ -161,6 +161,30 @@ TEST_F(ListaEmpresasNoServidor, ServidorRecusandoMostraOsDoisAlertasETermina) {
     EXPECT_EQ(dialogos.pedidos()[1].tipo, 2);
 }
 
+// A port written as -1 is a whole number, so it is the port: the connection
+// fails with the two alerts, even where the library would find a server on
+// its default port (PGPORT points at the test server here).
+TEST_F(ListaEmpresasNoServidor, PortaMenosUmEAPortaComoEscritaEFalha) {
+    const EnderecoServidor s = comEmitente->servidor();
+    const QByteArray pgportAntes = qgetenv("PGPORT");
+    qputenv("PGPORT", QByteArray::number(s.porta));
+    PastaComIni pasta(QStringLiteral("[bd]\nhost=%1\nnome=%2\n[dadosbanco]\nlogin=%3\nsenha=%4\nporta=-1\n")
+                          .arg(s.host, comEmitente->nome(), s.usuario, s.senha));
+    EXPECT_EQ(LeConfiguracaoBanco().porta, -1);
+    Modulos m;
+    GravadorDialogos dialogos;
+    TFLogin login;
+    login.CarregaListaEmpresas();
+    if (pgportAntes.isNull())
+        qunsetenv("PGPORT");
+    else
+        qputenv("PGPORT", pgportAntes);
+    EXPECT_TRUE(login.TerminarAplicacao());
+    ASSERT_EQ(dialogos.pedidos().size(), 2) << dialogos.textos().join(" | ").toStdString();
+    EXPECT_EQ(dialogos.pedidos()[1].texto, "Não foi possivel Conectar ao Banco de Dados.");
+    EXPECT_FALSE(DMConexao->DBPostgres->Connected());
+}
+
 TEST_F(ListaEmpresasNoServidor, ConfereUsuarioESenha) {
     PastaComIni pasta(IniServidor(comEmitente->servidor(), comEmitente->nome()));
     Modulos m;

@@ -8,6 +8,7 @@
 #include "dados/dbDMConexao.h"
 #include "gravadordialogos.h"
 #include "plataforma/excecao.h"
+#include "plataforma/padroes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -177,6 +180,66 @@ TEST_F(JanelaPrincipal, FecharPerguntaENaoMantemAJanela) {
     dialogos.responde(true);
     janela->close();
     EXPECT_FALSE(janela->isVisible());
+}
+
+// Restored from the tray by a double click only; a single click, the
+// context click and the middle click leave it hidden.
+TEST_F(JanelaPrincipal, BandejaRestauraSoComCliqueDuplo) {
+    CriaJanela();
+    janela->show();
+    janela->hide();
+    for (auto motivo : {QSystemTrayIcon::Trigger, QSystemTrayIcon::Context, QSystemTrayIcon::MiddleClick}) {
+        emit janela->RxTrayIcon1->activated(motivo);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(janela->isVisible()) << int(motivo);
+    }
+    emit janela->RxTrayIcon1->activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_FALSE(janela->isMinimized());
+}
+
+// The status log keeps only its newest lines ([catraca] linhasstatus,
+// 10,000 by default), so it does not grow with every card.
+TEST_F(JanelaPrincipal, StatusGuardaSoAsLinhasMaisNovas) {
+    QTemporaryDir pasta;
+    struct Caso {
+        const char* valor;  // nullptr: no arquivo.ini
+        int linhas;
+    } casos[] = {{nullptr, 10000}, {"6", 6}, {" 250 ", 250}, {"abc", 10000}, {"0", 10000}, {"-3", 10000}};
+    DefinePastaPrograma(pasta.path());
+    for (const Caso& c : casos) {
+        QFile::remove(pasta.path() + "/arquivo.ini");
+        if (c.valor) {
+            QFile f(pasta.path() + "/arquivo.ini");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("[catraca]\nlinhasstatus=") + c.valor + "\n");
+        }
+        EXPECT_EQ(LinhasStatusMaximo(), c.linhas) << (c.valor ? c.valor : "sem arquivo");
+    }
+
+    // With 6 lines, five cards leave the last three with their empty lines.
+    {
+        QFile f(pasta.path() + "/arquivo.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[catraca]\nlinhasstatus=6\n");
+    }
+    QTcpServer servidor;
+    ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost));
+    CriaJanela();
+    DefinePastaPrograma(QString());
+    EXPECT_EQ(janela->mStatus->maximumBlockCount(), 6);
+    Endereco("127.0.0.1", servidor.serverPort());
+    janela->Conectar();
+    ASSERT_TRUE(servidor.waitForNewConnection(5000));
+    QTcpSocket* par = servidor.nextPendingConnection();
+    ASSERT_TRUE(Espera([&] { return janela->Link().Conectado(); }));
+    QByteArray pedidos;
+    for (int i = 1; i <= 5; ++i) pedidos += stringToBytes(QStringLiteral("01+REON+00+0]%1]").arg(i));
+    par->write(pedidos);
+    ASSERT_TRUE(Espera([&] { return par->bytesAvailable() >= 5 * 35; }));
+    ASSERT_TRUE(Espera([&] { return janela->mStatus->toPlainText().contains("]5]"); }));
+    EXPECT_EQ(janela->mStatus->toPlainText(), "01+REON+00+0]3]\n\n01+REON+00+0]4]\n\n01+REON+00+0]5]\n");
+    EXPECT_EQ(janela->mStatus->blockCount(), 6);
 }
 
 TEST_F(JanelaPrincipal, DecisaoDeAcesso) {

@@ -106,6 +106,27 @@ TEST_F(LogErro, LogQueNaoPodeSerGravadoMostraAMensagemEDepoisAFalha) {
     EXPECT_TRUE(gravador.pedidos().isEmpty());
 }
 
+// A "LOG" folder that cannot be created (a file holds its name) raises the
+// input/output error; no entry is written.
+TEST_F(LogErro, PastaLogQueNaoPodeSerCriadaLevantaOErro) {
+    GravadorDialogos gravador;
+    QFile arquivo(pasta() + "LOG");
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.close();
+    for (const bool mostra : {false, true}) {
+        gravador.limpa();
+        try {
+            GravaLogErro("Cidade", "", "Salvar", "erro original", mostra);
+            ADD_FAILURE() << "sem exceção";
+        } catch (const EInOutError& e) {
+            EXPECT_TRUE(e.Message().contains(pasta() + "LOG")) << e.Message().toStdString();
+        }
+        EXPECT_EQ(gravador.textos(), mostra ? QStringList{"erro original"} : QStringList{});
+    }
+    EXPECT_FALSE(QFile::exists(CaminhoLogErro()));
+    EXPECT_FALSE(QFileInfo(pasta() + "LOG").isDir());
+}
+
 TEST(LiberaMemoria, ProcessaEventosPendentes) {
     bool rodou = false;
     QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { rodou = true; }, Qt::QueuedConnection);

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -95,6 +96,25 @@ TEST(BaixaHttp, CabecalhosRedirecionamentoEErros) {
     EXPECT_THROW(BaixaHttp(QStringLiteral("https://127.0.0.1:%1/b").arg(servidor.porta()), 5), EBaixaHttp);
 }
 
+// The body kept in memory stops at the limit, whether the server announces
+// its length or not.
+TEST(BaixaHttp, CorpoAlemDoLimiteERecusado) {
+    const QByteArray corpo(5000, 'x');
+    ServidorHttpTeste servidor({{"/com", ServidorHttpTeste::Ok(corpo)},
+                                {"/sem", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + corpo}});
+    for (const QByteArray& caminho : {QByteArray("/com"), QByteArray("/sem")}) {
+        const QString url = QString::fromUtf8(servidor.url(caminho));
+        EXPECT_EQ(BaixaHttp(url, 5, 5000).dados, corpo) << caminho.constData();
+        EXPECT_EQ(BaixaHttp(url, 5).dados, corpo) << caminho.constData();
+        try {
+            BaixaHttp(url, 5, 4999);
+            ADD_FAILURE() << "aceitou além do limite " << caminho.constData();
+        } catch (const EBaixaHttp& e) {
+            EXPECT_TRUE(e.Message().contains("4999")) << e.Message().toStdString();
+        }
+    }
+}
+
 namespace {
 class Suporte : public ::testing::Test {
 protected:
@@ -160,6 +180,44 @@ TEST_F(Suporte, ArquivoNaoConferidoNaoEUsado) {
     EXPECT_EQ(servidor.pedidos().size(), 2);
     QThread::msleep(100);
     EXPECT_FALSE(QFile::exists(marcador()));
+}
+
+// [suporte] limitedownloadmb caps the archive kept in memory (256 MB by
+// default); an archive above it is not kept, unpacked or started.
+TEST_F(Suporte, ArquivoMaiorQueOLimiteNaoEUsado) {
+    EXPECT_EQ(LimiteDownloadSuporte(), 256LL * 1024 * 1024);
+    // Random bytes do not compress, so the archive itself passes 1 MB.
+    QByteArray ruido(1200 * 1024, '\0');
+    QRandomGenerator gerador(7);
+    for (char& b : ruido) b = static_cast<char>(gerador.bounded(256));
+    const QByteArray zip = zipFerramenta({{"grande.bin", ruido}});
+    ASSERT_GT(zip.size(), 1024 * 1024);
+    ServidorHttpTeste servidor({{"/z", ServidorHttpTeste::Ok(zip)}});
+    configura(servidor.url("/z"), sha(zip));
+    TIniFile(CaminhoArquivoIni()).WriteString("suporte", "limitedownloadmb", "1");
+    EXPECT_EQ(LimiteDownloadSuporte(), 1024 * 1024);
+    ExecutaSuporte();
+    EXPECT_FALSE(QFile::exists(pasta() + "PavikSuporte.zip"));
+    EXPECT_FALSE(QFile::exists(pasta() + "PavikSuporte"));
+
+    TIniFile(CaminhoArquivoIni()).WriteString("suporte", "limitedownloadmb", "2");
+    ExecutaSuporte();
+    EXPECT_EQ(le(pasta() + "PavikSuporte.zip"), zip);
+    ASSERT_TRUE(esperaArquivo(marcador()));
+}
+
+// The unpacking cap ([arquivos] limitedescompactacaomb) holds for the tool's
+// archive too: a checked archive that unpacks past it is not kept.
+TEST_F(Suporte, ArquivoQueDescompactaAlemDoLimiteNaoEUsado) {
+    const QByteArray zip = zipFerramenta({{"zeros.bin", QByteArray(2 * 1024 * 1024, '\0')}});
+    ASSERT_LT(zip.size(), 1024 * 1024);
+    ServidorHttpTeste servidor({{"/z", ServidorHttpTeste::Ok(zip)}});
+    configura(servidor.url("/z"), sha(zip));
+    TIniFile(CaminhoArquivoIni()).WriteString("arquivos", "limitedescompactacaomb", "1");
+    ExecutaSuporte();
+    EXPECT_FALSE(QFile::exists(pasta() + "PavikSuporte.zip"));
+    EXPECT_FALSE(QFile::exists(pasta() + "zeros.bin"));
+    EXPECT_FALSE(QFile::exists(pasta() + "PavikSuporte"));
 }
 
 TEST_F(Suporte, ArquivoComEntradaForaDaPastaERecusado) {

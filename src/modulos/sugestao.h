@@ -1,0 +1,51 @@
+#pragma once
+// TFSugestao ("Fale Conosco "): sends the maker a suggestion or complaint
+// by e-mail, identified by the issuing company's name and CNPJ. The list
+// forms' "Contato" opens it through ChamaSugestao.
+//
+// The server, account, password and recipients come from section [email]
+// of the configuration (padroes.ini / arquivo.ini); with no server there the
+// form says so and sends nothing. A failed send shows the reason and writes
+// the error log, keeps everything typed and does not offer another message.
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+struct TMensagemEmail;
+
+class TFSugestao : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFSugestao(QWidget* parent = nullptr);
+
+    QLabel* lbCabecalho;
+    QLineEdit* Edit2;          // Empresa (read-only)
+    QLineEdit* Edit3;          // CNPJ (read-only)
+    QLineEdit* Edit1;          // Nome
+    QLineEdit* Edit5;          // Celular / Tel Fixo / WhatsApp
+    QComboBox* ComboBox1;      // Tipo Mensagem
+    QPlainTextEdit* MSugestao; // Mensagem
+    QPushButton* BitBtn1;      // Enviar
+
+    // The message as it is sent (subject and body from the fields, the
+    // system version of table dadospaf); raises on a database failure.
+    TMensagemEmail MontaMensagem() const;
+
+public slots:
+    void BitBtn1Click();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    QString versaoPDV() const;
+};
+
+// Shows the form modally.
+void ChamaSugestao();
+
+// The form being shown, if any.
+extern TFSugestao* FSugestao;

@@ -1,0 +1,279 @@
+#include "plataforma/email.h"
+
+#include "plataforma/padroes.h"
+
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int LarguraLinha = 76;
+
+bool asciiImprimivel(const QString& s) {
+    for (QChar c : s)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E) return false;
+    return true;
+}
+
+QByteArray base64EmLinhas(const QByteArray& dados) {
+    const QByteArray b = dados.toBase64();
+    QByteArray r;
+    for (qsizetype i = 0; i < b.size(); i += LarguraLinha) r += b.mid(i, LarguraLinha) + "\r\n";
+    return r;
+}
+
+// "Name" <address>, the name encoded when it is not plain ASCII.
+QByteArray caixaPostal(const QString& nome, const QString& endereco) {
+    const QString n = LimpaCabecalho(nome).trimmed();
+    if (n.isEmpty()) return endereco.toLatin1();
+    QByteArray parteNome;
+    if (asciiImprimivel(n)) {
+        QString citado = n;
+        citado.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+        parteNome = '"' + citado.toLatin1() + '"';
+    } else {
+        parteNome = CodificaCabecalho(n);
+    }
+    return parteNome + " <" + endereco.toLatin1() + '>';
+}
+
+void confereEnderecos(const QStringList& enderecos) {
+    for (const QString& e : enderecos)
+        if (!EnderecoEmailValido(e)) throw EEmail(QStringLiteral("Endereço de e-mail inválido: \"%1\".").arg(LimpaCabecalho(e)));
+}
+
+QByteArray dataRfc5322(const QDateTime& data) {
+    const QLocale c = QLocale::c();
+    const int desvio = data.offsetFromUtc();
+    const int h = std::abs(desvio) / 3600, m = (std::abs(desvio) % 3600) / 60;
+    return (c.toString(data, QStringLiteral("ddd, d MMM yyyy hh:mm:ss ")) +
+            QStringLiteral("%1%2%3").arg(desvio < 0 ? '-' : '+').arg(h, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')))
+        .toLatin1();
+}
+
+struct Leitura {
+    const QByteArray* dados;
+    qsizetype pos = 0;
+};
+
+size_t le(char* destino, size_t tamanho, size_t n, void* origem) {
+    auto* l = static_cast<Leitura*>(origem);
+    const qsizetype cabe = static_cast<qsizetype>(tamanho * n);
+    const qsizetype resta = l->dados->size() - l->pos;
+    const qsizetype copia = std::min(cabe, resta);
+    if (copia <= 0) return 0;
+    memcpy(destino, l->dados->constData() + l->pos, static_cast<size_t>(copia));
+    l->pos += copia;
+    return static_cast<size_t>(copia);
+}
+
+struct FechaCurl {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct FechaLista {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+}  // namespace
+
+QString LimpaCabecalho(const QString& valor) {
+    QString r;
+    r.reserve(valor.size());
+    for (qsizetype i = 0; i < valor.size(); ++i) {
+        const QChar c = valor[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            // One blank for a CR LF pair or a lone CR or LF.
+            if (c == QLatin1Char('\r') && i + 1 < valor.size() && valor[i + 1] == QLatin1Char('\n')) ++i;
+            r += QLatin1Char(' ');
+        } else if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar(0x2028) || c == QChar(0x2029) ||
+                   c == QChar(0x85)) {
+            continue;
+        } else {
+            r += c;
+        }
+    }
+    return r;
+}
+
+QByteArray CodificaCabecalho(const QString& valor) {
+    const QString limpo = LimpaCabecalho(valor);
+    if (asciiImprimivel(limpo)) return limpo.toLatin1();
+    // Encoded words of at most 75 characters: 45 bytes of text each, cut
+    // between characters, never inside one.
+    QList<QByteArray> palavras;
+    QByteArray atual;
+    for (qsizetype i = 0; i < limpo.size(); ++i) {
+        qsizetype n = 1;
+        if (limpo[i].isHighSurrogate() && i + 1 < limpo.size()) n = 2;
+        const QByteArray bytes = limpo.mid(i, n).toUtf8();
+        if (atual.size() + bytes.size() > 45) {
+            palavras << atual;
+            atual.clear();
+        }
+        atual += bytes;
+        i += n - 1;
+    }
+    if (!atual.isEmpty()) palavras << atual;
+    QByteArray r;
+    for (qsizetype i = 0; i < palavras.size(); ++i) {
+        if (i > 0) r += "\r\n ";
+        r += "=?UTF-8?B?" + palavras[i].toBase64() + "?=";
+    }
+    return r;
+}
+
+QByteArray CodificaQuotedPrintable(const QByteArray& utf8) {
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray r;
+    int coluna = 0;
+    const auto emite = [&](const QByteArray& pedaco) {
+        if (coluna + pedaco.size() > LarguraLinha - 1) {
+            r += "=\r\n";
+            coluna = 0;
+        }
+        r += pedaco;
+        coluna += static_cast<int>(pedaco.size());
+    };
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') {
+            r += "\r\n";
+            coluna = 0;
+            ++i;
+            continue;
+        }
+        const bool fimDeLinha = i + 1 == utf8.size() || utf8[i + 1] == '\r';
+        const bool literal = (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !fimDeLinha);
+        if (literal) {
+            emite(QByteArray(1, static_cast<char>(c)));
+        } else {
+            const char codigo[3] = {'=', hex[c >> 4], hex[c & 15]};
+            emite(QByteArray(codigo, 3));
+        }
+    }
+    return r;
+}
+
+bool EnderecoEmailValido(const QString& endereco) {
+    static const QRegularExpression padrao(QStringLiteral("^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?$"));
+    return endereco.size() <= 254 && padrao.match(endereco).hasMatch();
+}
+
+QByteArray MontaMensagemEmail(const TMensagemEmail& m, const QDateTime& data, TCodificacaoCorpo codificacao) {
+    confereEnderecos(QStringList{m.remetente} + m.para + m.copias);
+    if (m.para.isEmpty()) throw EEmail(QStringLiteral("A mensagem não tem destinatário."));
+    QStringList para, copias;
+    for (const QString& e : m.para) para << QString::fromLatin1(caixaPostal(QString(), e));
+    for (const QString& e : m.copias) copias << QString::fromLatin1(caixaPostal(QString(), e));
+    const QByteArray dominio = m.remetente.section(QLatin1Char('@'), 1).toLatin1();
+    const QByteArray id = QByteArray::number(QRandomGenerator::global()->generate64(), 16) + '.' +
+                          QByteArray::number(data.toMSecsSinceEpoch(), 16) + '@' + dominio;
+    QString corpo = m.corpo;
+    corpo.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    corpo.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+
+    QByteArray r;
+    r += "Date: " + dataRfc5322(data) + "\r\n";
+    r += "From: " + caixaPostal(m.nomeRemetente, m.remetente) + "\r\n";
+    r += "To: " + para.join(QStringLiteral(", ")).toLatin1() + "\r\n";
+    if (!copias.isEmpty()) r += "Cc: " + copias.join(QStringLiteral(", ")).toLatin1() + "\r\n";
+    r += "Subject: " + CodificaCabecalho(m.assunto) + "\r\n";
+    r += "Message-ID: <" + id + ">\r\n";
+    r += "MIME-Version: 1.0\r\n";
+    r += "Content-Type: text/plain; charset=UTF-8\r\n";
+    if (codificacao == TCodificacaoCorpo::Base64) {
+        r += "Content-Transfer-Encoding: base64\r\n\r\n";
+        r += base64EmLinhas(corpo.toUtf8());
+    } else {
+        r += "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
+        r += CodificaQuotedPrintable(corpo.toUtf8()) + "\r\n";
+    }
+    return r;
+}
+
+void EnviaEmail(const TConfigSmtp& config, const TMensagemEmail& mensagem) {
+    static const QRegularExpression hostValido(QStringLiteral("^[A-Za-z0-9.:\\[\\]-]+$"));
+    const QString host = config.servidor.trimmed();
+    if (host.isEmpty() || !hostValido.match(host).hasMatch())
+        throw EEmail(QStringLiteral("Servidor de e-mail inválido: \"%1\".").arg(LimpaCabecalho(host)));
+    if (config.porta <= 0 || config.porta > 65535)
+        throw EEmail(QStringLiteral("Porta do servidor de e-mail inválida: %1.").arg(config.porta));
+    const QByteArray texto = MontaMensagemEmail(mensagem, QDateTime::currentDateTime());
+
+    static const bool iniciado = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    (void)iniciado;
+    std::unique_ptr<CURL, FechaCurl> c(curl_easy_init());
+    if (!c) throw EEmail(QStringLiteral("Não foi possível iniciar o envio de e-mail."));
+    const QByteArray url = QStringLiteral("%1://%2:%3")
+                               .arg(config.tlsImplicito ? QStringLiteral("smtps") : QStringLiteral("smtp"), host)
+                               .arg(config.porta)
+                               .toUtf8();
+    const QByteArray usuario = config.usuario.toUtf8();
+    const QByteArray senha = config.senha.toUtf8();
+    const QByteArray de = '<' + mensagem.remetente.toLatin1() + '>';
+    const QByteArray ca = config.arquivoCA.toLocal8Bit();
+    curl_slist* lista = nullptr;
+    for (const QString& e : mensagem.para + mensagem.copias) lista = curl_slist_append(lista, ('<' + e.toLatin1() + '>').constData());
+    std::unique_ptr<curl_slist, FechaLista> destinatarios(lista);
+    Leitura leitura{&texto};
+    char erro[CURL_ERROR_SIZE] = {0};
+
+    curl_easy_setopt(c.get(), CURLOPT_URL, url.constData());
+    curl_easy_setopt(c.get(), CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    if (!config.tlsImplicito) curl_easy_setopt(c.get(), CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(c.get(), CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c.get(), CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!ca.isEmpty()) curl_easy_setopt(c.get(), CURLOPT_CAINFO, ca.constData());
+    if (!usuario.isEmpty()) {
+        curl_easy_setopt(c.get(), CURLOPT_USERNAME, usuario.constData());
+        curl_easy_setopt(c.get(), CURLOPT_PASSWORD, senha.constData());
+    }
+    curl_easy_setopt(c.get(), CURLOPT_MAIL_FROM, de.constData());
+    curl_easy_setopt(c.get(), CURLOPT_MAIL_RCPT, destinatarios.get());
+    curl_easy_setopt(c.get(), CURLOPT_READFUNCTION, le);
+    curl_easy_setopt(c.get(), CURLOPT_READDATA, &leitura);
+    curl_easy_setopt(c.get(), CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, static_cast<long>(std::max(1, config.tempoConexao)));
+    curl_easy_setopt(c.get(), CURLOPT_TIMEOUT, static_cast<long>(std::max(1, config.tempoTotal)));
+    curl_easy_setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, erro);
+
+    const CURLcode res = curl_easy_perform(c.get());
+    if (res != CURLE_OK) {
+        long resposta = 0;
+        curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &resposta);
+        QString motivo = erro[0] ? QString::fromUtf8(erro).trimmed() : QString::fromUtf8(curl_easy_strerror(res));
+        if (!senha.isEmpty()) motivo.replace(QString::fromUtf8(senha), QStringLiteral("***"));
+        if (resposta > 0) motivo += QStringLiteral(" (resposta %1 do servidor)").arg(resposta);
+        throw EEmail(QStringLiteral("Falha ao enviar o e-mail por %1:%2: %3").arg(host).arg(config.porta).arg(motivo));
+    }
+}
+
+TConfigEmail LeConfigEmail() {
+    const auto valor = [](const char* chave, const QString& padrao = QString()) {
+        return ValorConfiguracao(QStringLiteral("email"), QLatin1String(chave), padrao).trimmed();
+    };
+    const auto inteiro = [&](const char* chave, int padrao) {
+        bool ok = false;
+        const int v = valor(chave).toInt(&ok);
+        return ok && v > 0 ? v : padrao;
+    };
+    TConfigEmail c;
+    c.smtp.servidor = valor("servidor");
+    c.smtp.porta = inteiro("porta", 465);
+    c.smtp.tlsImplicito = valor("tls", QStringLiteral("implicito")).compare(QLatin1String("starttls"), Qt::CaseInsensitive) != 0;
+    c.conta = valor("conta");
+    c.smtp.usuario = c.conta;
+    c.smtp.senha = ValorConfiguracao(QStringLiteral("email"), QStringLiteral("senha"));
+    c.smtp.arquivoCA = valor("certificadoca");
+    c.smtp.tempoConexao = inteiro("tempoconexao", 15);
+    c.smtp.tempoTotal = inteiro("tempototal", 60);
+    c.para = valor("para");
+    for (const QString& e : valor("copias").split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!e.trimmed().isEmpty()) c.copias << e.trimmed();
+    return c;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// Outgoing e-mail: a message builder of our own (UTF-8 text, RFC 2047
+// encoded subject and names, quoted-printable or base64 body, CRLF lines)
+// and a sender over libcurl's SMTP: TLS from the start of the connection
+// (SMTPS) or STARTTLS required, certificate and host name always verified,
+// connect and total time limits. Header values never carry CR or LF, so a
+// typed name or subject cannot add a header. The account's password goes
+// only to the server: no message, log line or exception holds it.
+#include "plataforma/excecao.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class EEmail : public Exception {
+public:
+    using Exception::Exception;
+};
+
+struct TMensagemEmail {
+    QString remetente;      // sender address
+    QString nomeRemetente;  // sender name shown by mail programs
+    QStringList para;       // addressees
+    QStringList copias;     // copies (Cc)
+    QString assunto;
+    QString corpo;          // plain text
+};
+
+enum class TCodificacaoCorpo { QuotedPrintable, Base64 };
+
+// A header value with CR, LF and the other control characters removed
+// (each line break becomes one blank).
+QString LimpaCabecalho(const QString& valor);
+// A header value as RFC 2047 encoded words ("=?UTF-8?B?...?=", folded at
+// 75 characters) when it holds anything but printable ASCII; as it is
+// otherwise. Control characters are removed first.
+QByteArray CodificaCabecalho(const QString& valor);
+// Quoted-printable text of UTF-8 bytes (lines of at most 76 characters,
+// CRLF line breaks kept as hard breaks).
+QByteArray CodificaQuotedPrintable(const QByteArray& utf8);
+// Whether the text is a plain mailbox address (local@domain, no blanks,
+// brackets, quotes, commas or control characters).
+bool EnderecoEmailValido(const QString& endereco);
+
+// The whole message (headers and body, CRLF lines). Raises EEmail for an
+// invalid address.
+QByteArray MontaMensagemEmail(const TMensagemEmail& mensagem, const QDateTime& data,
+                              TCodificacaoCorpo codificacao = TCodificacaoCorpo::QuotedPrintable);
+
+struct TConfigSmtp {
+    QString servidor;
+    int porta = 465;
+    bool tlsImplicito = true;  // SMTPS; false: STARTTLS, required
+    QString usuario;
+    QString senha;
+    QString arquivoCA;         // CA bundle to trust instead of the system's (empty: the system's)
+    int tempoConexao = 15;     // seconds
+    int tempoTotal = 60;       // seconds
+};
+
+// Sends the message. Raises EEmail with the reason (the server's answer or
+// the transfer error) when it did not go out.
+void EnviaEmail(const TConfigSmtp& config, const TMensagemEmail& mensagem);
+
+// The e-mail settings of the program: section [email] of arquivo.ini over
+// padroes.ini. The account is the user name for the server, the sender
+// address and the sender name.
+struct TConfigEmail {
+    TConfigSmtp smtp;
+    QString conta;
+    QString para;           // addressee
+    QStringList copias;     // up to three copies
+    bool Configurado() const { return !smtp.servidor.trimmed().isEmpty(); }
+};
+TConfigEmail LeConfigEmail();

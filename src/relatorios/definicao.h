@@ -1,0 +1,72 @@
+#pragma once
+// A saved report as the tables `relatorio`, `relatoriocampo`,
+// `relatoriofiltro` and `relatorioordenacao` hold it, read in one piece for
+// printing, and the deletion of a report with everything that belongs to it.
+#include <QString>
+#include <vector>
+
+class TConexao;
+
+struct TCampoDefinicao {
+    int codigo = 0;           // codrelatoriocampo
+    QString campo;            // field of the module query; empty for calculated columns
+    QString caption;          // column title, also its name in formulas
+    int posicao = 0;
+    bool visivel = false;
+    double largura = 0;       // report units
+    bool totalizar = false;
+    QString tipocampo;        // "TStringField", "TIntegerField", ..., "Calculado"
+    QString alinhamento;      // "Esquerda", "Centralizado", "Direita"
+    QString formula;
+    QString formato;          // "Nenhuma", "2 Casas Decimais", ...
+
+    bool Calculado() const { return tipocampo == QLatin1String("Calculado"); }
+    // Offered to formulas: visible integer and floating-point columns.
+    bool Numerico() const {
+        return tipocampo == QLatin1String("TIntegerField") || tipocampo == QLatin1String("TFloatField");
+    }
+};
+
+struct TFiltroDefinicao {
+    int codigo = 0;           // codrelatoriofiltro
+    QString filtro;           // operator word ("Maior ou Igual", "Contém", ...)
+    QString campo;            // field of the module query
+    QString caption;
+    QString valorpadrao;      // default answer as typed
+    QString tipocampo;
+};
+
+struct TOrdenacaoDefinicao {
+    QString campo;
+    QString caption;
+    bool decrescente = false;
+    int posicao = 0;
+};
+
+struct TDefinicaoRelatorio {
+    int codigo = 0;
+    QString nome;             // nomerelatorio, the printed title
+    QString modulo;
+    QString orientacao;       // "Retrato"; anything else prints landscape
+    int numerorelatorio = 0;  // above 0: supplied with the system
+    int tamanhofonte = 10;
+    bool zebrado = true;
+    std::vector<TCampoDefinicao> campos;         // every column, by posicao
+    std::vector<TFiltroDefinicao> filtros;       // in the order they were created
+    std::vector<TOrdenacaoDefinicao> ordenacao;  // by posicao
+
+    bool Paisagem() const { return orientacao != QLatin1String("Retrato"); }
+    // The printed columns: the visible ones, by posicao.
+    std::vector<TCampoDefinicao> CamposVisiveis() const;
+    // Columns formulas may name: the visible numeric ones, by caption.
+    std::vector<TCampoDefinicao> CamposCalculo() const;
+};
+
+// Reads the report and its columns, filters and sort columns. A report code
+// with no row gives a definition whose `codigo` is 0. A null or non-positive
+// font size reads as 10; a null zebra flag as false.
+TDefinicaoRelatorio CarregaDefinicaoRelatorio(TConexao& conexao, int codigo);
+
+// Deletes the report's columns, filters and sort columns and the report row
+// in one transaction: either all of them go or none.
+void ExcluiDefinicaoRelatorio(TConexao& conexao, int codigo);

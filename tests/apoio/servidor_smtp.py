@@ -1,0 +1,80 @@
+#!/usr/bin/python3
+"""SMTP server for the e-mail tests: TLS from the start of the connection
+(SMTPS) with the certificate given, AUTH against one account, and every
+message received saved in a folder as NNN.eml (the raw text) and NNN.json
+(envelope, decoded subject and body, header names), decoded by Python's own
+e-mail parser. Prints the port it listens on, then serves until killed.
+
+    servidor_smtp.py CERT KEY FOLDER USER PASSWORD
+"""
+import asyncio
+import email
+import email.policy
+import json
+import os
+import socket
+import ssl
+import sys
+import warnings
+
+from aiosmtpd.smtp import SMTP, AuthResult
+
+cert, chave, pasta, usuario, senha = sys.argv[1:6]
+
+
+class Guarda:
+    def __init__(self):
+        self.n = 0
+
+    async def handle_DATA(self, server, session, envelope):
+        self.n += 1
+        base = os.path.join(pasta, "%03d" % self.n)
+        bruto = envelope.original_content or envelope.content
+        with open(base + ".eml", "wb") as f:
+            f.write(bruto)
+        msg = email.message_from_bytes(bruto, policy=email.policy.default)
+        dados = {
+            "de": envelope.mail_from,
+            "para": envelope.rcpt_tos,
+            "assunto": str(msg["subject"]),
+            "corpo": msg.get_content(),
+            "cabecalhos": list(msg.keys()),
+            "to": str(msg["to"]),
+            "cc": str(msg["cc"]),
+            "from": str(msg["from"]),
+        }
+        with open(base + ".json", "w", encoding="utf-8") as f:
+            json.dump(dados, f, ensure_ascii=False)
+        return "250 OK"
+
+
+def autentica(server, session, envelope, mecanismo, dados):
+    ok = dados.login == usuario.encode() and dados.password == senha.encode()
+    # handled=False: the server itself answers "535" to a refused login.
+    return AuthResult(success=ok, handled=False)
+
+
+def main():
+    warnings.simplefilter("ignore")
+    contexto = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    contexto.load_cert_chain(cert, chave)
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    s.listen(8)
+    print(s.getsockname()[1], flush=True)
+    guarda = Guarda()
+    laco = asyncio.new_event_loop()
+    asyncio.set_event_loop(laco)
+
+    def protocolo():
+        return SMTP(guarda, hostname="localhost", authenticator=autentica, auth_required=True,
+                    auth_require_tls=False)
+
+    servidor = laco.run_until_complete(laco.create_server(protocolo, sock=s, ssl=contexto))
+    try:
+        laco.run_forever()
+    finally:
+        servidor.close()
+
+
+main()

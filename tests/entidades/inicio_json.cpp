@@ -1,0 +1,13 @@
+// The JSON layer registered once for every test of this folder, as the
+// program does at start-up.
+#include "orm/json/jsonbr.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+class TInicioJson : public ::testing::Environment {
+public:
+    void SetUp() override { IniciaCamadaJson(); }
+};
+[[maybe_unused]] ::testing::Environment* const inicio = ::testing::AddGlobalTestEnvironment(new TInicioJson);
+}  // namespace

@@ -1,0 +1,195 @@
+// The suggestion form driven as a user does, with the company database on
+// the real PostgreSQL and a real SMTPS server on loopback.
+#include "apoio/bancoteste.h"
+#include "apoio/gravadordialogos.h"
+#include "apoio/servidorsmtp.h"
+#include "dados/dbDMConexao.h"
+#include "modulos/sugestao.h"
+#include "plataforma/arquivoini.h"
+#include "plataforma/email.h"
+#include "plataforma/padroes.h"
+#include "utilitarios/funcoesuteis.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+std::string s(const QString& t) { return t.toStdString(); }
+
+class SugestaoPg : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        banco_ = new BancoTestePg("sugestao");
+        banco_->executa(
+            "insert into cidade (nomecidade, uf) values ('Juiz de Fora', 'MG');"
+            "insert into regimetributario (nomeregime) values ('Simples');"
+            "insert into emitente (codcidade, codregime, razaosocial, cnpjcpf) values (1, 1, 'ACME', '11.222.333/0001-81');"
+            "insert into vcrtemitente (codemitente, crt) values (1, 1);"
+            "insert into dadospaf (versao) values ('2.5.1');");
+    }
+    static void TearDownTestSuite() {
+        delete banco_;
+        banco_ = nullptr;
+    }
+    void SetUp() override {
+        DefinePastaPrograma(pasta_.path());
+        dm_ = std::make_unique<TDMConexao>();
+        DMConexao = dm_.get();
+        Conecta(*dm_->DBPostgres, *banco_);
+        dm_->TabEmitente->Open();
+    }
+    void TearDown() override {
+        DMConexao = nullptr;
+        dm_.reset();
+        DefinePastaPrograma(QString());
+    }
+    void configura(const ServidorSmtp& servidor, const QString& senha = ServidorSmtp::Senha) {
+        TIniFile ini(CaminhoArquivoPadroes());
+        ini.WriteString("email", "servidor", "localhost");
+        ini.WriteString("email", "porta", QString::number(servidor.porta()));
+        ini.WriteString("email", "conta", ServidorSmtp::Conta);
+        ini.WriteString("email", "senha", senha);
+        ini.WriteString("email", "para", "suporte@fabricante.test");
+        ini.WriteString("email", "copias", "a@fabricante.test, b@fabricante.test,c@fabricante.test");
+        ini.WriteString("email", "certificadoca", servidor.certificado());
+        ini.WriteString("email", "tempoconexao", "5");
+        ini.WriteString("email", "tempototal", "20");
+    }
+    static void preenche(TFSugestao& f, const QString& nome, int tipo, const QString& texto) {
+        f.Edit1->clear();
+        QTest::keyClicks(f.Edit1, nome);
+        f.ComboBox1->setCurrentIndex(tipo);
+        f.MSugestao->setFocus();
+        // QTest types ASCII only; accents are put in as a paste would.
+        for (QChar c : texto) {
+            if (c == QLatin1Char('\n')) QTest::keyClick(f.MSugestao, Qt::Key_Return);
+            else if (c.unicode() < 128) QTest::keyClicks(f.MSugestao, QString(c));
+            else f.MSugestao->insertPlainText(QString(c));
+        }
+    }
+
+    static BancoTestePg* banco_;
+    QTemporaryDir pasta_;
+    std::unique_ptr<TDMConexao> dm_;
+};
+BancoTestePg* SugestaoPg::banco_ = nullptr;
+
+TEST_F(SugestaoPg, CamposObrigatoriosESemServidor) {
+    GravadorDialogos dialogos;
+    TFSugestao f;
+    f.show();
+    EXPECT_EQ(s(f.windowTitle()), "Fale Conosco ");
+    EXPECT_EQ(s(f.Edit2->text()), "ACME");
+    EXPECT_EQ(s(f.Edit3->text()), "11.222.333/0001-81");
+    EXPECT_TRUE(f.Edit2->isReadOnly());
+    EXPECT_EQ(f.ComboBox1->currentIndex(), -1);
+    const QString falta = "Favor preencher o campo Nome, Tipo Mensagem e o campo Sugestão para efetuar o envio!";
+    struct Caso {
+        QString nome;
+        int tipo;
+        QString texto;
+    } casos[] = {{"", 0, "oi"}, {"Ana", -1, "oi"}, {"Ana", 1, ""}, {"", -1, ""}};
+    for (const Caso& c : casos) {
+        dialogos.limpa();
+        preenche(f, c.nome, c.tipo, "");
+        f.MSugestao->setPlainText(c.texto);
+        QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(dialogos.textos(), QStringList{falta}) << s(c.nome) << c.tipo;
+    }
+    // Blanks count as filled; with no server configured the form says so.
+    dialogos.limpa();
+    preenche(f, " ", 0, " ");
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    ASSERT_EQ(dialogos.pedidos().size(), 1);
+    EXPECT_TRUE(dialogos.textos()[0].startsWith("O envio de e-mail não está configurado")) << s(dialogos.textos()[0]);
+    EXPECT_TRUE(f.isVisible());
+}
+
+TEST_F(SugestaoPg, EnviaEPerguntaSeQuerOutra) {
+    ServidorSmtp servidor;
+    configura(servidor);
+    GravadorDialogos dialogos;
+    dialogos.responde(true);   // another message
+    dialogos.responde(false);  // no more
+    TFSugestao f;
+    f.show();
+    preenche(f, "Ana", 0, "Linha 1\nLinha 2 çã");
+    QTest::keyClicks(f.Edit5, "(32) 99999-0000");
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    ASSERT_EQ(dialogos.pedidos().size(), 1);
+    EXPECT_EQ(s(dialogos.pedidos()[0].origem), "MessageBox");
+    EXPECT_EQ(s(dialogos.textos()[0]), "Você deseja enviar outra mensagem?");
+    // Yes: only the message is emptied.
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.MSugestao->toPlainText().isEmpty());
+    EXPECT_EQ(s(f.Edit1->text()), "Ana");
+    EXPECT_EQ(s(f.ComboBox1->currentText()), "Sugestão");
+
+    const QList<QJsonObject> r = servidor.recebidas();
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(s(r[0]["assunto"].toString()), "MSG: Sugestão ACME CNPJ: 11.222.333/0001-81 NOME: Ana");
+    EXPECT_EQ(s(r[0]["corpo"].toString().replace("\r\n", "\n")),
+              "Linha 1\nLinha 2 çã  Versao Pavik: Versao PDV:2.5.1 Telefone:(32) 99999-0000\n");
+    EXPECT_EQ(s(r[0]["de"].toString()), ServidorSmtp::Conta);
+    EXPECT_EQ(r[0]["para"].toArray().size(), 4);
+    EXPECT_EQ(s(r[0]["cc"].toString()), "a@fabricante.test, b@fabricante.test, c@fabricante.test");
+
+    // A name holding a line break adds no header; No closes the form.
+    f.Edit1->setText("Bia\r\nBcc: x@fora.test");
+    f.ComboBox1->setCurrentIndex(1);
+    f.MSugestao->setPlainText("outra");
+    banco_->executa("delete from dadospaf");
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    const QList<QJsonObject> r2 = servidor.recebidas();
+    ASSERT_EQ(r2.size(), 2);
+    EXPECT_EQ(r2[1]["para"].toArray().size(), 4);
+    EXPECT_FALSE(r2[1]["cabecalhos"].toArray().contains(QJsonValue("Bcc")));
+    EXPECT_TRUE(r2[1]["corpo"].toString().startsWith("outra  Versao Pavik: Versao PDV:")) << s(r2[1]["corpo"].toString());
+    banco_->executa("insert into dadospaf (versao) values ('2.5.1')");
+}
+
+TEST_F(SugestaoPg, FalhaMostraMotivoGravaLogEMantemOTexto) {
+    ServidorSmtp servidor;
+    configura(servidor, "senha-errada-987");
+    GravadorDialogos dialogos;
+    TFSugestao f;
+    f.show();
+    preenche(f, "Ana", 1, "Não funciona");
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    ASSERT_EQ(dialogos.pedidos().size(), 1);  // the reason only, no question
+    const QString alerta = dialogos.textos()[0];
+    EXPECT_TRUE(alerta.startsWith("Não foi possível enviar a mensagem.")) << s(alerta);
+    EXPECT_TRUE(alerta.contains("535")) << s(alerta);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(s(f.MSugestao->toPlainText()), "Não funciona");
+    EXPECT_EQ(s(f.Edit1->text()), "Ana");
+    QFile log(CaminhoLogErro());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(texto.contains("EnviarEmail"));
+    EXPECT_TRUE(texto.contains("535"));
+    EXPECT_FALSE(texto.contains("senha-errada-987"));
+    EXPECT_TRUE(servidor.recebidas().isEmpty());
+
+    // A stopped server: the same, with its reason.
+    dialogos.limpa();
+    servidor.para();
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    ASSERT_EQ(dialogos.pedidos().size(), 1);
+    EXPECT_TRUE(dialogos.textos()[0].startsWith("Não foi possível enviar a mensagem."));
+    EXPECT_EQ(s(f.MSugestao->toPlainText()), "Não funciona");
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// The message builder and the SMTPS sender, against a real SMTP server with
+// TLS on loopback (Debian's aiosmtpd) and a throwaway certificate.
+#include "apoio/servidorsmtp.h"
+#include "plataforma/email.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+std::string s(const QString& t) { return t.toStdString(); }
+
+// Decodes the RFC 2047 words of a header value (the test's own reader).
+QString decodificaCabecalho(const QByteArray& valor) {
+    QString r;
+    const QList<QByteArray> partes = valor.split(' ');
+    for (QByteArray p : partes) {
+        p = p.trimmed();
+        if (p.startsWith("=?UTF-8?B?") && p.endsWith("?=")) r += QString::fromUtf8(QByteArray::fromBase64(p.mid(10, p.size() - 12)));
+        else if (!p.isEmpty()) r += (r.isEmpty() ? "" : " ") + QString::fromLatin1(p);
+    }
+    return r;
+}
+
+QList<QByteArray> cabecalhos(const QByteArray& mensagem) {
+    const QByteArray topo = mensagem.left(mensagem.indexOf("\r\n\r\n"));
+    QList<QByteArray> r;
+    for (const QByteArray& l : topo.split('\n')) {
+        if (l.startsWith(' ') && !r.isEmpty()) r.last() += l.trimmed();  // folded
+        else r << l.trimmed();
+    }
+    return r;
+}
+
+TMensagemEmail mensagemBase() {
+    TMensagemEmail m;
+    m.remetente = "conta@fabricante.test";
+    m.nomeRemetente = "conta@fabricante.test";
+    m.para = {"suporte@fabricante.test"};
+    m.copias = {"a@fabricante.test", "b@fabricante.test", "c@fabricante.test"};
+    m.assunto = "MSG: Sugestão ACME CNPJ: 11.222.333/0001-81 NOME: Ana Lúcia de Conceição Magalhães e Souza";
+    m.corpo = "Linha com acentuação ção\nlinha = dois \n" + QString(100, 'x') + "\n.\nfim";
+    return m;
+}
+
+TEST(Email, CabecalhoCodificadoEDobrado) {
+    const QByteArray c = CodificaCabecalho("Sugestão é ótima — " + QString(40, QChar(0x00E9)) + " 😀");
+    for (const QByteArray& linha : c.split('\n')) EXPECT_LE(linha.trimmed().size(), 75) << linha.constData();
+    EXPECT_EQ(s(decodificaCabecalho(QByteArray(c).replace("\r\n", ""))), s("Sugestão é ótima — " + QString(40, QChar(0x00E9)) + " 😀"));
+    EXPECT_EQ(CodificaCabecalho("plain ascii"), "plain ascii");
+    EXPECT_EQ(CodificaCabecalho("a\r\nBcc: x@y.z"), "a Bcc: x@y.z");
+    EXPECT_EQ(s(LimpaCabecalho("Ana\rBcc:\nx\x01y")), "Ana Bcc: xy");
+}
+
+TEST(Email, QuotedPrintable) {
+    const struct {
+        QByteArray entrada, saida;
+    } casos[] = {
+        {"abc", "abc"},
+        {"a=b", "a=3Db"},
+        {"ação", "a=C3=A7=C3=A3o"},
+        {"fim \r\nproxima", "fim=20\r\nproxima"},
+        {"tab\t", "tab=09"},
+        {QByteArray(80, 'x'), QByteArray(75, 'x') + "=\r\n" + QByteArray(5, 'x')},
+    };
+    for (const auto& c : casos) EXPECT_EQ(CodificaQuotedPrintable(c.entrada), c.saida) << c.entrada.constData();
+}
+
+TEST(Email, EnderecosECabecalhos) {
+    for (const char* bom : {"a@b.c", "nome.sobrenome+x@dominio.com.br"}) EXPECT_TRUE(EnderecoEmailValido(bom)) << bom;
+    for (const char* ruim : {"", "a", "a@", "@b", "a b@c.d", "a@b.c\r\nBcc: x@y.z", "<a@b.c>", "a@b.c,d@e.f", "\"a\"@b.c"})
+        EXPECT_FALSE(EnderecoEmailValido(ruim)) << ruim;
+
+    TMensagemEmail m = mensagemBase();
+    m.nomeRemetente = "Fulano\r\nBcc: intruso@fora.test";
+    m.assunto = "Oi\r\nBcc: intruso@fora.test";
+    const QByteArray texto = MontaMensagemEmail(m, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC));
+    const QList<QByteArray> hs = cabecalhos(texto);
+    for (const QByteArray& h : hs) EXPECT_FALSE(h.startsWith("Bcc")) << h.constData();
+    EXPECT_TRUE(hs.contains("Date: Tue, 2 Jan 2024 03:04:05 +0000"));
+    EXPECT_TRUE(hs.contains("Subject: Oi Bcc: intruso@fora.test"));
+    EXPECT_TRUE(hs.contains("From: \"Fulano Bcc: intruso@fora.test\" <conta@fabricante.test>"));
+    EXPECT_TRUE(hs.contains("To: suporte@fabricante.test"));
+    EXPECT_TRUE(hs.contains("Cc: a@fabricante.test, b@fabricante.test, c@fabricante.test"));
+    // Every line of the message ends in CR LF and none is longer than 998.
+    for (const QByteArray& l : texto.split('\n')) {
+        if (l.isEmpty()) continue;
+        EXPECT_TRUE(l.endsWith('\r'));
+        EXPECT_LE(l.size(), 999);
+    }
+    m.copias = {"x@y.z\r\nBcc: w@v.u"};
+    EXPECT_THROW(MontaMensagemEmail(m, QDateTime::currentDateTime()), EEmail);
+    // Base64 body.
+    m = mensagemBase();
+    const QByteArray b = MontaMensagemEmail(m, QDateTime::currentDateTime(), TCodificacaoCorpo::Base64);
+    EXPECT_TRUE(b.contains("Content-Transfer-Encoding: base64\r\n\r\n"));
+    const QByteArray corpo = b.mid(b.indexOf("\r\n\r\n") + 4);
+    EXPECT_EQ(s(QString::fromUtf8(QByteArray::fromBase64(QByteArray(corpo).replace("\r\n", "")))),
+              s(QString(m.corpo).replace("\n", "\r\n")));
+}
+
+TEST(EmailSmtp, EnvelopeAssuntoECorpoDecodificados) {
+    ServidorSmtp servidor;
+    TMensagemEmail m = mensagemBase();
+    EnviaEmail(servidor.config(), m);
+    const QList<QJsonObject> r = servidor.recebidas();
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(s(r[0]["de"].toString()), "conta@fabricante.test");
+    QStringList para;
+    for (const QJsonValue& v : r[0]["para"].toArray()) para << v.toString();
+    EXPECT_EQ(para, (QStringList{"suporte@fabricante.test", "a@fabricante.test", "b@fabricante.test", "c@fabricante.test"}));
+    EXPECT_EQ(s(r[0]["assunto"].toString()), s(m.assunto));
+    EXPECT_EQ(s(r[0]["to"].toString()), "suporte@fabricante.test");
+    EXPECT_EQ(s(r[0]["cc"].toString()), "a@fabricante.test, b@fabricante.test, c@fabricante.test");
+    // The body comes back exactly (line breaks as the parser gives them),
+    // the lone "." line included.
+    EXPECT_EQ(s(r[0]["corpo"].toString().replace("\r\n", "\n")), s(m.corpo + "\n"));
+
+    // A name holding CR LF adds no header.
+    m.nomeRemetente = "Ana\r\nBcc: intruso@fora.test";
+    m.assunto = "x\r\nX-Injetado: 1";
+    EnviaEmail(servidor.config(), m);
+    const QList<QJsonObject> r2 = servidor.recebidas();
+    ASSERT_EQ(r2.size(), 2);
+    QStringList nomes;
+    for (const QJsonValue& v : r2[1]["cabecalhos"].toArray()) nomes << v.toString();
+    EXPECT_FALSE(nomes.contains("Bcc", Qt::CaseInsensitive));
+    EXPECT_FALSE(nomes.contains("X-Injetado", Qt::CaseInsensitive));
+    EXPECT_EQ(r2[1]["para"].toArray().size(), 4);
+}
+
+TEST(EmailSmtp, FalhasDizemOMotivoSemASenha) {
+    ServidorSmtp servidor;
+    const auto falha = [](const TConfigSmtp& c) -> QString {
+        try {
+            EnviaEmail(c, mensagemBase());
+        } catch (const EEmail& e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    TConfigSmtp senhaErrada = servidor.config();
+    senhaErrada.senha = "errada-123";
+    const QString m1 = falha(senhaErrada);
+    EXPECT_TRUE(m1.contains("535")) << s(m1);
+    EXPECT_FALSE(m1.contains("errada-123"));
+
+    TConfigSmtp semCA = servidor.config();
+    semCA.arquivoCA.clear();  // the system does not trust the throwaway certificate
+    EXPECT_FALSE(falha(semCA).isEmpty());
+
+    TConfigSmtp outroNome = servidor.config();
+    outroNome.servidor = "127.0.0.2";  // not a name of the certificate
+    EXPECT_FALSE(falha(outroNome).isEmpty());
+    EXPECT_TRUE(servidor.recebidas().isEmpty());
+
+    TConfigSmtp parado = servidor.config();
+    servidor.para();
+    const QString m2 = falha(parado);
+    EXPECT_FALSE(m2.isEmpty());
+    EXPECT_TRUE(m2.contains(QString::number(parado.porta))) << s(m2);
+}
+
+TEST(EmailSmtp, ServidorMudoTerminaNoTempoLimite) {
+    QTcpServer mudo;  // accepts connections (the kernel does) and never answers
+    ASSERT_TRUE(mudo.listen(QHostAddress::LocalHost));
+    TConfigSmtp c;
+    c.servidor = "127.0.0.1";
+    c.porta = mudo.serverPort();
+    c.tempoConexao = 2;
+    c.tempoTotal = 2;
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_THROW(EnviaEmail(c, mensagemBase()), EEmail);
+    EXPECT_GE(relogio.elapsed(), 1500);
+    EXPECT_LT(relogio.elapsed(), 15000);
+}
+
+}  // namespace

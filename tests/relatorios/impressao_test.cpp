@@ -1,0 +1,435 @@
+// Saved reports and grid prints against the real PostgreSQL: the print
+// query with its bound filters, the filter prompt and the orientation
+// prompt driven as a user does, the page document, the preview and its PDF.
+#include "apoio/bancoteste.h"
+#include "apoio/gravadordialogos.h"
+#include "modal.h"
+#include "plataforma/conexao.h"
+#include "plataforma/consulta.h"
+#include "relatorios/editfiltroc.h"
+#include "relatorios/filtro.h"
+#include "relatorios/filtrorelatorio.h"
+#include "relatorios/fontelinhas.h"
+#include "relatorios/impressao.h"
+#include "relatorios/selecionaorientacao.h"
+#include "relatorios/visualizacao.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+namespace {
+
+std::string s(const QString& t) { return t.toStdString(); }
+
+// The city list's query: its own WHERE hides every city, the report does not.
+const char* const SqlModulo =
+    "select c.codcidade, c.nomecidade, c.uf, c.codcidade * 1.5 as area, date '2024-01-01' + c.codcidade as fundacao "
+    "from cidade c where c.uf = 'XX' order by c.codcidade";
+
+class ImpressaoPg : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        banco_ = new BancoTestePg("relatorios", "base_migrada.sql");
+        banco_->executa(
+            "insert into cidade (nomecidade, uf) select 'Cidade ' || lpad(g::text, 3, '0'), "
+            " case when g % 2 = 0 then 'GO' else 'TO' end from generate_series(1, 118) g;"
+            "insert into cidade (nomecidade, uf) values ('D''Ávila', 'MG'), ('100% Verde', 'MG');"
+            "insert into relatorio (nomerelatorio, modulo, orientacao, tamanhofonte, zebrado)"
+            " values ('Cidades [todas] <i>x</i>', 'Cidade', 'Retrato', 10, true);"
+            "insert into relatoriocampo (codrelatorio, campo, caption, posicao, visivel, largura, totalizar, tipocampo,"
+            " alinhamento, formula, formato) values"
+            " (1, 'codcidade', 'Código', 0, true, 50, true, 'TIntegerField', 'Direita', '', 'Nenhuma'),"
+            " (1, 'nomecidade', 'Cidade', 1, true, 200, false, 'TStringField', 'Esquerda', '', 'Nenhuma'),"
+            " (1, 'uf', 'UF', 2, false, 30, false, 'TStringField', 'Esquerda', '', 'Nenhuma'),"
+            " (1, 'area', 'Área', 3, true, 80, true, 'TFloatField', 'Direita', '', 'R$ 2 Casas Decimais'),"
+            " (1, '', 'Dobro', 4, true, 64, false, 'Calculado', 'Direita', ' \"código\" * 2 ', 'Nenhuma'),"
+            " (1, '', 'Quebra', 5, true, 64, false, 'Calculado', 'Direita', '\"Código\" / 0', 'Nenhuma');");
+    }
+    static void TearDownTestSuite() {
+        delete banco_;
+        banco_ = nullptr;
+    }
+    void SetUp() override {
+        con_ = std::make_unique<TConexao>();
+        Conecta(*con_, *banco_);
+        modulo_ = std::make_unique<TConsulta>(con_.get());
+        modulo_->SetSQL(SqlModulo);
+        modulo_->Open();
+        banco_->executa("delete from relatoriofiltro; delete from relatorioordenacao;");
+    }
+
+    static QList<int> codigos(TConsulta& q) {
+        QList<int> r;
+        TLinhasConsulta linhas(q);
+        const int c = linhas.IndiceCampo("codcidade");
+        for (bool ha = linhas.Primeiro(); ha; ha = linhas.Proximo()) r << linhas.Valor(c).toInt();
+        return r;
+    }
+
+    static BancoTestePg* banco_;
+    std::unique_ptr<TConexao> con_;
+    std::unique_ptr<TConsulta> modulo_;
+};
+BancoTestePg* ImpressaoPg::banco_ = nullptr;
+
+TEST_F(ImpressaoPg, CarregaDefinicao) {
+    const TDefinicaoRelatorio d = CarregaDefinicaoRelatorio(*con_, 1);
+    EXPECT_EQ(d.codigo, 1);
+    EXPECT_EQ(s(d.nome), "Cidades [todas] <i>x</i>");
+    EXPECT_FALSE(d.Paisagem());
+    ASSERT_EQ(d.campos.size(), 6u);
+    EXPECT_EQ(d.CamposVisiveis().size(), 5u);
+    ASSERT_EQ(d.CamposCalculo().size(), 2u);  // numeric and visible, by caption
+    EXPECT_EQ(s(d.CamposCalculo()[0].caption), "Código");
+    EXPECT_EQ(s(d.CamposCalculo()[1].caption), "Área");
+    EXPECT_EQ(CarregaDefinicaoRelatorio(*con_, 999).codigo, 0);
+}
+
+TEST_F(ImpressaoPg, SemFiltrosImprimeTudoOrdenado) {
+    banco_->executa(
+        "insert into relatorioordenacao (codrelatorio, campo, caption, decrescente, posicao) values"
+        " (1, 'uf', 'UF', false, 0), (1, 'nomecidade', 'Cidade', true, 1);");
+    const TDefinicaoRelatorio d = CarregaDefinicaoRelatorio(*con_, 1);
+    auto q = PreparaConsultaRelatorio(d, *modulo_, {});
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->IndexFieldNames(), " uf,nomecidade desc");
+    const QList<int> cods = codigos(*q);
+    ASSERT_EQ(cods.size(), 120);  // the module's own WHERE is gone
+    EXPECT_EQ(cods.mid(0, 3), (QList<int>{118, 116, 114}));  // GO by name, descending
+    EXPECT_EQ(cods.mid(59, 2), (QList<int>{119, 120}));      // MG: "D'Ávila" before "100% Verde" descending
+
+    TLinhasConsulta linhas(*q);
+    const TDocumentoRelatorio doc = DispoeRelatorio(ModeloRelatorio(d, "ACME", QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))), linhas);
+    ASSERT_EQ(doc.paginas.size(), 3u);
+    EXPECT_EQ(doc.Textos(0, TBanda::Titulo), (QStringList{"Cidades [todas] <i>x</i>", "ACME", "06/05/2024", "07:08:09"}));
+    EXPECT_EQ(doc.Textos(1, TBanda::CabecalhoPagina), (QStringList{"Código", "Cidade", "Área", "Dobro", "Quebra"}));
+    EXPECT_EQ(s(doc.Textos(0, TBanda::Dados).mid(0, 4).join("|")), "118|Cidade 118|R$ 177,00|236");
+    EXPECT_EQ(doc.Textos(2, TBanda::RodapePagina), QStringList{"3 de 3"});
+    // Totals: codes 1..120 = 7260, area 1.5 x that, the formula's sum twice
+    // the codes; the division by zero has no value in any row nor in total.
+    EXPECT_EQ(s(doc.Textos(2, TBanda::Rodape).join("|")), "7260|R$ 10.890,00|14520");
+}
+
+struct CasoFiltro {
+    const char* tipocampo;
+    const char* campo;
+    const char* filtro;
+    const char* resposta;
+    QList<int> codigos;  // empty with `todos`: every city
+    bool todos = false;
+};
+
+TEST_F(ImpressaoPg, TabelaDeFiltros) {
+    const CasoFiltro casos[] = {
+        {"TIntegerField", "codcidade", "Maior ou Igual", "118", {118, 119, 120}},
+        {"TIntegerField", "codcidade", "Menor", " 3 ", {1, 2}},
+        {"TIntegerField", "codcidade", "Igual", "", {}, true},
+        {"TIntegerField", "CODCIDADE", "Diferente", "5", {}, false},
+        {"TStringField", "nomecidade", "Igual", "Cidade 007", {7}},
+        {"TStringField", "nomecidade", "Contém", "ade 11", {110, 111, 112, 113, 114, 115, 116, 117, 118}},
+        {"TStringField", "nomecidade", "Não Contém", "Cidade", {119, 120}},
+        {"TStringField", "nomecidade", "Contém", "'", {119}},
+        {"TStringField", "nomecidade", "Igual", "x' or '1'='1", {}},
+        {"TStringField", "nomecidade", "Igual", "", {}},
+        {"TStringField", "nomecidade", "Contém", "", {}, true},
+        {"TStringField", "nomecidade", "Igual", "Cidade 001'; delete from cidade; --", {}},
+        {"TFloatField", "area", "Maior", "178,5", {120}},
+        {"TFloatField", "area", "Menor ou Igual", "3", {1, 2}},
+        {"TFloatField", "area", "Igual", "", {}, true},
+        {"TDateField", "fundacao", "Menor ou Igual", "03/01/2024", {1, 2}},
+        {"TDateField", "fundacao", "Igual", "__/__/____", {}, true},
+    };
+    for (const CasoFiltro& c : casos) {
+        TFiltroDefinicao f;
+        f.tipocampo = c.tipocampo;
+        f.campo = c.campo;
+        f.filtro = c.filtro;
+        f.caption = "Filtro";
+        TDefinicaoRelatorio d = CarregaDefinicaoRelatorio(*con_, 1);
+        d.filtros = {f};
+        auto q = PreparaConsultaRelatorio(d, *modulo_, [&](const std::vector<TFiltroDefinicao>& fs) {
+            EXPECT_EQ(fs.size(), 1u);
+            return std::optional<QStringList>(QStringList{c.resposta});
+        });
+        ASSERT_TRUE(q) << c.filtro;
+        const QList<int> cods = codigos(*q);
+        if (c.todos) {
+            EXPECT_EQ(cods.size(), 120) << c.tipocampo << " " << c.filtro << " " << c.resposta;
+        } else if (QString(c.filtro) == "Diferente") {
+            EXPECT_EQ(cods.size(), 119);
+        } else {
+            EXPECT_EQ(cods, c.codigos) << c.tipocampo << " " << c.filtro << " " << c.resposta;
+        }
+    }
+    EXPECT_EQ(banco_->consulta("select count(*) from cidade"), "120");
+}
+
+TEST_F(ImpressaoPg, FiltrosQueNaoPodemSerUsados) {
+    const struct {
+        const char* campo;
+        const char* filtro;
+        const char* tipocampo;
+        const char* resposta;
+        const char* trecho;  // part of the message
+    } casos[] = {
+        {"codcidade", "Maior", "TIntegerField", "12a", "Valor inválido no filtro \"Meu filtro\": \"12a\""},
+        {"codcidade", "Maior", "TIntegerField", "99999999999", "Valor inválido no filtro \"Meu filtro\""},
+        {"area", "Maior", "TFloatField", "1,2,3", "Valor inválido no filtro \"Meu filtro\""},
+        {"fundacao", "Igual", "TDateField", "31/02/2024", "dd/mm/aaaa"},
+        {"codcidade", "Entre", "TIntegerField", "1", "operador \"Entre\", que não é conhecido"},
+        {"codcidade; delete from cidade", "Igual", "TIntegerField", "1", "não existe na lista do módulo"},
+        {"senha", "Igual", "TStringField", "1", "usa o campo \"senha\""},
+    };
+    for (const auto& c : casos) {
+        TFiltroDefinicao f;
+        f.campo = c.campo;
+        f.filtro = c.filtro;
+        f.tipocampo = c.tipocampo;
+        f.caption = "Meu filtro";
+        TDefinicaoRelatorio d = CarregaDefinicaoRelatorio(*con_, 1);
+        d.filtros = {f};
+        bool perguntou = false;
+        try {
+            PreparaConsultaRelatorio(d, *modulo_, [&](const std::vector<TFiltroDefinicao>&) {
+                perguntou = true;
+                return std::optional<QStringList>(QStringList{c.resposta});
+            });
+            ADD_FAILURE() << "sem erro: " << c.campo << " " << c.resposta;
+        } catch (const EFiltroRelatorio& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.trecho))) << s(e.Message());
+        }
+        // A column or operator that cannot be used is found before asking.
+        const QString campo = c.campo;
+        const bool antes =
+            QString(c.filtro) == "Entre" || (campo != "codcidade" && campo != "area" && campo != "fundacao");
+        EXPECT_EQ(perguntou, !antes) << c.campo;
+    }
+    // A sort column outside the module's fields.
+    TDefinicaoRelatorio d = CarregaDefinicaoRelatorio(*con_, 1);
+    d.ordenacao = {{"nome; drop table cidade", "X", false, 0}};
+    EXPECT_THROW(PreparaConsultaRelatorio(d, *modulo_, {}), EFiltroRelatorio);
+    // A cancelled prompt prints nothing.
+    d = CarregaDefinicaoRelatorio(*con_, 1);
+    d.filtros = {{0, "Igual", "uf", "UF", "GO", "TStringField"}};
+    EXPECT_FALSE(PreparaConsultaRelatorio(d, *modulo_, [](const auto&) { return std::optional<QStringList>(); }));
+}
+
+TEST_F(ImpressaoPg, ExclusaoEmUmaTransacao) {
+    banco_->executa(
+        "insert into relatorio (codrelatorio, nomerelatorio, modulo) values (50, 'A', 'Cidade'), (51, 'B', 'Cidade');"
+        "insert into relatoriocampo (codrelatorio, campo) values (50, 'a'), (51, 'b');"
+        "insert into relatoriofiltro (codrelatorio, campo) values (50, 'a'), (51, 'b');"
+        "insert into relatorioordenacao (codrelatorio, campo) values (50, 'a'), (51, 'b');"
+        "create function impede() returns trigger language plpgsql as $$ begin"
+        " if old.codrelatorio = 51 then raise exception 'proibido'; end if; return old; end $$;"
+        "create trigger impede before delete on relatorio for each row execute function impede();");
+    const QString resto =
+        "select (select count(*) from relatorio where codrelatorio = %1)::text || (select count(*) from relatoriocampo "
+        "where codrelatorio = %1) || (select count(*) from relatoriofiltro where codrelatorio = %1) || (select count(*) "
+        "from relatorioordenacao where codrelatorio = %1)";
+    ExcluiDefinicaoRelatorio(*con_, 50);
+    EXPECT_EQ(s(banco_->consulta(resto.arg(50))), "0000");
+    EXPECT_ANY_THROW(ExcluiDefinicaoRelatorio(*con_, 51));
+    EXPECT_EQ(s(banco_->consulta(resto.arg(51))), "1111");  // nothing of it went
+    EXPECT_FALSE(con_->InTransaction());
+    banco_->executa("drop trigger impede on relatorio; delete from relatorio where codrelatorio = 51;");
+}
+
+std::vector<TFiltroDefinicao> filtros(int n) {
+    std::vector<TFiltroDefinicao> r;
+    for (int i = 0; i < n; ++i) r.push_back({i, "Maior ou Igual", "codcidade", QString("Código %1").arg(i), "", "TIntegerField"});
+    return r;
+}
+
+TEST(FiltroRelatorio, TamanhoDoPromptEFiltroDeTeclas) {
+    TFFiltroRelatorio catorze(filtros(14));
+    EXPECT_EQ(catorze.height(), 649);
+    EXPECT_EQ(catorze.width(), 230);
+    TFFiltroRelatorio quinze(filtros(15));
+    EXPECT_EQ(quinze.height(), 440);
+    EXPECT_EQ(quinze.width(), 255);
+
+    std::vector<TFiltroDefinicao> fs{{1, "Igual", "codcidade", "Código", "12", "TIntegerField"},
+                                     {2, "Maior", "area", "Área", "", "TFloatField"},
+                                     {3, "Contém", "nomecidade", "Cidade", "a'b", "TStringField"},
+                                     {4, "Igual", "fundacao", "Fundação", "01/02/2024", "TDateField"}};
+    TFFiltroRelatorio form(fs);
+    form.show();
+    ASSERT_EQ(form.Edits.size(), 4u);
+    const QList<QLabel*> rotulos = form.ScrollBox1->widget()->findChildren<QLabel*>();
+    ASSERT_EQ(rotulos.size(), 4);
+    EXPECT_EQ(s(rotulos[0]->text()), "Código (Igual)");
+    EXPECT_EQ(s(rotulos[3]->text()), "Fundação (Igual)");
+    EXPECT_EQ(form.Respostas(), (QStringList{"12", "", "a'b", "01/02/2024"}));
+    form.Edits[0]->deselect();
+    form.Edits[0]->end(false);
+    QTest::keyClicks(form.Edits[0], "3x,4");
+    QTest::keyClicks(form.Edits[1], "1x,5");
+    QTest::keyClicks(form.Edits[2], "%z");
+    EXPECT_EQ(s(form.Edits[0]->text()), "1234");
+    EXPECT_EQ(form.Edits[1]->text(), "1,5");
+    EXPECT_EQ(form.Edits[2]->text(), "a'b%z");
+    QTest::keyClick(form.Edits[0], Qt::Key_Backspace);
+    EXPECT_EQ(s(form.Edits[0]->text()), "123");
+}
+
+TEST(FiltroRelatorio, RespostaMalFormadaMantemOPromptAberto) {
+    GravadorDialogos dialogos;
+    std::vector<TFiltroDefinicao> fs{{1, "Igual", "codcidade", "Código", "", "TIntegerField"},
+                                     {2, "Igual", "fundacao", "Fundação", "", "TDateField"}};
+    std::optional<QStringList> resposta;
+    NoProximoModal<TFFiltroRelatorio>([&](TFFiltroRelatorio* f) {
+        // A pasted text passes the key filter; the check names the filter.
+        f->Edits[0]->setText("12x");
+        QTest::mouseClick(f->BtnConfirmar, Qt::LeftButton);
+        EXPECT_TRUE(f->isVisible());
+        ASSERT_EQ(dialogos.pedidos().size(), 1);
+        EXPECT_TRUE(dialogos.textos()[0].contains("\"Código\"")) << s(dialogos.textos()[0]);
+        f->Edits[0]->setText("12");
+        f->Edits[1]->setFocus();
+        QTest::keyClicks(f->Edits[1], "31022024");
+        QTest::mouseClick(f->BtnConfirmar, Qt::LeftButton);
+        EXPECT_TRUE(f->isVisible());
+        ASSERT_EQ(dialogos.pedidos().size(), 2);
+        EXPECT_TRUE(dialogos.textos()[1].contains("\"Fundação\""));
+        f->Edits[1]->clear();
+        QTest::keyClicks(f->Edits[1], "28022024");
+        QTest::keyClick(f, Qt::Key_F9);
+    });
+    resposta = PerguntaFiltros(fs);
+    ASSERT_TRUE(resposta);
+    EXPECT_EQ(s(resposta->join("|")), "12|28/02/2024");
+
+    NoProximoModal<TFFiltroRelatorio>([](TFFiltroRelatorio* f) { QTest::mouseClick(f->BtnCancelar, Qt::LeftButton); });
+    EXPECT_FALSE(PerguntaFiltros(fs));
+    NoProximoModal<TFFiltroRelatorio>([](TFFiltroRelatorio* f) { f->reject(); });
+    EXPECT_FALSE(PerguntaFiltros(fs));
+}
+
+TEST(SelecionaOrientacao, BotoesETeclas) {
+    NoProximoModal<TFSelecionaOrientacao>([](TFSelecionaOrientacao* f) {
+        EXPECT_EQ(s(f->windowTitle()), "Orientação de Impressão");
+        QTest::mouseClick(f->BtnPaisagem, Qt::LeftButton);
+    });
+    EXPECT_EQ(SelecionaOrientacao(), 1);
+    NoProximoModal<TFSelecionaOrientacao>([](TFSelecionaOrientacao* f) { QTest::keyClick(f, Qt::Key_F9); });
+    EXPECT_EQ(SelecionaOrientacao(), 0);
+    NoProximoModal<TFSelecionaOrientacao>([](TFSelecionaOrientacao* f) { f->reject(); });
+    EXPECT_EQ(SelecionaOrientacao(), 0);
+}
+
+QString pdfParaTexto(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The whole road of a saved report with a filter: the prompt, the preview
+// (navigation, zoom) and its PDF export.
+TEST_F(ImpressaoPg, ImprimeRelatorioPeloPromptEPrevia) {
+    GravadorDialogos dialogos;
+    banco_->executa(
+        "insert into relatoriofiltro (codrelatorio, filtro, campo, caption, valorpadrao, tipocampo) values"
+        " (1, 'Menor ou Igual', 'codcidade', 'Código', '100', 'TIntegerField');"
+        "insert into relatorioordenacao (codrelatorio, campo, caption, decrescente, posicao) values"
+        " (1, 'codcidade', 'Código', true, 0);");
+    QTemporaryDir pasta;
+    const QString pdf = pasta.filePath("relatorio.pdf");
+    int paginas = 0;
+    QString rotulo;
+    NoProximoModal<TFFiltroRelatorio>([&](TFFiltroRelatorio* f) {
+        EXPECT_EQ(f->Edits[0]->text(), "100");
+        f->Edits[0]->selectAll();
+        QTest::keyClicks(f->Edits[0], "70");
+        NoProximoModal<TFVisualizaRelatorio>([&](TFVisualizaRelatorio* v) {
+            paginas = v->TotalPaginas();
+            v->acUltima->trigger();
+            rotulo = v->lbPagina->text();
+            v->acAnterior->trigger();
+            EXPECT_EQ(v->PaginaAtual(), 1);
+            const qreal zoom = v->Previa->zoomFactor();
+            v->acAumentar->trigger();
+            EXPECT_GT(v->Previa->zoomFactor(), zoom);
+            EXPECT_TRUE(v->ExportaPdf(pdf));
+            v->accept();
+        });
+        QTest::mouseClick(f->BtnConfirmar, Qt::LeftButton);
+    });
+    ImprimeRelatorio(1, *modulo_);
+    EXPECT_TRUE(dialogos.pedidos().isEmpty()) << s(dialogos.textos().join("|"));
+    EXPECT_EQ(paginas, 2);
+    EXPECT_EQ(s(rotulo), " Página 2 de 2 ");
+    const QString texto = pdfParaTexto(pdf);
+    EXPECT_TRUE(texto.contains("Cidades [todas] <i>x</i>")) << s(texto);
+    EXPECT_TRUE(texto.contains("1 de 2"));
+    EXPECT_TRUE(texto.contains(QRegularExpression("Código\\s+Cidade\\s+Área\\s+Dobro\\s+Quebra")));
+    EXPECT_TRUE(texto.contains(QRegularExpression("70\\s+Cidade 070\\s+R\\$ 105,00\\s+140")));
+    EXPECT_FALSE(texto.contains("Cidade 071"));
+    EXPECT_TRUE(texto.contains("2485"));  // 1 + ... + 70
+    const qsizetype primeira = texto.indexOf("Cidade 070"), ultima = texto.indexOf("Cidade 001");
+    EXPECT_LT(primeira, ultima);  // descending
+
+    // Code 0 and a report that does not exist.
+    ImprimeRelatorio(0, *modulo_);
+    ImprimeRelatorio(999, *modulo_);
+    EXPECT_EQ(dialogos.textos(), (QStringList{"Não Existe Relatório Para Ser Impresso!",
+                                              "Não Existe Relatório Para Ser Impresso!"}));
+    // An unknown operator says why and prints nothing (no prompt, no preview).
+    banco_->executa("update relatoriofiltro set filtro = 'Parecido'");
+    dialogos.limpa();
+    ImprimeRelatorio(1, *modulo_);
+    ASSERT_EQ(dialogos.pedidos().size(), 1);
+    EXPECT_TRUE(dialogos.textos()[0].contains("\"Parecido\""));
+}
+
+TEST_F(ImpressaoPg, ImprimeGridComOrientacaoEFiltroAplicado) {
+    std::vector<TColunaGrid> colunas{{"codcidade", "Código", 60, true, QFont("Arial", 9), false},
+                                     {"nomecidade", "Nome", 200, true, QFont("Arial", 9), false},
+                                     {"uf", "UF", 30, false, QFont("Arial", 9), false},
+                                     {"area", "Área", 90, true, QFont("Arial", 9), true}};
+    TConsulta dados(con_.get());
+    dados.SetSQL("select c.codcidade, c.nomecidade, c.uf, c.codcidade * 1.5 as area from cidade c where codcidade <= 3 order by codcidade");
+    dados.Open();
+    dados.Last();
+    for (const bool comFiltro : {true, false}) {
+        TDocumentoRelatorio doc;
+        bool desabilitados = false;
+        NoProximoModal<TFSelecionaOrientacao>([&](TFSelecionaOrientacao* f) {
+            NoProximoModal<TFVisualizaRelatorio>([&](TFVisualizaRelatorio* v) {
+                doc = v->Documento();
+                desabilitados = dados.ControlsDisabled();
+                v->accept();
+            });
+            QTest::mouseClick(comFiltro ? f->BtnPaisagem : f->BtnRetrato, Qt::LeftButton);
+        });
+        ImprimeGrid(colunas, dados, QFont("Arial", 9), "Cidade", comFiltro ? "goi" : "", comFiltro ? "uf = 'GO'" : "");
+        EXPECT_TRUE(desabilitados);
+        EXPECT_FALSE(dados.ControlsDisabled());
+        EXPECT_EQ(dados.RecNo(), 3);  // the grid's current row did not move
+        ASSERT_EQ(doc.paginas.size(), 1u);
+        EXPECT_EQ(doc.orientacao, comFiltro ? QPageLayout::Landscape : QPageLayout::Portrait);
+        EXPECT_EQ(doc.Textos(0, TBanda::Titulo).value(0), "Relatório de Cidade");
+        EXPECT_EQ(doc.Textos(0, TBanda::CabecalhoPagina), (QStringList{"Código", "Nome", "Área"}));
+        EXPECT_EQ(doc.Textos(0, TBanda::Dados).mid(0, 3), (QStringList{"1", "Cidade 001", "R$ 1,50"}));
+        EXPECT_EQ(doc.Textos(0, TBanda::Rodape),
+                  comFiltro ? QStringList{"Filtro Aplicado: goi uf = 'GO'"} : QStringList{});
+        std::vector<int> sombreadas;
+        for (const TPrimitiva& p : doc.paginas[0].itens)
+            if (const auto* r = std::get_if<TRetanguloRelatorio>(&p); r && r->preenchimento.isValid()) sombreadas.push_back(r->linha);
+        EXPECT_EQ(sombreadas, (std::vector<int>{0, 2}));
+    }
+}
+
+}  // namespace
