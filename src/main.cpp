@@ -6,6 +6,8 @@
 #include "dados/UDM1.h"
 #include "dados/dbDMConexao.h"
 #include "dados/dbDMListasBancos.h"
+#include "formularios/entradasformularios.h"
+#include "modulos/sugestao.h"
 #include "plataforma/datahora.h"
 #include "orm/json/jsonbr.h"
 #include "plataforma/erropadrao.h"
@@ -25,6 +27,9 @@ int main(int argc, char** argv) {
     // dialog it would show from this file instead of a modal window.
     const QString registroDialogos = qEnvironmentVariable("PAVIK_REGISTRO_DIALOGOS");
     if (!registroDialogos.isEmpty()) InstalaRegistroDialogosEmArquivo(registroDialogos);
+
+    // The lists' "Contato" opens the suggestion form.
+    EntradasFormularios().ChamaSugestao = ChamaSugestao;
 
     DM1 = new TDM1(&app);
     DMListaBancos = new TDMListaBancos(&app);

@@ -55,6 +55,21 @@ const QVariant& TCampo::valorAtual() const {
 
 void TCampo::gravaValor(const QVariant& v) { dataset_->defineValorCampo(*this, v); }
 
+int TCampo::TipoQt(TTipoCampo tipo) {
+    switch (tipo) {
+        case TTipoCampo::ftString: case TTipoCampo::ftMemo: case TTipoCampo::ftUnknown: return QMetaType::QString;
+        case TTipoCampo::ftSmallint: case TTipoCampo::ftInteger: return QMetaType::Int;
+        case TTipoCampo::ftLargeint: return QMetaType::LongLong;
+        case TTipoCampo::ftFloat: case TTipoCampo::ftCurrency: return QMetaType::Double;
+        case TTipoCampo::ftBoolean: return QMetaType::Bool;
+        case TTipoCampo::ftDate: return QMetaType::QDate;
+        case TTipoCampo::ftTime: return QMetaType::QTime;
+        case TTipoCampo::ftDateTime: return QMetaType::QDateTime;
+        case TTipoCampo::ftBlob: return QMetaType::QByteArray;
+    }
+    return QMetaType::UnknownType;
+}
+
 QVariant TCampo::NormalizaTipo(TTipoCampo tipo, const QVariant& v) {
     if (ehNulo(v)) return QVariant();
     const int id = v.typeId();
@@ -105,6 +120,9 @@ QVariant TCampo::NormalizaTipo(TTipoCampo tipo, const QVariant& v) {
 }
 
 QString TCampo::TextoDe(TTipoCampo tipo, const QVariant& v) {
+    // Text is the common case: taken as it is, without the conversion
+    // machinery of QVariant.
+    if (v.typeId() == QMetaType::QString) return *static_cast<const QString*>(v.constData());
     if (ehNulo(v)) return QString();
     const auto& f = FormatSettings();
     switch (v.typeId()) {
