@@ -2,6 +2,7 @@
 
 #include "dados/dbDMConexao.h"
 #include "formularios/formulariobase.h"
+#include "formularios/entradasformularios.h"
 #include "plataforma/previateclado.h"
 
 #include <QAction>
@@ -411,6 +412,7 @@ void TFPesquisaPadrao::DGLista_04DepoisdeOrdenarLista() {
 void TFPesquisaPadrao::EditarLista1Click() { EditaLayoutGrid(DGLista); }
 
 void TFPesquisaPadrao::Ordenao1Click() {
+    if (const auto& f = EntradasFormularios().ChamaListaOrdenacao) f(Modulo, DGLista);
     CarregaOrdenacoes(Modulo, QListaOrdenacao, dblOrdenacao, CodigoUltimaOrdenacao, DGLista);
 }
 
