@@ -4,6 +4,8 @@
 #include "UPrincipal.h"
 #include "apoio/gravadordialogos.h"
 #include "apoio/roteiromodal.h"
+#include "componentes/dbcomboboxc.h"
+#include "componentes/dbeditc.h"
 #include "componentes/dblookupcomboboxc.h"
 #include "componentes/modeloconsulta.h"
 #include "formularios/pesquisapadrao.h"
@@ -55,6 +57,7 @@ TEST_F(CidadePesquisaPg, PesquisaPelaListaDaJanelaPrincipal) {
         EXPECT_EQ(DMCidade->QListaCidade->FieldByName("nomecidade").AsString(), "Santa Rita D'Oeste");
         Tecla(lista, Qt::Key_F4);
         EXPECT_EQ(DMCidade->QListaCidade->FieldByName("nomecidade").AsString(), "Santa Rita D'Oeste");  // not moved
+        Tecla(lista, Qt::Key_F4);
         Tecla(lista, Qt::Key_F9);
     });
     roteiro.espera("FPesquisaCidade", [&](QDialog* f) {
@@ -106,8 +109,26 @@ TEST_F(CidadePesquisaPg, PesquisaPelaListaDaJanelaPrincipal) {
         EXPECT_EQ(linhas(f), 6);  // no old filter
         EXPECT_TRUE(p->edtPesquisaSimples->text().isEmpty());
         EXPECT_TRUE(p->edtPesquisaAvancada->text().isEmpty());
+        // Filtro tab: the columns of the grid, a typed condition on UF.
+        p->PcTipoPesquisa->setCurrentWidget(p->TabFiltro);
+        auto* colunas = Filho<TDBLookupComboBoxC>(f, "dblColunas");
+        escolhe(colunas, "UF");
+        QTest::mouseClick(p->btnAdicionarFiltro, Qt::LeftButton);
+        EXPECT_EQ(linhas(f), 2);
+        EXPECT_EQ(p->mFiltroAplicado->toPlainText(), "UF Igual sp");
         Tecla(f, Qt::Key_Escape);
         EXPECT_EQ(p->codigo, 0);
+    });
+    roteiro.espera("FFiltroString", [&](QDialog* d) {
+        escolhe(Filho<QComboBox>(d, "cbOperador"), "Igual");
+        QTest::keyClicks(Filho<QLineEdit>(d, "edtcampo"), "sp");
+        Tecla(d, Qt::Key_F9);
+    });
+    roteiro.espera("FPesquisaCidade", [&](QDialog* f) {
+        TFPesquisaPadrao* p = pesquisa(f);
+        EXPECT_EQ(linhas(f), 6);  // the Filtro tab's condition is gone
+        EXPECT_TRUE(p->mFiltroAplicado->toPlainText().isEmpty());
+        Tecla(f, Qt::Key_Escape);
     });
     janela->Cidade1->trigger();
     EXPECT_FALSE(roteiro.pendente());
@@ -136,6 +157,33 @@ TEST_F(CidadePesquisaPg, LookupDeCidade) {
     EXPECT_FALSE(roteiro.pendente());
     EXPECT_EQ(lookup.KeyValue().ParaInt32(), 2);
     EXPECT_EQ(lookup.currentText(), "LONDRINA - PR");
+}
+
+// The name of a city is unique within its state only.
+TEST_F(CidadePesquisaPg, NomeUnicoPorEstado) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    auto novaCidade = [&](const QString& nome, const QString& uf, const QString& ibge, const QStringList& esperado) {
+        roteiro.espera("FCadastroCidade", [=, &dialogos](QDialog* f) {
+            digita(Filho<TDBEditC>(f, "DBEditC2"), nome);
+            escolhe(Filho<TDBComboBoxC>(f, "dbcUF"), uf);
+            digita(Filho<TDBEditC>(f, "DBEditC4"), ibge);
+            dialogos.limpa();
+            Tecla(f, Qt::Key_F9);
+            EXPECT_EQ(dialogos.textos(), esperado) << nome.toStdString();
+            if (f->isVisible()) Tecla(f, Qt::Key_F10);
+        });
+    };
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        Tecla(lista, Qt::Key_F1);
+        Tecla(lista, Qt::Key_F1);
+        Tecla(lista, Qt::Key_F9);
+    });
+    novaCidade("CASCAVEL", "CE", "2303501", {"Operação realizada com sucesso!"});
+    novaCidade("cascavel", "PR", "1234567", {"Cidade cascavel já Informado no Código 3"});
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select string_agg(uf, ',' order by uf) from cidade where upper(nomecidade) = 'CASCAVEL'"), "CE,PR");
 }
 
 }  // namespace
