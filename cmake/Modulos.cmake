@@ -1,10 +1,16 @@
 # One static library per folder of src/. The sources of a folder are picked up
 # by glob, so adding a file needs no edit here. A folder may use only the
 # folders listed before it (its DEPENDE list).
+# SUBPASTAS names folders below it whose sources belong to the same library
+# (the registration modules keep one folder each).
 function(pavik_modulo nome pasta)
-  cmake_parse_arguments(M "" "" "DEPENDE;QT;EXTRA" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPENDE;QT;EXTRA;SUBPASTAS" ${ARGN})
   file(GLOB _fontes CONFIGURE_DEPENDS
        ${pasta}/*.cpp ${pasta}/*.h ${pasta}/*.qrc)
+  foreach(s ${M_SUBPASTAS})
+    file(GLOB _sub CONFIGURE_DEPENDS ${pasta}/${s}/*.cpp ${pasta}/${s}/*.h ${pasta}/${s}/*.qrc)
+    list(APPEND _fontes ${_sub})
+  endforeach()
   if(_fontes)
     add_library(${nome} STATIC ${_fontes})
     target_include_directories(${nome} PUBLIC ${PROJECT_SOURCE_DIR}/src)

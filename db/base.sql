@@ -9,7 +9,9 @@ CREATE TABLE cidade (
     nomecidade varchar(41) NOT NULL DEFAULT '',
     uf char(2) NOT NULL DEFAULT '',
     codigomunicipio integer DEFAULT 0,
-    codpais integer DEFAULT 1058
+    codpais integer DEFAULT 1058,
+    exterior boolean DEFAULT false,
+    regiao varchar(50)
 );
 
 CREATE TABLE regimetributario (
@@ -74,6 +76,15 @@ CREATE TABLE funcionario (
     senha varchar(20),
     administrador boolean DEFAULT false,
     restauranteimprimirfechamentoembranco boolean DEFAULT false
+);
+
+-- Operations that an administrator authorised (who, when, which form).
+CREATE TABLE operacaoadm (
+    codoperacaoadm serial PRIMARY KEY,
+    formulario varchar(100),
+    codusuario integer,
+    dataoperacao timestamp,
+    tipooperacao varchar(100)
 );
 
 CREATE TABLE vendedor (

@@ -1,7 +1,9 @@
 -- Demo rows for scripts/demo, loaded after base.sql into the database "pavik".
 -- :porta_catraca is the simulator's port (psql variable).
 
-INSERT INTO cidade (nomecidade, uf, codigomunicipio) VALUES ('MARINGA', 'PR', 4115200);
+INSERT INTO cidade (nomecidade, uf, codigomunicipio, regiao) VALUES ('MARINGA', 'PR', 4115200, 'Sul'),
+    ('LONDRINA', 'PR', 4113700, 'Sul'), ('CURITIBA', 'PR', 4106902, 'Sul'), ('ÁGUAS DE LINDÓIA', 'SP', 3500501, 'Sudeste'),
+    ('BELÉM', 'PA', 1501402, 'Norte'), ('GOIÂNIA', 'GO', 5208707, 'Centro-Oeste'), ('RECIFE', 'PE', 2611606, 'Nordeste');
 INSERT INTO regimetributario (nomeregime) VALUES ('SIMPLES NACIONAL');
 INSERT INTO emitente (codcidade, codregime, razaosocial, nomefantasia, cnpjcpf, logradouro, numero, bairro, cep)
 VALUES (1, 1, 'BAR E RESTAURANTE DEMONSTRACAO LTDA', 'BAR DEMO', '11.222.333/0001-81', 'AV BRASIL', '100', 'CENTRO', '87013-000');

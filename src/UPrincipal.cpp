@@ -2,6 +2,7 @@
 
 #include "dados/UDM1.h"
 #include "entidades/Mesa.h"
+#include "modulos/cidade/cFuncoesModuloCidade.h"
 #include "orm/clDAO.h"
 #include "plataforma/erropadrao.h"
 #include "plataforma/excecao.h"
@@ -25,6 +26,8 @@
 #include <QWindowStateChangeEvent>
 
 TFPrincipal* FPrincipal = nullptr;
+
+void TFPrincipal::Cidade1Click() { cFuncoesModuloCidade::ChamaLista(); }
 
 namespace {
 
@@ -155,10 +158,10 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
 
     auto* configuracoes = menuBar()->addMenu(QStringLiteral("Configurações"));
     auto* gerais = configuracoes->addMenu(QStringLiteral("Gerais"));
-    // The city list and the issuing-company form are not part of this
-    // program yet; their menu items stay disabled until they are.
     Cidade1 = gerais->addAction(QStringLiteral("Cidade"));
-    Cidade1->setEnabled(false);
+    connect(Cidade1, &QAction::triggered, this, &TFPrincipal::Cidade1Click);
+    // The issuing-company form is not part of this program yet; its menu
+    // item stays disabled until it is.
     Emitente1 = gerais->addAction(QStringLiteral("Emitente"));
     Emitente1->setEnabled(false);
     Sair1 = menuBar()->addAction(QStringLiteral("Sair"));

@@ -54,6 +54,8 @@ public:
     void Conectar();
     void btnLiberarPassagemClick();
     void Sair1Click();
+    // The city list (menu Configurações > Gerais > Cidade).
+    void Cidade1Click();
     void AppEvents1Minimize();
     void RxTrayIcon1DblClick();
 

@@ -1,10 +1,13 @@
 // Start-up and end of the program: data modules, login, main window.
+#include "DemoTelas.h"
 #include "InicioAtualizacao.h"
 #include "ULogin.h"
 #include "UPrincipal.h"
 #include "dados/UDM1.h"
 #include "dados/dbDMConexao.h"
 #include "dados/dbDMListasBancos.h"
+#include "formularios/entradasformularios.h"
+#include "modulos/sugestao.h"
 #include "plataforma/datahora.h"
 #include "orm/json/jsonbr.h"
 #include "plataforma/erropadrao.h"
@@ -25,6 +28,9 @@ int main(int argc, char** argv) {
     const QString registroDialogos = qEnvironmentVariable("PAVIK_REGISTRO_DIALOGOS");
     if (!registroDialogos.isEmpty()) InstalaRegistroDialogosEmArquivo(registroDialogos);
 
+    // The lists' "Contato" opens the suggestion form.
+    EntradasFormularios().ChamaSugestao = ChamaSugestao;
+
     DM1 = new TDM1(&app);
     DMListaBancos = new TDMListaBancos(&app);
     DMConexao = new TDMConexao(&app);
@@ -39,6 +45,9 @@ int main(int argc, char** argv) {
         FPrincipal = new TFPrincipal;
         FPrincipal->setAttribute(Qt::WA_DeleteOnClose);
         FPrincipal->show();
+        // Demo hook: scripts/demo has the city forms pictured on request.
+        const QString demoTelas = qEnvironmentVariable("PAVIK_DEMO_TELAS");
+        if (!demoTelas.isEmpty()) InstalaDemoTelas(FPrincipal, demoTelas);
         return app.exec();
     }
 

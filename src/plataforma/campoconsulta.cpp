@@ -159,6 +159,17 @@ QString TCampo::TextoDe(TTipoCampo tipo, const QVariant& v) {
 }
 
 bool TCampo::IsNull() const { return ehNulo(valorAtual()); }
+
+QString TCampo::TextoExibicao(const QVariant& v) const {
+    if (tipo_ == TTipoCampo::ftBoolean && !valoresExibicao_.isEmpty() && !ehNulo(v)) {
+        const QStringList partes = valoresExibicao_.split(QLatin1Char(';'));
+        const bool b = NormalizaTipo(tipo_, v).toBool();
+        return b ? partes.value(0) : partes.value(1);
+    }
+    return TextoDe(tipo_, v);
+}
+
+QString TCampo::DisplayText() const { return TextoExibicao(valorAtual()); }
 void TCampo::Clear() { gravaValor(QVariant()); }
 QString TCampo::AsString() const { return TextoDe(tipo_, valorAtual()); }
 void TCampo::SetAsString(const QString& v) {
@@ -209,6 +220,13 @@ Variant TCampo::OldValue() const {
     if (!l || dataset_->estado_ == TDataSetState::dsInsert) return Variant::Null();
     const QVariant& v = l->estado == TConsulta::Linha::Inalterada ? l->valores[indice_] : l->originais[indice_];
     return ehNulo(v) ? Variant::Null() : Variant::DeQVariant(v);
+}
+
+QVariant TCampo::OldValueQt() const {
+    if (indice_ < 0) erroCampoNaoEncontrado(nome_);
+    TConsulta::Linha* l = dataset_->linhaAtual();
+    if (!l || dataset_->estado_ == TDataSetState::dsInsert) return QVariant();
+    return l->estado == TConsulta::Linha::Inalterada ? l->valores[indice_] : l->originais[indice_];
 }
 
 // ---------------------------------------------------------------------------

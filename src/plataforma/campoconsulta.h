@@ -91,8 +91,17 @@ public:
     void SetValue(const Variant& v) { SetAsVariant(v); }
     // Value as it was read from the database (before pending changes).
     Variant OldValue() const;
+    // The same as stored (null QVariant for NULL or while inserting).
+    QVariant OldValueQt() const;
     // Text for display (dates as dd/mm/yyyy, Booleans "True"/"False").
-    QString DisplayText() const { return AsString(); }
+    QString DisplayText() const;
+    // Texts shown for a Boolean field, "true text;false text" (for example
+    // "Sim;Não"); empty shows "True" / "False".
+    QString DisplayValues() const { return valoresExibicao_; }
+    void SetDisplayValues(const QString& v) { valoresExibicao_ = v; }
+    // How a value of this field reads in grids and reports (the display
+    // texts of Booleans; AsString's text otherwise).
+    QString TextoExibicao(const QVariant& v) const;
 
     // Qt value of the current row (null QVariant for NULL).
     QVariant AsQVariant() const;
@@ -129,6 +138,7 @@ private:
     bool autoIncremento_ = false;
     bool visivel_ = true;
     int larguraExibicao_ = 0;
+    QString valoresExibicao_;
     QString origemTabela_;
     quint32 tabelaOid_ = 0;  // PostgreSQL: table and column the result column comes from
     int colunaNum_ = 0;

@@ -359,6 +359,19 @@ void TConsulta::emiteDados() {
     emit LinhaAtualMudou();
 }
 
+void TConsulta::emiteLinha(void (TConsulta::*sinal)(int), int linha) {
+    if (desabilitados_) {
+        dadosPendentes_ = true;
+        return;
+    }
+    emit (this->*sinal)(linha);
+    emit LinhaAtualMudou();
+}
+
+void TConsulta::emiteAntes(void (TConsulta::*sinal)(int), int linha) {
+    if (!desabilitados_) emit (this->*sinal)(linha);
+}
+
 void TConsulta::mudaEstado(TDataSetState e) {
     if (estado_ == e) return;
     estado_ = e;
@@ -498,6 +511,7 @@ Variant TConsulta::Lookup(const QString& camposChave, const QList<Variant>& valo
 // ---------------------------------------------------------------------------
 
 void TConsulta::CheckBrowseMode() {
+    if (estado_ == TDataSetState::dsEdit || estado_ == TDataSetState::dsInsert) emit AtualizandoRegistro();
     if (estado_ == TDataSetState::dsEdit) {
         Post();
     } else if (estado_ == TDataSetState::dsInsert) {
@@ -529,22 +543,29 @@ void TConsulta::Append() {
     if (BeforeInsert) BeforeInsert(*this);
     aplicaCatalogo(false);
     buffer_ = QVector<QVariant>(static_cast<int>(campos_.size()));
-    posInsercao_ = static_cast<int>(visao_.size());
-    mudaEstado(TDataSetState::dsInsert);
+    posInsercao_ = insercaoPedida_ >= 0 ? insercaoPedida_ : static_cast<int>(visao_.size());
+    insercaoPedida_ = -1;
+    emiteAntes(&TConsulta::LinhaExibidaInserindo, posInsercao_);
+    estado_ = TDataSetState::dsInsert;
+    emiteLinha(&TConsulta::LinhaExibidaInserida, posInsercao_);
+    if (!desabilitados_) emit EstadoMudou(estado_);
     if (defaultValues_) preencheDefaults();
     if (OnNewRecord) OnNewRecord(*this);
     modificado_ = false;
-    emiteDados();
+    emiteLinha(&TConsulta::LinhaExibidaAlterada, posInsercao_);
     if (AfterInsert) AfterInsert(*this);
 }
 
 void TConsulta::Insert() {
     verificaAtivo();
     CheckBrowseMode();
-    const int pos = pos_ < 0 ? 0 : pos_;
-    Append();
-    posInsercao_ = pos;
-    emiteDados();
+    insercaoPedida_ = pos_ < 0 ? 0 : pos_;
+    try {
+        Append();
+    } catch (...) {
+        insercaoPedida_ = -1;
+        throw;
+    }
 }
 
 void TConsulta::preencheDefaults() {
@@ -583,7 +604,10 @@ void TConsulta::Post() {
     verificaAtivo();
     if (estado_ != TDataSetState::dsEdit && estado_ != TDataSetState::dsInsert)
         throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    emit AtualizandoRegistro();
     if (BeforePost) BeforePost(*this);
+    const int linhaAntes = LinhaExibidaAtual();
+    const int exibidasAntes = LinhasExibidas();
     for (TCampo* c : campos_)
         if (c->requerido_ && !c->somenteLeitura_ && ehNulo(buffer_[c->indice_]))
             throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(c->DisplayLabel()));
@@ -631,18 +655,26 @@ void TConsulta::Post() {
     reconstroiVisao(manter);
     if (!visao_.empty()) bof_ = eof_ = false;
     if (!desabilitados_) emit EstadoMudou(estado_);
-    emiteDados();
+    // The row stayed where it was shown: only its values changed.
+    if (linhaAtual() == manter && pos_ == linhaAntes && LinhasExibidas() == exibidasAntes)
+        emiteLinha(&TConsulta::LinhaExibidaAlterada, pos_);
+    else
+        emiteDados();
     if (AfterPost) AfterPost(*this);
 }
 
 void TConsulta::Cancel() {
     if (estado_ != TDataSetState::dsEdit && estado_ != TDataSetState::dsInsert) return;
     if (BeforeCancel) BeforeCancel(*this);
+    const bool insercao = estado_ == TDataSetState::dsInsert;
+    const int linha = LinhaExibidaAtual();
+    if (insercao) emiteAntes(&TConsulta::LinhaExibidaRemovendo, linha);
     buffer_.clear();
     modificado_ = false;
     posInsercao_ = -1;
-    mudaEstado(TDataSetState::dsBrowse);
-    emiteDados();
+    estado_ = TDataSetState::dsBrowse;
+    emiteLinha(insercao ? &TConsulta::LinhaExibidaRemovida : &TConsulta::LinhaExibidaAlterada, linha);
+    if (!desabilitados_) emit EstadoMudou(estado_);
     if (AfterCancel) AfterCancel(*this);
 }
 
@@ -665,12 +697,13 @@ void TConsulta::Delete() {
         excluidas_.push_back(*it);
     }
     const int pos = pos_;
+    emiteAntes(&TConsulta::LinhaExibidaRemovendo, pos);
     linhas_.erase(it);
     pos_ = pos;
     reconstroiVisao(nullptr);
     posicionaEm(pos, false);
     bof_ = eof_ = visao_.empty();
-    emiteDados();
+    emiteLinha(&TConsulta::LinhaExibidaRemovida, pos);
     if (AfterDelete) AfterDelete(*this);
 }
 
@@ -900,8 +933,23 @@ void TConsulta::SetOnFilterRecord(std::function<bool(TConsulta&)> f) {
     }
 }
 
+void TConsulta::SetIndexFieldNamesTolerante(const QString& i) {
+    indice_ = i;
+    indiceTolerante_ = true;
+    if (Active()) {
+        CheckBrowseMode();
+        reconstroiVisao();
+        emiteDados();
+    }
+}
+
+void TConsulta::UpdateRecord() {
+    if (estado_ == TDataSetState::dsEdit || estado_ == TDataSetState::dsInsert) emit AtualizandoRegistro();
+}
+
 void TConsulta::SetIndexFieldNames(const QString& i) {
     const QString antigo = indice_;
+    indiceTolerante_ = false;
     indice_ = i;
     if (Active()) {
         CheckBrowseMode();

@@ -136,6 +136,9 @@ public:
     void Delete();
     // Posts a pending edit or insertion (cancels an untouched insertion).
     void CheckBrowseMode();
+    // Asks the bound controls to write what is being typed into their fields
+    // (Post does it by itself).
+    void UpdateRecord();
     bool Modified() const { return modificado_; }
 
     // --- cached updates ---
@@ -158,6 +161,10 @@ public:
     // "a ASC,b DESC" (blanks, ";" or "," between names; ASC by default).
     QString IndexFieldNames() const { return indice_; }
     void SetIndexFieldNames(const QString& i);
+    // A remembered sort list (saved settings): the same as SetIndexFieldNames,
+    // except that a name the dataset does not have, now or when it opens, is
+    // dropped from the list instead of failing.
+    void SetIndexFieldNamesTolerante(const QString& i);
 
     // --- bound controls ---
     void DisableControls();
@@ -183,7 +190,25 @@ signals:
     void LinhaAtualMudou();                 // current row changed (scroll)
     void CampoAlterado(TCampo* campo);      // a field of the current row changed
     void EstadoMudou(TDataSetState estado);
-    void DadosAtualizados();                // rows changed as a whole (open, refresh, filter, sort, post, delete)
+    // Rows changed as a whole (open, close, refresh, filter, sort, applied
+    // updates, and a post that moved its row).
+    void DadosAtualizados();
+    // One shown row changed without moving the others (positions as in
+    // LinhasExibidas / ValorExibido): a new row appears at `linha` (Append,
+    // Insert), the row at `linha` goes away (Delete, Cancel of an insertion)
+    // or its values changed in place (Post, Cancel of an edit). The "-ndo"
+    // signal comes just before the rows change, the "-da" one right after,
+    // so that a grid can follow with the matching model signals instead of
+    // reading every row again. Not sent while the controls are disabled;
+    // EnableControls then sends DadosAtualizados.
+    void LinhaExibidaInserindo(int linha);
+    void LinhaExibidaInserida(int linha);
+    void LinhaExibidaRemovendo(int linha);
+    void LinhaExibidaRemovida(int linha);
+    void LinhaExibidaAlterada(int linha);
+    // Sent by Post and CheckBrowseMode before they look at the pending row:
+    // bound controls write the text being typed into their fields now.
+    void AtualizandoRegistro();
 
 protected:
     // Subclasses (e.g. metadata datasets) may build the statement at Open.
@@ -222,6 +247,8 @@ private:
     void posicionaEm(int pos, bool emitir = true);
     void emiteRolagem();
     void emiteDados();
+    void emiteLinha(void (TConsulta::*sinal)(int), int linha);
+    void emiteAntes(void (TConsulta::*sinal)(int), int linha);
     void mudaEstado(TDataSetState e);
     void preencheDefaults();
     void gravaLinha(Linha& l, bool exclusao);
@@ -255,6 +282,7 @@ private:
     QVector<QVariant> buffer_;                      // edit/insert buffer
     bool modificado_ = false;
     int posInsercao_ = -1;                          // position in visao_ of an insertion
+    int insercaoPedida_ = -1;                       // position Insert asks Append for
     Linha* avaliando_ = nullptr;                    // row under filter evaluation
     int linhasAfetadas_ = -1;
 
@@ -263,6 +291,7 @@ private:
     int opcoesFiltro_ = 0;
     std::shared_ptr<TFiltroConsulta> filtroCompilado_;
     QString indice_;
+    bool indiceTolerante_ = false;
     int desabilitados_ = 0;
     bool dadosPendentes_ = false;
 

@@ -4,6 +4,7 @@
 #include "plataforma/filtroconsulta.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace ConsultaInterno;
 
@@ -37,6 +38,15 @@ int ComparaValoresCampo(TTipoCampo tipo, const QVariant& a, const QVariant& b, b
         }
         default: return a.toString().compare(b.toString());
     }
+}
+
+const QCollator& ColadorOrdenacao() {
+    static const QCollator colador = [] {
+        QCollator c(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        c.setCaseSensitivity(Qt::CaseSensitive);
+        return c;
+    }();
+    return colador;
 }
 
 // ---------------------------------------------------------------------------
@@ -73,8 +83,14 @@ void TConsulta::reconstroiVisao(const Linha* manter) {
             int campo;
             TTipoCampo tipo;
             bool desc;
+            // Per row of `nova`: texts sort by their collation key; other
+            // types compare their stored values.
+            std::vector<QCollatorSortKey> textos;
+            std::vector<char> nulos;
+            std::vector<const QVariant*> valores;
         };
         std::vector<Chave> chs;
+        QStringList mantidas;  // parts kept by a tolerant list
         for (const QString& parte : separaNomes(indice_)) {
             QStringList palavras = parte.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             bool desc = false;
@@ -83,16 +99,50 @@ void TConsulta::reconstroiVisao(const Linha* manter) {
                 if (ult.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0) desc = true;
                 if (desc || ult.compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0) palavras.removeLast();
             }
-            TCampo& c = FieldByName(palavras.join(QLatin1Char(' ')));
-            chs.push_back({c.indice_, c.tipo_, desc});
+            TCampo* achado = FindField(palavras.join(QLatin1Char(' ')));
+            if (!achado) {
+                if (indiceTolerante_) continue;
+                erroCampoNaoEncontrado(palavras.join(QLatin1Char(' ')));
+            }
+            chs.push_back({achado->indice_, achado->tipo_, desc, {}, {}, {}});
+            mantidas << parte;
         }
-        std::stable_sort(nova.begin(), nova.end(), [&](const Linha* a, const Linha* b) {
+        if (indiceTolerante_ && mantidas.size() != separaNomes(indice_).size()) indice_ = mantidas.join(QLatin1Char(','));
+        const QCollator& colador = ColadorOrdenacao();
+        for (Chave& k : chs) {
+            if (ehTexto(k.tipo)) {
+                k.textos.reserve(nova.size());
+                k.nulos.reserve(nova.size());
+                for (const Linha* l : nova) {
+                    const QVariant& v = std::as_const(l->valores)[k.campo];
+                    k.nulos.push_back(ehNulo(v));
+                    k.textos.push_back(colador.sortKey(v.toString()));
+                }
+            } else {
+                k.valores.reserve(nova.size());
+                for (const Linha* l : nova) k.valores.push_back(&std::as_const(l->valores)[k.campo]);
+            }
+        }
+        std::vector<int> ordem(nova.size());
+        for (size_t i = 0; i < ordem.size(); ++i) ordem[i] = static_cast<int>(i);
+        std::stable_sort(ordem.begin(), ordem.end(), [&chs](int a, int b) {
+            const size_t ia = static_cast<size_t>(a), ib = static_cast<size_t>(b);
             for (const Chave& k : chs) {
-                int c = ComparaValoresCampo(k.tipo, a->valores[k.campo], b->valores[k.campo], false);
+                int c;
+                if (!k.textos.empty()) {
+                    const bool na = k.nulos[ia], nb = k.nulos[ib];
+                    c = (na || nb) ? (na == nb ? 0 : (na ? -1 : 1)) : k.textos[ia].compare(k.textos[ib]);
+                } else {
+                    c = ComparaValoresCampo(k.tipo, *k.valores[ia], *k.valores[ib], false);
+                }
                 if (c != 0) return k.desc ? c > 0 : c < 0;
             }
             return false;
         });
+        std::vector<Linha*> ordenada;
+        ordenada.reserve(nova.size());
+        for (int i : ordem) ordenada.push_back(nova[static_cast<size_t>(i)]);
+        nova = std::move(ordenada);
     }
     visao_ = std::move(nova);
     auto it = std::find(visao_.begin(), visao_.end(), atual);

@@ -3,7 +3,7 @@
 GravadorDialogos::GravadorDialogos() {
     InstalaInterceptadorDialogos([this](const PedidoDialogo& p) {
         pedidos_.append(p);
-        if (respostas_.empty()) return RespostaDialogo{};
+        if (respostas_.empty()) return RespostaDialogo{regra_ ? regra_(p) : false, QString()};
         RespostaDialogo r = respostas_.front();
         respostas_.pop_front();
         return r;

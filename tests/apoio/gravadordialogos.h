@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <deque>
+#include <functional>
 
 class GravadorDialogos {
 public:
@@ -16,6 +17,9 @@ public:
     void responde(bool confirmou, const QString& valor = QString()) {
         respostas_.push_back({confirmou, valor});
     }
+    // Answer for dialogs once the scripted answers are used up (default: not
+    // confirmed), e.g. "Sim" to every yes/no question.
+    void respondeSempre(std::function<bool(const PedidoDialogo&)> regra) { regra_ = std::move(regra); }
     const QList<PedidoDialogo>& pedidos() const { return pedidos_; }
     QStringList textos() const;
     void limpa() { pedidos_.clear(); }
@@ -23,4 +27,5 @@ public:
 private:
     QList<PedidoDialogo> pedidos_;
     std::deque<RespostaDialogo> respostas_;
+    std::function<bool(const PedidoDialogo&)> regra_;
 };

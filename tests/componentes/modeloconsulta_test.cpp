@@ -93,6 +93,17 @@ TEST_F(ModeloConsultaPg, ModeloConsistenteEmCadaMudancaDoDataset) {
     q->Cancel();
     EXPECT_EQ(modelo.rowCount(), 4);
     q->First();
+    q->Next();
+    q->Insert();  // shown in the middle, above the current row
+    EXPECT_EQ(modelo.rowCount(), 5);
+    EXPECT_EQ(modelo.data(modelo.index(1, 1)).toString(), "");
+    q->FieldByName("nome").SetAsString("Apontador");
+    q->Post();  // sorted into its place
+    EXPECT_EQ(modelo.data(modelo.index(4, 1)).toString(), "Apontador");
+    q->Last();
+    q->Delete();
+    EXPECT_EQ(modelo.rowCount(), 4);
+    q->First();
     q->Edit();
     q->FieldByName("grupo").SetAsString("C");
     q->Post();

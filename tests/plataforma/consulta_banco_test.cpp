@@ -295,6 +295,19 @@ TEST_F(ConsultaPg, FiltroLocalEOrdenacaoPorIndice) {
     EXPECT_TRUE(q->Locate("coditem", Variant(qint32(2))));
 }
 
+// Texts sort by the rules of Portuguese: accented letters beside their plain
+// ones, not after "Z"; letter case decides only between equal words.
+TEST_F(ConsultaPg, OrdenacaoDeTextosPeloIdioma) {
+    auto q = consulta(
+        "select * from (values (1, 'Zé'), (2, 'Água'), (3, 'abacaxi'), (4, 'Ébano'), (5, 'eclipse'),"
+        " (6, null), (7, 'água')) as t(cod, nome)");
+    q->Open();
+    q->SetIndexFieldNames("nome");
+    EXPECT_EQ(coluna(*q, "cod"), (QStringList{"6", "3", "7", "2", "4", "5", "1"}));
+    q->SetIndexFieldNames("nome DESC");
+    EXPECT_EQ(coluna(*q, "cod"), (QStringList{"1", "5", "4", "2", "7", "3", "6"}));
+}
+
 TEST_F(ConsultaPg, RefreshMantemPosicaoEWhereEditado) {
     auto q = consulta("select coditem, nome from item where coditem <= 4 order by coditem");
     q->SetUpdatingTable("item");

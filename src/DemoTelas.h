@@ -1,0 +1,14 @@
+#pragma once
+// Demo hook: scripts/demo asks the running program (through a file in a
+// folder it names) to open the city list from the main window's menu, and
+// the program saves pictures of the list and of the city edit form into
+// that folder, so that a person can see the forms without a display.
+#include <QString>
+
+class TFPrincipal;
+
+// Watches `pasta` for the file "abrir_cidade"; when it appears the city list
+// is opened, pictured (cidade_lista.png), the first city is opened for
+// editing and pictured (cidade_cadastro.png), and both forms are closed
+// again; the file "pronto" marks the end.
+void InstalaDemoTelas(TFPrincipal* janela, const QString& pasta);

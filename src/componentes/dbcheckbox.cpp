@@ -1,0 +1,29 @@
+#include "componentes/dbcheckbox.h"
+
+#include "plataforma/erropadrao.h"
+
+TDBCheckBox::TDBCheckBox(QWidget* parent) : QCheckBox(parent) {
+    connect(this, &QCheckBox::clicked, this, [this] {
+        EntregaComErroPadrao([this] {
+            if (!IniciaAlteracao()) {
+                AtualizaExibicao();
+                return true;
+            }
+            MarcaModificado();
+            GravaSePendente();
+            return true;
+        });
+    });
+}
+
+void TDBCheckBox::CarregaValor() {
+    const bool antes = blockSignals(true);
+    setChecked(Field() && !Field()->IsNull() && Field()->AsBoolean());
+    blockSignals(antes);
+}
+
+void TDBCheckBox::GravaValor() {
+    if (TCampo* c = Field()) c->SetAsBoolean(isChecked());
+}
+
+void TDBCheckBox::DefineSomenteLeitura(bool somenteLeitura) { Q_UNUSED(somenteLeitura); }

@@ -1,0 +1,40 @@
+#include "componentes/dbmemoc.h"
+
+#include "plataforma/erropadrao.h"
+
+TDBMemoC::TDBMemoC(QWidget* parent) : QPlainTextEdit(parent) {
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (carregando_) return;
+        if (!IniciaAlteracao()) {
+            AtualizaExibicao();
+            return;
+        }
+        MarcaModificado();
+    });
+}
+
+void TDBMemoC::focusInEvent(QFocusEvent* e) {
+    QPlainTextEdit::focusInEvent(e);
+    Entrou(this);
+}
+
+void TDBMemoC::focusOutEvent(QFocusEvent* e) {
+    QPlainTextEdit::focusOutEvent(e);
+    EntregaComErroPadrao([this] {
+        GravaSePendente();
+        return true;
+    });
+    Saiu(this);
+}
+
+void TDBMemoC::CarregaValor() {
+    carregando_ = true;
+    setPlainText(Field() ? Field()->AsString() : QString());
+    carregando_ = false;
+}
+
+void TDBMemoC::GravaValor() {
+    if (TCampo* c = Field()) c->SetAsString(toPlainText());
+}
+
+void TDBMemoC::DefineSomenteLeitura(bool somenteLeitura) { setReadOnly(somenteLeitura); }

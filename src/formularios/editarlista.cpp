@@ -1,0 +1,106 @@
+#include "formularios/editarlista.h"
+
+#include "componentes/dbgridc.h"
+#include "plataforma/previateclado.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+TFEditarLista* FEditarLista = nullptr;
+
+TFEditarLista::TFEditarLista(QWidget* parent) : QDialog(parent, Qt::Tool) {
+    setObjectName(QStringLiteral("FEditarLista"));
+    setWindowTitle(QStringLiteral("Alterar Coluna"));
+    resize(320, 420);
+    auto* layout = new QVBoxLayout(this);
+    clCampos = new QListWidget(this);
+    clCampos->setObjectName(QStringLiteral("clCampos"));
+    layout->addWidget(clCampos, 1);
+    Label1 = new QLabel(QStringLiteral("Tamanho da Fonte"), this);
+    layout->addWidget(Label1);
+    EdtFonte = new QLineEdit(this);
+    EdtFonte->setObjectName(QStringLiteral("EdtFonte"));
+    EdtFonte->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EdtFonte));
+    layout->addWidget(EdtFonte);
+    CBNegrito = new QCheckBox(QStringLiteral("Negrito"), this);
+    CBNegrito->setObjectName(QStringLiteral("CBNegrito"));
+    layout->addWidget(CBNegrito);
+    btnLimparXXX = new QPushButton(QStringLiteral("Restaurar Padrão"), this);
+    btnLimparXXX->setObjectName(QStringLiteral("btnLimparXXX"));
+    btnLimparXXX->setAutoDefault(false);
+    layout->addWidget(btnLimparXXX);
+    connect(btnLimparXXX, &QPushButton::clicked, this, &TFEditarLista::btnLimparXXXClick);
+    // Esc closes the dialog (its choices are applied all the same); Enter in
+    // the font size closes it too.
+    new TPreviaTeclado(this, [this](QKeyEvent* e) {
+        if (e->key() == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && focusWidget() == EdtFonte) {
+            accept();
+            return true;
+        }
+        return false;
+    });
+}
+
+void TFEditarLista::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void TFEditarLista::FormShow() { clCampos->setFocus(); }
+
+void TFEditarLista::btnLimparXXXClick() {
+    Restaurar = true;
+    accept();
+}
+
+void TFEditarLista::Preenche(TDBGridC* grade) {
+    clCampos->clear();
+    for (const TColunaGrade& c : grade->Columns()->Itens()) {
+        if (c.titulo == c.campo) continue;
+        auto* item = new QListWidgetItem(c.titulo, clCampos);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(c.visivel ? Qt::Checked : Qt::Unchecked);
+    }
+    CBNegrito->setChecked(grade->FonteNegrito());
+    EdtFonte->setText(QString::number(grade->TamanhoFonte()));
+    Restaurar = false;
+}
+
+void TFEditarLista::Aplica(TDBGridC* grade) {
+    TColunasGrade* colunas = grade->Columns();
+    if (Restaurar) {
+        if (TConsulta* ds = grade->DataSet(); ds && ds->Active()) {
+            const QFontMetrics titulos(grade->horizontalHeader()->font());
+            colunas->RebuildColumns(*ds, grade->fontMetrics().averageCharWidth(),
+                                    [&](const QString& t) { return titulos.horizontalAdvance(t) + 8; });
+            for (int i = 0; i < colunas->Count(); ++i) {
+                const TColunaGrade& c = colunas->Item(i);
+                TCampo* f = ds->FindField(c.campo);
+                colunas->SetVisivel(i, c.titulo != c.campo && f && f->Visible());
+            }
+        }
+        grade->SetTamanhoFonte(8);
+        grade->SetFonteNegrito(false);
+        return;
+    }
+    for (int i = 0; i < clCampos->count(); ++i) {
+        const QListWidgetItem* item = clCampos->item(i);
+        for (int k = 0; k < colunas->Count(); ++k)
+            if (colunas->Item(k).titulo == item->text()) colunas->SetVisivel(k, item->checkState() == Qt::Checked);
+    }
+    bool ok = false;
+    const int tamanho = EdtFonte->text().trimmed().toInt(&ok);
+    if (ok && tamanho > 0) grade->SetTamanhoFonte(tamanho);
+    grade->SetFonteNegrito(CBNegrito->isChecked());
+}

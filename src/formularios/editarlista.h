@@ -1,0 +1,43 @@
+#pragma once
+// TFEditarLista: the column editor of a list or search grid ("Alterar
+// Coluna"): which columns are shown, the grid's font size and whether it is
+// bold, or back to the default layout. Only columns whose caption differs
+// from their field name are offered. Whichever way the dialog is closed, its
+// result is applied (EditaLayoutGrid, funcoesformulariospadrao.h).
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class TDBGridC;
+
+class TFEditarLista : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFEditarLista(QWidget* parent = nullptr);
+
+    // The user asked for the default layout.
+    bool Restaurar = false;
+
+    QListWidget* clCampos;
+    QLabel* Label1;
+    QLineEdit* EdtFonte;
+    QCheckBox* CBNegrito;
+    QPushButton* btnLimparXXX;
+
+    // Fills the dialog from the grid (algorithm steps 1 to 3 before showing).
+    void Preenche(TDBGridC* grade);
+    // Applies the dialog's result to the grid. An empty font size keeps the
+    // grid's size and still applies the other choices.
+    void Aplica(TDBGridC* grade);
+
+    void FormShow();
+    void btnLimparXXXClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+};
+
+extern TFEditarLista* FEditarLista;

@@ -1,0 +1,100 @@
+#pragma once
+// TFListaPadrao: the base of every module's main list: a grid over the
+// module's list query with a bar of action buttons (F1 Novo, F2 Alterar, F3
+// Excluir, F4 Pesquisar, F6 Histórico, F7 Relatório, F8 Suporte, F9 Sair; F5
+// reads the list again), record navigation, the choice of a saved sort
+// order, a status bar and a popup with the column editor. It remembers the
+// grid's layout and sort order per employee (saved when it closes).
+//
+// A derived list binds DGLista to its module's list data source, sets
+// Modulo and the caption, and overrides BtnNovoClick, BtnAlterarClick,
+// BtnApagarClick, BtnPesquisaClick and BtnHistoricoClick: the base handler
+// first, then the module's routine with DGLista's data source.
+#include "componentes/dbgridc.h"
+#include "componentes/dblookupcomboboxc.h"
+#include "formularios/funcoesformulariospadrao.h"
+
+#include <QDialog>
+
+class QAction;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QPushButton;
+
+class TFListaPadrao : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFListaPadrao(QWidget* parent = nullptr);
+
+    // Set by the module before the form is shown.
+    QString Modulo;
+    TParametrosC Parametros;
+    int CodigoUltimaOrdenacao = 0;
+
+    QWidget* PainelBotoes;
+    QPushButton* BtnNovo;
+    QPushButton* BtnAlterar;
+    QPushButton* BtnApagar;
+    QPushButton* BtnPesquisa;
+    QPushButton* BtnHistorico;
+    QPushButton* BtnRelatorio;
+    QPushButton* BtnSuporte;
+    QPushButton* BtnContato;
+    QPushButton* BtnSair;
+    QWidget* PainelLista;
+    TDBGridC* DGLista;
+    QWidget* PainelRodape;
+    QPushButton* BtnPrimeiro;
+    QPushButton* BtnAnterior;
+    QPushButton* BtnProximo;
+    QPushButton* BtnUltimo;
+    QGroupBox* GrupoOrdenacao;
+    TDBLookupComboBoxC* dblOrdenacao;
+    QWidget* StatusBar;
+    QLabel* PainelStatus[4];
+    QMenu* PopupLayout;
+    QAction* EditarLayoutdaGrida1;  // "Coluna"
+    QAction* Ordenao1;              // "Ordenação"
+    TConsulta* QListaOrdenacao;
+    TFonteDados* DSListaOrdenacao;
+
+    virtual void FormShow();
+    virtual void FormClose();
+    bool FormKeyDown(QKeyEvent* e);
+    virtual void BtnNovoClick();
+    virtual void BtnAlterarClick();
+    virtual void BtnApagarClick();
+    virtual void BtnPesquisaClick();
+    virtual void BtnHistoricoClick();
+    void BtnPrimeiroClick();
+    void BtnAnteriorClick();
+    void BtnProximoClick();
+    void BtnUltimoClick();
+    void BtnRelatorioClick();
+    void BtnSuporteClick();
+    void BtnContatoClick();
+    void BtnSairClick();
+    void DgListaDblClick();
+    void DGLista_04DepoisdeOrdenarLista();
+    void dblOrdenacao_OnChange();
+    void EditarLayoutdaGrida1Click();
+    void Ordenao1Click();
+    // List start-up (also F5): parameters, open or refresh, sort orders,
+    // status bar.
+    void IniciaLista();
+    void PreencheStatusBar();
+
+    // The grid's data source and dataset.
+    TFonteDados* FonteLista() const { return DGLista->DataSource(); }
+    TConsulta* DataSetLista() const { return DGLista->DataSet(); }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void done(int r) override;
+
+private:
+    void moveLista(void (TConsulta::*mover)());
+    bool fechado_ = false;
+};

@@ -1,0 +1,338 @@
+// The framework's plain routines: tables of cases for the text helpers and
+// the live-filter expressions, and the database side (history text, sequence
+// repair, duplicate check) on a real PostgreSQL.
+#include "apoio/bancoteste.h"
+#include "apoio/gravadordialogos.h"
+#include "apoio/roteiromodal.h"
+#include "componentes/dbeditc.h"
+#include "dados/UDM1.h"
+#include "dados/dbDMConexao.h"
+#include "formularios/cadastropadrao.h"
+#include "formularios/funcoesformulariospadrao.h"
+#include "formularios/listabasicopadrao.h"
+#include "componentes/modeloconsulta.h"
+#include "plataforma/formatos.h"
+#include "plataforma/formulariomodal.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+TEST(ListaString, PartesVaziasContam) {
+    struct Caso {
+        QString texto, delimitadores;
+        QStringList partes;
+    } casos[] = {
+        {"a,b", ",", {"a", "b"}},
+        {"a,,b", ",", {"a", "", "b"}},
+        {"a,b,", ",", {"a", "b", ""}},
+        {"", ",", {}},
+        {",", ",", {"", ""}},
+        {"a;b,c", ",;", {"a", "b", "c"}},
+        {"abc", ",", {"abc"}},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(ListaString(c.texto, c.delimitadores), c.partes) << c.texto.toStdString();
+}
+
+TEST(PesquisaFiltrarLista, ExpressoesDasPesquisas) {
+    EXPECT_EQ(ExpressaoPesquisaSimples("sul", "nomecidade ASC"), "nomecidade like'%sul%'");
+    EXPECT_EQ(ExpressaoPesquisaSimples("d'o", " codcidade DESC , nomecidade"),
+              "codcidade like'%d''o%' or nomecidade like'%d''o%'");
+    EXPECT_EQ(ExpressaoPesquisaAvancada("sul*pr", {"nome", "uf"}),
+              "(nome like'%sul%' or uf like'%sul%') and (nome like'%pr%' or uf like'%pr%')");
+    EXPECT_EQ(ExpressaoPesquisaAvancada("|São Paulo| sp", {"nome"}),
+              "(nome like'%São Paulo%') and (nome like'%sp%')");
+    // Empty and repeated terms add nothing; no visible column, no condition.
+    EXPECT_EQ(ExpressaoPesquisaAvancada("a**a*", {"nome"}), "(nome like'%a%')");
+    EXPECT_EQ(ExpressaoPesquisaAvancada("a", {}), "");
+    EXPECT_EQ(TermosPesquisa("São Paulo"), (QStringList{"São", "Paulo"}));
+    EXPECT_EQ(TermosPesquisa("|São Paulo|*rj"), (QStringList{"São Paulo", "rj"}));
+}
+
+class FuncoesPg : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        banco_ = new BancoTestePg("funcoesform", "base_migrada.sql");
+        banco_->executa(
+            "insert into funcionario (nome, usuario, senha) values ('ANA', 'ana', 'a1');"
+            "create table item (coditem serial primary key, nome varchar(30), preco numeric(10,2),"
+            " nota text, foto bytea, criado date);"
+            "insert into item (nome, preco, nota, foto, criado) values ('Caneta', 2.5, 'linha 1', 'x', '2024-01-02'),"
+            " ('Lápis', 1, null, null, null);");
+    }
+    static void TearDownTestSuite() {
+        delete banco_;
+        banco_ = nullptr;
+    }
+    void SetUp() override {
+        DM1 = new TDM1;
+        DMConexao = new TDMConexao;
+        Conecta(*DMConexao->DBPostgres, *banco_);
+        TConsulta* f = DMConexao->QFuncionarioLogado;
+        f->ParamByName("usuario").SetAsString("ana");
+        f->ParamByName("senha").SetAsString("a1");
+        f->Open();
+    }
+    void TearDown() override {
+        delete DMConexao;
+        delete DM1;
+    }
+    std::unique_ptr<TConsulta> itens() {
+        auto q = std::make_unique<TConsulta>(DMConexao->DBPostgres);
+        q->SetSQL("select coditem, nome, preco, nota, foto, criado from item order by coditem");
+        q->SetCachedUpdates(true);
+        q->DeclaraCampo("nome").SetDisplayLabel("Nome");
+        q->DeclaraCampo("nota", TTipoCampo::ftMemo);
+        q->Open();
+        return q;
+    }
+    static BancoTestePg* banco_;
+};
+BancoTestePg* FuncoesPg::banco_ = nullptr;
+
+TEST_F(FuncoesPg, TextoDoHistoricoPorTipo) {
+    auto q = itens();
+    const QDateTime quando(QDate(2025, 12, 10), QTime(14, 30, 5));
+    const QString cabecalho =
+        "Nome Funcionario.......: ANA\r\nData / Hora Alteração..: 10/12/2025 14:30:05\r\nModulo.................: Item\r\n"
+        "Tabela Banco...........: item\r\nCodigo.................: 1\r\nsequência..............: 0\r\n\r\n";
+    const QString insercao = TextoHistoricoRegistro(*q, "Item", "item", 1, 0, thInsercao, "ANA", quando);
+    EXPECT_EQ(insercao, cabecalho + "********** Registro Inserido **********\r\n"
+                                    "Campo..: coditem\r\n.......: 1\r\n-----------------------------\r\n"
+                                    "Campo..: Nome\r\n.......: Caneta\r\n-----------------------------\r\n"
+                                    "Campo..: preco\r\n.......: 2,5\r\n-----------------------------\r\n"
+                                    "Campo..: nota\r\n.......: linha 1\r\n-----------------------------\r\n"
+                                    "Campo..: criado\r\n.......: 02/01/2024\r\n-----------------------------\r\n");
+    EXPECT_TRUE(TextoHistoricoRegistro(*q, "Item", "item", 1, 0, thExclusao, "ANA", quando)
+                    .contains("********** REGISTRO EXCLUÍDO **********\r\nCampo..: coditem"));
+    bool mudou = true;
+    q->Edit();
+    TextoHistoricoRegistro(*q, "Item", "item", 1, 0, thAlteracao, "ANA", quando, &mudou);
+    EXPECT_FALSE(mudou);  // confirming an unchanged record
+    q->FieldByName("nome").SetAsString("Caneta azul");
+    q->FieldByName("criado").Clear();  // a change to an empty value counts
+    const QString alteracao = TextoHistoricoRegistro(*q, "Item", "item", 1, 0, thAlteracao, "ANA", quando, &mudou);
+    EXPECT_TRUE(mudou);
+    EXPECT_EQ(alteracao, cabecalho + "---------- Informações Alteradas ----------\r\n\r\n"
+                                     "Campo......: Nome\r\n-Anterior..: Caneta\r\n-Novo......: Caneta azul\r\n"
+                                     "-----------------------------\r\n"
+                                     "Campo......: criado\r\n-Anterior..: 02/01/2024\r\n-Novo......: \r\n"
+                                     "-----------------------------\r\n");
+    q->Cancel();
+    // Writing: a change without changed fields writes nothing.
+    q->Edit();
+    GravaHistoricoRegistro(*q, "Item", "item", 1, 0, thAlteracao);
+    GravaHistoricoRegistro(*q, "Item", "item", 1, 0, 7);
+    EXPECT_EQ(banco_->consulta("select count(*) from historicoregistro"), "0");
+    GravaHistoricoRegistro(*q, "Item", "item", 1, 0, thExclusao);
+    EXPECT_EQ(banco_->consulta("select tipoalteracao || ' ' || modulo || ' ' || codregistro from historicoregistro"),
+              "Exclusão Item 1");
+    q->Cancel();
+    banco_->executa("delete from historicoregistro;");
+}
+
+// The sequence goes back only while it still stands at the key given back.
+TEST_F(FuncoesPg, SequenciaSoVoltaSeAindaEstiverNaChaveLiberada) {
+    GravadorDialogos dialogos;
+    auto proximo = [&] { return banco_->consulta("select nextval('item_coditem_seq')").toLongLong(); };
+    const qint64 minha = proximo();   // 3: taken by a new row that is cancelled
+    AtualizaSequencia("item", "coditem", minha);
+    EXPECT_EQ(proximo(), minha);      // given back
+    const qint64 outra = proximo();   // another workstation takes the next one
+    AtualizaSequencia("item", "coditem", minha);  // too late: nothing changes
+    EXPECT_EQ(proximo(), outra + 1);
+    // Keys taken before the one given back are not handed out again.
+    const qint64 a = proximo(), b = proximo();
+    AtualizaSequencia("item", "coditem", b);
+    EXPECT_EQ(proximo(), b);
+    EXPECT_GT(b, a);
+    // Names from outside the program's list are refused, not run.
+    AtualizaSequencia("item; drop table item", "coditem", 1);
+    EXPECT_EQ(dialogos.textos().size(), 1);
+    EXPECT_EQ(banco_->consulta("select count(*) from item"), "2");
+}
+
+// The duplicate check binds every value: a quote is a character like any
+// other, letter case does not matter, the record is not its own duplicate.
+TEST_F(FuncoesPg, DuplicadoComValoresVinculados) {
+    GravadorDialogos dialogos;
+    banco_->executa("insert into item (nome) values ('O''Brien');");
+    auto q = itens();
+    TCampo& chave = q->FieldByName("coditem");
+    TCampo& nome = q->FieldByName("nome");
+    q->Append();
+    nome.SetAsString("o'brien");
+    EXPECT_FALSE(TestaCampoDuplicado("item", nullptr, chave, nome));
+    EXPECT_TRUE(dialogos.textos().last().startsWith("Nome o'brien já Informado no coditem "));
+    nome.SetAsString("x' or '1'='1");
+    EXPECT_TRUE(TestaCampoDuplicado("item", nullptr, chave, nome));
+    q->Cancel();
+    ASSERT_TRUE(q->Locate("nome", Variant(QString("O'Brien"))));
+    q->Edit();
+    EXPECT_TRUE(TestaCampoDuplicado("item", nullptr, chave, nome));  // itself
+    q->FieldByName("preco").SetAsFloat(2.5);
+    EXPECT_FALSE(TestaCampoDuplicado("item", nullptr, chave, q->FieldByName("preco")));
+    q->Cancel();
+    banco_->executa("delete from item where nome = 'O''Brien';");
+}
+
+// A small edit form over the item table for the framework's save step.
+class FormItem : public TFCadastroPadrao {
+public:
+    TConsulta* tabela;
+    TDBEditC* nome;
+    explicit FormItem(TConsulta* t) : tabela(t) {
+        setObjectName("FItem");
+        DSTabela->SetDataSet(t);
+        nome = new TDBEditC(PainelSuperior);
+        nome->setObjectName("nome");
+        nome->SetDataField("nome");
+        nome->SetDataSource(DSTabela);
+        nome->Set_01Obrigatorio(true);
+    }
+    void BtnConfirmarClick() override {
+        TFCadastroPadrao::BtnConfirmarClick();
+        if (!VerificaCamposObrigatorios(this)) return;
+        Gravar(nullptr, "Item", "item", tabela, "coditem", this, true);
+    }
+    void BtnCancelarClick() override {
+        TFCadastroPadrao::BtnCancelarClick();
+        Cancelar("Item", "item", tabela, "coditem");
+        close();
+    }
+};
+
+TEST_F(FuncoesPg, CancelarInsercaoDevolveOCodigoEEdicaoNao) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    auto q = itens();
+    q->SetSQL("select coditem, nome from item where coditem = :coditem");
+    q->SetDefaultValues(true);
+    q->DeclaraCampo("coditem").SetDefaultExpression("nextval('item_coditem_seq'::regclass)");
+    q->ParamByName("coditem").SetAsInteger(0);
+    q->Open();
+    q->Append();
+    const qint64 dada = q->FieldByName("coditem").AsLargeInt();
+    FormItem form(q.get());
+    roteiro.espera("FItem", [](QDialog* f) {
+        EXPECT_TRUE(Filho<QPushButton>(f, "BtnCancelar")->isVisibleTo(f));
+        for (const char* b : {"BtnPrimeiro", "BtnProximo"}) EXPECT_FALSE(Filho<QPushButton>(f, b)->isEnabled());
+        Tecla(f, Qt::Key_F10);
+    });
+    ExecutaModal(&form);
+    EXPECT_EQ(dialogos.textos(), QStringList{"Operação Cancelada Com Sucesso!"});
+    EXPECT_EQ(banco_->consulta("select nextval('item_coditem_seq')").toLongLong(), dada);
+    // Cancelling a change leaves the sequence alone and still says so.
+    q->Close();
+    q->ParamByName("coditem").SetAsInteger(1);
+    q->Open();
+    q->Edit();
+    dialogos.limpa();
+    roteiro.espera("FItem", [](QDialog* f) { Tecla(f, Qt::Key_F10); });
+    ExecutaModal(&form);
+    EXPECT_EQ(dialogos.textos(), QStringList{"Operação Cancelada Com Sucesso!"});
+    EXPECT_EQ(banco_->consulta("select nextval('item_coditem_seq')").toLongLong(), dada + 1);
+}
+
+TEST_F(FuncoesPg, FormularioEmNavegacaoNaoSalvaENaoTemNavegacaoSemLista) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    auto q = itens();
+    FormItem form(q.get());
+    roteiro.espera("FItem", [](QDialog* f) {
+        EXPECT_TRUE(Filho<QPushButton>(f, "BtnSair")->isVisibleTo(f));
+        EXPECT_FALSE(Filho<QPushButton>(f, "BtnConfirmar")->isEnabled());
+        for (const char* b : {"BtnPrimeiro", "BtnAnterior", "BtnProximo", "BtnUltimo"})
+            EXPECT_FALSE(Filho<QPushButton>(f, b)->isEnabled()) << b;  // no calling list
+        Tecla(f, Qt::Key_F9);  // browsing: nothing to save
+        EXPECT_TRUE(f->isVisible());
+        QTest::mouseClick(Filho<QPushButton>(f, "BtnSair"), Qt::LeftButton);
+    });
+    ExecutaModal(&form);
+    EXPECT_TRUE(dialogos.textos().isEmpty());
+    EXPECT_EQ(banco_->consulta("select count(*) from historicoregistro"), "0");
+}
+
+TEST_F(FuncoesPg, EditorDeColunas) {
+    auto q = itens();
+    TFonteDados fonte(nullptr, q.get());
+    TDBGridC grade;
+    grade.SetDataSource(&fonte);
+    const int tamanho = grade.TamanhoFonte();
+    RoteiroModal roteiro;
+    roteiro.espera("FEditarLista", [](QDialog* e) {
+        auto* campos = Filho<QListWidget>(e, "clCampos");
+        EXPECT_EQ(campos->count(), 1);  // only "Nome" has a caption of its own
+        campos->item(0)->setCheckState(Qt::Unchecked);
+        Filho<QLineEdit>(e, "EdtFonte")->clear();  // no size: the size stays
+        Filho<QCheckBox>(e, "CBNegrito")->setChecked(true);
+        Tecla(e, Qt::Key_Escape);
+    });
+    EditaLayoutGrid(&grade);
+    EXPECT_EQ(grade.TamanhoFonte(), tamanho);
+    EXPECT_TRUE(grade.FonteNegrito());
+    EXPECT_EQ(grade.Modelo()->ColunaDoCampo("nome"), -1);
+    EXPECT_GE(grade.Modelo()->ColunaDoCampo("preco"), 0);  // not offered, not changed
+    roteiro.espera("FEditarLista", [](QDialog* e) { QTest::mouseClick(Filho<QPushButton>(e, "btnLimparXXX"), Qt::LeftButton); });
+    EditaLayoutGrid(&grade);
+    EXPECT_EQ(grade.TamanhoFonte(), 8);
+    EXPECT_FALSE(grade.FonteNegrito());
+    // Back to the default: the fields with a label of their own, in field order.
+    EXPECT_EQ(grade.Modelo()->columnCount(), 1);
+    EXPECT_EQ(grade.Modelo()->ColunaDoCampo("nome"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The child edit dialog: Alt+F4 keeps it, F10 always clicks Cancelar. The
+// child list: its query takes the parent key, F5 reads it again, and its
+// grid's settings are saved when it is closed.
+TEST_F(FuncoesPg, FormulariosFilhos) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    TFCadastroBasicoPadrao dialogo;
+    int cancelados = 0;
+    QObject::connect(dialogo.BtnCancelar, &QPushButton::clicked, [&] { ++cancelados; });
+    roteiro.espera("FCadastroBasicoPadrao", [](QDialog* f) {
+        Tecla(f, Qt::Key_F4, Qt::AltModifier);
+        EXPECT_TRUE(f->isVisible());
+        Tecla(f, Qt::Key_F10);
+        Tecla(f, Qt::Key_F10);
+        f->close();
+    });
+    ExecutaModal(&dialogo);
+    EXPECT_EQ(cancelados, 2);
+
+    TConsulta filhos(DMConexao->DBPostgres);
+    filhos.SetSQL("select coditem, nome from item where coditem = :pai");
+    TFonteDados fonte(nullptr, &filhos);
+    QWidget painel;
+    auto* lista = new TFListaBasicoPadrao(&painel);
+    lista->setObjectName("FListaItens");
+    lista->DGLista->SetDataSource(&fonte);
+    lista->CampoPai = "pai";
+    lista->CodigoPai = 2;
+    painel.show();
+    EXPECT_EQ(filhos.RecordCount(), 1);
+    EXPECT_EQ(filhos.FieldByName("nome").AsString(), "Lápis");
+    lista->CodigoPai = 1;
+    lista->DGLista->setFocus();
+    QTest::keyClick(lista->DGLista, Qt::Key_F5);
+    EXPECT_EQ(filhos.FieldByName("nome").AsString(), "Caneta");
+    lista->close();
+    EXPECT_EQ(banco_->consulta("select count(*) from configuracaoformulario c join configuracaoformulariolistas l"
+                               " using (codconfiguracaoformulario) where c.formulario = 'FListaItens'"),
+              "1");
+    EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+}
+
+}  // namespace

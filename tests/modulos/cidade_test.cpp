@@ -1,0 +1,343 @@
+// The city module on a real PostgreSQL, its forms driven offscreen through
+// the modal-form seam with QTest keys and clicks, the database checked with
+// SQL afterwards.
+#include "modulos/cidadeteste.h"
+#include "apoio/bancoteste.h"
+#include "apoio/gravadordialogos.h"
+#include "apoio/roteiromodal.h"
+#include "componentes/dbcheckbox.h"
+#include "componentes/dbcomboboxc.h"
+#include "componentes/dbeditc.h"
+#include "componentes/dbgridc.h"
+#include "componentes/dbmemoc.h"
+#include "componentes/modeloconsulta.h"
+#include "dados/UDM1.h"
+#include "dados/dbDMConexao.h"
+#include "formularios/historicopadrao.h"
+#include "formularios/listapadrao.h"
+#include "modulos/cidade/cFuncoesModuloCidade.h"
+#include "modulos/cidade/dbDMCidade.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+using CidadePg = CidadeTeste;
+
+// Browsing shows Sair, the first key Cancelar; an empty required field and
+// F9 alert and focus that field; Alt+F4 keeps the form; moving to the next
+// record saves silently with the old and new values in the history.
+TEST_F(CidadePg, FormularioDeEdicao) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        EXPECT_EQ(grade(lista)->Modelo()->rowCount(), 3);
+        grade(lista)->Ordenar("codcidade");  // as a click on the title "Código"
+        posiciona(1);
+        Tecla(lista, Qt::Key_F2);
+        Tecla(lista, Qt::Key_F9);  // Sair
+    });
+    roteiro.espera("FCadastroCidade", [&](QDialog* f) {
+        auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+        EXPECT_EQ(f->windowTitle(), "Cadastro Cidade");
+        EXPECT_EQ(nome->text(), "MARINGA");
+        EXPECT_TRUE(BotaoVisivel(botao(f, "BtnCancelar")));  // opened on a record being edited
+        EXPECT_FALSE(BotaoVisivel(botao(f, "BtnSair")));
+        EXPECT_FALSE(botao(f, "BtnPrimeiro")->isEnabled());  // first row of the list
+        EXPECT_TRUE(botao(f, "BtnProximo")->isEnabled());
+        limpa(nome);
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Verifique Os Campos Em Negrito!"});
+        EXPECT_EQ(f->focusWidget(), nome);
+        EXPECT_TRUE(f->isVisible());
+        digita(nome, "MARINGA NOVA");
+        Tecla(f, Qt::Key_F4, Qt::AltModifier);
+        EXPECT_TRUE(f->isVisible());
+        Tecla(f, Qt::Key_Escape);
+        EXPECT_TRUE(f->isVisible());
+        dialogos.limpa();
+        QTest::mouseClick(botao(f, "BtnProximo"), Qt::LeftButton);
+        EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();  // silently
+        EXPECT_EQ(nome->text(), "LONDRINA");
+        EXPECT_TRUE(BotaoVisivel(botao(f, "BtnSair")));
+        EXPECT_FALSE(BotaoVisivel(botao(f, "BtnCancelar")));
+        EXPECT_FALSE(botao(f, "BtnConfirmar")->isEnabled());
+        Tecla(f, Qt::Key_F10);  // Cancelar is hidden: nothing happens
+        EXPECT_TRUE(f->isVisible());
+        nome->setFocus();
+        QTest::keyClick(nome, Qt::Key_End);
+        QTest::keyClicks(nome, "X");
+        EXPECT_TRUE(BotaoVisivel(botao(f, "BtnCancelar")));
+        EXPECT_TRUE(botao(f, "BtnConfirmar")->isEnabled());
+        Tecla(f, Qt::Key_F10);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_TRUE(dialogos.textos().contains("Operação Cancelada Com Sucesso!"));
+    EXPECT_EQ(sql("select nomecidade from cidade where codcidade = 1"), "MARINGA NOVA");
+    EXPECT_EQ(sql("select nomecidade from cidade where codcidade = 2"), "LONDRINA");
+    EXPECT_EQ(sql("select count(*) from historicoregistro"), "1");
+    EXPECT_EQ(sql("select tipoalteracao || ' ' || codregistro || ' ' || modulo || ' ' || tabelabanco from historicoregistro"),
+              "Alteração 1 Cidade cidade");
+    const QString texto = CidadePg::texto("select informacoes from historicoregistro");
+    EXPECT_TRUE(texto.contains("Campo......: Cidade\r\n-Anterior..: MARINGA\r\n-Novo......: MARINGA NOVA\r\n")) << texto.toStdString();
+    EXPECT_TRUE(texto.startsWith("Nome Funcionario.......: ANA GERENTE\r\n")) << texto.toStdString();
+    EXPECT_FALSE(texto.contains("Código IBGE"));  // unchanged fields are not listed
+}
+
+// A save the database refuses leaves no history row and the record still
+// being edited with what was typed.
+TEST_F(CidadePg, GravacaoRecusadaNaoDeixaHistorico) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        posiciona(2);
+        Tecla(lista, Qt::Key_F2);
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FCadastroCidade", [&](QDialog* f) {
+        auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+        limpa(nome);
+        digita(nome, "PROIBIDA");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        ASSERT_EQ(dialogos.textos().size(), 1);
+        EXPECT_TRUE(dialogos.textos().first().contains("cidade_nome_proibido")) << dialogos.textos().first().toStdString();
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_TRUE(BotaoVisivel(botao(f, "BtnCancelar")));
+        EXPECT_EQ(nome->text(), "PROIBIDA");
+        EXPECT_EQ(DMCidade->TabCidade->State(), TDataSetState::dsEdit);
+        // Fixing the value saves.
+        limpa(nome);
+        digita(nome, "LONDRINA SUL");
+        Tecla(f, Qt::Key_F9);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_EQ(sql("select nomecidade from cidade where codcidade = 2"), "LONDRINA SUL");
+    EXPECT_EQ(sql("select count(*) from historicoregistro"), "1");
+    EXPECT_TRUE(texto("select informacoes from historicoregistro").contains("-Novo......: LONDRINA SUL"));
+    EXPECT_TRUE(dialogos.textos().contains("Operação realizada com sucesso!"));
+}
+
+// Hide a column, change the font, sort by a title, close; the same employee
+// finds it again at the next login, another employee finds the designed
+// list; a layout or order naming a missing field still opens the list.
+TEST_F(CidadePg, ConfiguracoesDaListaPorFuncionario) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        auto* l = static_cast<TFListaPadrao*>(lista);
+        EXPECT_EQ(l->EditarLayoutdaGrida1->text(), "Colunas");
+        l->EditarLayoutdaGrida1->trigger();
+        TDBGridC* g = grade(lista);
+        const int colNome = g->Columns()->IndiceDoCampo("nomecidade");
+        QHeaderView* h = g->horizontalHeader();
+        const int secao = g->Modelo()->ColunaDoItem(colNome);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(secao) + 5, 5));
+        EXPECT_EQ(Filho<QLabel>(lista, "PainelStatus2")->text(), "Ordenação :  Cidade");
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FEditarLista", [&](QDialog* e) {
+        auto* campos = Filho<QListWidget>(e, "clCampos");
+        ASSERT_EQ(campos->count(), 6);
+        auto regiao = campos->findItems("Região", Qt::MatchExactly);
+        ASSERT_EQ(regiao.size(), 1);
+        regiao.first()->setCheckState(Qt::Unchecked);
+        auto* fonte = Filho<QLineEdit>(e, "EdtFonte");
+        fonte->setFocus();
+        fonte->selectAll();
+        QTest::keyClicks(fonte, "13");
+        Filho<QCheckBox>(e, "CBNegrito")->setFocus();
+        QTest::keyClick(Filho<QCheckBox>(e, "CBNegrito"), Qt::Key_Space);
+        Tecla(e, Qt::Key_Escape);  // Esc applies the choices
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select count(*) from configuracaoformulario where formulario = 'FListaCidade'"), "1");
+    EXPECT_EQ(sql("select ordenacao || '|' || tamanhofonte || '|' || negrito from configuracaoformulariolistas"),
+              "nomecidade ASC|13|true");
+
+    // Next login of the same employee.
+    desconecta();
+    conecta("ana", "a1");
+    auto verificaLista = [&](const QString& ordem, int fonte, bool negrito, bool regiaoVisivel, bool cidadeComSeta) {
+        roteiro.espera("FListaCidade", [=, this](QDialog* lista) {
+            TDBGridC* g = grade(lista);
+            EXPECT_EQ(g->DataSet()->IndexFieldNames(), ordem);
+            EXPECT_EQ(g->TamanhoFonte(), fonte);
+            EXPECT_EQ(g->FonteNegrito(), negrito);
+            EXPECT_EQ(g->Modelo()->ColunaDoCampo("regiao") >= 0, regiaoVisivel);
+            const int c = g->Columns()->IndiceDoCampo("nomecidade");
+            EXPECT_EQ(g->Columns()->Item(c).titulo, cidadeComSeta ? "Cidade \u2193" : "Cidade");
+            EXPECT_EQ(g->Modelo()->rowCount(), 3);
+            Tecla(lista, Qt::Key_F9);
+        });
+        cFuncoesModuloCidade::ChamaLista();
+    };
+    QFont padrao;
+    verificaLista("nomecidade ASC", 13, true, false, true);
+    EXPECT_EQ(DMCidade->QListaCidade->FieldByName("nomecidade").AsString(), "CASCAVEL");  // opened in that order
+
+    // Another employee: the designed list, and rows of their own.
+    desconecta();
+    conecta("beto", "b2");
+    verificaLista("", TDBGridC().TamanhoFonte(), false, true, false);
+    EXPECT_EQ(sql("select count(*) from configuracaoformulario where formulario = 'FListaCidade'"), "2");
+
+    // Stored settings naming fields that no longer exist.
+    banco->executa(
+        "update configuracaoformulariolistas set ordenacao = 'naoexiste ASC',"
+        " lista = convert_to('PAVIK-GRADE 1' || chr(10) || '{\"colunas\":[{\"campo\":\"naoexiste\",\"titulo\":\"X\","
+        "\"largura\":50,\"visivel\":true},{\"campo\":\"nomecidade\",\"titulo\":\"Cidade\",\"largura\":90,"
+        "\"visivel\":true}]}', 'UTF8');");
+    dialogos.limpa();
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        TDBGridC* g = grade(lista);
+        EXPECT_EQ(g->Modelo()->rowCount(), 3);
+        EXPECT_EQ(g->Modelo()->columnCount(), 1);  // only the column whose field exists
+        EXPECT_EQ(g->DataSet()->IndexFieldNames(), "");
+        Tecla(lista, Qt::Key_F9);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+
+    // A layout in another format keeps the designed columns.
+    banco->executa("update configuracaoformulariolistas set ordenacao = '', lista = decode('545046300b54436f6c756d6e73', 'hex');");
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        EXPECT_EQ(grade(lista)->Modelo()->columnCount(), 6);
+        Tecla(lista, Qt::Key_F9);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+}
+
+// A remembered saved sort order is applied only when it is one of this
+// module's orders.
+TEST_F(CidadePg, OrdenacaoLembradaSoDoModulo) {
+    banco->executa(
+        "insert into ordenacao (modulo, nomeordenacao, posicionainiciolista) values"
+        " ('Cidade', 'Por código decrescente', true), ('Emitente', 'Outra', true);"
+        "insert into ordenacaocampo (codordenacao, campo, caption, decrescente, posicao) values"
+        " (1, 'codcidade', 'Código', true, 1), (2, 'nomecidade', 'Cidade', false, 1);");
+    const QString codfunc = sql("select codfuncionario from funcionario where usuario = 'ana'");
+    auto lembra = [&](int codigo) {
+        desconecta();  // a new login: the list opens as it was saved
+        conecta("ana", "a1");
+        banco->executa(QStringLiteral("delete from configuracaoformulariolistas; delete from configuracaoformulario;"
+                                      "insert into configuracaoformulario (codfuncionario, formulario, codigoultimaordenacao)"
+                                      " values (%1, 'FListaCidade', %2);")
+                           .arg(codfunc)
+                           .arg(codigo));
+    };
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    int aplicada = -1;
+    QString indice, escolhida;
+    auto abre = [&] {
+        roteiro.espera("FListaCidade", [&](QDialog* lista) {
+            auto* l = static_cast<TFListaPadrao*>(lista);
+            aplicada = l->CodigoUltimaOrdenacao;
+            indice = l->DataSetLista()->IndexFieldNames();
+            escolhida = l->dblOrdenacao->TextoExibido();
+            Tecla(lista, Qt::Key_F9);
+        });
+        cFuncoesModuloCidade::ChamaLista();
+    };
+    lembra(1);
+    abre();
+    EXPECT_EQ(aplicada, 1);
+    EXPECT_EQ(indice, " codcidade DESC");
+    EXPECT_EQ(escolhida, "Por código decrescente");
+    lembra(2);  // another module's order
+    abre();
+    EXPECT_EQ(aplicada, 0);
+    EXPECT_EQ(indice, "");
+    EXPECT_EQ(escolhida, "");
+    lembra(99);  // an order that no longer exists
+    abre();
+    EXPECT_EQ(aplicada, 0);
+    EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+}
+
+// The history period takes whole days (from the first day at 00:00 to the
+// end of the last), times read on a 24-hour clock, and "Todos" users needs
+// an administrator.
+TEST_F(CidadePg, PeriodoEUsuariosDoHistorico) {
+    const QDate hoje = QDate::currentDate();
+    const QString primeiro = QDate(hoje.year(), hoje.month(), 1).toString("yyyy-MM-dd");
+    const QString ultimo = QDate(hoje.year(), hoje.month(), hoje.daysInMonth()).toString("yyyy-MM-dd");
+    const QString seguinte = QDate(hoje.year(), hoje.month(), hoje.daysInMonth()).addDays(1).toString("yyyy-MM-dd");
+    const QString ana = sql("select codfuncionario from funcionario where usuario = 'ana'");
+    const QString beto = sql("select codfuncionario from funcionario where usuario = 'beto'");
+    banco->executa(QStringLiteral(
+        "insert into historicoregistro (codfuncionario, datahora, modulo, tabelabanco, codregistro, sequenciaregistro,"
+        " informacoes, tipoalteracao) values"
+        " (%1, '%2 00:00:00', 'Cidade', 'cidade', 1, 0, 'a', 'Inserção'),"
+        " (%1, '%2 13:05:00', 'Cidade', 'cidade', 1, 0, 'b', 'Alteração'),"
+        " (%1, '%3 23:59:59.5', 'Cidade', 'cidade', 1, 0, 'c', 'Alteração'),"
+        " (%1, '%4 00:00:00', 'Cidade', 'cidade', 1, 0, 'd', 'Alteração'),"
+        " (%5, '%2 10:00:00', 'Cidade', 'cidade', 1, 0, 'e', 'Alteração'),"
+        " (%1, '%2 10:00:00', 'Outro', 'outro', 1, 0, 'f', 'Alteração');")
+                       .arg(ana, primeiro, ultimo, seguinte, beto));
+    banco->executa("update configuracao2 set retaguardausacartaosenhaadm = false;");
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        posiciona(1);
+        Tecla(lista, Qt::Key_F6);
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FHistoricoCidade", [&](QDialog* h) {
+        auto* hist = static_cast<TFHistoricoPadrao*>(h);
+        EXPECT_EQ(hist->dtInicial->date(), QDate(hoje.year(), hoje.month(), 1));
+        EXPECT_EQ(hist->rgUsuario->ItemIndex(), 0);
+        EXPECT_EQ(hist->rgFiltroRegistro->ItemIndex(), 0);
+        TModeloConsulta* m = grade(h)->Modelo();
+        QStringList horas;
+        for (int i = 0; i < m->rowCount(); ++i) horas << m->data(m->index(i, m->ColunaDoCampo("datahora"))).toString();
+        horas.sort();
+        const QString p = QDate::fromString(primeiro, "yyyy-MM-dd").toString("dd/MM/yyyy");
+        const QString u = QDate::fromString(ultimo, "yyyy-MM-dd").toString("dd/MM/yyyy");
+        QStringList esperadas{p + " 00:00:00", p + " 13:05:00", u + " 23:59:59"};
+        esperadas.sort();
+        EXPECT_EQ(horas, esperadas);
+        // "Todos" refused (the dialog closed): back to "Logado".
+        QTest::mouseClick(hist->rgUsuario->Botao(1), Qt::LeftButton);
+        EXPECT_EQ(hist->rgUsuario->ItemIndex(), 0);
+        EXPECT_EQ(m->rowCount(), 3);
+        EXPECT_TRUE(dialogos.textos().contains("Senha Incorreta!"));
+        // Granted by the administrator: everybody's rows.
+        QTest::mouseClick(hist->rgUsuario->Botao(1), Qt::LeftButton);
+        EXPECT_EQ(hist->rgUsuario->ItemIndex(), 1);
+        EXPECT_EQ(m->rowCount(), 4);
+        Tecla(h, Qt::Key_Escape);
+    });
+    roteiro.espera("FADM", [&](QDialog* f) { f->reject(); });
+    roteiro.espera("FADM", [&](QDialog* f) {
+        auto* lista = Filho<QComboBox>(f, "DBLookupComboBox1");
+        lista->setCurrentIndex(lista->findText("ANA GERENTE"));
+        digita(Filho<QLineEdit>(f, "Edit2"), "a1");
+        QTest::mouseClick(botao(f, "BitBtn1"), Qt::LeftButton);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select count(*) from operacaoadm"), "1");
+}
+
+}  // namespace
