@@ -209,8 +209,8 @@ void TConsulta::Open() {
 bool TConsulta::abrePreparadaPg() {
     TResultadoPg r = executaPreparadaPg();
     if (!r) return false;
-    carregaCamposPg(r.get());
-    carregaLinhasPg(r.get(), conexao_->Banco().numericalPrecisionPolicy());
+    carregaCamposPg(numeradoUtf8_, r.get());
+    carregaLinhasPg(r.get(), conexao_->PoliticaNumerica());
     return true;
 }
 
