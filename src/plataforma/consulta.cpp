@@ -184,6 +184,7 @@ void TConsulta::Open() {
 
     carregaCampos(*q);
     linhas_.clear();
+    linhasMudaram();
     excluidas_.clear();
     const int n = static_cast<int>(campos_.size());
     const PGresult* completo = conexao_->EhPostgreSQL() ? TCelulasPg::ResultadoCompleto(*q) : nullptr;
@@ -232,6 +233,7 @@ TResultadoPg TConsulta::executaPreparadaPg() {
 
 void TConsulta::carregaLinhasPg(const PGresult* r, QSql::NumericalPrecisionPolicy politica) {
     linhas_.clear();
+    linhasMudaram();
     excluidas_.clear();
     const int n = static_cast<int>(campos_.size());
     TCelulasPg celulas(r, politica);
@@ -282,6 +284,8 @@ void TConsulta::Close() {
     if (BeforeClose) BeforeClose(*this);
     estado_ = TDataSetState::dsInactive;
     linhas_.clear();
+    linhasMudaram();
+    cacheBusca_ = TCacheBusca{};
     excluidas_.clear();
     visao_.clear();
     buffer_.clear();
@@ -615,6 +619,7 @@ void TConsulta::Post() {
     if (estado_ == TDataSetState::dsInsert) {
         auto l = std::make_shared<Linha>();
         l->valores = buffer_;
+        linhasMudaram();
         l->originais = QVector<QVariant>(buffer_.size());
         l->estado = Linha::Inserida;
         if (!cachedUpdates_) {
@@ -630,6 +635,7 @@ void TConsulta::Post() {
         }
         manter = l.get();
         linhas_.insert(onde, std::move(l));
+        linhasMudaram();
     } else {
         Linha* l = linhaAtual();
         if (!cachedUpdates_) {
@@ -639,12 +645,14 @@ void TConsulta::Post() {
             temp.estado = Linha::Modificada;
             gravaAlteracao(temp);
             l->valores = temp.valores;
+            linhasMudaram();
         } else {
             if (l->estado == Linha::Inalterada && buffer_ != l->valores) {
                 l->originais = l->valores;
                 l->estado = Linha::Modificada;
             }
             l->valores = buffer_;
+            linhasMudaram();
         }
         manter = l;
     }
@@ -699,6 +707,7 @@ void TConsulta::Delete() {
     const int pos = pos_;
     emiteAntes(&TConsulta::LinhaExibidaRemovendo, pos);
     linhas_.erase(it);
+    linhasMudaram();
     pos_ = pos;
     reconstroiVisao(nullptr);
     posicionaEm(pos, false);
@@ -746,6 +755,7 @@ void TConsulta::ApplyUpdates() {
         throw;
     }
     for (auto& r : resultado) r.first->valores = r.second;
+    linhasMudaram();
     CommitUpdates();
     emiteDados();
 }
@@ -767,6 +777,7 @@ void TConsulta::CancelUpdates() {
         if (l->estado == Linha::Inserida) continue;
         if (l->estado == Linha::Modificada) {
             l->valores = l->originais;
+            linhasMudaram();
             l->originais.clear();
             l->estado = Linha::Inalterada;
         }
@@ -775,6 +786,7 @@ void TConsulta::CancelUpdates() {
     for (auto& l : excluidas_) novas.push_back(l);
     excluidas_.clear();
     linhas_ = std::move(novas);
+    linhasMudaram();
     reconstroiVisao(atual);
     emiteDados();
 }
@@ -866,6 +878,7 @@ void TConsulta::RefreshRecord() {
     for (TCampo* c : campos_) {
         const QVariant v = q.value(c->indice_);
         l->valores[c->indice_] = ehNulo(v) ? QVariant() : c->Normaliza(v);
+        linhasMudaram();
     }
     emiteDados();
 }

@@ -290,6 +290,21 @@ private:
     bool filtrado_ = false;
     int opcoesFiltro_ = 0;
     std::shared_ptr<TFiltroConsulta> filtroCompilado_;
+    // Counts every change to the rows (their set or their values), so that
+    // what is kept from them can tell it is out of date.
+    quint64 geracaoLinhas_ = 0;
+    void linhasMudaram() { ++geracaoLinhas_; }
+    // The texts of one column in row order, case-folded when the search
+    // ignores case, kept for the live filter's plain search between
+    // keystrokes (a non-text cell is flagged and evaluated as usual).
+    struct TCacheBusca {
+        int campo = -1;
+        bool dobrado = false;
+        quint64 geracao = 0;
+        std::vector<QString> textos;
+        std::vector<char> ehTexto;
+    };
+    TCacheBusca cacheBusca_;
     QString indice_;
     bool indiceTolerante_ = false;
     int desabilitados_ = 0;

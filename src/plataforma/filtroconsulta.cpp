@@ -332,6 +332,14 @@ TFiltroConsulta::TFiltroConsulta(const QString& expressao, const QVector<TColuna
 
 TFiltroConsulta::~TFiltroConsulta() = default;
 
+bool TFiltroConsulta::BuscaSimples(int& campo, QString& texto, Qt::CaseSensitivity& caixa) const {
+    if (!raiz_ || !soContem_ || raiz_->tipo != Tipo::Like) return false;
+    campo = raiz_->esq.campo;
+    texto = raiz_->contem;
+    caixa = raiz_->caixa;
+    return true;
+}
+
 bool TFiltroConsulta::Avalia(const QVector<QVariant>& valores) const {
     if (!raiz_) return true;
     if (soContem_) return avaliaContem(*raiz_, valores, colunas_);

@@ -33,6 +33,9 @@ public:
 
     // Whether a row (its values in column order) passes the filter.
     bool Avalia(const QVector<QVariant>& valores) const;
+    // When the whole filter is one plain search ("campo like '%texto%'",
+    // as the live filter writes it): its column, text and letter case.
+    bool BuscaSimples(int& campo, QString& texto, Qt::CaseSensitivity& caixa) const;
 
     // Parse tree (used by the parser in filtroconsulta.cpp).
     enum class Tipo { Ou, E, Nao, Comparacao, Like, In, EhNulo };

@@ -68,13 +68,16 @@ void TConsulta::gravaInsercao(Linha& l) {
                 if (!c->colunaAtualizavel_) continue;
                 const QVariant v = q.value(k++);
                 l.valores[c->indice_] = ehNulo(v) ? QVariant() : c->Normaliza(v);
+                linhasMudaram();
             }
         }
     } else {
         const QVariant id = q.lastInsertId();
         for (TCampo* c : campos_)
-            if (c->colunaAtualizavel_ && c->autoIncremento_ && ehNulo(l.valores[c->indice_]) && id.isValid())
+            if (c->colunaAtualizavel_ && c->autoIncremento_ && ehNulo(l.valores[c->indice_]) && id.isValid()) {
                 l.valores[c->indice_] = c->Normaliza(id);
+                linhasMudaram();
+            }
     }
 }
 

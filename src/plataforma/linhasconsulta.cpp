@@ -76,8 +76,41 @@ void TConsulta::reconstroiVisao(const Linha* manter) {
         for (const TCampo* c : campos_) colunas.append({c->FieldName(), c->DataType()});
         filtroCompilado_ = std::make_shared<TFiltroConsulta>(filtro_, colunas, opcoesFiltro_ & foCaseInsensitive);
     }
-    for (auto& l : linhas_)
-        if (!filtrar || passaFiltro(l.get())) nova.push_back(l.get());
+    int campoBusca = -1;
+    QString textoBusca;
+    Qt::CaseSensitivity caixaBusca = Qt::CaseSensitive;
+    if (filtrar && !OnFilterRecord && filtroCompilado_ &&
+        filtroCompilado_->BuscaSimples(campoBusca, textoBusca, caixaBusca)) {
+        // The live filter's plain search runs at every keystroke over the
+        // whole list: the column's texts are kept side by side (folded once
+        // when case is ignored) until the rows change.
+        const bool dobrar = caixaBusca == Qt::CaseInsensitive;
+        TCacheBusca& cb = cacheBusca_;
+        if (cb.campo != campoBusca || cb.dobrado != dobrar || cb.geracao != geracaoLinhas_ ||
+            cb.textos.size() != linhas_.size()) {
+            cb.campo = campoBusca;
+            cb.dobrado = dobrar;
+            cb.geracao = geracaoLinhas_;
+            cb.textos.assign(linhas_.size(), QString());
+            cb.ehTexto.assign(linhas_.size(), 0);
+            for (size_t k = 0; k < linhas_.size(); ++k) {
+                const QVariant& v = linhas_[k]->valores[campoBusca];
+                if (v.typeId() != QMetaType::QString) continue;
+                const QString& t = *static_cast<const QString*>(v.constData());
+                cb.textos[k] = dobrar ? t.toCaseFolded() : t;
+                cb.ehTexto[k] = 1;
+            }
+        }
+        const QString agulha = dobrar ? textoBusca.toCaseFolded() : textoBusca;
+        for (size_t k = 0; k < linhas_.size(); ++k) {
+            const bool passa = cb.ehTexto[k] ? cb.textos[k].contains(agulha, Qt::CaseSensitive)
+                                             : filtroCompilado_->Avalia(linhas_[k]->valores);
+            if (passa) nova.push_back(linhas_[k].get());
+        }
+    } else {
+        for (auto& l : linhas_)
+            if (!filtrar || passaFiltro(l.get())) nova.push_back(l.get());
+    }
     if (!indice_.trimmed().isEmpty()) {
         struct Chave {
             int campo;

@@ -254,6 +254,47 @@ TEST_F(ConsultaPg, CancelRestauraEFalhaDeApplyMantemPendencias) {
     EXPECT_EQ(banco_->consulta("select preco from item where nome = 'Caneta azul'"), "2.50");
 }
 
+// The live filter's plain search (one column, "%text%") keeps that column's
+// texts between keystrokes: a value edited, a row appended or deleted, or
+// NULL in the column must show at the next keystroke as the general
+// evaluator would show it.
+TEST_F(ConsultaPg, BuscaSimplesSegueAsLinhasAlteradas) {
+    auto q = consulta("select coditem, nome, grupo from item where coditem <= 4 order by coditem");
+    q->SetCachedUpdates(true);
+    q->Open();
+    q->SetFilterOptions(foCaseInsensitive);
+    q->SetFiltered(true);
+    const auto busca = [&](const QString& t) {
+        q->SetFilter("nome like'%" + t + "%'");
+        return coluna(*q, "nome");
+    };
+    EXPECT_EQ(busca("CA"), (QStringList{"Caneta azul", "caderno"}));
+    EXPECT_EQ(busca("lápis"), QStringList{"Lápis"});
+    q->SetFiltered(false);
+    q->First();
+    q->Edit();
+    q->FieldByName("nome").SetAsString("Estojo");
+    q->Post();
+    q->Append();
+    q->FieldByName("nome").SetAsString("CAIXA");
+    q->Post();
+    q->Append();
+    q->FieldByName("nome").SetAsString("Régua");  // no grupo: NULL there
+    q->Post();
+    q->SetFiltered(true);
+    EXPECT_EQ(busca("ca"), (QStringList{"caderno", "CAIXA"}));
+    q->SetFilter("grupo like'%a%'");
+    EXPECT_EQ(coluna(*q, "nome"), (QStringList{"caderno", "Lápis"}));
+    EXPECT_EQ(busca("ESTO"), QStringList{"Estojo"});
+    q->SetFilter("nome like'%caderno%'");
+    q->First();
+    q->Delete();
+    EXPECT_TRUE(busca("caderno").isEmpty());
+    EXPECT_EQ(busca("a"), (QStringList{"Borracha", "CAIXA", "Régua"}));  // "Lápis" has an "á"
+    q->CancelUpdates();
+    EXPECT_EQ(busca("CA"), (QStringList{"Caneta azul", "caderno"}));
+}
+
 TEST_F(ConsultaPg, FiltroLocalEOrdenacaoPorIndice) {
     auto q = consulta("select coditem, nome, grupo, preco, criado from item where coditem <= 4");
     q->Open();
