@@ -29,6 +29,11 @@ QPushButton* botao(QWidget* pai, QBoxLayout* layout, const char* nome, const QSt
 }
 }  // namespace
 
+TAcoesListas& AcoesListas() {
+    static TAcoesListas acoes;
+    return acoes;
+}
+
 TFListaPadrao::TFListaPadrao(QWidget* parent) : QDialog(parent, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("FListaPadrao"));
     resize(1000, 600);
@@ -50,9 +55,8 @@ TFListaPadrao::TFListaPadrao(QWidget* parent) : QDialog(parent, Qt::Window | Qt:
     BtnSair = botao(PainelBotoes, barra, "BtnSair", QStringLiteral("Sair"), "F9");
     barra->addStretch(1);
     layout->addWidget(PainelBotoes);
-    // Reports and the suggestion form are not part of this program yet.
-    BtnRelatorio->setEnabled(false);
-    BtnContato->setEnabled(false);
+    BtnRelatorio->setEnabled(static_cast<bool>(AcoesListas().Relatorios));
+    BtnContato->setEnabled(static_cast<bool>(AcoesListas().Contato));
 
     PainelLista = new QWidget(this);
     PainelLista->setObjectName(QStringLiteral("PainelLista"));
@@ -225,7 +229,8 @@ void TFListaPadrao::BtnProximoClick() { moveLista(&TConsulta::Next); }
 void TFListaPadrao::BtnUltimoClick() { moveLista(&TConsulta::Last); }
 
 void TFListaPadrao::BtnRelatorioClick() {
-    // The report list (user-defined reports) is not part of this program yet.
+    LimpaControleAtivo(this);
+    if (AcoesListas().Relatorios) AcoesListas().Relatorios(Modulo, DGLista);
 }
 
 void TFListaPadrao::BtnSuporteClick() {
@@ -234,7 +239,8 @@ void TFListaPadrao::BtnSuporteClick() {
 }
 
 void TFListaPadrao::BtnContatoClick() {
-    // The suggestion form is not part of this program yet.
+    LimpaControleAtivo(this);
+    if (AcoesListas().Contato) AcoesListas().Contato();
 }
 
 void TFListaPadrao::BtnSairClick() {
