@@ -1,0 +1,210 @@
+// The report list and designer reached by F7 from the city list, on a real
+// PostgreSQL: widgets driven offscreen through the modal-form seam, the
+// definition tables checked with SQL afterwards.
+#include "apoio/gravadordialogos.h"
+#include "componentes/dbcheckbox.h"
+#include "componentes/dbcomboboxc.h"
+#include "componentes/dbeditc.h"
+#include "componentes/dbgridc.h"
+#include "componentes/dblookupcomboboxc.h"
+#include "componentes/dbmemoc.h"
+#include "componentes/dbradiogroup.h"
+#include "componentes/modeloconsulta.h"
+#include "modulos/acoeslistas.h"
+#include "modulos/cidade/cFuncoesModuloCidade.h"
+#include "modulos/cidadeteste.h"
+#include "relatorios/dbDMRelatorio.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+namespace {
+
+class RelatorioDesignerPg : public CidadeTeste {
+protected:
+    void SetUp() override {
+        CidadeTeste::SetUp();
+        InstalaAcoesListas();
+        // A report of another module, so that a cancelled code can go back.
+        banco->executa(
+            "insert into relatorio (codrelatorio, nomerelatorio, modulo) values (1, 'OUTRO', 'Outro');"
+            "select setval('relatorio_codrelatorio_seq', 1);");
+    }
+    static void clica(QWidget* f, const char* nome) { QTest::mouseClick(botao(f, nome), Qt::LeftButton); }
+    // Space on a focused radio button or check box, as the keyboard does.
+    static void aperta(QAbstractButton* b) {
+        b->setFocus();
+        QTest::keyClick(b, Qt::Key_Space);
+    }
+    static QLineEdit* linha(QWidget* f, const char* nome) { return Filho<QLineEdit>(f, nome); }
+    static void escreve(QLineEdit* e, const QString& texto) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, texto);
+    }
+};
+
+// F7 on the city list opens its (empty) report list; a new report copies the
+// grid's columns at once; Cancelar leaves nothing and gives the code back; a
+// second new report gets a filter, a calculated column (a duplicate caption
+// refused) and a sort column, and Confirmar writes it with its history row.
+TEST_F(RelatorioDesignerPg, NovoCanceladoEConfirmado) {
+    GravadorDialogos dialogos;
+    dialogos.respondeSempre([](const PedidoDialogo&) { return true; });
+    RoteiroModal roteiro;
+    int colunasGrade = 0;
+    roteiro.espera("FListaCidade", [&](QDialog* cidades) {
+        colunasGrade = grade(cidades)->Columns()->Count();
+        Tecla(cidades, Qt::Key_F7);
+        Tecla(cidades, Qt::Key_F9);
+    });
+    roteiro.espera("FListaRelatorio", [&](QDialog* lista) {
+        EXPECT_EQ(lista->windowTitle(), "Lista Relatório");
+        EXPECT_EQ(grade(lista)->Modelo()->rowCount(), 0);
+        dialogos.limpa();
+        Tecla(lista, Qt::Key_F2);
+        Tecla(lista, Qt::Key_F3);
+        EXPECT_EQ(dialogos.textos(), (QStringList{"Não Existe Informação A Ser Alterada!",
+                                                  "Não Existe Informação A Ser Excluída!"}));
+        Tecla(lista, Qt::Key_F1);  // cancelled
+        Tecla(lista, Qt::Key_F1);  // confirmed
+        EXPECT_EQ(grade(lista)->Modelo()->rowCount(), 1);
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
+        EXPECT_EQ(Filho<TDBEditC>(f, "DBEditC1")->text(), "2");
+        EXPECT_EQ(DMRelatorio->TabCampo->RecordCount(), colunasGrade);
+        EXPECT_EQ(sql("select count(*) from relatoriocampo where codrelatorio = 2"), QString::number(colunasGrade));
+        EXPECT_EQ(sql("select string_agg(campo || ':' || caption || ':' || tipocampo, ',' order by posicao) "
+                      "from relatoriocampo"),
+                  "codcidade:Código:TIntegerField,nomecidade:Cidade:TStringField,uf:UF:TStringField,"
+                  "codigomunicipio:Código IBGE:TIntegerField,exterior:Exterior:TBooleanField,"
+                  "regiao:Região:TStringField");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F10);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação Cancelada Com Sucesso!"});
+    });
+    roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
+        EXPECT_EQ(Filho<TDBEditC>(f, "DBEditC1")->text(), "2");  // the cancelled code again
+        EXPECT_EQ(Filho<QTabWidget>(f, "PageControl1")->currentIndex(), 0);
+        auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+        nome->setFocus();
+        QTest::keyClicks(nome, "Cidades [teste] <b>");
+        aperta(Filho<QRadioButton>(Filho<TDBRadioGroup>(f, "rgOrientacao"), "item1"));
+        clica(f, "BtnNovoFiltro");
+        clica(f, "BtnNovoCampo");
+        clica(f, "BtnNovoOrdenacao");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    roteiro.espera("FCadastroFiltro", [&](QDialog* f) {
+        auto* paginas = Filho<QStackedWidget>(f, "PaginasFiltro");
+        EXPECT_EQ(paginas->currentWidget()->objectName(), "TabTexto");
+        auto* campo = Filho<TDBLookupComboBoxC>(f, "DBLCampo");
+        QStringList oferecidos;
+        for (int i = 0; i < campo->count(); ++i) oferecidos << campo->itemText(i);
+        EXPECT_FALSE(oferecidos.contains("Exterior"));  // Boolean columns are not offered
+        escolhe(campo, "Código");
+        EXPECT_EQ(paginas->currentWidget()->objectName(), "TabNumero");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Selecione o Filtro Para Continuar!"});
+        escolhe(Filho<TDBComboBoxC>(f, "DBComboNumero"), "Maior ou Igual");
+        auto* valor = linha(f, "EdtNumero");
+        valor->setFocus();
+        QTest::keyClicks(valor, "1x0,");  // only digits pass for a whole number
+        EXPECT_EQ(valor->text(), "10");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    roteiro.espera("FCadastroCampoCalculado", [&](QDialog* f) {
+        auto* caption = Filho<TDBEditC>(f, "DBEditC1");
+        caption->setFocus();
+        QTest::keyClicks(caption, "cidade");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        ASSERT_EQ(dialogos.textos().size(), 1);
+        EXPECT_TRUE(dialogos.textos()[0].startsWith("Campo cidade já Informado")) << dialogos.textos()[0].toStdString();
+        EXPECT_TRUE(f->isVisible());
+        caption->setFocus();
+        caption->selectAll();
+        QTest::keyClicks(caption, "Dobro");
+        escolhe(Filho<TDBLookupComboBoxC>(f, "DBLCampos"), "Código");
+        clica(f, "BtnAdicionar");
+        auto* formula = Filho<TDBMemoC>(f, "DBMemoC1");
+        formula->setFocus();
+        formula->moveCursor(QTextCursor::End);
+        QTest::keyClicks(formula, "* 2");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    roteiro.espera("FCadastroOrdenacaoRelatorio", [&](QDialog* f) {
+        escolhe(Filho<TDBLookupComboBoxC>(f, "DBLCampo"), "Cidade");
+        aperta(Filho<TDBCheckBox>(f, "DBCheckBox1"));
+        Tecla(f, Qt::Key_F9);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select nomerelatorio || '|' || modulo || '|' || orientacao || '|' || tamanhofonte || '|' || "
+                  "zebrado from relatorio where codrelatorio = 2"),
+              "Cidades [teste] <b>|Cidade|Paisagem|10|true");
+    EXPECT_EQ(sql("select campo || '|' || filtro || '|' || caption || '|' || valorpadrao || '|' || tipocampo "
+                  "from relatoriofiltro where codrelatorio = 2"),
+              "codcidade|Maior ou Igual|Código|10|TIntegerField");
+    EXPECT_EQ(sql("select caption || '|' || formula || '|' || visivel || '|' || largura || '|' || posicao "
+                  "from relatoriocampo where tipocampo = 'Calculado'"),
+              "Dobro| \"Código\" * 2|false|64|6");
+    EXPECT_EQ(sql("select campo || '|' || caption || '|' || decrescente || '|' || posicao from relatorioordenacao"),
+              "nomecidade|Cidade|true|0");
+    EXPECT_EQ(sql("select tipoalteracao from historicoregistro where tabelabanco = 'relatorio'"), "Inserção");
+}
+
+// A supplied report is neither edited nor deleted; deleting a user report
+// takes its columns, filters and sort columns with it and writes its history.
+TEST_F(RelatorioDesignerPg, FornecidoEExclusao) {
+    banco->executa(
+        "insert into relatorio (codrelatorio, nomerelatorio, modulo, numerorelatorio) values"
+        " (7, 'A FORNECIDO', 'Cidade', 1), (8, 'B MEU', 'Cidade', 0);"
+        "insert into relatoriocampo (codrelatorio, campo, caption) values (7, 'uf', 'UF'), (8, 'uf', 'UF');"
+        "insert into relatoriofiltro (codrelatorio, campo) values (7, 'uf'), (8, 'uf');"
+        "insert into relatorioordenacao (codrelatorio, campo) values (7, 'uf'), (8, 'uf');");
+    GravadorDialogos dialogos;
+    dialogos.respondeSempre([](const PedidoDialogo&) { return true; });
+    const QString vendrel =
+        "Relatório Elaborado Pela Vendrel, Caso Seja Necessário Altera-lo Entre em Contato Com o Suporte!";
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* cidades) {
+        Tecla(cidades, Qt::Key_F7);
+        Tecla(cidades, Qt::Key_F9);
+    });
+    roteiro.espera("FListaRelatorio", [&](QDialog* lista) {
+        ASSERT_EQ(grade(lista)->Modelo()->rowCount(), 2);
+        ASSERT_TRUE(DMRelatorio->QListaRelatorio->Locate("codrelatorio", Variant(qint32(7))));
+        dialogos.limpa();
+        Tecla(lista, Qt::Key_F2);
+        Tecla(lista, Qt::Key_F3);
+        EXPECT_EQ(dialogos.textos(), (QStringList{vendrel, vendrel}));
+        ASSERT_TRUE(DMRelatorio->QListaRelatorio->Locate("codrelatorio", Variant(qint32(8))));
+        dialogos.limpa();
+        Tecla(lista, Qt::Key_F3);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Deseja Excluir O Registro Selecionado?"});
+        EXPECT_EQ(grade(lista)->Modelo()->rowCount(), 1);
+        Tecla(lista, Qt::Key_F9);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_EQ(sql("select (select count(*) from relatorio where codrelatorio = 8) + (select count(*) from "
+                  "relatoriocampo where codrelatorio = 8) + (select count(*) from relatoriofiltro where codrelatorio "
+                  "= 8) + (select count(*) from relatorioordenacao where codrelatorio = 8)"),
+              "0");
+    EXPECT_EQ(sql("select count(*) from relatoriocampo where codrelatorio = 7"), "1");
+    EXPECT_EQ(sql("select tipoalteracao || '|' || codregistro from historicoregistro where tabelabanco = "
+                  "'relatorio'"),
+              "Exclusão|8");
+}
+
+}  // namespace
