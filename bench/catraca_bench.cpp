@@ -86,6 +86,9 @@ public:
     RespondedorBruto(PGconn* c, const QByteArray& select, bool preparado, QObject* parent = nullptr)
         : QObject(parent), FConn(c), FSelect(select), FPreparado(preparado) {
         connect(&FSocket, &QTcpSocket::readyRead, this, [this] { Le(); });
+        // Same socket settings as the program's link: no send delay.
+        connect(&FSocket, &QTcpSocket::connected, this,
+                [this] { FSocket.setSocketOption(QAbstractSocket::LowDelayOption, 1); });
     }
     QTcpSocket& Socket() { return FSocket; }
 

@@ -2,7 +2,6 @@
 
 #include "dados/UDM1.h"
 #include "entidades/Mesa.h"
-#include "modulos/acoeslistas.h"
 #include "modulos/cidade/cFuncoesModuloCidade.h"
 #include "modulos/emitente/uEmitente.h"
 #include "orm/clDAO.h"
@@ -190,7 +189,6 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
     connect(btnLiberarPassagem, &QPushButton::clicked, this, &TFPrincipal::btnLiberarPassagemClick);
 
     resize(448, 410);
-    InstalaAcoesListas();
     FormCreate();
 }
 

@@ -6,6 +6,9 @@
 #include "dados/UDM1.h"
 #include "dados/dbDMConexao.h"
 #include "dados/dbDMListasBancos.h"
+#include "formularios/entradasformularios.h"
+#include "modulos/sugestao.h"
+#include "relatorios/cFuncoesModuloRelatorio.h"
 #include "plataforma/datahora.h"
 #include "orm/json/jsonbr.h"
 #include "plataforma/erropadrao.h"
@@ -25,6 +28,11 @@ int main(int argc, char** argv) {
     // dialog it would show from this file instead of a modal window.
     const QString registroDialogos = qEnvironmentVariable("PAVIK_REGISTRO_DIALOGOS");
     if (!registroDialogos.isEmpty()) InstalaRegistroDialogosEmArquivo(registroDialogos);
+
+    // The lists' "Contato" opens the suggestion form, "Relatório" (F7) the
+    // module's saved reports.
+    EntradasFormularios().ChamaSugestao = ChamaSugestao;
+    EntradasFormularios().ChamaListaRelatorio = CFuncoesModuloRelatorio::ChamaListaRelatorio;
 
     DM1 = new TDM1(&app);
     DMListaBancos = new TDMListaBancos(&app);

@@ -1,6 +1,7 @@
 #include "formularios/listapadrao.h"
 
 #include "dados/dbDMConexao.h"
+#include "formularios/entradasformularios.h"
 #include "formularios/formulariobase.h"
 #include "plataforma/previateclado.h"
 
@@ -29,11 +30,6 @@ QPushButton* botao(QWidget* pai, QBoxLayout* layout, const char* nome, const QSt
 }
 }  // namespace
 
-TAcoesListas& AcoesListas() {
-    static TAcoesListas acoes;
-    return acoes;
-}
-
 TFListaPadrao::TFListaPadrao(QWidget* parent) : QDialog(parent, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("FListaPadrao"));
     resize(1000, 600);
@@ -55,8 +51,6 @@ TFListaPadrao::TFListaPadrao(QWidget* parent) : QDialog(parent, Qt::Window | Qt:
     BtnSair = botao(PainelBotoes, barra, "BtnSair", QStringLiteral("Sair"), "F9");
     barra->addStretch(1);
     layout->addWidget(PainelBotoes);
-    BtnRelatorio->setEnabled(static_cast<bool>(AcoesListas().Relatorios));
-    BtnContato->setEnabled(static_cast<bool>(AcoesListas().Contato));
 
     PainelLista = new QWidget(this);
     PainelLista->setObjectName(QStringLiteral("PainelLista"));
@@ -109,10 +103,15 @@ TFListaPadrao::TFListaPadrao(QWidget* parent) : QDialog(parent, Qt::Window | Qt:
     EditarLayoutdaGrida1->setObjectName(QStringLiteral("EditarLayoutdaGrida1"));
     Ordenao1 = PopupLayout->addAction(QStringLiteral("Ordenação"));
     Ordenao1->setObjectName(QStringLiteral("Ordenao1"));
-    Ordenao1->setEnabled(false);  // the sort-order forms come with their own module
     DGLista->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DGLista, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupLayout->popup(DGLista->viewport()->mapToGlobal(p)); });
+    connect(Ordenao1, &QAction::triggered, this, [this] {
+        EntregaComErroPadrao([this] {
+            Ordenao1Click();
+            return true;
+        });
+    });
     connect(EditarLayoutdaGrida1, &QAction::triggered, this, [this] {
         EntregaComErroPadrao([this] {
             EditarLayoutdaGrida1Click();
@@ -165,6 +164,11 @@ void TFListaPadrao::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (e->spontaneous()) return;
     if (QScreen* tela = screen()) move(tela->availableGeometry().center() - rect().center());
+    // Features built outside the framework are offered when present.
+    const TEntradasFormularios& entradas = EntradasFormularios();
+    BtnRelatorio->setEnabled(static_cast<bool>(entradas.ChamaListaRelatorio));
+    BtnContato->setEnabled(static_cast<bool>(entradas.ChamaSugestao));
+    Ordenao1->setEnabled(static_cast<bool>(entradas.ChamaListaOrdenacao));
     fechado_ = false;
     FormShow();
 }
@@ -229,8 +233,7 @@ void TFListaPadrao::BtnProximoClick() { moveLista(&TConsulta::Next); }
 void TFListaPadrao::BtnUltimoClick() { moveLista(&TConsulta::Last); }
 
 void TFListaPadrao::BtnRelatorioClick() {
-    LimpaControleAtivo(this);
-    if (AcoesListas().Relatorios) AcoesListas().Relatorios(Modulo, DGLista);
+    if (const auto& f = EntradasFormularios().ChamaListaRelatorio) f(Modulo, DGLista);
 }
 
 void TFListaPadrao::BtnSuporteClick() {
@@ -239,8 +242,7 @@ void TFListaPadrao::BtnSuporteClick() {
 }
 
 void TFListaPadrao::BtnContatoClick() {
-    LimpaControleAtivo(this);
-    if (AcoesListas().Contato) AcoesListas().Contato();
+    if (const auto& f = EntradasFormularios().ChamaSugestao) f();
 }
 
 void TFListaPadrao::BtnSairClick() {
@@ -266,8 +268,7 @@ void TFListaPadrao::dblOrdenacao_OnChange() {
 void TFListaPadrao::EditarLayoutdaGrida1Click() { EditaLayoutGrid(DGLista); }
 
 void TFListaPadrao::Ordenao1Click() {
-    // The sort-order forms are not part of this program yet; only the
-    // module's orders are reloaded.
+    if (const auto& f = EntradasFormularios().ChamaListaOrdenacao) f(Modulo, DGLista);
     CarregaOrdenacoes(Modulo, QListaOrdenacao, dblOrdenacao, CodigoUltimaOrdenacao, DGLista);
 }
 

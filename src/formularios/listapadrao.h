@@ -15,7 +15,6 @@
 #include "formularios/funcoesformulariospadrao.h"
 
 #include <QDialog>
-#include <functional>
 
 class QAction;
 class QGroupBox;
@@ -23,16 +22,6 @@ class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
-
-// What "Relatório" (F7) and "Contato" of every list open: the module's report
-// list (with the module name and the list's grid) and the suggestion form.
-// The program sets them once at start (modulos/acoeslistas.h); a list built
-// while one is unset shows its button disabled.
-struct TAcoesListas {
-    std::function<void(const QString& modulo, TDBGridC* grade)> Relatorios;
-    std::function<void()> Contato;
-};
-TAcoesListas& AcoesListas();
 
 class TFListaPadrao : public QDialog {
     Q_OBJECT

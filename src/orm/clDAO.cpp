@@ -38,26 +38,26 @@ void TDAOBase::PreparaSelect() {
     FQuery->SetSQL(s);
 }
 
-void TDAOBase::FazAddWhere(const TCamposValor& aCampos) {
-    PreparaSelect();
-    QString w, v;
-    TValoresVinculados valores = FQuery->Valores();
-    const qsizetype antes = valores.size();
-    FRtti->AddWhereVinculado(aCampos, tAddAnd, w, v, valores);
-    const QString t = w.trimmed();
-    if (!t.isEmpty() && t != QLatin1String("()")) FQuery->AddWhere(w, v, valores.mid(antes));
-}
+void TDAOBase::FazAddWhere(const TCamposValor& aCampos) { adicionaCondicao(aCampos, tAddAnd, false); }
 
-void TDAOBase::FazAddWhereOr(const TCamposValor& aCampos) {
+void TDAOBase::FazAddWhereOr(const TCamposValor& aCampos) { adicionaCondicao(aCampos, tAddOr, true); }
+
+void TDAOBase::adicionaCondicao(const TCamposValor& aCampos, TTipoAddWhere aTipo, bool parenteses) {
     PreparaSelect();
-    QString w, v;
+    QString v;
     TValoresVinculados valores = FQuery->Valores();
     const qsizetype antes = valores.size();
-    FRtti->AddWhereVinculado(aCampos, tAddOr, w, v, valores);
-    const QString t = w.trimmed();
-    if (!t.isEmpty() && t != QLatin1String("()"))
-        FQuery->AddWhere(QLatin1Char('(') + w + QLatin1Char(')'), QLatin1Char('(') + v + QLatin1Char(')'),
-                         valores.mid(antes));
+    FRtti->AddWhereVinculado(aCampos, aTipo, v, valores);
+    if (v.trimmed() == QLatin1String("()")) return;
+    // The text with the values written in, for whoever asks to see the
+    // statement; the mapper outlives the query that keeps this.
+    auto texto = [campos = aCampos, rtti = FRtti.get(), aTipo, parenteses] {
+        QString w;
+        rtti->AddWhere(campos, aTipo, w);
+        return parenteses ? QLatin1Char('(') + w + QLatin1Char(')') : w;
+    };
+    if (parenteses) v = QLatin1Char('(') + v + QLatin1Char(')');
+    FQuery->AddWhere(std::move(texto), v, valores.mid(antes));
 }
 
 void TDAOBase::FazAddEmpresaID(qint32 aValue) {

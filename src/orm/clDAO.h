@@ -30,6 +30,7 @@ protected:
     void PreparaSelect();
     void FazAddWhere(const TCamposValor& aCampos);
     void FazAddWhereOr(const TCamposValor& aCampos);
+    void adicionaCondicao(const TCamposValor& aCampos, TTipoAddWhere aTipo, bool parenteses);
     void FazAddEmpresaID(qint32 aValue);
     void FazAddWhereUpdateAt(const QString& aValue);
     // Runs the selection and fills the list (errors become plain Exception).
@@ -55,9 +56,11 @@ protected:
                        qint32& QtdPagina, qint32& QtdRegistros, TListaEntidades& lista);
 
     bool FMysql = false;
-    std::unique_ptr<TclQuery> FQuery;
-    std::unique_ptr<TConstrutorSQL> FSQl;
+    // The mapper and builder outlive the query: its shown text is written
+    // by the mapper on demand.
     std::unique_ptr<TMapeador> FRtti;
+    std::unique_ptr<TConstrutorSQL> FSQl;
+    std::unique_ptr<TclQuery> FQuery;
 };
 
 template <class T>

@@ -241,7 +241,7 @@ const TMapeador& TMapeador::AddWhere(const TCamposValor& aCampos, TTipoAddWhere 
     return *this;
 }
 
-const TMapeador& TMapeador::AddWhereVinculado(const TCamposValor& aCampos, TTipoAddWhere aTipo, QString& aWhare,
+const TMapeador& TMapeador::AddWhereVinculado(const TCamposValor& aCampos, TTipoAddWhere aTipo,
                                               QString& aVinculado, TValoresVinculados& valores) const {
     const QString sep = aTipo == tAddAnd ? QStringLiteral(" and ") : QStringLiteral(" or ");
     bool algum = false;
@@ -249,15 +249,10 @@ const TMapeador& TMapeador::AddWhereVinculado(const TCamposValor& aCampos, TTipo
         const TMetaPropriedade* p = meta_->Busca(c.Nome);
         if (!p || !p->Mapeado) continue;
         Coluna(*p, *meta_);
-        if (algum) {
-            aWhare += sep;
-            aVinculado += sep;
-        }
-        aWhare += c.GetWhere(pg_, p->Info, true);
+        if (algum) aVinculado += sep;
         aVinculado += c.GetWhereVinculado(pg_, p->Info, true, valores);
         algum = true;
     }
-    aWhare = QLatin1Char('(') + aWhare + QLatin1Char(')');
     aVinculado = QLatin1Char('(') + aVinculado + QLatin1Char(')');
     return *this;
 }

@@ -101,10 +101,10 @@ public:
     // Raises when the dialect has no table name for the class.
     const TMapeador& TableName(QString& aTableName, bool SetAlias) const;
     const TMapeador& JoinTables(QString& aJoinTables) const;
-    // The same condition twice: as literal text (aWhare) and with its values
-    // bound (aVinculado, the values appended to `valores`).
-    const TMapeador& AddWhereVinculado(const TCamposValor& aCampos, TTipoAddWhere aTipo, QString& aWhare,
-                                       QString& aVinculado, TValoresVinculados& valores) const;
+    // The condition with its values bound (aVinculado, the values appended
+    // to `valores`); AddWhere gives its literal text.
+    const TMapeador& AddWhereVinculado(const TCamposValor& aCampos, TTipoAddWhere aTipo, QString& aVinculado,
+                                       TValoresVinculados& valores) const;
     const TMapeador& AddWhere(const TCamposValor& aCampos, TTipoAddWhere aTipo, QString& aWhare) const;
     const TMapeador& FieldsOrder(const TCamposOrder& aCampos, QString& aOrder) const;
     const TMapeador& GroupFields(const TCamposAgrupado& aCampos, QString& aGroup) const;

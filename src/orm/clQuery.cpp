@@ -49,13 +49,14 @@ TclQuery& TclQuery::AddWhere(const QString& aValue) {
     return *this;
 }
 
-TclQuery& TclQuery::AddWhere(const QString& aTexto, const QString& aVinculado,
+TclQuery& TclQuery::AddWhere(std::function<QString()> aTexto, const QString& aVinculado,
                              const QList<QPair<QString, QVariant>>& valores) {
     if (FValores.isEmpty()) {
         FBaseTexto = FQuery->SQL();
         FEdicoesTexto.clear();
     }
-    FEdicoesTexto.push_back([aTexto](const QString& s) { return TextoSQL::AdicionaWhere(s, aTexto); });
+    FEdicoesTexto.push_back(
+        [texto = std::move(aTexto)](const QString& s) { return TextoSQL::AdicionaWhere(s, texto()); });
     FValores += valores;
     FQuery->AddWhere(aVinculado);
     aplicaValores();

@@ -37,7 +37,8 @@ public:
     TclQuery& AddWhere(const QString& aValue);
     // A condition given twice: as text with its values written in (what
     // SQL() shows) and with its values as ":name" parameters (what runs).
-    TclQuery& AddWhere(const QString& aTexto, const QString& aVinculado,
+    // The shown text is written only when SQL() asks for it.
+    TclQuery& AddWhere(std::function<QString()> aTexto, const QString& aVinculado,
                        const QList<QPair<QString, QVariant>>& valores);
     TclQuery& DeleteWhere();
     // The statement text (its lines joined by line breaks), with the values

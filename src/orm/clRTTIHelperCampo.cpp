@@ -73,6 +73,14 @@ void leNullable(TTipoValor base, const TCampo& f, void* end) {
 
 }  // namespace
 
+namespace {
+// A value known to hold an int or a long long, read without conversion.
+qlonglong InteiroDe(const QVariant& v) {
+    return v.typeId() == QMetaType::Int ? *static_cast<const int*>(v.constData())
+                                        : *static_cast<const qlonglong*>(v.constData());
+}
+}  // namespace
+
 void LeCampo(const TRegraLeitura& regra, const TPropriedade& p, const TCampo& f, TclEntidade& instancia) {
     void* end = p.Endereco(instancia);
     if (regra.Tipo == TTipoValor::Nullable) {
@@ -97,9 +105,9 @@ void LeCampo(const TRegraLeitura& regra, const TPropriedade& p, const TCampo& f,
         case TTipoValor::Integer: {
             // Whole numbers read back from their own text: the value itself,
             // 0 when it does not fit.
-            const QVariant v = f.AsQVariant();
+            const QVariant& v = f.ValorQt();
             if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
-                const qlonglong n = v.toLongLong();
+                const qlonglong n = InteiroDe(v);
                 *static_cast<qint32*>(end) =
                     n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max()
                         ? static_cast<qint32>(n) : 0;
@@ -114,9 +122,9 @@ void LeCampo(const TRegraLeitura& regra, const TPropriedade& p, const TCampo& f,
             break;
         }
         case TTipoValor::Int64: {
-            const QVariant v = f.AsQVariant();
+            const QVariant& v = f.ValorQt();
             if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
-                *static_cast<qint64*>(end) = v.toLongLong();
+                *static_cast<qint64*>(end) = InteiroDe(v);
                 break;
             }
             const QString t = f.AsString().trimmed();
@@ -129,7 +137,7 @@ void LeCampo(const TRegraLeitura& regra, const TPropriedade& p, const TCampo& f,
         }
         case TTipoValor::Boolean: {
             // "True"/"False" and a number's text, read the same way.
-            const QVariant v = f.AsQVariant();
+            const QVariant& v = f.ValorQt();
             if (v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::Int) {
                 *static_cast<bool*>(end) = v.typeId() == QMetaType::Bool ? v.toBool() : v.toInt() != 0;
                 break;

@@ -55,6 +55,21 @@ const QVariant& TCampo::valorAtual() const {
 
 void TCampo::gravaValor(const QVariant& v) { dataset_->defineValorCampo(*this, v); }
 
+int TCampo::TipoQt(TTipoCampo tipo) {
+    switch (tipo) {
+        case TTipoCampo::ftString: case TTipoCampo::ftMemo: case TTipoCampo::ftUnknown: return QMetaType::QString;
+        case TTipoCampo::ftSmallint: case TTipoCampo::ftInteger: return QMetaType::Int;
+        case TTipoCampo::ftLargeint: return QMetaType::LongLong;
+        case TTipoCampo::ftFloat: case TTipoCampo::ftCurrency: return QMetaType::Double;
+        case TTipoCampo::ftBoolean: return QMetaType::Bool;
+        case TTipoCampo::ftDate: return QMetaType::QDate;
+        case TTipoCampo::ftTime: return QMetaType::QTime;
+        case TTipoCampo::ftDateTime: return QMetaType::QDateTime;
+        case TTipoCampo::ftBlob: return QMetaType::QByteArray;
+    }
+    return QMetaType::UnknownType;
+}
+
 QVariant TCampo::NormalizaTipo(TTipoCampo tipo, const QVariant& v) {
     if (ehNulo(v)) return QVariant();
     const int id = v.typeId();
@@ -105,6 +120,9 @@ QVariant TCampo::NormalizaTipo(TTipoCampo tipo, const QVariant& v) {
 }
 
 QString TCampo::TextoDe(TTipoCampo tipo, const QVariant& v) {
+    // Text is the common case: taken as it is, without the conversion
+    // machinery of QVariant.
+    if (v.typeId() == QMetaType::QString) return *static_cast<const QString*>(v.constData());
     if (ehNulo(v)) return QString();
     const auto& f = FormatSettings();
     switch (v.typeId()) {
@@ -361,29 +379,16 @@ int metaTipoPg(Oid tipo) {
         default: return QMetaType::QString;
     }
 }
-int comprimentoPg(const PGresult* r, int i) {
-    const Oid tipo = PQftype(r, i);
-    int len = PQfsize(r, i);
-    const int mod = PQfmod(r, i);
-    switch (tipo) {
-        case 1114: case 1184: break;
-        case 1700: if (mod != -1) len = mod >> 16; break;
-        case 1560: case 1562: len = mod; break;
-        default: if (len == -1 && mod >= 4) len = mod - 4; break;
-    }
-    return len;
-}
 }  // namespace
 
-void TConsulta::carregaCamposPg(const PGresult* r) {
+void TConsulta::carregaCamposPg(const QByteArray& texto, const PGresult* r) {
     for (TCampo* c : campos_) c->indice_ = -1;
     campos_.clear();
-    const int n = PQnfields(r);
-    for (int i = 0; i < n; ++i) {
-        const quint32 oid = static_cast<quint32>(PQftable(r, i));
-        carregaCampo(i, QString::fromUtf8(PQfname(r, i)), static_cast<int>(PQftype(r, i)),
-                     metaTipoPg(PQftype(r, i)), comprimentoPg(r, i), conexao_->NomeTabelaPg(oid), oid,
-                     PQftablecol(r, i), false);
+    const auto& colunas = conexao_->ColunasPg(texto, r);
+    for (size_t i = 0; i < colunas.size(); ++i) {
+        const auto& c = colunas[i];
+        carregaCampo(static_cast<int>(i), c.nome, c.tipo, metaTipoPg(static_cast<Oid>(c.tipo)), c.comprimento,
+                     c.tabela, c.tabelaOid, c.coluna, false);
     }
     catalogo_ = nullptr;
 }
@@ -403,7 +408,7 @@ void TConsulta::aplicaCatalogo(bool forcar) {
     tabelaCatalogo_ = tabela;
     if (tabela.isEmpty() || !conexao_) return;
     const TextoSQL::TabelaFrom from = TextoSQL::PrimeiraTabela(sql_);
-    QString simples = tabela.section(QLatin1Char('.'), -1);
+    const QString simples = tabela.mid(tabela.lastIndexOf(QLatin1Char('.')) + 1);
     auto daTabela = [&](const TCampo& c) {
         if (c.origemTabela_.isEmpty()) return false;
         const QString o = c.origemTabela_.section(QLatin1Char('.'), -1);

@@ -105,9 +105,14 @@ public:
 
     // Qt value of the current row (null QVariant for NULL).
     QVariant AsQVariant() const;
+    // The same value without a copy (valid until the dataset changes).
+    const QVariant& ValorQt() const { return valorAtual(); }
     void SetAsQVariant(const QVariant& v);
     // Converts any value to this field's storage form (null stays null).
     QVariant Normaliza(const QVariant& v) const { return NormalizaTipo(tipo_, v); }
+    // The Qt type a field of that kind holds its values in: a value already
+    // of it is kept as it is by Normaliza.
+    static int TipoQt(TTipoCampo tipo);
     static QVariant NormalizaTipo(TTipoCampo tipo, const QVariant& v);
     static QString TextoDe(TTipoCampo tipo, const QVariant& v);
 

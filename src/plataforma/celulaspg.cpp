@@ -73,6 +73,8 @@ TCelulasPg::TCelulasPg(const PGresult* resultado, QSql::NumericalPrecisionPolicy
     }
 }
 
+bool TCelulasPg::Nulo(int linha, int coluna) const { return PQgetisnull(res_, linha, coluna) != 0; }
+
 QVariant TCelulasPg::Valor(int linha, int coluna) {
     if (PQgetisnull(res_, linha, coluna)) return QVariant(metaTipo(tipos_[static_cast<size_t>(coluna)]), nullptr);
     const char* val = PQgetvalue(res_, linha, coluna);

@@ -26,6 +26,7 @@ public:
     // Value of a cell (0-based row and column); NULL gives a null QVariant of
     // the column's type.
     QVariant Valor(int linha, int coluna);
+    bool Nulo(int linha, int coluna) const;
 
     // The complete PostgreSQL result held by a query that has just run, when
     // every row is already on the client and none was read; null otherwise

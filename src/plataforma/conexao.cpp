@@ -146,6 +146,7 @@ void TConexao::Connect() {
         LancaErro(erro);
     }
     emTransacao_ = false;
+    politica_ = Banco().numericalPrecisionPolicy();
     if (!EhMySQL()) {
         const QVariant h = Banco().driver()->handle();
         if (h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0))
@@ -286,15 +287,24 @@ const TInfoTabela& TConexao::InfoTabela(const QString& tabela, bool recarregar) 
 }
 
 std::shared_ptr<const TInfoTabela> TConexao::InfoTabelaCompartilhada(const QString& tabela, bool recarregar) {
+    if (!recarregar && ultimaInfo_ && ultimaTabela_ == tabela) return ultimaInfo_;
     const QString chave = banco_ + QLatin1Char('|') + tabela.toLower();
     auto it = catalogo_.find(chave);
-    if (it != catalogo_.end() && !recarregar) return *it;
+    if (it != catalogo_.end() && !recarregar) {
+        ultimaTabela_ = tabela;
+        ultimaInfo_ = *it;
+        return *it;
+    }
+    ultimaTabela_.clear();
+    ultimaInfo_.reset();
     auto info = std::make_shared<TInfoTabela>();
     info->nome = tabela;
     if (!Connected()) Connect();
     if (EhMySQL()) carregaInfoMy(*info);
     else carregaInfoPg(*info);
     catalogo_.insert(chave, info);
+    ultimaTabela_ = tabela;
+    ultimaInfo_ = info;
     return info;
 }
 
@@ -371,6 +381,9 @@ constexpr int MaxPreparadas = 256;
 }  // namespace
 
 void TConexao::esqueceSessaoPg() {
+    colunasPg_.clear();
+    ultimaTabela_.clear();
+    ultimaInfo_.reset();
     preparadas_.clear();
     ordemPreparadas_.clear();
     tabelasPorOid_.clear();
@@ -530,6 +543,46 @@ bool TConexao::TextoPg(const QVariant& v, std::optional<QByteArray>& texto) {
         case QMetaType::QDateTime: texto = ValorParaPg(v).toString().toLatin1(); return true;
         default: return false;
     }
+}
+
+namespace {
+// The length the Qt PostgreSQL driver gives a result column.
+int comprimentoPg(const PGresult* r, int i) {
+    const Oid tipo = PQftype(r, i);
+    int len = PQfsize(r, i);
+    const int mod = PQfmod(r, i);
+    switch (tipo) {
+        case 1114: case 1184: break;
+        case 1700: if (mod != -1) len = mod >> 16; break;
+        case 1560: case 1562: len = mod; break;
+        default: if (len == -1 && mod >= 4) len = mod - 4; break;
+    }
+    return len;
+}
+}  // namespace
+
+const std::vector<TConexao::TColunaPg>& TConexao::ColunasPg(const QByteArray& texto, const PGresult* r) {
+    auto it = colunasPg_.find(texto);
+    // A statement prepared again may describe its result otherwise.
+    if (it != colunasPg_.end() && static_cast<int>(it->size()) == PQnfields(r)) {
+        bool igual = true;
+        for (int i = 0; i < PQnfields(r) && igual; ++i)
+            igual = (*it)[static_cast<size_t>(i)].tipo == static_cast<int>(PQftype(r, i)) &&
+                    qstrcmp((*it)[static_cast<size_t>(i)].nomeBruto.constData(), PQfname(r, i)) == 0;
+        if (igual) return *it;
+    }
+    std::vector<TColunaPg> colunas(static_cast<size_t>(PQnfields(r)));
+    for (int i = 0; i < PQnfields(r); ++i) {
+        TColunaPg& c = colunas[static_cast<size_t>(i)];
+        c.nomeBruto = QByteArray(PQfname(r, i));
+        c.nome = QString::fromUtf8(c.nomeBruto);
+        c.tipo = static_cast<int>(PQftype(r, i));
+        c.comprimento = comprimentoPg(r, i);
+        c.tabelaOid = static_cast<quint32>(PQftable(r, i));
+        c.tabela = NomeTabelaPg(c.tabelaOid);
+        c.coluna = PQftablecol(r, i);
+    }
+    return *colunasPg_.insert(texto, std::move(colunas));
 }
 
 QString TConexao::NomeTabelaPg(quint32 oid) {

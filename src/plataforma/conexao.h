@@ -129,7 +129,11 @@ public:
     const TInfoTabela& InfoTabela(const QString& tabela, bool recarregar = false);
     // The same entry, shared (stays valid when the cache is read again).
     std::shared_ptr<const TInfoTabela> InfoTabelaCompartilhada(const QString& tabela, bool recarregar = false);
-    void LimpaCacheCatalogo() { catalogo_.clear(); }
+    void LimpaCacheCatalogo() {
+        catalogo_.clear();
+        ultimaTabela_.clear();
+        ultimaInfo_.reset();
+    }
 
     // The underlying Qt connection (valid while this object lives) and its
     // unique connection name.
@@ -167,6 +171,20 @@ public:
     // A Qt value in PostgreSQL's text form for ExecutaPreparadoPg; false for
     // values that only the Qt driver binds (byte arrays, unknown types).
     static bool TextoPg(const QVariant& v, std::optional<QByteArray>& texto);
+    // How a prepared statement's result columns are described, worked out
+    // from its first result and kept with the statement.
+    struct TColunaPg {
+        QString nome;
+        QByteArray nomeBruto;  // as libpq gives it
+        int tipo = 0;         // type oid
+        int comprimento = 0;  // as the Qt driver gives it
+        QString tabela;       // source table name, empty when none
+        quint32 tabelaOid = 0;
+        int coluna = 0;       // column number in that table
+    };
+    const std::vector<TColunaPg>& ColunasPg(const QByteArray& texto, const PGresult* r);
+    // The numerical precision policy of the Qt connection.
+    QSql::NumericalPrecisionPolicy PoliticaNumerica() const { return politica_; }
     // Name of the table with that oid (PostgreSQL), read once per connection.
     QString NomeTabelaPg(quint32 oid);
     // A Qt query prepared once per connection and text (with "?" markers),
@@ -220,6 +238,11 @@ private:
     QList<QByteArray> ordemPreparadas_;
     quint64 proximaPreparada_ = 0;
     QHash<quint32, QString> tabelasPorOid_;
+    QHash<QByteArray, std::vector<TColunaPg>> colunasPg_;
+    QSql::NumericalPrecisionPolicy politica_ = QSql::LowPrecisionDouble;
+    // The last catalog entry handed out, to skip building its key again.
+    QString ultimaTabela_;
+    std::shared_ptr<TInfoTabela> ultimaInfo_;
     QHash<QString, std::shared_ptr<QSqlQuery>> preparadasQt_;
     QStringList ordemPreparadasQt_;
     QHash<QString, std::shared_ptr<TInfoTabela>> catalogo_;

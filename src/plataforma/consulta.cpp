@@ -209,8 +209,8 @@ void TConsulta::Open() {
 bool TConsulta::abrePreparadaPg() {
     TResultadoPg r = executaPreparadaPg();
     if (!r) return false;
-    carregaCamposPg(r.get());
-    carregaLinhasPg(r.get(), conexao_->Banco().numericalPrecisionPolicy());
+    carregaCamposPg(numeradoUtf8_, r.get());
+    carregaLinhasPg(r.get(), conexao_->PoliticaNumerica());
     return true;
 }
 
@@ -235,13 +235,21 @@ void TConsulta::carregaLinhasPg(const PGresult* r, QSql::NumericalPrecisionPolic
     excluidas_.clear();
     const int n = static_cast<int>(campos_.size());
     TCelulasPg celulas(r, politica);
+    // A cell that the driver already gives in the field's own type is moved
+    // in as it is; only the others go through the field's conversion.
+    std::vector<int> tipos(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) tipos[static_cast<size_t>(i)] = TCampo::TipoQt(campos_[static_cast<size_t>(i)]->DataType());
     linhas_.reserve(static_cast<size_t>(celulas.Linhas()));
     for (int l = 0; l < celulas.Linhas(); ++l) {
         auto linha = std::make_shared<Linha>();
         linha->valores.resize(n);
         for (int i = 0; i < n; ++i) {
-            const QVariant v = celulas.Valor(l, i);
-            linha->valores[i] = ehNulo(v) ? QVariant() : campos_[static_cast<size_t>(i)]->Normaliza(v);
+            if (celulas.Nulo(l, i)) continue;
+            QVariant v = celulas.Valor(l, i);
+            if (v.typeId() == tipos[static_cast<size_t>(i)])
+                linha->valores[i] = std::move(v);
+            else if (!ehNulo(v))
+                linha->valores[i] = campos_[static_cast<size_t>(i)]->Normaliza(v);
         }
         linhas_.push_back(std::move(linha));
     }

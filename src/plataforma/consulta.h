@@ -225,7 +225,7 @@ private:
     TParametrosSQL valoresParametros() const;
     void carregaCampos(const QSqlQuery& q);
     // The same from a PostgreSQL result read straight from libpq.
-    void carregaCamposPg(const PGresult* r);
+    void carregaCamposPg(const QByteArray& texto, const PGresult* r);
     void carregaCampo(int i, const QString& nome, int tipoId, int metaTipo, int comprimento, const QString& tabela,
                       quint32 tabelaOid, int colunaNum, bool autoValor);
     // Opens through a statement the connection keeps prepared (PostgreSQL,

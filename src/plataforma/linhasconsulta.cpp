@@ -4,6 +4,7 @@
 #include "plataforma/filtroconsulta.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace ConsultaInterno;
 
@@ -82,7 +83,11 @@ void TConsulta::reconstroiVisao(const Linha* manter) {
             int campo;
             TTipoCampo tipo;
             bool desc;
-            std::vector<QCollatorSortKey> textos;  // texts: one collation key per row of `nova`
+            // Per row of `nova`: texts sort by their collation key; other
+            // types compare their stored values.
+            std::vector<QCollatorSortKey> textos;
+            std::vector<char> nulos;
+            std::vector<const QVariant*> valores;
         };
         std::vector<Chave> chs;
         QStringList mantidas;  // parts kept by a tolerant list
@@ -99,29 +104,36 @@ void TConsulta::reconstroiVisao(const Linha* manter) {
                 if (indiceTolerante_) continue;
                 erroCampoNaoEncontrado(palavras.join(QLatin1Char(' ')));
             }
-            chs.push_back({achado->indice_, achado->tipo_, desc, {}});
+            chs.push_back({achado->indice_, achado->tipo_, desc, {}, {}, {}});
             mantidas << parte;
         }
         if (indiceTolerante_ && mantidas.size() != separaNomes(indice_).size()) indice_ = mantidas.join(QLatin1Char(','));
         const QCollator& colador = ColadorOrdenacao();
         for (Chave& k : chs) {
-            if (!ehTexto(k.tipo)) continue;
-            k.textos.reserve(nova.size());
-            for (const Linha* l : nova) k.textos.push_back(colador.sortKey(l->valores[k.campo].toString()));
+            if (ehTexto(k.tipo)) {
+                k.textos.reserve(nova.size());
+                k.nulos.reserve(nova.size());
+                for (const Linha* l : nova) {
+                    const QVariant& v = std::as_const(l->valores)[k.campo];
+                    k.nulos.push_back(ehNulo(v));
+                    k.textos.push_back(colador.sortKey(v.toString()));
+                }
+            } else {
+                k.valores.reserve(nova.size());
+                for (const Linha* l : nova) k.valores.push_back(&std::as_const(l->valores)[k.campo]);
+            }
         }
         std::vector<int> ordem(nova.size());
         for (size_t i = 0; i < ordem.size(); ++i) ordem[i] = static_cast<int>(i);
-        std::stable_sort(ordem.begin(), ordem.end(), [&](int a, int b) {
+        std::stable_sort(ordem.begin(), ordem.end(), [&chs](int a, int b) {
+            const size_t ia = static_cast<size_t>(a), ib = static_cast<size_t>(b);
             for (const Chave& k : chs) {
-                const QVariant& va = nova[static_cast<size_t>(a)]->valores[k.campo];
-                const QVariant& vb = nova[static_cast<size_t>(b)]->valores[k.campo];
                 int c;
                 if (!k.textos.empty()) {
-                    const bool na = ehNulo(va), nb = ehNulo(vb);
-                    if (na || nb) c = na == nb ? 0 : (na ? -1 : 1);
-                    else c = k.textos[static_cast<size_t>(a)].compare(k.textos[static_cast<size_t>(b)]);
+                    const bool na = k.nulos[ia], nb = k.nulos[ib];
+                    c = (na || nb) ? (na == nb ? 0 : (na ? -1 : 1)) : k.textos[ia].compare(k.textos[ib]);
                 } else {
-                    c = ComparaValoresCampo(k.tipo, va, vb, false);
+                    c = ComparaValoresCampo(k.tipo, *k.valores[ia], *k.valores[ib], false);
                 }
                 if (c != 0) return k.desc ? c > 0 : c < 0;
             }

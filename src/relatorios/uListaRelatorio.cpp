@@ -20,6 +20,11 @@ TFListaRelatorio::TFListaRelatorio(QWidget* parent) : TFListaPadrao(parent) {
     BtnPesquisa->setEnabled(false);
 }
 
+void TFListaRelatorio::FormShow() {
+    TFListaPadrao::FormShow();
+    BtnRelatorio->setEnabled(true);  // prints the chosen report
+}
+
 void TFListaRelatorio::BtnNovoClick() {
     TFListaPadrao::BtnNovoClick();
     CFuncoesModuloRelatorio::RelatorioNovo(FonteLista(), ModuloRelatorio, DGListaModulo);

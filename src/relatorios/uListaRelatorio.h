@@ -15,6 +15,7 @@ public:
     QString ModuloRelatorio;
     QPointer<TDBGridC> DGListaModulo;
 
+    void FormShow() override;
     void BtnNovoClick() override;
     void BtnAlterarClick() override;
     void BtnApagarClick() override;

@@ -9,6 +9,7 @@
 #include "dados/dbDMConexao.h"
 #include "formularios/cadastropadrao.h"
 #include "formularios/funcoesformulariospadrao.h"
+#include "formularios/listabasicopadrao.h"
 #include "componentes/modeloconsulta.h"
 #include "plataforma/formatos.h"
 #include "plataforma/formulariomodal.h"
@@ -286,6 +287,52 @@ TEST_F(FuncoesPg, EditorDeColunas) {
     // Back to the default: the fields with a label of their own, in field order.
     EXPECT_EQ(grade.Modelo()->columnCount(), 1);
     EXPECT_EQ(grade.Modelo()->ColunaDoCampo("nome"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The child edit dialog: Alt+F4 keeps it, F10 always clicks Cancelar. The
+// child list: its query takes the parent key, F5 reads it again, and its
+// grid's settings are saved when it is closed.
+TEST_F(FuncoesPg, FormulariosFilhos) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    TFCadastroBasicoPadrao dialogo;
+    int cancelados = 0;
+    QObject::connect(dialogo.BtnCancelar, &QPushButton::clicked, [&] { ++cancelados; });
+    roteiro.espera("FCadastroBasicoPadrao", [](QDialog* f) {
+        Tecla(f, Qt::Key_F4, Qt::AltModifier);
+        EXPECT_TRUE(f->isVisible());
+        Tecla(f, Qt::Key_F10);
+        Tecla(f, Qt::Key_F10);
+        f->close();
+    });
+    ExecutaModal(&dialogo);
+    EXPECT_EQ(cancelados, 2);
+
+    TConsulta filhos(DMConexao->DBPostgres);
+    filhos.SetSQL("select coditem, nome from item where coditem = :pai");
+    TFonteDados fonte(nullptr, &filhos);
+    QWidget painel;
+    auto* lista = new TFListaBasicoPadrao(&painel);
+    lista->setObjectName("FListaItens");
+    lista->DGLista->SetDataSource(&fonte);
+    lista->CampoPai = "pai";
+    lista->CodigoPai = 2;
+    painel.show();
+    EXPECT_EQ(filhos.RecordCount(), 1);
+    EXPECT_EQ(filhos.FieldByName("nome").AsString(), "Lápis");
+    lista->CodigoPai = 1;
+    lista->DGLista->setFocus();
+    QTest::keyClick(lista->DGLista, Qt::Key_F5);
+    EXPECT_EQ(filhos.FieldByName("nome").AsString(), "Caneta");
+    lista->close();
+    EXPECT_EQ(banco_->consulta("select count(*) from configuracaoformulario c join configuracaoformulariolistas l"
+                               " using (codconfiguracaoformulario) where c.formulario = 'FListaItens'"),
+              "1");
+    EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
 }
 
 }  // namespace

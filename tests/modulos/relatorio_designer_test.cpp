@@ -10,9 +10,10 @@
 #include "componentes/dbmemoc.h"
 #include "componentes/dbradiogroup.h"
 #include "componentes/modeloconsulta.h"
-#include "modulos/acoeslistas.h"
+#include "formularios/entradasformularios.h"
 #include "modulos/cidade/cFuncoesModuloCidade.h"
 #include "modulos/cidadeteste.h"
+#include "relatorios/cFuncoesModuloRelatorio.h"
 #include "relatorios/dbDMRelatorio.h"
 
 #include <QLineEdit>
@@ -26,11 +27,15 @@ class RelatorioDesignerPg : public CidadeTeste {
 protected:
     void SetUp() override {
         CidadeTeste::SetUp();
-        InstalaAcoesListas();
+        EntradasFormularios().ChamaListaRelatorio = CFuncoesModuloRelatorio::ChamaListaRelatorio;
         // A report of another module, so that a cancelled code can go back.
         banco->executa(
             "insert into relatorio (codrelatorio, nomerelatorio, modulo) values (1, 'OUTRO', 'Outro');"
             "select setval('relatorio_codrelatorio_seq', 1);");
+    }
+    void TearDown() override {
+        EntradasFormularios().ChamaListaRelatorio = {};
+        CidadeTeste::TearDown();
     }
     static void clica(QWidget* f, const char* nome) { QTest::mouseClick(botao(f, nome), Qt::LeftButton); }
     // Space on a focused radio button or check box, as the keyboard does.

@@ -1,0 +1,6 @@
+#include "formularios/entradasformularios.h"
+
+TEntradasFormularios& EntradasFormularios() {
+    static TEntradasFormularios e;
+    return e;
+}
