@@ -1,6 +1,9 @@
 #include "formularios/entradasformularios.h"
 
+#include "formularios/ordenacao.h"
+
 TEntradasFormularios& EntradasFormularios() {
-    static TEntradasFormularios e;
+    // The sort-order forms are part of the framework: always offered.
+    static TEntradasFormularios e{{}, {}, cFuncoesModuloOrdenacao::ChamaListaOrdenacao};
     return e;
 }

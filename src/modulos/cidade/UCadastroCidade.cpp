@@ -84,7 +84,9 @@ TFCadastroCidade::TFCadastroCidade(QWidget* parent) : TFCadastroPadrao(parent) {
     DBEditC1->Set_04VerificaDuplicado(true);
     DBEditC2->Set_02Titulo(lbCidade);
     DBEditC2->Set_01Obrigatorio(true);
-    DBEditC2->Set_04VerificaDuplicado(true);
+    // The name is checked per state by the module's save (many towns share a
+    // name with one in another state).
+    DBEditC2->Set_04VerificaDuplicado(false);
     dbcUF->Set_02Titulo(lbUF);
     dbcUF->Set_01Obrigatorio(true);
     DBComboBoxC1->Set_02Titulo(lbRegiao);

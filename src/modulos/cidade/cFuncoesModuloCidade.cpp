@@ -1,11 +1,13 @@
 #include "modulos/cidade/cFuncoesModuloCidade.h"
 
 #include "dados/dbDMConexao.h"
+#include "componentes/dbeditc.h"
 #include "formularios/funcoesformulariospadrao.h"
 #include "modulos/cidade/UCadastroCidade.h"
 #include "modulos/cidade/dbDMCidade.h"
 #include "modulos/cidade/uHistoricoCidade.h"
 #include "modulos/cidade/uListaCidade.h"
+#include "modulos/cidade/uPesquisaCidade.h"
 #include "plataforma/excecao.h"
 #include "plataforma/formulariomodal.h"
 #include "utilitarios/funcoesuteis.h"
@@ -171,6 +173,43 @@ void ChamaHistorico(TFonteDados* lista) {
     }
 }
 
+void Pesquisa(TFonteDados* lista) {
+    try {
+        CriarDM();
+        struct Libera {
+            ~Libera() { LiberaMemoria(); }
+        } libera;
+        FormularioModal<TFPesquisaCidade> form(FPesquisaCidade);
+        FPesquisaCidade->ListaChamada = lista;
+        FPesquisaCidade->CampoCodigo = kChave;
+        FPesquisaCidade->Modulo = kModulo;
+        ExecutaModal(FPesquisaCidade);
+        PesquisaPadrao(kChave, FPesquisaCidade->codigo, lista);
+    } catch (const std::exception& e) {
+        registra(QStringLiteral("Pesquisa"), e);
+    }
+}
+
+void Pesquisa(TDBLookupComboBoxC* controle) {
+    try {
+        CriarDM();
+        struct Libera {
+            ~Libera() { LiberaMemoria(); }
+        } libera;
+        if (!controle->DataField().isEmpty() && controle->DataSource() && controle->DataSource()->DataSet()) {
+            TCampo* campo = controle->DataSource()->DataSet()->FindField(controle->DataField());
+            if (campo && campo->ReadOnly()) return;
+        }
+        FormularioModal<TFPesquisaCidade> form(FPesquisaCidade);
+        FPesquisaCidade->CampoCodigo = kChave;
+        FPesquisaCidade->Modulo = kModulo;
+        ExecutaModal(FPesquisaCidade);
+        PesquisaPadrao(FPesquisaCidade->codigo, controle);
+    } catch (const std::exception& e) {
+        registra(QStringLiteral("Pesquisa"), e);
+    }
+}
+
 void Lista(TDBLookupComboBoxC* controle) {
     try {
         CriarDM();
@@ -190,6 +229,15 @@ void Lista(TDBLookupComboBoxC* controle) {
 void Gravar(bool fechar) {
     if (!VerificaCamposObrigatorios(FCadastroCidade)) return;
     if (!VerificaRegistroExistente(kTabela, kChave, QString(), FCadastroCidade)) return;
+    // The name must be new within its state only.
+    if (TDBEditC* nome = FCadastroCidade->DBEditC2; nome && !nome->text().isEmpty() && nome->Field()) {
+        TConsulta* t = DMCidade->TabCidade;
+        if (!TestaCampoDuplicado(kTabela, &t->FieldByName(QStringLiteral("uf")), t->FieldByName(kChave),
+                                 *nome->Field())) {
+            nome->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
     ::Gravar(FCadastroCidade->ListaChamada, kModulo, kTabela, DMCidade->TabCidade, kChave, FCadastroCidade, fechar);
 }
 

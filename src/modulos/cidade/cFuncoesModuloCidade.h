@@ -30,9 +30,15 @@ void ChamaCadastro(TFonteDados* lista);
 void Excluir(TFonteDados* lista);
 // The history browser for the city under the list's cursor.
 void ChamaHistorico(TFonteDados* lista);
+// The city search form; the list is positioned on the chosen city.
+void Pesquisa(TFonteDados* lista);
+// The city search form for a lookup control, which takes the chosen city
+// (nothing is shown when the control's field is read-only).
+void Pesquisa(TDBLookupComboBoxC* controle);
 // Binds a lookup control to the city list ("name - UF").
 void Lista(TDBLookupComboBoxC* controle);
-// Save of the edit form: required fields, duplicates (code, name, IBGE code),
+// Save of the edit form: required fields, duplicates (code and IBGE code in
+// the whole table, the name within its state),
 // then the framework's save.
 void Gravar(bool fechar);
 // Cancel of the edit form; closes it.

@@ -14,8 +14,6 @@ TFListaCidade::TFListaCidade(QWidget* parent) : TFListaPadrao(parent) {
     DGLista->SetDataSource(DMCidade->DSListaCidade);
     EditarLayoutdaGrida1->setText(QStringLiteral("Colunas"));
     Modulo = QStringLiteral("Cidade");
-    // The city search form comes with the search framework.
-    BtnPesquisa->setEnabled(false);
 }
 
 void TFListaCidade::BtnNovoClick() {
@@ -38,4 +36,7 @@ void TFListaCidade::BtnHistoricoClick() {
     cFuncoesModuloCidade::ChamaHistorico(DGLista->DataSource());
 }
 
-void TFListaCidade::BtnPesquisaClick() { TFListaPadrao::BtnPesquisaClick(); }
+void TFListaCidade::BtnPesquisaClick() {
+    TFListaPadrao::BtnPesquisaClick();
+    cFuncoesModuloCidade::Pesquisa(DGLista->DataSource());
+}

@@ -1,0 +1,199 @@
+// The paging component on a real table of 60 rows: pages, counts and page
+// buttons, the search with its operators ("Entre" included), a search that
+// finds nothing, and a statement with parameters of its own.
+#include "apoio/bancoteste.h"
+#include "componentes/paginacao.h"
+#include "plataforma/conexao.h"
+#include "plataforma/consulta.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+namespace {
+
+TEST(Paginacao, BotoesDePagina) {
+    struct Caso {
+        int atual, total;
+        std::array<int, 5> tags;
+    } casos[] = {
+        {1, 10, {1, 2, 3, 4, 5}}, {5, 10, {3, 4, 5, 6, 7}}, {9, 10, {6, 7, 8, 9, 10}},
+        {1, 3, {-1, 0, 1, 2, 3}}, {2, 3, {-1, 0, 1, 2, 3}},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(TagsBotoesPagina(c.atual, c.total), c.tags) << c.atual << "/" << c.total;
+}
+
+TEST(Paginacao, CondicaoDaPesquisa) {
+    const QList<TCampoPaginacao> campos{{"nome", "Nome ↓", TTipoCampo::ftString, true},
+                                        {"rua", "Rua", TTipoCampo::ftString, true},
+                                        {"preco", "Preço", TTipoCampo::ftFloat, true},
+                                        {"oculto", "Oculto", TTipoCampo::ftString, false},
+                                        {"ativo", "Ativo", TTipoCampo::ftBoolean, true}};
+    QList<QPair<QString, QVariant>> v;
+    // Two terms on two text fields (blanks split like "*"); a number term
+    // finds nothing in texts but compares the number field.
+    EXPECT_EQ(CondicaoPesquisaPaginacao(campos, "Todos", "", "ana*rua", &v),
+              "( nome ilike cast(:ppesq1 as text) or rua ilike cast(:ppesq2 as text) ) and "
+              "( nome ilike cast(:ppesq3 as text) or rua ilike cast(:ppesq4 as text) )");
+    EXPECT_EQ(v.first().second.toString(), "%ana%");
+    v.clear();
+    EXPECT_EQ(CondicaoPesquisaPaginacao(campos, "Todos", "", "ana rua", &v).count("ilike"), 4);
+    v.clear();
+    EXPECT_EQ(CondicaoPesquisaPaginacao(campos, "Preço", "Entre", "10*20*30", &v),
+              "preco >= cast(:ppesq1 as double precision) and preco <= cast(:ppesq2 as double precision)");
+    v.clear();
+    EXPECT_EQ(CondicaoPesquisaPaginacao(campos, "Preço", "Igual", "1,5", &v), "( preco = cast(:ppesq1 as double precision) )");
+    EXPECT_EQ(v.first().second.toDouble(), 1.5);
+    EXPECT_EQ(CondicaoPesquisaPaginacao(campos, "Preço", "Igual", "1.234,5", nullptr), "");
+    EXPECT_EQ(CondicaoPesquisaPaginacao(campos, "Ativo", "", "NÃO", nullptr), "( ativo is false )");
+    EXPECT_EQ(CondicaoPesquisaPaginacao(campos, "Ativo", "", "talvez", nullptr), "");
+    EXPECT_EQ(CondicaoPesquisaPaginacao(campos, "Oculto", "", "x", nullptr), "");  // hidden fields are not searched
+    EXPECT_EQ(TermosPaginacao("|São Paulo| rj**"), (QStringList{"São Paulo", "rj"}));
+}
+
+class PaginacaoPg : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        banco_ = new BancoTestePg("paginacao", "");
+        banco_->executa(
+            "create table produto (codproduto serial primary key, nome varchar(30), preco numeric(10,2), grupo integer);"
+            "insert into produto (nome, preco, grupo) select 'Produto ' || lpad(i::text, 2, '0'), i, i % 3"
+            " from generate_series(1, 60) i;");
+    }
+    static void TearDownTestSuite() {
+        delete banco_;
+        banco_ = nullptr;
+    }
+    void SetUp() override {
+        con_ = std::make_unique<TConexao>();
+        Conecta(*con_, *banco_);
+        q_ = std::make_unique<TConsulta>(con_.get());
+        q_->DeclaraCampo("preco", TTipoCampo::ftFloat).SetDisplayLabel("Preço");
+        q_->DeclaraCampo("nome").SetDisplayLabel("Nome");
+        pag_.SetQuery(q_.get());
+        pag_.LbRegistros = &registros_;
+        pag_.LbPagina = &pagina_;
+        for (int i = 1; i <= 5; ++i) {
+            botoes_[i - 1] = std::make_unique<QToolButton>();
+            pag_.SetBtnPg(i, botoes_[i - 1].get());
+        }
+    }
+    int primeiro() {
+        q_->First();
+        return q_->FieldByName("codproduto").AsInteger();
+    }
+    QStringList legendas() const {
+        QStringList r;
+        for (const auto& b : botoes_) r << (b->isEnabled() ? b->text() : "-");
+        return r;
+    }
+
+    static BancoTestePg* banco_;
+    std::unique_ptr<TConexao> con_;
+    std::unique_ptr<TConsulta> q_;
+    TPaginacao pag_;
+    QLabel registros_, pagina_;
+    std::unique_ptr<QToolButton> botoes_[5];
+};
+BancoTestePg* PaginacaoPg::banco_ = nullptr;
+
+TEST_F(PaginacaoPg, PaginasEContagem) {
+    q_->SetSQL("select codproduto, nome, preco, grupo from produto");
+    pag_.ItensPorPaginaDefault = 0;  // below 1: 25
+    pag_.AbrirLista();
+    EXPECT_EQ(registros_.text(), "Mostrando de 1 até 25 de 60 registros");
+    EXPECT_EQ(pagina_.text(), "Pagina 1 / 3");
+    EXPECT_EQ(q_->RecordCount(), 25);
+    EXPECT_EQ(primeiro(), 1);  // in the order of the first visible field
+    pag_.Ir_Proxima();
+    EXPECT_EQ(registros_.text(), "Mostrando de 26 até 50 de 60 registros");
+    EXPECT_EQ(pagina_.text(), "Pagina 2 / 3");
+    EXPECT_EQ(primeiro(), 26);
+    EXPECT_EQ(legendas(), (QStringList{"-", "-", "1", "2", "3"}));
+    EXPECT_TRUE(botoes_[3]->font().bold());
+    QTest::mouseClick(botoes_[4].get(), Qt::LeftButton);
+    EXPECT_EQ(registros_.text(), "Mostrando de 51 até 60 de 60 registros");
+    EXPECT_EQ(q_->RecordCount(), 10);
+    pag_.Ir_Proxima();
+    EXPECT_EQ(pagina_.text(), "Pagina 3 / 3");
+    // The statement starts again from the original every time.
+    EXPECT_EQ(q_->SQL().count("LIMIT", Qt::CaseInsensitive), 1);
+    // Descending order of a field, 10 a page.
+    QComboBox limite;
+    limite.addItems({"10", "50"});
+    pag_.SetCbLimit(&limite);
+    pag_.OrdenacaoPadrao = "preco DESC";
+    pag_.Ir_Primeira();
+    EXPECT_EQ(pag_.TextoCampoOrdenado, "Preço");
+    EXPECT_EQ(primeiro(), 60);
+    EXPECT_EQ(pagina_.text(), "Pagina 1 / 6");
+    limite.setCurrentIndex(1);  // back to page 1, 50 a page
+    EXPECT_EQ(registros_.text(), "Mostrando de 1 até 50 de 60 registros");
+    // An ORDER BY that is not a list of names is not used.
+    pag_.CampoOrdenacao = "preco; drop table produto";
+    pag_.AbrirLista();
+    EXPECT_EQ(banco_->consulta("select count(*) from produto"), "60");
+}
+
+TEST_F(PaginacaoPg, PesquisaEntreENenhumaLinha) {
+    q_->SetSQL("select codproduto, nome, preco, grupo from produto where codproduto in (select codproduto from "
+               "produto where grupo >= 0)");
+    QComboBox campo, operador;
+    QLineEdit texto;
+    pag_.FundoEdtPesquisa = "Pesquisar";
+    pag_.SetEdtPesquisa(&texto);
+    EXPECT_EQ(texto.placeholderText(), "Pesquisar");
+    pag_.SetCbCampoPesquisa(&campo);
+    pag_.SetCbOperadorPesquisa(&operador);
+    pag_.OrdenacaoPadrao = "codproduto";
+    pag_.AbrirLista();
+    EXPECT_EQ(campo.itemText(0), "Todos");
+    EXPECT_GE(campo.findText("Preço"), 1);
+    EXPECT_FALSE(operador.isEnabled());
+    // "Entre" on the price: from 10 to 20.
+    campo.setCurrentIndex(campo.findText("Preço"));
+    emit campo.activated(campo.currentIndex());
+    ASSERT_TRUE(operador.isEnabled());
+    operador.setCurrentIndex(operador.findText("Entre"));
+    emit operador.activated(operador.currentIndex());
+    EXPECT_EQ(texto.placeholderText(), "De: Preço Até: Preço");
+    QTest::keyClicks(&texto, "10*20");
+    pag_.AdicionaPesquisa();
+    EXPECT_EQ(registros_.text(), "Mostrando de 1 até 11 de 11 registros");
+    EXPECT_EQ(primeiro(), 10);
+    // A text written as SQL finds nothing; no rows reads from 0 to 0 of 0.
+    campo.setCurrentIndex(0);
+    emit campo.activated(0);
+    QTest::keyClicks(&texto, "x' or '1'='1");
+    pag_.AdicionaPesquisa();
+    EXPECT_EQ(q_->RecordCount(), 0);
+    EXPECT_EQ(registros_.text(), "Mostrando de 0 até 0 de 0 registros");
+    EXPECT_EQ(pagina_.text(), "Pagina 1 / 1");
+    pag_.Ir_Proxima();
+    EXPECT_EQ(pag_.PaginaAtual, 1);
+}
+
+// The count sees the values the statement's own parameters were given.
+TEST_F(PaginacaoPg, ConsultaComParametros) {
+    q_->SetSQL("select codproduto, nome, preco, grupo from produto where grupo = :grupo");
+    pag_.PreencherParametros = [this] { q_->ParamByName("grupo").SetAsInteger(1); };
+    int depois = 0;
+    pag_.DepoisAbrirLista = [&] { ++depois; };
+    pag_.OrdenacaoPadrao = "codproduto";
+    pag_.AbrirLista();
+    EXPECT_EQ(registros_.text(), "Mostrando de 1 até 20 de 20 registros");
+    EXPECT_EQ(primeiro(), 1);
+    QLineEdit texto;
+    pag_.SetEdtPesquisa(&texto);
+    QTest::keyClicks(&texto, "Produto 1");  // two terms: every row with "produto" and a 1 in a field
+    pag_.AdicionaPesquisa();
+    EXPECT_EQ(pag_.TotalRegistros, 20);  // grupo = 1 in every row
+    EXPECT_GE(depois, 2);
+}
+
+}  // namespace

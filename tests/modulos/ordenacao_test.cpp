@@ -1,0 +1,147 @@
+// Saved sort orders on a real PostgreSQL, made from the city list's popup and
+// driven through the modal-form seam: two columns (one descending), a move,
+// the order applied and found again at the next login; a duplicate name and
+// an empty column refused; an order with columns cannot be deleted and
+// leaves no history row.
+#include "apoio/gravadordialogos.h"
+#include "apoio/roteiromodal.h"
+#include "componentes/dbcheckbox.h"
+#include "componentes/dbeditc.h"
+#include "componentes/modeloconsulta.h"
+#include "formularios/ordenacao.h"
+#include "modulos/cidade/cFuncoesModuloCidade.h"
+#include "modulos/cidadeteste.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+
+namespace {
+
+class OrdenacaoPg : public CidadeTeste {
+protected:
+    void SetUp() override {
+        CidadeTeste::SetUp();
+        banco->executa(
+            "insert into cidade (nomecidade, uf, codigomunicipio) values ('ARARAS', 'SP', 3503307),"
+            " ('CASCAVEL', 'CE', 2303501);");
+    }
+    // Codes of the list as its grid shows them.
+    static QList<int> codigos(QDialog* lista) {
+        TModeloConsulta* m = grade(lista)->Modelo();
+        QList<int> r;
+        for (int i = 0; i < m->rowCount(); ++i) r << m->data(m->index(i, m->ColunaDoCampo("codcidade"))).toInt();
+        return r;
+    }
+    static void novaColuna(GravadorDialogos& dialogos, RoteiroModal& roteiro, const QString& coluna, bool decrescente) {
+        roteiro.espera("FCadastroCampos_Ordenacao", [&dialogos, coluna, decrescente](QDialog* d) {
+            EXPECT_EQ(d->windowTitle(), "Campos Ordenação");
+            if (coluna.isEmpty()) {  // nothing chosen: refused
+                dialogos.limpa();
+                Tecla(d, Qt::Key_F9);
+                EXPECT_EQ(dialogos.textos(), QStringList{"Verifique Os Campos Em Negrito!"});
+                EXPECT_TRUE(d->isVisible());
+                Tecla(d, Qt::Key_F10);
+                return;
+            }
+            escolhe(Filho<TDBLookupComboBoxC>(d, "dblCampo"), coluna);
+            if (decrescente) {
+                auto* ch = Filho<TDBCheckBox>(d, "DBCheckBox1");
+                ch->setFocus();
+                QTest::keyClick(ch, Qt::Key_Space);
+            }
+            Tecla(d, Qt::Key_F9);
+            EXPECT_FALSE(d->isVisible());
+        });
+    }
+};
+
+TEST_F(OrdenacaoPg, OrdemCriadaMovidaAplicadaELembrada) {
+    GravadorDialogos dialogos;
+    dialogos.respondeSempre([](const PedidoDialogo& p) { return p.texto == "Deseja Excluir O Registro Selecionado?"; });
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        lista->findChild<QAction*>("Ordenao1")->trigger();
+        // The new order in the chooser: uf descending, then the name.
+        escolhe(Filho<TDBLookupComboBoxC>(lista, "dblOrdenacao"), "Por UF");
+        EXPECT_EQ(codigos(lista), (QList<int>{4, 3, 2, 1, 5}));
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FListaOrdenacao", [&](QDialog* l) {
+        EXPECT_EQ(l->windowTitle(), "Lista Ordenação Filtro");
+        Tecla(l, Qt::Key_F1);
+        Tecla(l, Qt::Key_F1);  // the same name again
+        EXPECT_EQ(grade(l)->Modelo()->rowCount(), 1);
+        dialogos.limpa();
+        Tecla(l, Qt::Key_F3);  // it has columns: refused
+        EXPECT_EQ(dialogos.textos(), (QStringList{"Deseja Excluir O Registro Selecionado?",
+                                                  "Não Foi Possível Excluir o Registro Selecionado!"}));
+        EXPECT_EQ(sql("select count(*) from ordenacao"), "1");
+        EXPECT_EQ(sql("select count(*) from historicoregistro where tipoalteracao = 'Exclusão'"), "0");
+        Tecla(l, Qt::Key_F9);
+    });
+    roteiro.espera("FCadastroOrdenacao", [&](QDialog* f) {
+        EXPECT_EQ(f->windowTitle(), "Cadastro Ordenação Filtro");
+        auto* painel = Filho<QWidget>(f, "Panel1");
+        EXPECT_FALSE(painel->isEnabled());  // columns come after the first save
+        EXPECT_FALSE(BotaoVisivel(botao(f, "BtnPrimeiro")));
+        digita(Filho<TDBEditC>(f, "DBEditC2"), "Por UF");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_TRUE(painel->isEnabled());
+        EXPECT_EQ(sql("select modulo || '|' || nomeordenacao from ordenacao"), "Cidade|Por UF");
+        QPushButton* novo = Filho<QPushButton>(painel, "BtnNovo");
+        QTest::mouseClick(novo, Qt::LeftButton);  // Cidade
+        QTest::mouseClick(novo, Qt::LeftButton);  // UF, descending
+        QTest::mouseClick(novo, Qt::LeftButton);  // nothing chosen
+        QTest::mouseClick(novo, Qt::LeftButton);  // Cidade again: refused
+        EXPECT_EQ(sql("select string_agg(campo || ' ' || caption || ' ' || decrescente || ' ' || posicao, ',' order by posicao) "
+                      "from ordenacaocampo"),
+                  "nomecidade Cidade false 1,uf UF true 2");
+        // UF moves up: both positions change together.
+        DMCampos_Ordenacao->QListaCampos_Ordenacao->Last();
+        QTest::mouseClick(Filho<QPushButton>(painel, "BtnSubir"), Qt::LeftButton);
+        EXPECT_EQ(sql("select string_agg(campo || ' ' || posicao, ',' order by posicao) from ordenacaocampo"),
+                  "uf 1,nomecidade 2");
+        QTest::mouseClick(Filho<QPushButton>(painel, "BtnSubir"), Qt::LeftButton);  // already first
+        EXPECT_EQ(sql("select string_agg(campo || ' ' || posicao, ',' order by posicao) from ordenacaocampo"),
+                  "uf 1,nomecidade 2");
+        QTest::mouseClick(botao(f, "BtnSair"), Qt::LeftButton);
+    });
+    novaColuna(dialogos, roteiro, "Cidade", false);
+    novaColuna(dialogos, roteiro, "UF", true);
+    novaColuna(dialogos, roteiro, QString(), false);
+    roteiro.espera("FCadastroCampos_Ordenacao", [&](QDialog* d) {
+        escolhe(Filho<TDBLookupComboBoxC>(d, "dblCampo"), "Cidade");
+        dialogos.limpa();
+        Tecla(d, Qt::Key_F9);
+        ASSERT_EQ(dialogos.textos().size(), 1);
+        EXPECT_TRUE(dialogos.textos().first().contains("já Informado")) << dialogos.textos().first().toStdString();
+        Tecla(d, Qt::Key_F10);
+    });
+    roteiro.espera("FCadastroOrdenacao", [&](QDialog* f) {
+        digita(Filho<TDBEditC>(f, "DBEditC2"), "por uf");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Nome Ordenação por uf já Informado no Código 1"});
+        Tecla(f, Qt::Key_F10);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select count(*) from ordenacao"), "1");
+
+    // At the next login the list comes back in that order.
+    desconecta();
+    conecta("ana", "a1");
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        EXPECT_EQ(Filho<TDBLookupComboBoxC>(lista, "dblOrdenacao")->currentText(), "Por UF");
+        EXPECT_EQ(codigos(lista), (QList<int>{4, 3, 2, 1, 5}));
+        Tecla(lista, Qt::Key_F9);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+}
+
+}  // namespace

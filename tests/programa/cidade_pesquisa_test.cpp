@@ -1,0 +1,189 @@
+// The city search form reached from the main window's city list, and a city
+// lookup filled through it, on a real PostgreSQL, driven through the
+// modal-form seam with QTest keys.
+#include "UPrincipal.h"
+#include "apoio/gravadordialogos.h"
+#include "apoio/roteiromodal.h"
+#include "componentes/dbcomboboxc.h"
+#include "componentes/dbeditc.h"
+#include "componentes/dblookupcomboboxc.h"
+#include "componentes/modeloconsulta.h"
+#include "formularios/pesquisapadrao.h"
+#include "modulos/cidade/cFuncoesModuloCidade.h"
+#include "modulos/cidadeteste.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+namespace {
+
+class CidadePesquisaPg : public CidadeTeste {
+protected:
+    void SetUp() override {
+        CidadeTeste::SetUp();
+        banco->executa(
+            "insert into cidade (nomecidade, uf, codigomunicipio, regiao) values"
+            " ('São Paulo', 'SP', 3550308, 'Sudeste'), ('Santa Rita D''Oeste', 'SP', 3547205, 'Sudeste'),"
+            " ('São José', 'SC', 4216602, 'Sul');");
+    }
+    // Types any text, letters outside ASCII included, key by key.
+    static void tecla(QWidget* w, const QString& texto) {
+        w->setFocus();
+        for (QChar c : texto) {
+            if (c.unicode() < 128) QTest::keyClick(w, c.toLatin1());
+            else QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+    static int linhas(QDialog* f) { return grade(f)->Modelo()->rowCount(); }
+    static TFPesquisaPadrao* pesquisa(QDialog* f) { return static_cast<TFPesquisaPadrao*>(f); }
+};
+
+// Typing with no sorted column asks for one at every key; after a title
+// click the live filter looks in that column, in any letter case, quotes
+// included; the advanced search keeps the rows holding every term; Enter in
+// the grid returns the code and positions the list; Esc returns 0 and a new
+// search starts without the old filter.
+TEST_F(CidadePesquisaPg, PesquisaPelaListaDaJanelaPrincipal) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    auto janela = std::make_unique<TFPrincipal>();
+    janela->tmConectar->stop();
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        Tecla(lista, Qt::Key_F4);
+        EXPECT_EQ(DMCidade->QListaCidade->FieldByName("nomecidade").AsString(), "Santa Rita D'Oeste");
+        Tecla(lista, Qt::Key_F4);
+        EXPECT_EQ(DMCidade->QListaCidade->FieldByName("nomecidade").AsString(), "Santa Rita D'Oeste");  // not moved
+        Tecla(lista, Qt::Key_F4);
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FPesquisaCidade", [&](QDialog* f) {
+        TFPesquisaPadrao* p = pesquisa(f);
+        EXPECT_EQ(f->windowTitle(), "Pesquisa Cidade");
+        EXPECT_EQ(linhas(f), 6);
+        EXPECT_EQ(f->focusWidget(), p->edtPesquisaSimples);
+        dialogos.limpa();
+        QTest::keyClicks(p->edtPesquisaSimples, "sa");
+        EXPECT_EQ(dialogos.textos(), (QStringList{"Selecione uma Coluna a ser Pesquisada!",
+                                                  "Selecione uma Coluna a ser Pesquisada!"}));
+        EXPECT_EQ(linhas(f), 6);
+        limpa(p->edtPesquisaSimples);
+        grade(f)->Ordenar("nomecidade");  // as a click on the title "Cidade"
+        EXPECT_EQ(p->lbPesquisaSimples->text(), "Cidade");
+        dialogos.limpa();
+        tecla(p->edtPesquisaSimples, "SÃO");
+        EXPECT_EQ(linhas(f), 2);
+        limpa(p->edtPesquisaSimples);
+        digita(p->edtPesquisaSimples, "d'o");
+        EXPECT_EQ(linhas(f), 1);
+        limpa(p->edtPesquisaSimples);
+        EXPECT_EQ(linhas(f), 6);
+        EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+        // Advanced: a |quoted| term is one term, "*" and blanks split terms.
+        p->PcTipoPesquisa->setCurrentWidget(p->TabPesquisaAvancada);
+        EXPECT_EQ(f->focusWidget(), p->edtPesquisaAvancada);
+        QTest::keyClicks(p->edtPesquisaAvancada, "|rita d|*sp");
+        Tecla(f, Qt::Key_Return);
+        EXPECT_EQ(linhas(f), 1);
+        EXPECT_EQ(f->focusWidget(), grade(f));
+        limpa(p->edtPesquisaAvancada);
+        EXPECT_EQ(linhas(f), 1);  // kept until the next advanced search
+        tecla(p->edtPesquisaAvancada, "são paulo");
+        Tecla(f, Qt::Key_Return);
+        EXPECT_EQ(linhas(f), 1);
+        limpa(p->edtPesquisaAvancada);
+        QTest::keyClicks(p->edtPesquisaAvancada, "s**sp*sp");  // empty and repeated terms
+        Tecla(f, Qt::Key_Return);
+        EXPECT_EQ(linhas(f), 2);
+        EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+        QTest::keyClick(grade(f), Qt::Key_Home, Qt::ControlModifier);  // the first by name: Santa Rita
+        Tecla(f, Qt::Key_Return);
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_EQ(p->codigo, 5);
+    });
+    roteiro.espera("FPesquisaCidade", [&](QDialog* f) {
+        TFPesquisaPadrao* p = pesquisa(f);
+        EXPECT_EQ(linhas(f), 6);  // no old filter
+        EXPECT_TRUE(p->edtPesquisaSimples->text().isEmpty());
+        EXPECT_TRUE(p->edtPesquisaAvancada->text().isEmpty());
+        // Filtro tab: the columns of the grid, a typed condition on UF.
+        p->PcTipoPesquisa->setCurrentWidget(p->TabFiltro);
+        auto* colunas = Filho<TDBLookupComboBoxC>(f, "dblColunas");
+        escolhe(colunas, "UF");
+        QTest::mouseClick(p->btnAdicionarFiltro, Qt::LeftButton);
+        EXPECT_EQ(linhas(f), 2);
+        EXPECT_EQ(p->mFiltroAplicado->toPlainText(), "UF Igual sp");
+        Tecla(f, Qt::Key_Escape);
+        EXPECT_EQ(p->codigo, 0);
+    });
+    roteiro.espera("FFiltroString", [&](QDialog* d) {
+        escolhe(Filho<QComboBox>(d, "cbOperador"), "Igual");
+        QTest::keyClicks(Filho<QLineEdit>(d, "edtcampo"), "sp");
+        Tecla(d, Qt::Key_F9);
+    });
+    roteiro.espera("FPesquisaCidade", [&](QDialog* f) {
+        TFPesquisaPadrao* p = pesquisa(f);
+        EXPECT_EQ(linhas(f), 6);  // the Filtro tab's condition is gone
+        EXPECT_TRUE(p->mFiltroAplicado->toPlainText().isEmpty());
+        Tecla(f, Qt::Key_Escape);
+    });
+    janela->Cidade1->trigger();
+    EXPECT_FALSE(roteiro.pendente());
+}
+
+// A lookup lists "name - UF" in order of name and state; its search button
+// fills it with the city chosen in the search form.
+TEST_F(CidadePesquisaPg, LookupDeCidade) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    TDBLookupComboBoxC lookup;
+    cFuncoesModuloCidade::Lista(&lookup);
+    QStringList itens;
+    for (int i = 0; i < lookup.count(); ++i) itens << lookup.itemText(i);
+    EXPECT_EQ(itens, (QStringList{"CASCAVEL - PR", "LONDRINA - PR", "MARINGA - PR", "Santa Rita D'Oeste - SP",
+                                  "São José - SC", "São Paulo - SP"}));
+    roteiro.espera("FPesquisaCidade", [&](QDialog* f) {
+        TFPesquisaPadrao* p = pesquisa(f);
+        grade(f)->Ordenar("nomecidade");
+        digita(p->edtPesquisaSimples, "londr");
+        EXPECT_EQ(linhas(f), 1);
+        Tecla(f, Qt::Key_Return);  // to the grid
+        Tecla(f, Qt::Key_Return);  // Confirmar
+    });
+    cFuncoesModuloCidade::Pesquisa(&lookup);
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(lookup.KeyValue().ParaInt32(), 2);
+    EXPECT_EQ(lookup.currentText(), "LONDRINA - PR");
+}
+
+// The name of a city is unique within its state only.
+TEST_F(CidadePesquisaPg, NomeUnicoPorEstado) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    auto novaCidade = [&](const QString& nome, const QString& uf, const QString& ibge, const QStringList& esperado) {
+        roteiro.espera("FCadastroCidade", [=, &dialogos](QDialog* f) {
+            digita(Filho<TDBEditC>(f, "DBEditC2"), nome);
+            escolhe(Filho<TDBComboBoxC>(f, "dbcUF"), uf);
+            digita(Filho<TDBEditC>(f, "DBEditC4"), ibge);
+            dialogos.limpa();
+            Tecla(f, Qt::Key_F9);
+            EXPECT_EQ(dialogos.textos(), esperado) << nome.toStdString();
+            if (f->isVisible()) Tecla(f, Qt::Key_F10);
+        });
+    };
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        Tecla(lista, Qt::Key_F1);
+        Tecla(lista, Qt::Key_F1);
+        Tecla(lista, Qt::Key_F9);
+    });
+    novaCidade("CASCAVEL", "CE", "2303501", {"Operação realizada com sucesso!"});
+    novaCidade("cascavel", "PR", "1234567", {"Cidade cascavel já Informado no Código 3"});
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select string_agg(uf, ',' order by uf) from cidade where upper(nomecidade) = 'CASCAVEL'"), "CE,PR");
+}
+
+}  // namespace
