@@ -232,4 +232,43 @@ TEST_F(EmitentePg, RegimeTributarioNovoDuplicadoECancelar) {
     EXPECT_EQ(sql("select count(*) from regimetributario"), "3");
 }
 
+// The regime search from the issuing-company form: Novo there creates a
+// regime, which the search then positions on; Confirmar fills the lookup.
+// Alterar from an empty search says there is nothing to change.
+TEST_F(EmitentePg, PesquisaDeRegimePreencheOLookup) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FEmitente", [&](QDialog* f) {
+        QTest::mouseClick(Filho<QPushButton>(f, "btnPesquisaRegimeTributario"), Qt::LeftButton);
+        EXPECT_EQ(Filho<TDBLookupComboBoxC>(f, "DBLRegimeTributario")->currentText(), "MEI");
+        EXPECT_EQ(DMConexao->TabEmitente->FieldByName("codregime").AsInteger(), 3);
+        QTest::mouseClick(Filho<QPushButton>(f, "btnPesquisaRegimeTributario"), Qt::LeftButton);
+        QTest::mouseClick(Filho<QPushButton>(f, "BtnCancelar"), Qt::LeftButton);
+    });
+    roteiro.espera("FPesquisaRegime_Tributario", [&](QDialog* f) {
+        EXPECT_EQ(f->windowTitle(), "Pesquisa Regime_Tributário");
+        Tecla(f, Qt::Key_F1);
+        EXPECT_EQ(DMRegime_Tributario->QPesquisaRegime_Tributario->FieldByName("nomeregime").AsString(), "MEI");
+        Tecla(f, Qt::Key_F9);
+    });
+    roteiro.espera("FCadastroRegime_Tributario", [&](QDialog* f) {
+        auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+        nome->setFocus();
+        QTest::keyClicks(nome, "MEI");
+        Tecla(f, Qt::Key_F9);
+    });
+    roteiro.espera("FPesquisaRegime_Tributario", [&](QDialog* f) {
+        DMRegime_Tributario->QPesquisaRegime_Tributario->SetFilter("nomeregime = 'NENHUM'");
+        DMRegime_Tributario->QPesquisaRegime_Tributario->SetFiltered(true);
+        dialogos.limpa();
+        QTest::mouseClick(Filho<QPushButton>(f, "BtnAlterar"), Qt::LeftButton);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Não Existe Informação A Ser Alterada!"});
+        DMRegime_Tributario->QPesquisaRegime_Tributario->SetFiltered(false);
+        f->reject();
+    });
+    ChamaEmitente();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select nomeregime from regimetributario where codregime = 3"), "MEI");
+}
+
 }  // namespace

@@ -205,10 +205,6 @@ TFEmitente::TFEmitente(QWidget* parent) : QDialog(parent) {
     btnPesquisaRegimeTributario = botao(PainelSuperior, "btnPesquisaRegimeTributario", QStringLiteral("..."), nullptr);
     btnPesquisaRegimeTributario->setMinimumHeight(0);
     btnPesquisaRegimeTributario->setFixedWidth(28);
-    // The search forms of the city and tax-regime modules are not part of
-    // this program yet; the lookups choose from their lists.
-    btnPesquisaCidade->setEnabled(false);
-    btnPesquisaRegimeTributario->setEnabled(false);
 
     // Layout: caption above each control, two or three to a row.
     auto coloca = [&](QWidget* controle, QLabel* l, int linha, int coluna, int vao = 1) {
@@ -304,9 +300,9 @@ void TFEmitente::FormShow() {
     Edits[0]->setFocus();
 }
 
-void TFEmitente::btnPesquisaCidadeClick() {}
+void TFEmitente::btnPesquisaCidadeClick() { cFuncoesModuloCidade::Pesquisa(DBLCidade); }
 
-void TFEmitente::btnPesquisaRegimeTributarioClick() {}
+void TFEmitente::btnPesquisaRegimeTributarioClick() { cFuncoesModuloRegime_Tributario::Pesquisa(DBLRegimeTributario); }
 
 void TFEmitente::BtnConfirmarClick() {
     try {

@@ -4,6 +4,7 @@
 #include "formularios/funcoesformulariospadrao.h"
 #include "modulos/regimetributario/UCadastroRegime_Tributario.h"
 #include "modulos/regimetributario/dbDMRegime_Tributario.h"
+#include "modulos/regimetributario/uPesquisaRegime_Tributario.h"
 #include "plataforma/excecao.h"
 #include "plataforma/formulariomodal.h"
 #include "utilitarios/funcoesuteis.h"
@@ -80,6 +81,30 @@ void ChamaCadastro(TFonteDados* lista) {
         ExecutaModal(FCadastroRegime_Tributario);
     } catch (const std::exception& e) {
         registra(QStringLiteral("ChamaCadastro"), e);
+    }
+}
+
+void Pesquisa(TDBLookupComboBoxC* controle) {
+    try {
+        CriarDM();
+        struct Libera {
+            ~Libera() {
+                delete FPesquisaRegime_Tributario;
+                FPesquisaRegime_Tributario = nullptr;
+                LiberaMemoria();
+            }
+        } libera;
+        if (!controle->DataField().isEmpty() && controle->DataSource() && controle->DataSource()->DataSet()) {
+            TCampo* campo = controle->DataSource()->DataSet()->FindField(controle->DataField());
+            if (campo && campo->ReadOnly()) return;
+        }
+        if (!FPesquisaRegime_Tributario) FPesquisaRegime_Tributario = new TFPesquisaRegime_Tributario;
+        FPesquisaRegime_Tributario->CampoCodigo = kChave;
+        FPesquisaRegime_Tributario->Modulo = kModulo;
+        ExecutaModal(FPesquisaRegime_Tributario);
+        PesquisaPadrao(FPesquisaRegime_Tributario->codigo, controle);
+    } catch (const std::exception& e) {
+        registra(QStringLiteral("Pesquisa"), e);
     }
 }
 

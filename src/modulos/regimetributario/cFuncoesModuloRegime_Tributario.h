@@ -23,6 +23,9 @@ void Novo(TFonteDados* lista);
 void Alterar(TFonteDados* lista);
 // Shows the edit form for the row prepared in TabRegime_Tributario.
 void ChamaCadastro(TFonteDados* lista);
+// The search form; the chosen regime fills the lookup control (nothing is
+// shown while the control's bound field is read-only).
+void Pesquisa(TDBLookupComboBoxC* controle);
 // Binds a lookup control to the regimes, in name order; the control is
 // enabled only while its bound field is writable.
 void Lista(TDBLookupComboBoxC* controle);
