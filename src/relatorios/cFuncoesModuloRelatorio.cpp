@@ -190,6 +190,24 @@ void ChamaListaRelatorio(const QString& modulo, TDBGridC* grade) {
     });
 }
 
+void PesquisaRelatorio(TFonteDados* lista, const QString& modulo, TDBGridC* grade) {
+    guarda("relatorio", "PesquisaRelatorio", [&] {
+        CriarDMRelatorio();
+        int codigo = 0;
+        rodaModal(FPesquisaRelatorio, [&](TFPesquisaRelatorio* f) {
+            f->ListaChamada = lista;
+            f->CampoCodigo = QStringLiteral("codrelatorio");
+            f->Modulo = kModulo;
+            f->ModuloRelatorio = modulo;
+            f->DGListaModulo = grade;
+            f->Parametros[0] = TParametroC{QStringLiteral("modulo"), modulo};
+            // Read once the form has closed (the form is freed right after).
+            QObject::connect(f, &QDialog::finished, f, [f, &codigo] { codigo = f->codigo; });
+        });
+        PesquisaPadrao(QStringLiteral("codrelatorio"), codigo, lista);
+    });
+}
+
 void ChamaCadastroRelatorio(TFonteDados* lista, TDBGridC* grade) {
     guarda("relatorio", "ChamaCadastroRelatorio", [&] {
         CriarDMRelatorio();

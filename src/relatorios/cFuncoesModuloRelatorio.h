@@ -15,6 +15,8 @@ namespace CFuncoesModuloRelatorio {
 // The report list of a module (F7 of any list); `grade` is the module list's
 // grid, whose columns a new report copies and whose dataset reports print.
 void ChamaListaRelatorio(const QString& modulo, TDBGridC* grade);
+// The report search of the module; the report list follows the chosen one.
+void PesquisaRelatorio(TFonteDados* lista, const QString& modulo, TDBGridC* grade);
 void ChamaCadastroRelatorio(TFonteDados* lista, TDBGridC* grade);
 // A new report of the module: its row in memory (code from the sequence),
 // its columns written at once from the module grid, then the designer.

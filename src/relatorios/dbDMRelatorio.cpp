@@ -65,6 +65,17 @@ TDMRelatorio::TDMRelatorio(QObject* owner) : QObject(owner) {
     ocultos(QListaRelatorio, {"modulo", "numerorelatorio", "arquivorelatorio", "datarelatorio", "zebrado"});
     DSListaRelatorio = fonte(this, "DSListaRelatorio", QListaRelatorio);
 
+    QPesquisaRelatorio = consulta(this, "QPesquisaRelatorio",
+                                  "select codrelatorio, nomerelatorio, modulo, orientacao, numerorelatorio, "
+                                  "arquivorelatorio, cast(to_char(datarelatorio, 'DD/MM/YYYY') as varchar(10)) as "
+                                  "datarelatorio from relatorio where modulo = :modulo");
+    editavel(QPesquisaRelatorio, "relatorio", "codrelatorio", true);
+    QPesquisaRelatorio->SetFilterOptions(foCaseInsensitive);
+    rotulo(QPesquisaRelatorio, "codrelatorio", "Código", 10);
+    rotulo(QPesquisaRelatorio, "nomerelatorio", "Nome Relatório", 50);
+    rotulo(QPesquisaRelatorio, "orientacao", "Orientação", 25);
+    ocultos(QPesquisaRelatorio, {"modulo", "numerorelatorio", "arquivorelatorio", "datarelatorio"});
+
     TabRelatorio = consulta(this, "TabRelatorio",
                             "select codrelatorio, nomerelatorio, modulo, orientacao, numerorelatorio, "
                             "arquivorelatorio, datarelatorio, tamanhofonte, zebrado from relatorio "

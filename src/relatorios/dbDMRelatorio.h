@@ -19,6 +19,8 @@ public:
     // "Orientação" shown.
     TConsulta* QListaRelatorio;
     TFonteDados* DSListaRelatorio;
+    // The report search of a module (as QListaRelatorio without zebrado).
+    TConsulta* QPesquisaRelatorio;
     // The report being edited (parameter codrelatorio; cached).
     TConsulta* TabRelatorio;
     // Its columns by posicao; every post is written at once.

@@ -8,6 +8,24 @@
 #include <QPushButton>
 
 TFListaRelatorio* FListaRelatorio = nullptr;
+TFPesquisaRelatorio* FPesquisaRelatorio = nullptr;
+
+namespace {
+// Prints a report over the module list's rows.
+void imprime(int codigo, TDBGridC* grade) {
+    TConsulta* dados = grade ? grade->DataSet() : nullptr;
+    if (!dados) {
+        TConsulta semDados;
+        ImprimeRelatorio(0, semDados);
+        return;
+    }
+    ImprimeRelatorio(codigo, *dados);
+}
+
+int codigoAtual(TConsulta* ds) {
+    return ds && !ds->IsEmpty() ? ds->FieldByName(QStringLiteral("codrelatorio")).AsInteger() : 0;
+}
+}  // namespace
 
 TFListaRelatorio::TFListaRelatorio(QWidget* parent) : TFListaPadrao(parent) {
     setObjectName(QStringLiteral("FListaRelatorio"));
@@ -16,8 +34,6 @@ TFListaRelatorio::TFListaRelatorio(QWidget* parent) : TFListaPadrao(parent) {
     BtnHistorico->hide();
     BtnRelatorio->setEnabled(true);
     EditarLayoutdaGrida1->setText(QStringLiteral("Colunas"));
-    // The report search form comes with the program's search forms.
-    BtnPesquisa->setEnabled(false);
 }
 
 void TFListaRelatorio::FormShow() {
@@ -40,16 +56,30 @@ void TFListaRelatorio::BtnApagarClick() {
     CFuncoesModuloRelatorio::RelatorioExcluir(FonteLista());
 }
 
-void TFListaRelatorio::BtnPesquisaClick() { TFListaPadrao::BtnPesquisaClick(); }
-
-void TFListaRelatorio::BtnRelatorioClick() {
-    TConsulta* ds = DataSetLista();
-    const int codigo = ds && !ds->IsEmpty() ? ds->FieldByName(QStringLiteral("codrelatorio")).AsInteger() : 0;
-    TConsulta* dados = DGListaModulo ? DGListaModulo->DataSet() : nullptr;
-    if (!dados) {
-        TConsulta semDados;
-        ImprimeRelatorio(0, semDados);
-        return;
-    }
-    ImprimeRelatorio(codigo, *dados);
+void TFListaRelatorio::BtnPesquisaClick() {
+    TFListaPadrao::BtnPesquisaClick();
+    CFuncoesModuloRelatorio::PesquisaRelatorio(FonteLista(), ModuloRelatorio, DGListaModulo);
 }
+
+void TFListaRelatorio::BtnRelatorioClick() { imprime(codigoAtual(DataSetLista()), DGListaModulo); }
+
+TFPesquisaRelatorio::TFPesquisaRelatorio(QWidget* parent) : TFPesquisaPadrao(parent) {
+    setObjectName(QStringLiteral("FPesquisaRelatorio"));
+    setWindowTitle(QStringLiteral("Pesquisa Relatório"));
+    DSPesquisa->SetDataSet(DMRelatorio->QPesquisaRelatorio);
+    CampoCodigo = QStringLiteral("codrelatorio");
+    Modulo = QStringLiteral("Relatório");
+    resize(911, 443);
+}
+
+void TFPesquisaRelatorio::BtnNovoClick() {
+    TFPesquisaPadrao::BtnNovoClick();
+    CFuncoesModuloRelatorio::RelatorioNovo(DSPesquisa, ModuloRelatorio, DGListaModulo);
+}
+
+void TFPesquisaRelatorio::BtnAlterarClick() {
+    TFPesquisaPadrao::BtnAlterarClick();
+    CFuncoesModuloRelatorio::RelatorioAlterar(DSPesquisa, DGListaModulo);
+}
+
+void TFPesquisaRelatorio::BtnImprimirClick() { imprime(codigoAtual(DataSetPesquisa()), DGListaModulo); }

@@ -3,6 +3,7 @@
 // Novo, Alterar and Excluir create, edit and delete them; "Relatório" (F7)
 // prints the selected one over the module list's rows.
 #include "formularios/listapadrao.h"
+#include "formularios/pesquisapadrao.h"
 
 #include <QPointer>
 
@@ -23,4 +24,20 @@ public:
     void BtnRelatorioClick() override;
 };
 
+// TFPesquisaRelatorio ("Pesquisa Relatório"): the report search of a module;
+// Novo and Alterar open the designer, Imprimir prints the chosen report.
+class TFPesquisaRelatorio : public TFPesquisaPadrao {
+    Q_OBJECT
+public:
+    explicit TFPesquisaRelatorio(QWidget* parent = nullptr);
+
+    QString ModuloRelatorio;
+    QPointer<TDBGridC> DGListaModulo;
+
+    void BtnNovoClick() override;
+    void BtnAlterarClick() override;
+    void BtnImprimirClick() override;
+};
+
 extern TFListaRelatorio* FListaRelatorio;
+extern TFPesquisaRelatorio* FPesquisaRelatorio;

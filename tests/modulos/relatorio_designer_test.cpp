@@ -194,14 +194,22 @@ TEST_F(RelatorioDesignerPg, FornecidoEExclusao) {
         Tecla(lista, Qt::Key_F2);
         Tecla(lista, Qt::Key_F3);
         EXPECT_EQ(dialogos.textos(), (QStringList{vendrel, vendrel}));
-        ASSERT_TRUE(DMRelatorio->QListaRelatorio->Locate("codrelatorio", Variant(qint32(8))));
+        Tecla(lista, Qt::Key_F4);  // the search chooses report 8
+        EXPECT_EQ(DMRelatorio->QListaRelatorio->FieldByName("codrelatorio").AsInteger(), 8);
         dialogos.limpa();
         Tecla(lista, Qt::Key_F3);
         EXPECT_EQ(dialogos.textos(), QStringList{"Deseja Excluir O Registro Selecionado?"});
         EXPECT_EQ(grade(lista)->Modelo()->rowCount(), 1);
         Tecla(lista, Qt::Key_F9);
     });
+    roteiro.espera("FPesquisaRelatorio", [&](QDialog* f) {
+        EXPECT_EQ(f->windowTitle(), "Pesquisa Relatório");
+        EXPECT_EQ(DMRelatorio->QPesquisaRelatorio->RecordCount(), 2);  // this module's reports only
+        ASSERT_TRUE(DMRelatorio->QPesquisaRelatorio->Locate("codrelatorio", Variant(qint32(8))));
+        Tecla(f, Qt::Key_F9);
+    });
     cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
     EXPECT_EQ(sql("select (select count(*) from relatorio where codrelatorio = 8) + (select count(*) from "
                   "relatoriocampo where codrelatorio = 8) + (select count(*) from relatoriofiltro where codrelatorio "
                   "= 8) + (select count(*) from relatorioordenacao where codrelatorio = 8)"),
