@@ -107,13 +107,14 @@ void move(TFonteDados* lista, const char* tabela, const char* chave, int sentido
     TConexao* con = conexao();
     con->StartTransaction();
     try {
-        con->Execute(QStringLiteral("update %1 set posicao = posicao - (:sentido) where codrelatorio = :codrelatorio "
-                                    "and posicao = :posicao + (:sentido)")
+        con->Execute(QStringLiteral("update %1 set posicao = posicao - cast(:sentido as integer) "
+                                    "where codrelatorio = :codrelatorio and posicao = :alvo")
                          .arg(t),
                      {{QStringLiteral("sentido"), inteiro(sentido)},
                       {QStringLiteral("codrelatorio"), inteiro(relatorio)},
-                      {QStringLiteral("posicao"), inteiro(posicao)}});
-        con->Execute(QStringLiteral("update %1 set posicao = posicao + (:sentido) where %2 = :codigo").arg(t, k),
+                      {QStringLiteral("alvo"), inteiro(posicao + sentido)}});
+        con->Execute(QStringLiteral("update %1 set posicao = posicao + cast(:sentido as integer) where %2 = :codigo")
+                         .arg(t, k),
                      {{QStringLiteral("sentido"), inteiro(sentido)}, {QStringLiteral("codigo"), inteiro(codigo)}});
         con->Commit();
     } catch (...) {

@@ -16,6 +16,7 @@
 #include "relatorios/cFuncoesModuloRelatorio.h"
 #include "relatorios/dbDMRelatorio.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -218,6 +219,95 @@ TEST_F(RelatorioDesignerPg, FornecidoEExclusao) {
     EXPECT_EQ(sql("select tipoalteracao || '|' || codregistro from historicoregistro where tabelabanco = "
                   "'relatorio'"),
               "Exclusão|8");
+}
+
+// The designer on an existing report: "Totalizar" and " Formatação " only for
+// decimal and calculated columns; "Alterar" only for calculated ones; moving
+// up the first column does nothing and next to a gap changes the moved
+// column alone; an existing filter opens on its kind's page with its default
+// and keeps it; "Excluír Não Marcados" and "Restaurar Campos" replace the
+// columns and keep the filters.
+TEST_F(RelatorioDesignerPg, ColunasFiltroExistenteERestauracao) {
+    banco->executa(
+        "insert into relatorio (codrelatorio, nomerelatorio, modulo) values (3, 'TRES', 'Cidade');"
+        "insert into relatoriocampo (codrelatorio, campo, caption, posicao, visivel, tipocampo) values"
+        " (3, 'codcidade', 'Código', 0, true, 'TIntegerField'), (3, 'nomecidade', 'Cidade', 1, true, 'TStringField'),"
+        " (3, 'codigomunicipio', 'Código IBGE', 3, true, 'TFloatField'), (3, '', 'Calc', 4, false, 'Calculado');"
+        "insert into relatoriofiltro (codrelatorio, filtro, campo, caption, valorpadrao, tipocampo) values"
+        " (3, 'Maior', 'codcidade', 'Código', '5', 'TIntegerField');");
+    GravadorDialogos dialogos;
+    dialogos.respondeSempre([](const PedidoDialogo&) { return true; });
+    RoteiroModal roteiro;
+    int colunasGrade = 0;
+    roteiro.espera("FListaCidade", [&](QDialog* cidades) {
+        colunasGrade = grade(cidades)->Columns()->Count();
+        Tecla(cidades, Qt::Key_F7);
+        Tecla(cidades, Qt::Key_F9);
+    });
+    roteiro.espera("FListaRelatorio", [&](QDialog* lista) {
+        ASSERT_TRUE(DMRelatorio->QListaRelatorio->Locate("codrelatorio", Variant(qint32(3))));
+        Tecla(lista, Qt::Key_F2);
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
+        TConsulta* campos = DMRelatorio->TabCampo;
+        auto* totalizar = Filho<TDBCheckBox>(f, "DBCheckTotalizar");
+        auto* formatacao = Filho<TDBRadioGroup>(f, "rgFormatacao");
+        struct {
+            int linha;
+            bool habilitado;
+        } const regras[] = {{1, false}, {2, false}, {3, true}, {4, true}};
+        for (const auto& r : regras) {
+            campos->SetRecNo(r.linha);
+            EXPECT_EQ(totalizar->isEnabled(), r.habilitado) << r.linha;
+            EXPECT_EQ(formatacao->isEnabled(), r.habilitado) << r.linha;
+        }
+        campos->First();
+        dialogos.limpa();
+        clica(f, "BtnAlterarCampo");
+        EXPECT_EQ(dialogos.textos(), QStringList{"Apenas Campo Calculado Pode Ser Alterado!"});
+        clica(f, "BtnSobeCampo");
+        EXPECT_EQ(sql("select string_agg(caption || '=' || posicao, ',' order by codrelatoriocampo) from "
+                      "relatoriocampo where codrelatorio = 3"),
+                  "Código=0,Cidade=1,Código IBGE=3,Calc=4");
+        ASSERT_TRUE(campos->Locate("caption", Variant(QStringLiteral("Código IBGE"))));
+        dialogos.limpa();
+        clica(f, "BtnSobeCampo");
+        EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+        EXPECT_EQ(sql("select string_agg(caption || '=' || posicao, ',' order by codrelatoriocampo) from "
+                      "relatoriocampo where codrelatorio = 3"),
+                  "Código=0,Cidade=1,Código IBGE=2,Calc=4");
+        EXPECT_EQ(campos->FieldByName("caption").AsString(), "Código IBGE");
+        clica(f, "BtnSobeCampo");  // swaps with its neighbour
+        campos->Last();
+        clica(f, "BtnDesceCampo");  // the last one stays
+        EXPECT_EQ(sql("select string_agg(caption || '=' || posicao, ',' order by codrelatoriocampo) from "
+                      "relatoriocampo where codrelatorio = 3"),
+                  "Código=0,Cidade=2,Código IBGE=1,Calc=4");
+
+        Filho<QTabWidget>(f, "PageControl1")->setCurrentIndex(1);
+        clica(f, "BtnAlterarFiltro");
+        EXPECT_EQ(sql("select valorpadrao || '|' || filtro from relatoriofiltro where codrelatorio = 3"), "5|Maior");
+
+        Filho<QAction>(f, "ExcluirNaoMarcados1")->trigger();
+        EXPECT_EQ(sql("select count(*) from relatoriocampo where codrelatorio = 3 and tipocampo = 'Calculado'"), "0");
+        dialogos.limpa();
+        Filho<QAction>(f, "RestaurarCampos1")->trigger();
+        EXPECT_EQ(dialogos.textos(), QStringList{"Deseja Carregar Novamente os Campos Para Este Relatório"});
+        EXPECT_EQ(sql("select count(*) from relatoriocampo where codrelatorio = 3"), QString::number(colunasGrade));
+        EXPECT_EQ(campos->RecordCount(), colunasGrade);
+        EXPECT_EQ(sql("select count(*) from relatoriofiltro where codrelatorio = 3"), "1");
+        Tecla(f, Qt::Key_F10);
+    });
+    roteiro.espera("FCadastroFiltro", [&](QDialog* f) {
+        EXPECT_EQ(Filho<QStackedWidget>(f, "PaginasFiltro")->currentWidget()->objectName(), "TabNumero");
+        EXPECT_EQ(linha(f, "EdtNumero")->text(), "5");
+        EXPECT_EQ(Filho<TDBComboBoxC>(f, "DBComboNumero")->currentText(), "Maior");
+        Tecla(f, Qt::Key_F9);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select nomerelatorio from relatorio where codrelatorio = 3"), "TRES");
 }
 
 }  // namespace
