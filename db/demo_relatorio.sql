@@ -2,7 +2,9 @@
 -- report with its columns (one calculated, one total), a filter with a
 -- default value and a sort column.
 
-INSERT INTO cidade (nomecidade, uf, codigomunicipio) VALUES
+-- Only cities the demo does not have yet (by IBGE code).
+INSERT INTO cidade (nomecidade, uf, codigomunicipio)
+SELECT n.nomecidade, n.uf, n.codigomunicipio FROM (VALUES
   ('SAO PAULO', 'SP', 3550308), ('RIO DE JANEIRO', 'RJ', 3304557), ('BELO HORIZONTE', 'MG', 3106200),
   ('CURITIBA', 'PR', 4106902), ('PORTO ALEGRE', 'RS', 4314902), ('SALVADOR', 'BA', 2927408),
   ('FORTALEZA', 'CE', 2304400), ('RECIFE', 'PE', 2611606), ('MANAUS', 'AM', 1302603),
@@ -12,7 +14,9 @@ INSERT INTO cidade (nomecidade, uf, codigomunicipio) VALUES
   ('TERESINA', 'PI', 2211001), ('SAO LUIS', 'MA', 2111300), ('CUIABA', 'MT', 5103403),
   ('CAMPO GRANDE', 'MS', 5002704), ('PALMAS', 'TO', 1721000), ('PORTO VELHO', 'RO', 1100205),
   ('RIO BRANCO', 'AC', 1200401), ('MACAPA', 'AP', 1600303), ('BOA VISTA', 'RR', 1400100),
-  ('LONDRINA', 'PR', 4113700), ('JUIZ DE FORA', 'MG', 3136702), ('CAMPINAS', 'SP', 3509502);
+  ('LONDRINA', 'PR', 4113700), ('JUIZ DE FORA', 'MG', 3136702), ('CAMPINAS', 'SP', 3509502)
+) AS n (nomecidade, uf, codigomunicipio)
+WHERE NOT EXISTS (SELECT 1 FROM cidade c WHERE c.codigomunicipio = n.codigomunicipio);
 INSERT INTO cidade (nomecidade, uf, codigomunicipio)
 SELECT 'MUNICIPIO DEMONSTRACAO ' || lpad(g::text, 2, '0'), 'PR', 4100000 + g FROM generate_series(1, 50) g;
 

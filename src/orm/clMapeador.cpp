@@ -227,33 +227,30 @@ const TMapeador& TMapeador::JoinTables(QString& aJoinTables) const {
 }
 
 const TMapeador& TMapeador::AddWhere(const TCamposValor& aCampos, TTipoAddWhere aTipo, QString& aWhare) const {
-    const QString sep = aTipo == tAddAnd ? QStringLiteral(" and ") : QStringLiteral(" or ");
-    bool algum = false;
-    for (const auto& c : aCampos) {
-        const TMetaPropriedade* p = meta_->Busca(c.Nome);
-        if (!p || !p->Mapeado) continue;
-        Coluna(*p, *meta_);
-        if (algum) aWhare += sep;
-        aWhare += c.GetWhere(pg_, p->Info, true);
-        algum = true;
-    }
-    aWhare = QLatin1Char('(') + aWhare + QLatin1Char(')');
-    return *this;
+    return juntaCondicoes(aCampos, aTipo, aWhare,
+                          [&](const TCampoValor& c, const TInfoCampo& i) { return c.GetWhere(pg_, i, true); });
 }
 
 const TMapeador& TMapeador::AddWhereVinculado(const TCamposValor& aCampos, TTipoAddWhere aTipo,
                                               QString& aVinculado, TValoresVinculados& valores) const {
+    return juntaCondicoes(aCampos, aTipo, aVinculado, [&](const TCampoValor& c, const TInfoCampo& i) {
+        return c.GetWhereVinculado(pg_, i, true, valores);
+    });
+}
+
+const TMapeador& TMapeador::juntaCondicoes(const TCamposValor& aCampos, TTipoAddWhere aTipo, QString& aTexto,
+                                           const std::function<QString(const TCampoValor&, const TInfoCampo&)>& condicao) const {
     const QString sep = aTipo == tAddAnd ? QStringLiteral(" and ") : QStringLiteral(" or ");
     bool algum = false;
     for (const auto& c : aCampos) {
         const TMetaPropriedade* p = meta_->Busca(c.Nome);
         if (!p || !p->Mapeado) continue;
         Coluna(*p, *meta_);
-        if (algum) aVinculado += sep;
-        aVinculado += c.GetWhereVinculado(pg_, p->Info, true, valores);
+        if (algum) aTexto += sep;
+        aTexto += condicao(c, p->Info);
         algum = true;
     }
-    aVinculado = QLatin1Char('(') + aVinculado + QLatin1Char(')');
+    aTexto = QLatin1Char('(') + aTexto + QLatin1Char(')');
     return *this;
 }
 

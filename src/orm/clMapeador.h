@@ -18,6 +18,7 @@
 #include "orm/clRTTIHelper.h"
 
 #include <QHash>
+#include <functional>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -144,6 +145,9 @@ public:
     void SetValorPropriedade(const TMetaPropriedade& p, const TCampo& f, TclEntidade& e) const;
 
 private:
+    // The conditions of the mapped descriptors joined by and/or, in parentheses.
+    const TMapeador& juntaCondicoes(const TCamposValor& aCampos, TTipoAddWhere aTipo, QString& aTexto,
+                                    const std::function<QString(const TCampoValor&, const TInfoCampo&)>& condicao) const;
     const TMetaEntidade* meta_;
     bool pg_;
 };
