@@ -3,7 +3,12 @@
 //   paint of its grid, against raw libpq reading the same rows into plain
 //   structs;
 // - a title-click sort of the name column, against std::sort of the same
-//   rows over sort keys of the same collator (keys made in both).
+//   rows over sort keys of the same collator (keys made in both);
+// - a keystroke in the search form's live filter, from the key to the
+//   repaint of the grid, against a plain loop over the same names with the
+//   same case folding;
+// - one page of the paging component (count and page), against raw libpq
+//   running the same two statements.
 // Prints the times and the ratios (goal: 2 or less); never fails on a slow
 // result.
 //
@@ -16,12 +21,15 @@
 #include "modulos/cidade/cFuncoesModuloCidade.h"
 #include "modulos/cidade/dbDMCidade.h"
 #include "modulos/cidade/uListaCidade.h"
+#include "modulos/cidade/uPesquisaCidade.h"
+#include "componentes/paginacao.h"
 #include "plataforma/linhasconsulta.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QLineEdit>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -212,6 +220,96 @@ int main(int argc, char** argv) {
     std::printf("  razão título / std::sort  %8.2f  (meta <= 2)\n", mTitulo / mStd);
     form->close();
     delete form;
+
+    // ---- live filter keystroke in the search form ----
+    {
+        auto* pesquisa = new TFPesquisaCidade;
+        pesquisa->show();
+        app.processEvents();
+        pesquisa->DGLista->Ordenar("nomecidade");
+        QStringList nomes;
+        nomes.reserve(static_cast<int>(planas.size()));
+        for (const CidadePlana& c : planas) nomes << QString::fromStdString(c.nomecidade);
+        const QStringList textos{"água 1", "são a", "zé 0", "vila f"};
+        std::vector<double> tLaco, tFiltro;
+        int achados = 0;
+        for (int i = 0; i < repeticoes + 1; ++i) {
+            const QString texto = textos[i % textos.size()];
+            QElapsedTimer t;
+            t.start();
+            int n = 0;
+            for (const QString& nome : nomes) n += nome.contains(texto, Qt::CaseInsensitive) ? 1 : 0;
+            if (i > 0) tLaco.push_back(ms(t));
+            PrimeiraPintura pintura;
+            pesquisa->DGLista->viewport()->installEventFilter(&pintura);
+            t.start();
+            pesquisa->edtPesquisaSimples->setText(texto);
+            while (!pintura.pintou) app.processEvents(QEventLoop::AllEvents, 5);
+            if (i > 0) tFiltro.push_back(ms(t));
+            pesquisa->DGLista->viewport()->removeEventFilter(&pintura);
+            if (pesquisa->DGLista->Modelo()->rowCount() != n) {
+                std::fprintf(stderr, "filtro: %d linhas, laço: %d\n", pesquisa->DGLista->Modelo()->rowCount(), n);
+                return 1;
+            }
+            achados = n;
+        }
+        const double mLaco = Quantil(tLaco, 0.5), mFiltro = Quantil(tFiltro, 0.5);
+        std::printf("\ntecla no filtro da pesquisa (filtro até a pintura; %d linhas no último), mediana de %d:\n",
+                    achados, repeticoes);
+        std::printf("  laço com mesma caixa .... %8.1f ms\n", mLaco);
+        std::printf("  filtro da pesquisa ...... %8.1f ms\n", mFiltro);
+        std::printf("  razão filtro / laço ..... %8.2f  (meta <= 2)\n", mFiltro / mLaco);
+        pesquisa->close();
+        delete pesquisa;
+    }
+
+    // ---- one page of the paging component ----
+    {
+        TConsulta pagina(con);
+        pagina.SetSQL(QString::fromLatin1(SelectCidade));
+        TPaginacao paginacao;
+        paginacao.SetQuery(&pagina);
+        paginacao.ItensPorPaginaDefault = 25;
+        paginacao.OrdenacaoPadrao = QStringLiteral("codcidade");
+        paginacao.AbrirLista();
+        std::vector<double> tPg, tComp;
+        for (int i = 0; i < repeticoes + 1; ++i) {
+            const int p = 1 + (i * 997) % (Cidades / 25);
+            const QByteArray offset = QByteArray::number((p - 1) * 25);
+            QElapsedTimer t;
+            t.start();
+            PGresult* c = PQexec(bruto, QByteArray("select count(*) as totalregistros from ( ") + SelectCidade + " ) as q1");
+            const int total = std::atoi(PQgetvalue(c, 0, 0));
+            PQclear(c);
+            PGresult* r = PQexec(bruto, QByteArray(SelectCidade) + " order by codcidade LIMIT 25 OFFSET " + offset);
+            std::vector<CidadePlana> pag(static_cast<size_t>(PQntuples(r)));
+            for (int l = 0; l < PQntuples(r); ++l) {
+                CidadePlana& m = pag[static_cast<size_t>(l)];
+                m.codcidade = std::atoi(PQgetvalue(r, l, 0));
+                m.nomecidade.assign(PQgetvalue(r, l, 1), static_cast<size_t>(PQgetlength(r, l, 1)));
+                m.uf.assign(PQgetvalue(r, l, 2), static_cast<size_t>(PQgetlength(r, l, 2)));
+                m.codigomunicipio = std::atoi(PQgetvalue(r, l, 3));
+                m.exterior = PQgetvalue(r, l, 4)[0] == 't';
+                m.regiao.assign(PQgetvalue(r, l, 5), static_cast<size_t>(PQgetlength(r, l, 5)));
+            }
+            PQclear(r);
+            if (i > 0) tPg.push_back(ms(t));
+            t.start();
+            paginacao.PaginaAtual = p;
+            paginacao.AbrirLista();
+            if (i > 0) tComp.push_back(ms(t));
+            if (total != Cidades || paginacao.TotalRegistros != Cidades || pagina.RecordCount() != 25) {
+                std::fprintf(stderr, "paginação: %d registros, página de %d\n", paginacao.TotalRegistros,
+                             pagina.RecordCount());
+                return 1;
+            }
+        }
+        const double mPg = Quantil(tPg, 0.5), mComp = Quantil(tComp, 0.5);
+        std::printf("\numa página da paginação (contagem e 25 linhas), mediana de %d:\n", repeticoes);
+        std::printf("  libpq, mesmos comandos .. %8.1f ms\n", mPg);
+        std::printf("  componente de paginação . %8.1f ms\n", mComp);
+        std::printf("  razão componente / libpq  %8.2f  (meta <= 2)\n", mComp / mPg);
+    }
 
     PQfinish(bruto);
     con->Disconnect();

@@ -2,12 +2,17 @@
 
 #include "UPrincipal.h"
 #include "componentes/dbgridc.h"
+#include "componentes/dblookupcomboboxc.h"
+#include "formularios/pesquisapadrao.h"
 #include "componentes/modeloconsulta.h"
 #include "dados/dbDMConexao.h"
 #include "relatorios/dbDMRelatorio.h"
 #include "plataforma/formulariomodal.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -32,8 +37,9 @@ void clica(QDialog* f, const char* botao) {
     if (auto* b = f->findChild<QPushButton*>(QString::fromLatin1(botao))) b->click();
 }
 
-// The city list, the city edit form, the city list's reports (the first
-// one opened in the designer) and then the issuing-company form.
+// The city list, the city edit form, the city search form with a filter
+// dialog, the city list's reports (the first one opened in the designer) and
+// then the issuing-company form.
 void conduz(TFPrincipal* janela, QDialog* form, const QString& pasta) {
     QPointer<QDialog> f(form);
     QPointer<TFPrincipal> principal(janela);
@@ -43,6 +49,7 @@ void conduz(TFPrincipal* janela, QDialog* form, const QString& pasta) {
         if (nome == QLatin1String("FListaCidade")) {
             f->grab().save(pasta + QStringLiteral("/cidade_lista.png"));
             alteraPrimeiro(f);
+            if (f) clica(f, "BtnPesquisa");
             if (f) clica(f, "BtnRelatorio");
             if (f) f->close();
             QTimer::singleShot(0, principal, [principal] {
@@ -65,6 +72,28 @@ void conduz(TFPrincipal* janela, QDialog* form, const QString& pasta) {
             InstalaCondutorModal({});
             QFile pronto(pasta + QStringLiteral("/pronto"));
             if (pronto.open(QIODevice::WriteOnly)) pronto.close();
+        } else if (auto* p = qobject_cast<TFPesquisaPadrao*>(f.data())) {
+            // The live search on the name, then a typed filter.
+            p->DGLista->Ordenar(QStringLiteral("nomecidade"));
+            p->edtPesquisaSimples->setText(QStringLiteral("an"));
+            p->grab().save(pasta + QStringLiteral("/cidade_pesquisa.png"));
+            p->edtPesquisaSimples->clear();
+            p->PcTipoPesquisa->setCurrentWidget(p->TabFiltro);
+            p->dblColunas->SetKeyValue(Variant(QStringLiteral("uf")));
+            p->btnAdicionarFiltro->click();
+            if (f) {
+                f->grab().save(pasta + QStringLiteral("/cidade_pesquisa_filtro.png"));
+                f->close();
+            }
+        } else if (f->objectName() == QLatin1String("FFiltroString")) {
+            auto* op = f->findChild<QComboBox*>(QStringLiteral("cbOperador"));
+            auto* valor = f->findChild<QLineEdit*>(QStringLiteral("edtcampo"));
+            if (op && valor) {
+                op->setCurrentIndex(op->findText(QStringLiteral("Igual")));
+                valor->setText(QStringLiteral("PR"));
+            }
+            f->grab().save(pasta + QStringLiteral("/filtro_texto.png"));
+            if (auto* confirmar = f->findChild<QPushButton*>(QStringLiteral("BtnConfirmar"))) confirmar->click();
         } else {
             f->reject();
         }

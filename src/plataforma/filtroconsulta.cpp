@@ -20,6 +20,11 @@ struct TFiltroConsulta::No {
     QString op;
     bool negado = false;
     QRegularExpression padrao;
+    // A pattern "%text%" without other wildcards: a plain search for `contem`
+    // (the search form's live filter builds only these).
+    bool soContem = false;
+    QString contem;
+    Qt::CaseSensitivity caixa = Qt::CaseSensitive;
 };
 
 namespace {
@@ -239,6 +244,17 @@ private:
             no->tipo = F::Tipo::Like;
             if (tk_.tipo != TokenFiltro::Texto) falha();
             no->padrao = padraoLike(tk_.texto, ignoraCaixa_);
+            {
+                const QString& t = tk_.texto;
+                const QString meio = t.size() >= 2 ? t.mid(1, t.size() - 2) : QString();
+                static const QRegularExpression coringa(QStringLiteral("[%*_]"));
+                if (t.size() > 2 && (t.front() == QLatin1Char('%') || t.front() == QLatin1Char('*')) &&
+                    (t.back() == QLatin1Char('%') || t.back() == QLatin1Char('*')) && !meio.contains(coringa)) {
+                    no->soContem = true;
+                    no->contem = meio;
+                    no->caixa = ignoraCaixa_ ? Qt::CaseInsensitive : Qt::CaseSensitive;
+                }
+            }
             avanca();
             return no;
         }
@@ -272,16 +288,53 @@ private:
 };
 
 }  // namespace
+namespace {
+
+bool arvoreSoContem(const TFiltroConsulta::No& n) {
+    using T = TFiltroConsulta::Tipo;
+    if (n.tipo == T::Like) return n.soContem && n.esq.campo >= 0 && !n.negado;
+    if (n.tipo != T::E && n.tipo != T::Ou) return false;
+    for (const auto& f : n.filhos)
+        if (!arvoreSoContem(*f)) return false;
+    return true;
+}
+
+bool avaliaContem(const TFiltroConsulta::No& n, const QVector<QVariant>& valores,
+                  const QVector<TColunaFiltro>& colunas) {
+    using T = TFiltroConsulta::Tipo;
+    switch (n.tipo) {
+        case T::Like: {
+            const QVariant& v = valores[n.esq.campo];
+            if (v.typeId() == QMetaType::QString)
+                return static_cast<const QString*>(v.constData())->contains(n.contem, n.caixa);
+            if (ConsultaInterno::ehNulo(v)) return false;
+            return TCampo::TextoDe(colunas[n.esq.campo].tipo, v).contains(n.contem, n.caixa);
+        }
+        case T::E:
+            for (const auto& f : n.filhos)
+                if (!avaliaContem(*f, valores, colunas)) return false;
+            return true;
+        default:
+            for (const auto& f : n.filhos)
+                if (avaliaContem(*f, valores, colunas)) return true;
+            return false;
+    }
+}
+
+}  // namespace
+
 TFiltroConsulta::TFiltroConsulta(const QString& expressao, const QVector<TColunaFiltro>& colunas, bool ignoraCaixa)
     : colunas_(colunas), ignoraCaixa_(ignoraCaixa) {
     ParserFiltro p(expressao, colunas_, ignoraCaixa_);
     raiz_ = p.analisa();
+    soContem_ = raiz_ && arvoreSoContem(*raiz_);
 }
 
 TFiltroConsulta::~TFiltroConsulta() = default;
 
 bool TFiltroConsulta::Avalia(const QVector<QVariant>& valores) const {
     if (!raiz_) return true;
+    if (soContem_) return avaliaContem(*raiz_, valores, colunas_);
     using F = TFiltroConsulta;
     const bool ic = ignoraCaixa_;
     auto valor = [&](const F::Operando& o) -> QVariant {
@@ -329,6 +382,12 @@ bool TFiltroConsulta::Avalia(const QVector<QVariant>& valores) const {
             case F::Tipo::Like: {
                 const QVariant v = valor(n.esq);
                 if (ehNulo(v)) return false;
+                if (n.soContem) {
+                    const bool achou = v.typeId() == QMetaType::QString
+                                           ? static_cast<const QString*>(v.constData())->contains(n.contem, n.caixa)
+                                           : TCampo::TextoDe(tipoDe(n.esq), v).contains(n.contem, n.caixa);
+                    return achou != n.negado;
+                }
                 return n.padrao.match(TCampo::TextoDe(tipoDe(n.esq), v)).hasMatch() != n.negado;
             }
             case F::Tipo::In: {

@@ -43,4 +43,7 @@ private:
     QVector<TColunaFiltro> colunas_;
     bool ignoraCaixa_ = false;
     std::unique_ptr<No> raiz_;
+    // The tree holds only "and", "or" and plain-contains likes over text
+    // (the search forms' live filters): evaluated by a lean path.
+    bool soContem_ = false;
 };
