@@ -15,6 +15,7 @@
 #include "modulos/cidadeteste.h"
 #include "relatorios/cFuncoesModuloRelatorio.h"
 #include "relatorios/dbDMRelatorio.h"
+#include "relatorios/visualizacao.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -308,6 +309,54 @@ TEST_F(RelatorioDesignerPg, ColunasFiltroExistenteERestauracao) {
     cFuncoesModuloCidade::ChamaLista();
     EXPECT_FALSE(roteiro.pendente());
     EXPECT_EQ(sql("select nomerelatorio from relatorio where codrelatorio = 3"), "TRES");
+}
+
+// F7 on the report list prints the chosen report over the city list's rows:
+// the filter prompt offers the stored default, the preview shows the title
+// as typed, landscape paper, only the rows the filter keeps, in the report's
+// sort order, with the calculated column.
+TEST_F(RelatorioDesignerPg, ImprimeDaListaDeRelatorios) {
+    banco->executa(
+        "insert into relatorio (codrelatorio, nomerelatorio, modulo, orientacao) values"
+        " (4, 'Cidades [x] <b>', 'Cidade', 'Paisagem');"
+        "insert into relatoriocampo (codrelatorio, campo, caption, posicao, visivel, largura, tipocampo, formula) "
+        "values (4, 'codcidade', 'Código', 0, true, 60, 'TIntegerField', ''),"
+        " (4, 'nomecidade', 'Cidade', 1, true, 200, 'TStringField', ''),"
+        " (4, '', 'Dobro', 2, true, 80, 'Calculado', ' \"Código\" * 2 ');"
+        "insert into relatoriofiltro (codrelatorio, filtro, campo, caption, valorpadrao, tipocampo) values"
+        " (4, 'Maior ou Igual', 'codcidade', 'Código', '2', 'TIntegerField');"
+        "insert into relatorioordenacao (codrelatorio, campo, caption, decrescente, posicao) values"
+        " (4, 'nomecidade', 'Cidade', true, 0);");
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* cidades) {
+        Tecla(cidades, Qt::Key_F7);
+        Tecla(cidades, Qt::Key_F9);
+    });
+    roteiro.espera("FListaRelatorio", [&](QDialog* lista) {
+        ASSERT_TRUE(DMRelatorio->QListaRelatorio->Locate("codrelatorio", Variant(qint32(4))));
+        Tecla(lista, Qt::Key_F7);
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FFiltroRelatorio", [&](QDialog* f) {
+        EXPECT_EQ(Filho<QLineEdit>(f, "EditFiltro1")->text(), "2");
+        QTest::mouseClick(botao(f, "BtnConfirmar"), Qt::LeftButton);
+    });
+    roteiro.espera("FVisualizaRelatorio", [&](QDialog* f) {
+        const TDocumentoRelatorio& d = static_cast<TFVisualizaRelatorio*>(f)->Documento();
+        EXPECT_EQ(d.orientacao, QPageLayout::Landscape);
+        ASSERT_EQ(d.paginas.size(), 1u);
+        EXPECT_TRUE(d.Textos(0, TBanda::Titulo).contains("Cidades [x] <b>")) << d.Textos(0).join("|").toStdString();
+        const QStringList dados = d.Textos(0, TBanda::Dados);
+        EXPECT_FALSE(dados.contains("MARINGA"));
+        ASSERT_TRUE(dados.contains("LONDRINA") && dados.contains("CASCAVEL")) << dados.join("|").toStdString();
+        EXPECT_LT(dados.indexOf("LONDRINA"), dados.indexOf("CASCAVEL"));
+        EXPECT_EQ(dados.at(dados.indexOf("LONDRINA") + 1), "4") << dados.join("|").toStdString();
+        f->reject();
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
 }
 
 }  // namespace
