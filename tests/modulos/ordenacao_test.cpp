@@ -72,6 +72,7 @@ TEST_F(OrdenacaoPg, OrdemCriadaMovidaAplicadaELembrada) {
         Tecla(l, Qt::Key_F1);
         Tecla(l, Qt::Key_F1);  // the same name again
         EXPECT_EQ(grade(l)->Modelo()->rowCount(), 1);
+        Tecla(l, Qt::Key_F6);  // its history
         dialogos.limpa();
         Tecla(l, Qt::Key_F3);  // it has columns: refused
         EXPECT_EQ(dialogos.textos(), (QStringList{"Deseja Excluir O Registro Selecionado?",
@@ -127,6 +128,14 @@ TEST_F(OrdenacaoPg, OrdemCriadaMovidaAplicadaELembrada) {
         Tecla(f, Qt::Key_F9);
         EXPECT_EQ(dialogos.textos(), QStringList{"Nome Ordenação por uf já Informado no Código 1"});
         Tecla(f, Qt::Key_F10);
+    });
+    roteiro.espera("FHistoricoOrdenacao", [&](QDialog* h) {
+        EXPECT_EQ(h->windowTitle(), "Histórico Ordenação Filtro");
+        TModeloConsulta* m = grade(h)->Modelo();
+        ASSERT_EQ(m->rowCount(), 1);
+        EXPECT_EQ(m->data(m->index(0, m->ColunaDoCampo("tipoalteracao"))).toString(), "Inserção");
+        EXPECT_EQ(m->data(m->index(0, m->ColunaDoCampo("nomeordenacao"))).toString(), "Por UF");
+        Tecla(h, Qt::Key_Escape);
     });
     cFuncoesModuloCidade::ChamaLista();
     EXPECT_FALSE(roteiro.pendente());

@@ -29,6 +29,10 @@ protected:
             "insert into cidade (nomecidade, uf, codigomunicipio, regiao) values"
             " ('São Paulo', 'SP', 3550308, 'Sudeste'), ('Santa Rita D''Oeste', 'SP', 3547205, 'Sudeste'),"
             " ('São José', 'SC', 4216602, 'Sul');");
+        // A date the server read from text would show.
+        BancoTestePg::executaNoServidor(QStringLiteral("alter database %1 set datestyle to 'ISO, MDY'").arg(banco->nome()));
+        desconecta();
+        conecta("ana", "a1");
     }
     // Types any text, letters outside ASCII included, key by key.
     static void tecla(QWidget* w, const QString& texto) {
