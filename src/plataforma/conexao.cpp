@@ -82,6 +82,8 @@ void TConexao::SetDatabase(const QString& banco) {
     const bool estava = Connected();
     if (estava) Disconnect();
     banco_ = banco;
+    ultimaTabela_.clear();
+    ultimaInfo_.reset();
     if (estava) Connect();
 }
 

@@ -137,6 +137,28 @@ TEST_F(LinkCatraca, NoAnswerForNonRequestsBlankCodesAndFailedDecisions) {
     EXPECT_EQ(dono.status.count(QString()), 5);
 }
 
+// A decision that ends past the card's deadline sends nothing, and a request
+// that waited behind it in the same read is not looked up at all: the
+// controller has given up on both by then.
+TEST_F(LinkCatraca, NoAnswerPastTheDeadline) {
+    link.SetPrazoDecisao(std::chrono::milliseconds(200));
+    dono.decisao = [](const QString& c) {
+        if (c == QStringLiteral("1")) QThread::msleep(300);
+        return true;
+    };
+    sim.EnviaBytes(stringToBytes(SimuladorCatraca::TextoRequisicao(QStringLiteral("1"))) +
+                   stringToBytes(SimuladorCatraca::TextoRequisicao(QStringLiteral("2"))));
+    sim.Aguarda([] { return false; }, 800);
+    EXPECT_TRUE(sim.Recebidos().isEmpty());
+    EXPECT_EQ(dono.codigos, QStringList{QStringLiteral("1")});
+    EXPECT_EQ(dono.status.count(catraca::MsgFalhaRecebimento), 2);
+
+    // A card that comes in afterwards is answered in time.
+    sim.EnviaRequisicao(QStringLiteral("3"));
+    ASSERT_TRUE(sim.AguardaRecebidos(1, Prazo));
+    EXPECT_EQ(sim.Recebidos(), QStringList{catraca::TextoAcessoLiberado});
+}
+
 TEST_F(LinkCatraca, DeactivateDropsSendsAndReactivateWorks) {
     ErrosSocket erros(link);
     link.Desativar();
