@@ -16,7 +16,8 @@ CREATE TABLE cidade (
 
 CREATE TABLE regimetributario (
     codregime serial PRIMARY KEY,
-    nomeregime varchar(41) NOT NULL DEFAULT ''
+    nomeregime varchar(41) NOT NULL DEFAULT '',
+    aliquota double precision DEFAULT 0
 );
 
 CREATE TABLE emitente (

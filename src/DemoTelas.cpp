@@ -5,6 +5,8 @@
 #include "componentes/dblookupcomboboxc.h"
 #include "formularios/pesquisapadrao.h"
 #include "componentes/modeloconsulta.h"
+#include "dados/dbDMConexao.h"
+#include "relatorios/dbDMRelatorio.h"
 #include "plataforma/formulariomodal.h"
 
 #include <QAction>
@@ -23,19 +25,50 @@ namespace {
 // Each form is pictured once it has been laid out and painted.
 constexpr int kEsperaPintura = 700;
 
-void conduz(QDialog* form, const QString& pasta) {
+// Opens the first row of a list form for editing.
+void alteraPrimeiro(QDialog* f) {
+    if (auto* grade = f->findChild<TDBGridC*>(QStringLiteral("DGLista")); grade && grade->Modelo()->rowCount() > 0) {
+        grade->setCurrentIndex(grade->Modelo()->index(0, 0));
+        if (auto* alterar = f->findChild<QPushButton*>(QStringLiteral("BtnAlterar"))) alterar->click();
+    }
+}
+
+void clica(QDialog* f, const char* botao) {
+    if (auto* b = f->findChild<QPushButton*>(QString::fromLatin1(botao))) b->click();
+}
+
+// The city list, the city edit form, the city search form with a filter
+// dialog, the city list's reports (the first one opened in the designer) and
+// then the issuing-company form.
+void conduz(TFPrincipal* janela, QDialog* form, const QString& pasta) {
     QPointer<QDialog> f(form);
-    QTimer::singleShot(kEsperaPintura, form, [f, pasta] {
+    QPointer<TFPrincipal> principal(janela);
+    QTimer::singleShot(kEsperaPintura, form, [f, principal, pasta] {
         if (!f) return;
-        if (f->objectName() == QLatin1String("FListaCidade")) {
+        const QString nome = f->objectName();
+        if (nome == QLatin1String("FListaCidade")) {
             f->grab().save(pasta + QStringLiteral("/cidade_lista.png"));
-            if (auto* grade = f->findChild<TDBGridC*>(QStringLiteral("DGLista")); grade && grade->Modelo()->rowCount() > 0) {
-                grade->setCurrentIndex(grade->Modelo()->index(0, 0));
-                if (auto* alterar = f->findChild<QPushButton*>(QStringLiteral("BtnAlterar"))) alterar->click();
-            }
-            if (f)
-                if (auto* pesquisar = f->findChild<QPushButton*>(QStringLiteral("BtnPesquisa"))) pesquisar->click();
+            alteraPrimeiro(f);
+            if (f) clica(f, "BtnPesquisa");
+            if (f) clica(f, "BtnRelatorio");
             if (f) f->close();
+            QTimer::singleShot(0, principal, [principal] {
+                if (principal) principal->Emitente1->trigger();
+            });
+        } else if (nome == QLatin1String("FCadastroCidade")) {
+            f->grab().save(pasta + QStringLiteral("/cidade_cadastro.png"));
+            f->close();
+        } else if (nome == QLatin1String("FListaRelatorio")) {
+            alteraPrimeiro(f);
+            if (f) f->close();
+        } else if (nome == QLatin1String("FCadastroRelatorio")) {
+            f->grab().save(pasta + QStringLiteral("/relatorio_cadastro.png"));
+            f->reject();
+            if (DMRelatorio) DMRelatorio->TabRelatorio->Cancel();
+        } else if (nome == QLatin1String("FEmitente")) {
+            f->grab().save(pasta + QStringLiteral("/emitente.png"));
+            f->reject();
+            if (DMConexao) DMConexao->TabEmitente->Cancel();
             InstalaCondutorModal({});
             QFile pronto(pasta + QStringLiteral("/pronto"));
             if (pronto.open(QIODevice::WriteOnly)) pronto.close();
@@ -61,9 +94,6 @@ void conduz(QDialog* form, const QString& pasta) {
             }
             f->grab().save(pasta + QStringLiteral("/filtro_texto.png"));
             if (auto* confirmar = f->findChild<QPushButton*>(QStringLiteral("BtnConfirmar"))) confirmar->click();
-        } else if (f->objectName() == QLatin1String("FCadastroCidade")) {
-            f->grab().save(pasta + QStringLiteral("/cidade_cadastro.png"));
-            f->close();
         } else {
             f->reject();
         }
@@ -80,7 +110,7 @@ void InstalaDemoTelas(TFPrincipal* janela, const QString& pasta) {
         if (!QFile::exists(pedido)) return;
         QFile::remove(pedido);
         vigia->stop();
-        InstalaCondutorModal([pasta](QDialog* f) { conduz(f, pasta); });
+        InstalaCondutorModal([janela, pasta](QDialog* f) { conduz(janela, f, pasta); });
         janela->Cidade1->trigger();
     });
     vigia->start();

@@ -9,6 +9,11 @@ class TFPrincipal;
 
 // Watches `pasta` for the file "abrir_cidade"; when it appears the city list
 // is opened, pictured (cidade_lista.png), the first city is opened for
-// editing and pictured (cidade_cadastro.png), and both forms are closed
-// again; the file "pronto" marks the end.
+// editing and pictured (cidade_cadastro.png), the city search form is
+// pictured with a live search (cidade_pesquisa.png), a text filter dialog
+// (filtro_texto.png) and that filter applied (cidade_pesquisa_filtro.png),
+// the first report of the city
+// list is opened in the designer and pictured (relatorio_cadastro.png), and
+// the issuing-company form is opened and pictured (emitente.png); every
+// form is closed again and the file "pronto" marks the end.
 void InstalaDemoTelas(TFPrincipal* janela, const QString& pasta);

@@ -2,6 +2,7 @@
 
 #include "dados/dbDMConexao.h"
 #include "dados/dbDMListasBancos.h"
+#include "modulos/emitente/uEmitente.h"
 #include "plataforma/arquivoini.h"
 #include "plataforma/excecao.h"
 #include "plataforma/padroes.h"
@@ -273,9 +274,9 @@ void TFLogin::AtivarDB() {
         ReabreConfiguracao();
         if (DMConexao->TabEmitente->IsEmpty() ||
             DMConexao->TabEmitente->FieldByName(QStringLiteral("codemitente")).AsInteger() < 1) {
-            // A database without an issuing company: this is where the
-            // issuing-company form (ChamaEmitente) opens once the program
-            // has it. Until then the login goes on without it.
+            // A database without an issuing company: its form opens to
+            // register it.
+            ChamaEmitente();
         }
     } catch (const std::exception& e) {
         GravaLogErro(QStringLiteral("ConexaoBanco"), QString(), QStringLiteral("AtivarDB"), MensagemDe(e), true);

@@ -3,6 +3,7 @@
 #include "dados/UDM1.h"
 #include "entidades/Mesa.h"
 #include "modulos/cidade/cFuncoesModuloCidade.h"
+#include "modulos/emitente/uEmitente.h"
 #include "orm/clDAO.h"
 #include "plataforma/erropadrao.h"
 #include "plataforma/excecao.h"
@@ -28,6 +29,8 @@
 TFPrincipal* FPrincipal = nullptr;
 
 void TFPrincipal::Cidade1Click() { cFuncoesModuloCidade::ChamaLista(); }
+
+void TFPrincipal::Emitente1Click() { ChamaEmitente(); }
 
 namespace {
 
@@ -160,10 +163,13 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
     auto* gerais = configuracoes->addMenu(QStringLiteral("Gerais"));
     Cidade1 = gerais->addAction(QStringLiteral("Cidade"));
     connect(Cidade1, &QAction::triggered, this, &TFPrincipal::Cidade1Click);
-    // The issuing-company form is not part of this program yet; its menu
-    // item stays disabled until it is.
     Emitente1 = gerais->addAction(QStringLiteral("Emitente"));
-    Emitente1->setEnabled(false);
+    connect(Emitente1, &QAction::triggered, this, [this] {
+        EntregaComErroPadrao([this] {
+            Emitente1Click();
+            return true;
+        });
+    });
     Sair1 = menuBar()->addAction(QStringLiteral("Sair"));
     connect(Sair1, &QAction::triggered, this, &TFPrincipal::Sair1Click);
 

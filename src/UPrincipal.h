@@ -56,6 +56,8 @@ public:
     void Sair1Click();
     // The city list (menu Configurações > Gerais > Cidade).
     void Cidade1Click();
+    // The issuing-company form (menu Configurações > Gerais > Emitente).
+    void Emitente1Click();
     void AppEvents1Minimize();
     void RxTrayIcon1DblClick();
 

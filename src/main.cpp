@@ -8,6 +8,7 @@
 #include "dados/dbDMListasBancos.h"
 #include "formularios/entradasformularios.h"
 #include "modulos/sugestao.h"
+#include "relatorios/cFuncoesModuloRelatorio.h"
 #include "plataforma/datahora.h"
 #include "orm/json/jsonbr.h"
 #include "plataforma/erropadrao.h"
@@ -28,8 +29,10 @@ int main(int argc, char** argv) {
     const QString registroDialogos = qEnvironmentVariable("PAVIK_REGISTRO_DIALOGOS");
     if (!registroDialogos.isEmpty()) InstalaRegistroDialogosEmArquivo(registroDialogos);
 
-    // The lists' "Contato" opens the suggestion form.
+    // The lists' "Contato" opens the suggestion form, "Relatório" (F7) the
+    // module's saved reports.
     EntradasFormularios().ChamaSugestao = ChamaSugestao;
+    EntradasFormularios().ChamaListaRelatorio = CFuncoesModuloRelatorio::ChamaListaRelatorio;
 
     DM1 = new TDM1(&app);
     DMListaBancos = new TDMListaBancos(&app);

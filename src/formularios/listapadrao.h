@@ -72,7 +72,7 @@ public:
     void BtnAnteriorClick();
     void BtnProximoClick();
     void BtnUltimoClick();
-    void BtnRelatorioClick();
+    virtual void BtnRelatorioClick();
     void BtnSuporteClick();
     void BtnContatoClick();
     void BtnSairClick();

@@ -114,15 +114,17 @@ TDefinicaoRelatorio CarregaDefinicaoRelatorio(TConexao& conexao, int codigo) {
 
 void ExcluiDefinicaoRelatorio(TConexao& conexao, int codigo) {
     const TParametrosSQL p{{QStringLiteral("codrelatorio"), Variant(static_cast<qint32>(codigo))}};
-    conexao.StartTransaction();
+    // Inside the caller's transaction when there is one.
+    const bool propria = !conexao.InTransaction();
+    if (propria) conexao.StartTransaction();
     try {
         conexao.Execute(QStringLiteral("delete from relatoriocampo where codrelatorio = :codrelatorio"), p);
         conexao.Execute(QStringLiteral("delete from relatoriofiltro where codrelatorio = :codrelatorio"), p);
         conexao.Execute(QStringLiteral("delete from relatorioordenacao where codrelatorio = :codrelatorio"), p);
         conexao.Execute(QStringLiteral("delete from relatorio where codrelatorio = :codrelatorio"), p);
-        conexao.Commit();
+        if (propria) conexao.Commit();
     } catch (...) {
-        if (conexao.InTransaction()) conexao.Rollback();
+        if (propria && conexao.InTransaction()) conexao.Rollback();
         throw;
     }
 }

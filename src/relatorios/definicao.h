@@ -68,5 +68,6 @@ struct TDefinicaoRelatorio {
 TDefinicaoRelatorio CarregaDefinicaoRelatorio(TConexao& conexao, int codigo);
 
 // Deletes the report's columns, filters and sort columns and the report row
-// in one transaction: either all of them go or none.
+// in one transaction (the caller's, when one is open): either all of them go
+// or none.
 void ExcluiDefinicaoRelatorio(TConexao& conexao, int codigo);

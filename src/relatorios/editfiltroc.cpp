@@ -20,7 +20,7 @@ bool TEditFiltroC::AceitaCaractere(QChar c) const {
     return true;
 }
 
-std::optional<TCondicaoFiltro> TEditFiltroC::FormulaWhare(const QString& legenda, const QString& parametro) const {
+std::optional<TCondicaoFiltroRelatorio> TEditFiltroC::FormulaWhare(const QString& legenda, const QString& parametro) const {
     return CondicaoFiltro(FCampo, FFiltro, FTipoValor, text(), legenda, parametro);
 }
 

@@ -100,7 +100,7 @@ QStringList OperadoresFiltro(const QString& tipocampo) {
 
 bool OperadorConhecido(const QString& filtro) { return !comparacao(filtro).isEmpty() || contem(filtro) || naoContem(filtro); }
 
-std::optional<TCondicaoFiltro> CondicaoFiltro(const QString& coluna, const QString& filtro, TTipoValor tipo,
+std::optional<TCondicaoFiltroRelatorio> CondicaoFiltro(const QString& coluna, const QString& filtro, TTipoValor tipo,
                                               const QString& resposta, const QString& legenda,
                                               const QString& parametro) {
     if (!OperadorConhecido(filtro))
@@ -113,7 +113,7 @@ std::optional<TCondicaoFiltro> CondicaoFiltro(const QString& coluna, const QStri
         // A pattern over the column's text, whatever its kind.
         const QString alvo = tipo == TTipoValor::TNenhum ? col : QStringLiteral("cast(%1 as text)").arg(col);
         if (tipo != TTipoValor::TNenhum && resposta.trimmed().isEmpty()) return std::nullopt;
-        TCondicaoFiltro c;
+        TCondicaoFiltroRelatorio c;
         c.parametros.append({parametro, QVariant(QLatin1Char('%') + resposta + QLatin1Char('%'))});
         c.texto = contem(filtro) ? QStringLiteral("%1 ilike %2").arg(alvo, marca)
                                  : QStringLiteral("(%1 is null or %1 not ilike %2)").arg(alvo, marca);
@@ -121,7 +121,7 @@ std::optional<TCondicaoFiltro> CondicaoFiltro(const QString& coluna, const QStri
     }
     const QVariant valor = valorDaResposta(tipo, resposta, legenda);
     if (!valor.isValid()) return std::nullopt;
-    TCondicaoFiltro c;
+    TCondicaoFiltroRelatorio c;
     c.texto = QStringLiteral("%1 %2 %3").arg(col, comparacao(filtro), marca);
     c.parametros.append({parametro, valor});
     return c;

@@ -42,7 +42,7 @@ bool OperadorConhecido(const QString& filtro);
 
 using TParametrosQt = QList<QPair<QString, QVariant>>;
 
-struct TCondicaoFiltro {
+struct TCondicaoFiltroRelatorio {
     QString texto;            // e.g. relatorio."codcidade" >= :filtro1
     TParametrosQt parametros;
 };
@@ -52,7 +52,7 @@ struct TCondicaoFiltro {
 // a checked field name; `parametro` is the name (without ":") the answer is
 // bound under. Raises EFiltroRelatorio naming `legenda` for a malformed
 // answer or an unknown operator.
-std::optional<TCondicaoFiltro> CondicaoFiltro(const QString& coluna, const QString& filtro, TTipoValor tipo,
+std::optional<TCondicaoFiltroRelatorio> CondicaoFiltro(const QString& coluna, const QString& filtro, TTipoValor tipo,
                                               const QString& resposta, const QString& legenda,
                                               const QString& parametro);
 

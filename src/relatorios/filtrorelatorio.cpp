@@ -1,5 +1,6 @@
 #include "relatorios/filtrorelatorio.h"
 
+#include "plataforma/formulariomodal.h"
 #include "relatorios/editfiltroc.h"
 #include "utilitarios/funcoesuteis.h"
 
@@ -120,7 +121,7 @@ void TFFiltroRelatorio::Cancelar() {
 
 std::optional<QStringList> PerguntaFiltros(const std::vector<TFiltroDefinicao>& filtros) {
     TFFiltroRelatorio form(filtros);
-    form.exec();
+    ExecutaModal(&form);
     if (!form.Confirmou) return std::nullopt;
     return form.Respostas();
 }

@@ -1,5 +1,7 @@
 #include "relatorios/selecionaorientacao.h"
 
+#include "plataforma/formulariomodal.h"
+
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPixmap>
@@ -70,6 +72,6 @@ void TFSelecionaOrientacao::showEvent(QShowEvent* e) {
 
 int SelecionaOrientacao() {
     TFSelecionaOrientacao form;
-    form.exec();
+    ExecutaModal(&form);
     return form.orientacao;
 }

@@ -1,6 +1,7 @@
 #include "relatorios/visualizacao.h"
 
 #include "plataforma/excecao.h"
+#include "plataforma/formulariomodal.h"
 #include "relatorios/pintor.h"
 #include "utilitarios/alerta.h"
 
@@ -113,5 +114,5 @@ bool TFVisualizaRelatorio::ExportaPdf(const QString& caminho) {
 
 void MostraRelatorio(const TDocumentoRelatorio& documento) {
     TFVisualizaRelatorio form(documento);
-    form.exec();
+    ExecutaModal(&form);
 }

@@ -238,7 +238,13 @@ namespace {
 // the credential check fail, which shows one error and is not repeated.
 TEST(LoginPontaAPonta, BancoSemFuncionarioMostraUmErroSemRepetir) {
     BancoTestePg banco("e2e_semfunc", "base_migrada.sql");
-    banco.executa("DROP TABLE funcionario CASCADE;");
+    // With an issuing company, so that the login does not stop at its form.
+    banco.executa(
+        "INSERT INTO cidade (nomecidade, uf) VALUES ('X', 'PR');"
+        "INSERT INTO regimetributario (nomeregime) VALUES ('R');"
+        "INSERT INTO emitente (codcidade, codregime, razaosocial) VALUES (1, 1, 'E');"
+        "INSERT INTO vcrtemitente (codemitente) VALUES (1);"
+        "DROP TABLE funcionario CASCADE;");
     ProgramaEmTeste programa(ProgramaEmTeste::IniPara(banco, "demo", "demo"));
     programa.Inicia();
     QDeadlineTimer prazo(30000);

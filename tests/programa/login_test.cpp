@@ -6,6 +6,9 @@
 #include "dados/dbDMConexao.h"
 #include "dados/dbDMListasBancos.h"
 #include "gravadordialogos.h"
+#include "roteiromodal.h"
+#include "componentes/dbeditc.h"
+#include "componentes/dblookupcomboboxc.h"
 #include "plataforma/padroes.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +16,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -209,6 +214,56 @@ TEST_F(ListaEmpresasNoServidor, ConfereUsuarioESenha) {
     EXPECT_EQ(DMConexao->QFuncionarioLogado->FieldByName("nomefuncionario").AsString(), "ANA");
     EXPECT_FALSE(DMListaBancos->DBLogin->Connected());
     EXPECT_EQ(DMConexao->TabEmitente->FieldByName("razaosocial").AsString(), "BAR D'OESTE LTDA");
+}
+
+// A company database without an issuing company: the login opens the
+// issuing-company form; what is confirmed there is found at the next login,
+// which opens no form.
+TEST_F(ListaEmpresasNoServidor, SemEmitenteAbreOFormularioEAProximaEntradaOEncontra) {
+    BancoTestePg novo("login_novo");
+    novo.executa(
+        "INSERT INTO cidade (nomecidade, uf) VALUES ('MARINGA', 'PR');"
+        "INSERT INTO regimetributario (nomeregime) VALUES ('SIMPLES');"
+        "INSERT INTO funcionario (nome, usuario, senha) VALUES ('ANA', 'ana', 's3nha');");
+    PastaComIni pasta(IniServidor(novo.servidor(), novo.nome()));
+    GravadorDialogos dialogos;
+    auto entra = [&](const QString& empresa) {
+        Modulos m;
+        TFLogin login;
+        login.CarregaListaEmpresas();
+        EXPECT_EQ(login.DBLookupComboBox1->currentText(), empresa);
+        login.EdtUsuario->setText("ana");
+        login.EdtSenha->setText("s3nha");
+        login.BtnConfirmarClick();
+        EXPECT_EQ(login.result(), QDialog::Accepted);
+        return DMConexao->TabEmitente->RecordCount();
+    };
+    {
+        RoteiroModal roteiro;
+        roteiro.espera("FEmitente", [](QDialog* f) {
+            const char* valores[] = {"BAR NOVO LTDA", "BAR NOVO", "RUA A", "1", "", "CENTRO", "87000-000",
+                                     "4432323232", "", "", "ANA", "", "", "11222333000181"};
+            for (int i = 0; i < 14; ++i) {
+                if (!*valores[i]) continue;
+                auto* e = Filho<TDBEditC>(f, QStringLiteral("DBEditC%1").arg(i + 1));
+                e->setFocus();
+                QTest::keyClicks(e, valores[i]);
+            }
+            for (const char* nome : {"DBLCidade", "DBLRegimeTributario"}) {
+                auto* l = Filho<TDBLookupComboBoxC>(f, nome);
+                l->setFocus();
+                QTest::keyClick(l, Qt::Key_Down);
+            }
+            QTest::mouseClick(Filho<QPushButton>(f, "BtnConfirmar"), Qt::LeftButton);
+        });
+        EXPECT_EQ(entra("CADASTRAR EMITENTE"), 1);
+        EXPECT_FALSE(roteiro.pendente());
+    }
+    EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    EXPECT_EQ(novo.consulta("SELECT razaosocial || '|' || cnpjcpf || '|' || telefone FROM emitente"),
+              "BAR NOVO LTDA|11.222.333/0001-81|(44)3232-3232");
+    RoteiroModal nenhum;  // an unexpected form fails the test
+    EXPECT_EQ(entra("BAR NOVO LTDA"), 1);
 }
 
 }  // namespace

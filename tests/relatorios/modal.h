@@ -21,6 +21,9 @@ void NoProximoModal(std::function<void(T*)> script, int ms = 10000) {
             timer->stop();
             timer->deleteLater();
             script(d);
+            // A script stopped by a fatal failure may leave its dialog open:
+            // close it so that the test fails instead of hanging.
+            if (::testing::Test::HasFatalFailure() && d->isVisible()) d->reject();
             return;
         }
         if (prazo.hasExpired()) {

@@ -1,0 +1,57 @@
+#pragma once
+// TFEmitente ("Emitente"): edits the issuing company, the one row of table
+// `emitente`, directly in the shared dataset DMConexao->TabEmitente, with
+// city and tax-regime lookups, CPF/CNPJ checks and phone formatting on
+// leaving those fields. ChamaEmitente opens it (the main window's
+// "Emitente" item, and the login for a database without an issuing
+// company).
+//
+// A new company is written together with its `vcrtemitente` row in one
+// transaction, so the joined dataset finds it again after the refresh and at
+// the next login.
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class TDBEditC;
+class TDBLookupComboBoxC;
+class TEnterTabC;
+class TFonteDados;
+
+class TFEmitente : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFEmitente(QWidget* parent = nullptr);
+
+    QWidget* PainelSuperior;
+    QWidget* PainelInferior;
+    QPushButton* BtnConfirmar;
+    QPushButton* BtnCancelar;
+    QPushButton* BtnSuporte;
+    TEnterTabC* EnterTab;
+    TFonteDados* DSTabEmitente;
+
+    // DBEditC1..DBEditC20 in tab order (index 0 is DBEditC1).
+    TDBEditC* Edits[20];
+    TDBLookupComboBoxC* DBLCidade;
+    QPushButton* btnPesquisaCidade;
+    TDBLookupComboBoxC* DBLRegimeTributario;
+    QPushButton* btnPesquisaRegimeTributario;
+
+    void FormShow();
+    void btnPesquisaCidadeClick();
+    void btnPesquisaRegimeTributarioClick();
+    void BtnConfirmarClick();
+    void BtnCancelarClick();
+    void BtnSuporteClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+};
+
+// Puts TabEmitente in edit state (an empty dataset starts a new row) and
+// shows the form modally; the form is freed afterwards, also after an error.
+void ChamaEmitente();
+
+// The form being shown, if any.
+extern TFEmitente* FEmitente;

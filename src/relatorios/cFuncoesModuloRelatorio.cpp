@@ -1,0 +1,675 @@
+#include "relatorios/cFuncoesModuloRelatorio.h"
+
+#include "dados/dbDMConexao.h"
+#include "formularios/funcoesformulariospadrao.h"
+#include "plataforma/excecao.h"
+#include "plataforma/formulariomodal.h"
+#include "relatorios/UCadastroRelatorio.h"
+#include "relatorios/dbDMRelatorio.h"
+#include "relatorios/definicao.h"
+#include "relatorios/uListaRelatorio.h"
+#include "utilitarios/funcoesuteis.h"
+
+#include <QLineEdit>
+#include <QStackedWidget>
+
+namespace CFuncoesModuloRelatorio {
+
+namespace {
+
+const QString kModulo = QStringLiteral("Relatório");
+const QString kSucesso = QStringLiteral("Operação realizada com sucesso!");
+const QString kCancelada = QStringLiteral("Operação Cancelada Com Sucesso!");
+const QString kSemAlterar = QStringLiteral("Não Existe Informação A Ser Alterada!");
+const QString kSemExcluir = QStringLiteral("Não Existe Informação A Ser Excluída!");
+const QString kPergunta = QStringLiteral("Deseja Excluir O Registro Selecionado?");
+const QString kVendrel = QStringLiteral(
+    "Relatório Elaborado Pela Vendrel, Caso Seja Necessário Altera-lo Entre em Contato Com o Suporte!");
+
+template <class F>
+void guarda(const char* tabela, const char* rotina, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        GravaLogErro(kModulo, QString::fromLatin1(tabela), QString::fromLatin1(rotina), MensagemDe(e), true);
+    }
+}
+
+// A deletion's guard: the failure is logged without being shown, then the
+// deletion's own alert.
+template <class F>
+void guardaExclusao(const char* tabela, const char* rotina, const QString& alerta, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        GravaLogErro(kModulo, QString::fromLatin1(tabela), QString::fromLatin1(rotina), MensagemDe(e), false);
+        ExibeAlerta(alerta, TAPressioneESC);
+    }
+}
+
+// Shows a form held in its global modally; frees it and empties the global
+// afterwards, also after an error.
+template <class F, class Prepara>
+void rodaModal(F*& global, Prepara&& prepara) {
+    struct Libera {
+        F*& g;
+        ~Libera() {
+            delete g;
+            g = nullptr;
+            LiberaMemoria();
+        }
+    } libera{global};
+    if (!global) global = new F;
+    prepara(global);
+    ExecutaModal(global);
+}
+
+TConexao* conexao() { return DMConexao->DBPostgres; }
+
+Variant inteiro(int v) { return Variant(static_cast<qint32>(v)); }
+
+void reabre(TConsulta* q, std::initializer_list<std::pair<const char*, Variant>> parametros) {
+    q->Close();
+    for (const auto& p : parametros) q->ParamByName(QString::fromLatin1(p.first)).SetValue(p.second);
+    q->Open();
+}
+
+bool vazia(TFonteDados* lista) { return !lista || !lista->DataSet() || lista->DataSet()->IsEmpty(); }
+
+int valorInteiro(const TConsulta* q, const char* campo) {
+    const TCampo& c = q->FieldByName(QString::fromLatin1(campo));
+    return c.IsNull() ? 0 : c.AsInteger();
+}
+
+// The highest position of the report's rows in `tabela`, plus 1 (0 when it
+// has none).
+int proximaPosicao(const char* tabela, int codigo) {
+    const Variant v = conexao()->ExecuteScalar(
+        QStringLiteral("select max(posicao)+1 as posicao from %1 where codrelatorio=:codrelatorio")
+            .arg(QString::fromLatin1(tabela)),
+        {{QStringLiteral("codrelatorio"), inteiro(codigo)}});
+    return v.VazioOuNulo() ? 0 : v.ParaInt32();
+}
+
+// Moves the current row of a grid ordered by posicao one place up (-1) or
+// down (+1): the neighbour at the target position takes the current one's.
+void move(TFonteDados* lista, const char* tabela, const char* chave, int sentido) {
+    TConsulta* ds = lista ? lista->DataSet() : nullptr;
+    if (!ds || ds->IsEmpty()) return;
+    if (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert) ds->Post();
+    if (sentido < 0 && ds->RecNo() == 1) return;
+    if (sentido > 0 && ds->RecNo() == ds->RecordCount()) return;
+    const int codigo = valorInteiro(ds, chave);
+    const int relatorio = valorInteiro(ds, "codrelatorio");
+    const int posicao = valorInteiro(ds, "posicao");
+    const QString t = QString::fromLatin1(tabela);
+    const QString k = QString::fromLatin1(chave);
+    TConexao* con = conexao();
+    con->StartTransaction();
+    try {
+        con->Execute(QStringLiteral("update %1 set posicao = posicao - cast(:sentido as integer) "
+                                    "where codrelatorio = :codrelatorio and posicao = :alvo")
+                         .arg(t),
+                     {{QStringLiteral("sentido"), inteiro(sentido)},
+                      {QStringLiteral("codrelatorio"), inteiro(relatorio)},
+                      {QStringLiteral("alvo"), inteiro(posicao + sentido)}});
+        con->Execute(QStringLiteral("update %1 set posicao = posicao + cast(:sentido as integer) where %2 = :codigo")
+                         .arg(t, k),
+                     {{QStringLiteral("sentido"), inteiro(sentido)}, {QStringLiteral("codigo"), inteiro(codigo)}});
+        con->Commit();
+    } catch (...) {
+        if (con->InTransaction()) con->Rollback();
+        throw;
+    }
+    ds->Refresh();
+    ds->Locate(k, inteiro(codigo));
+}
+
+// Deletes the current row of a child grid through its edit dataset, gives
+// the key back to the sequence and positions the grid on the row before.
+void excluiFilho(TFonteDados* lista, int codigo, TConsulta* tab, const char* chave, const char* tabelaSequencia) {
+    TConsulta* ds = lista->DataSet();
+    const QString k = QString::fromLatin1(chave);
+    const Variant atual = ds->FieldByName(k).AsVariant();
+    reabre(tab, {{"codrelatorio", inteiro(codigo)}, {chave, atual}});
+    if (!tab->IsEmpty()) {
+        tab->Delete();
+        tab->ApplyUpdates();
+    }
+    AtualizaSequencia(QString::fromLatin1(tabelaSequencia), k, atual.ParaInt64());
+    if (ds->RecordCount() <= 1) {
+        ds->Refresh();
+        return;
+    }
+    ds->Prior();
+    const Variant anterior = ds->FieldByName(k).AsVariant();
+    ds->Refresh();
+    ds->Locate(k, anterior);
+}
+
+// Applies an editor's row, refreshes its grid on it, tells so and closes
+// the editor.
+void gravaFilho(TConsulta* tab, TFonteDados* lista, const char* chave, QWidget* editor) {
+    if (tab->State() == TDataSetState::dsEdit || tab->State() == TDataSetState::dsInsert) tab->Post();
+    const Variant codigo = tab->FieldByName(QString::fromLatin1(chave)).AsVariant();
+    tab->ApplyUpdates();
+    if (lista && lista->DataSet()) {
+        lista->DataSet()->Refresh();
+        lista->DataSet()->Locate(QString::fromLatin1(chave), codigo);
+    }
+    ExibeAlerta(kSucesso, TAPressioneESC);
+    if (editor) editor->close();
+}
+
+void cancelaFilho(TConsulta* tab, const char* tabela, const char* chave, QWidget* editor) {
+    if (tab->State() == TDataSetState::dsInsert)
+        AtualizaSequencia(QString::fromLatin1(tabela), QString::fromLatin1(chave),
+                          tab->FieldByName(QString::fromLatin1(chave)).AsLargeInt());
+    tab->Cancel();
+    tab->CancelUpdates();
+    ExibeAlerta(kCancelada, TAPressioneESC);
+    if (editor) editor->close();
+}
+
+void executaPorRelatorio(const char* sql, int codigo) {
+    conexao()->Execute(QString::fromLatin1(sql), {{QStringLiteral("codrelatorio"), inteiro(codigo)}});
+}
+
+}  // namespace
+
+// ---- report list and designer ----------------------------------------------
+
+void ChamaListaRelatorio(const QString& modulo, TDBGridC* grade) {
+    guarda("relatorio", "ChamaListaRelatorio", [&] {
+        CriarDMRelatorio();
+        rodaModal(FListaRelatorio, [&](TFListaRelatorio* f) {
+            f->Parametros[0] = TParametroC{QStringLiteral("modulo"), modulo};
+            f->ModuloRelatorio = modulo;
+            f->DGListaModulo = grade;
+            f->Modulo = kModulo;
+        });
+    });
+}
+
+void PesquisaRelatorio(TFonteDados* lista, const QString& modulo, TDBGridC* grade) {
+    guarda("relatorio", "PesquisaRelatorio", [&] {
+        CriarDMRelatorio();
+        int codigo = 0;
+        rodaModal(FPesquisaRelatorio, [&](TFPesquisaRelatorio* f) {
+            f->ListaChamada = lista;
+            f->CampoCodigo = QStringLiteral("codrelatorio");
+            f->Modulo = kModulo;
+            f->ModuloRelatorio = modulo;
+            f->DGListaModulo = grade;
+            f->Parametros[0] = TParametroC{QStringLiteral("modulo"), modulo};
+            // Read once the form has closed (the form is freed right after).
+            QObject::connect(f, &QDialog::finished, f, [f, &codigo] { codigo = f->codigo; });
+        });
+        PesquisaPadrao(QStringLiteral("codrelatorio"), codigo, lista);
+    });
+}
+
+void ChamaCadastroRelatorio(TFonteDados* lista, TDBGridC* grade) {
+    guarda("relatorio", "ChamaCadastroRelatorio", [&] {
+        CriarDMRelatorio();
+        rodaModal(FCadastroRelatorio, [&](TFCadastroRelatorio* f) {
+            f->ListaChamada = lista;
+            f->DGListaModulo = grade;
+        });
+    });
+}
+
+void RelatorioNovo(TFonteDados* lista, const QString& modulo, TDBGridC* grade) {
+    guarda("relatorio", "RelatorioNovo", [&] {
+        CriarDMRelatorio();
+        TConsulta* t = DMRelatorio->TabRelatorio;
+        reabre(t, {{"codrelatorio", Variant::Null()}});
+        t->Append();
+        t->FieldByName(QStringLiteral("modulo")).SetAsString(modulo);
+        const int codigo = valorInteiro(t, "codrelatorio");
+        AbreTabelasRelatorio(codigo);
+        CarregaCamposRelatorio(codigo, grade);
+        ChamaCadastroRelatorio(lista, grade);
+    });
+}
+
+void RelatorioAlterar(TFonteDados* lista, TDBGridC* grade) {
+    guarda("relatorio", "RelatorioAlterar", [&] {
+        CriarDMRelatorio();
+        if (vazia(lista)) {
+            ExibeAlerta(kSemAlterar, TAPressioneESC);
+            return;
+        }
+        TConsulta* t = DMRelatorio->TabRelatorio;
+        reabre(t, {{"codrelatorio", lista->DataSet()->FieldByName(QStringLiteral("codrelatorio")).AsVariant()}});
+        const int codigo = valorInteiro(t, "codrelatorio");
+        AbreTabelasRelatorio(codigo);
+        if (valorInteiro(t, "numerorelatorio") > 0) {
+            ExibeAlerta(kVendrel, TAPressioneESC);
+            return;
+        }
+        t->Edit();
+        ChamaCadastroRelatorio(lista, grade);
+    });
+}
+
+void RelatorioExcluir(TFonteDados* lista) {
+    guardaExclusao("relatorio", "RelatorioExcluir", QStringLiteral("Não Foi Possível Excluir o Registro Selecionado!"),
+                   [&] {
+        CriarDMRelatorio();
+        if (vazia(lista)) {
+            ExibeAlerta(kSemExcluir, TAPressioneESC);
+            return;
+        }
+        TConsulta* ds = lista->DataSet();
+        if (valorInteiro(ds, "numerorelatorio") > 0) {
+            ExibeAlerta(kVendrel, TAPressioneESC);
+            return;
+        }
+        if (!ExibeAlerta(kPergunta, TASimNao)) return;
+        const Variant codigo = ds->FieldByName(QStringLiteral("codrelatorio")).AsVariant();
+        TConsulta* t = DMRelatorio->TabRelatorio;
+        reabre(t, {{"codrelatorio", codigo}});
+        TConexao* con = conexao();
+        const bool propria = !con->InTransaction();
+        if (propria) con->StartTransaction();
+        try {
+            GravaHistoricoRegistro(*t, kModulo, QStringLiteral("relatorio"), codigo.ParaInt32(), 0, thExclusao);
+            ExcluiDefinicaoRelatorio(*con, codigo.ParaInt32());
+            if (propria) con->Commit();
+        } catch (...) {
+            if (propria && con->InTransaction()) con->Rollback();
+            throw;
+        }
+        t->Close();
+        AtualizaSequencia(QStringLiteral("relatorio"), QStringLiteral("codrelatorio"), codigo.ParaInt64());
+        if (ds->RecordCount() > 1) {
+            ds->Prior();
+            const Variant anterior = ds->FieldByName(QStringLiteral("codrelatorio")).AsVariant();
+            ds->Refresh();
+            ds->Locate(QStringLiteral("codrelatorio"), anterior);
+        } else {
+            ds->Refresh();
+        }
+    });
+}
+
+void RelatorioGravar(TFonteDados* lista) {
+    guarda("relatorio", "RelatorioGravar", [&] {
+        TConsulta* t = DMRelatorio->TabRelatorio;
+        t->UpdateRecord();
+        const bool inserindo = t->State() == TDataSetState::dsInsert;
+        const bool editando = t->State() == TDataSetState::dsEdit;
+        const Variant codigo = t->FieldByName(QStringLiteral("codrelatorio")).AsVariant();
+        if (inserindo || editando) {
+            TConexao* con = t->Connection();
+            const bool propria = !con->InTransaction();
+            if (propria) con->StartTransaction();
+            try {
+                GravaHistoricoRegistro(*t, kModulo, QStringLiteral("relatorio"), codigo.ParaInt32(), 0,
+                                       inserindo ? thInsercao : thAlteracao);
+                t->Post();
+                t->ApplyUpdates();
+                if (propria) con->Commit();
+            } catch (...) {
+                if (propria && con->InTransaction()) con->Rollback();
+                if (t->State() == TDataSetState::dsBrowse && t->UpdatesPending()) {
+                    // Keep the typed row open for another try.
+                    t->Edit();
+                }
+                throw;
+            }
+        }
+        TConsulta* campos = DMRelatorio->TabCampo;
+        if (campos->State() == TDataSetState::dsEdit || campos->State() == TDataSetState::dsInsert) campos->Post();
+        if (FCadastroRelatorio) FCadastroRelatorio->close();
+        if (lista && lista->DataSet()) {
+            lista->DataSet()->Refresh();
+            lista->DataSet()->Locate(QStringLiteral("codrelatorio"), codigo);
+        }
+        ExibeAlerta(kSucesso, TAPressioneESC);
+    });
+}
+
+void RelatorioCancelar() {
+    guarda("relatorio", "RelatorioCancelar", [&] {
+        TConsulta* t = DMRelatorio->TabRelatorio;
+        TConsulta* campos = DMRelatorio->TabCampo;
+        if (campos->State() == TDataSetState::dsEdit || campos->State() == TDataSetState::dsInsert) campos->Cancel();
+        if (t->State() == TDataSetState::dsInsert) {
+            const int codigo = valorInteiro(t, "codrelatorio");
+            ExcluirCampos(codigo);
+            ExcluirFiltros(codigo);
+            ExcluirOrdenacoes(codigo);
+            AtualizaSequencia(QStringLiteral("relatorio"), QStringLiteral("codrelatorio"), codigo);
+        }
+        t->Cancel();
+        t->CancelUpdates();
+        ExibeAlerta(kCancelada, TAPressioneESC);
+        if (FCadastroRelatorio) FCadastroRelatorio->close();
+    });
+}
+
+void AbreTabelasRelatorio(int codigo) {
+    reabre(DMRelatorio->TabCampo, {{"codrelatorio", inteiro(codigo)}});
+    reabre(DMRelatorio->QListaFiltro, {{"codrelatorio", inteiro(codigo)}});
+    reabre(DMRelatorio->QListaOrdenacao, {{"codrelatorio", inteiro(codigo)}});
+}
+
+void CarregaCamposRelatorio(int codigo, TDBGridC* grade) {
+    TConsulta* t = DMRelatorio->TabCampo;
+    if (t->State() == TDataSetState::dsEdit || t->State() == TDataSetState::dsInsert) t->Cancel();
+    ExcluirCampos(codigo);
+    reabre(t, {{"codrelatorio", inteiro(codigo)}});
+    TConsulta* dados = grade ? grade->DataSet() : nullptr;
+    if (!grade || !grade->Columns()) {
+        t->First();
+        return;
+    }
+    const std::vector<TColunaGrade>& colunas = grade->Columns()->Itens();
+    for (size_t i = 0; i < colunas.size(); ++i) {
+        const TColunaGrade& c = colunas[i];
+        TCampo* campo = dados ? dados->FindField(c.campo) : nullptr;
+        t->Append();
+        t->FieldByName(QStringLiteral("codrelatorio")).SetAsInteger(codigo);
+        t->FieldByName(QStringLiteral("campo")).SetAsString(c.campo);
+        t->FieldByName(QStringLiteral("caption")).SetAsString(campo ? campo->DisplayLabel() : c.campo);
+        t->FieldByName(QStringLiteral("posicao")).SetAsInteger(static_cast<qint32>(i));
+        t->FieldByName(QStringLiteral("visivel")).SetAsBoolean(c.visivel);
+        t->FieldByName(QStringLiteral("largura")).SetAsFloat(c.largura);
+        t->FieldByName(QStringLiteral("tipocampo")).SetAsString(campo ? campo->ClassName() : QString());
+        if (campo && campo->DataType() == TTipoCampo::ftCurrency)
+            t->FieldByName(QStringLiteral("formato")).SetAsString(QStringLiteral("R$ 2 Casas Decimais"));
+        t->Post();
+    }
+    t->First();
+}
+
+void ExcluirCampos(int codigo) {
+    guarda("relatorio", "ExcluirCampos",
+           [&] { executaPorRelatorio("delete from relatoriocampo where codrelatorio =:codrelatorio", codigo); });
+}
+
+void ExcluirFiltros(int codigo) {
+    guarda("relatorio", "ExcluirFiltros",
+           [&] { executaPorRelatorio("delete from relatoriofiltro where codrelatorio =:codrelatorio", codigo); });
+}
+
+void ExcluirOrdenacoes(int codigo) {
+    guarda("relatorio", "ExcluirOrdenacoes",
+           [&] { executaPorRelatorio("delete from relatorioordenacao where codrelatorio =:codrelatorio", codigo); });
+}
+
+namespace {
+void porColunaAtual(TFonteDados* lista, const char* sql) {
+    if (vazia(lista)) return;
+    TConsulta* ds = lista->DataSet();
+    if (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert) ds->Post();
+    executaPorRelatorio(sql, valorInteiro(ds, "codrelatorio"));
+    ds->Refresh();
+}
+}  // namespace
+
+void MarcarTodos(TFonteDados* lista) {
+    porColunaAtual(lista, "update relatoriocampo set visivel = true where codrelatorio =:codrelatorio");
+}
+
+void DesmarcarTodos(TFonteDados* lista) {
+    guarda("relatorio", "DesmarcarTodos", [&] {
+        porColunaAtual(lista, "update relatoriocampo set visivel = false where codrelatorio =:codrelatorio");
+    });
+}
+
+void ExcluirNaoMarcados(TFonteDados* lista) {
+    guarda("relatorio", "ExcluirNaoMarcados", [&] {
+        porColunaAtual(lista, "delete from relatoriocampo where codrelatorio =:codrelatorio and visivel = false");
+    });
+}
+
+void AlternaVisivel(TFonteDados* lista) {
+    if (vazia(lista)) return;
+    TConsulta* ds = lista->DataSet();
+    if (ds->State() != TDataSetState::dsEdit && ds->State() != TDataSetState::dsInsert) ds->Edit();
+    TCampo& visivel = ds->FieldByName(QStringLiteral("visivel"));
+    visivel.SetAsBoolean(visivel.IsNull() || !visivel.AsBoolean());
+    ds->Post();
+}
+
+void SobeCampo(TFonteDados* lista) { move(lista, "relatoriocampo", "codrelatoriocampo", -1); }
+
+void DesceCampo(TFonteDados* lista) {
+    guarda("relatorio", "DesceCampo", [&] { move(lista, "relatoriocampo", "codrelatoriocampo", +1); });
+}
+
+// ---- calculated columns -------------------------------------------------------
+
+void CampoCalculadoNovo(TFonteDados* lista, int codigo) {
+    guarda("RelatorioCampo", "CampoCalculadoNovo", [&] {
+        CriarDMRelatorio();
+        TConsulta* t = DMRelatorio->TabCampoCalculado;
+        reabre(t, {{"codrelatoriocampo", Variant::Null()}, {"codrelatorio", inteiro(codigo)}});
+        t->Append();
+        const int posicao = proximaPosicao("relatoriocampo", codigo);
+        t->FieldByName(QStringLiteral("codrelatorio")).SetAsInteger(codigo);
+        t->FieldByName(QStringLiteral("tipocampo")).SetAsString(QStringLiteral("Calculado"));
+        t->FieldByName(QStringLiteral("largura")).SetAsFloat(64);
+        t->FieldByName(QStringLiteral("posicao")).SetAsInteger(posicao);
+        ChamaCadastroCampoCalculado(lista, codigo);
+    });
+}
+
+void CampoCalculadoAlterar(TFonteDados* lista, int codigo) {
+    guarda("RelatorioCampo", "CampoCalculadoAlterar", [&] {
+        CriarDMRelatorio();
+        if (vazia(lista) ||
+            lista->DataSet()->FieldByName(QStringLiteral("tipocampo")).AsString() != QLatin1String("Calculado")) {
+            ExibeAlerta(QStringLiteral("Apenas Campo Calculado Pode Ser Alterado!"), TAPressioneESC);
+            return;
+        }
+        TConsulta* t = DMRelatorio->TabCampoCalculado;
+        reabre(t, {{"codrelatoriocampo", lista->DataSet()->FieldByName(QStringLiteral("codrelatoriocampo")).AsVariant()},
+                   {"codrelatorio", inteiro(codigo)}});
+        t->Edit();
+        ChamaCadastroCampoCalculado(lista, codigo);
+    });
+}
+
+void CampoCalculadoExcluir(TFonteDados* lista, int codigo) {
+    guardaExclusao("RelatorioCampo", "CampoCalculadoExcluir",
+                   QStringLiteral("Não Foi Possível Excluir O Registro Selecionado!"), [&] {
+        CriarDMRelatorio();
+        if (vazia(lista)) {
+            ExibeAlerta(kSemExcluir, TAPressioneESC);
+            return;
+        }
+        if (!ExibeAlerta(kPergunta, TASimNao)) return;
+        TConsulta* ds = lista->DataSet();
+        if (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert) ds->Post();
+        excluiFilho(lista, codigo, DMRelatorio->TabCampoCalculado, "codrelatoriocampo", "relatoriocampo");
+    });
+}
+
+void ChamaCadastroCampoCalculado(TFonteDados* lista, int codigo) {
+    guarda("relatorio", "ChamaCadastroCampoCalculado", [&] {
+        CriarDMRelatorio();
+        reabre(DMRelatorio->QListaCampoCalcular, {{"codrelatorio", inteiro(codigo)}});
+        rodaModal(FCadastroCampoCalculado, [&](TFCadastroCampoCalculado* f) {
+            f->ListaChamada = lista;
+            f->CodigoPai = codigo;
+            f->CampoPai = QStringLiteral("codrelatorio");
+        });
+    });
+}
+
+void CampoCalculadoGravar(TFonteDados* lista) {
+    guarda("RelatorioCampo", "CampoCalculadoGravar",
+           [&] { gravaFilho(DMRelatorio->TabCampoCalculado, lista, "codrelatoriocampo", FCadastroCampoCalculado); });
+}
+
+void CampoCalculadoCancelar() {
+    guarda("relatoriocampo", "CampoCalculadoCancelar", [&] {
+        cancelaFilho(DMRelatorio->TabCampoCalculado, "relatoriocampo", "codrelatoriocampo", FCadastroCampoCalculado);
+    });
+}
+
+// ---- sort columns ---------------------------------------------------------------
+
+void OrdenacaoRelatorioNovo(TFonteDados* lista, int codigo) {
+    guarda("relatorioordenacao", "OrdenacaoRelatorioNovo", [&] {
+        CriarDMRelatorio();
+        const int posicao = proximaPosicao("relatorioordenacao", codigo);
+        TConsulta* t = DMRelatorio->TabOrdenacaoRelatorio;
+        reabre(t, {{"codrelatorioordenacao", Variant::Null()}, {"codrelatorio", inteiro(codigo)}});
+        t->Append();
+        t->FieldByName(QStringLiteral("codrelatorio")).SetAsInteger(codigo);
+        t->FieldByName(QStringLiteral("posicao")).SetAsInteger(posicao);
+        ChamaCadastroOrdenacaoRelatorio(lista, codigo);
+    });
+}
+
+void OrdenacaoRelatorioAlterar(TFonteDados* lista, int codigo) {
+    guarda("relatorioordenacao", "OrdenacaoRelatorioAlterar", [&] {
+        CriarDMRelatorio();
+        if (vazia(lista)) {
+            ExibeAlerta(kSemAlterar, TAPressioneESC);
+            return;
+        }
+        TConsulta* t = DMRelatorio->TabOrdenacaoRelatorio;
+        reabre(t, {{"codrelatorioordenacao",
+                    lista->DataSet()->FieldByName(QStringLiteral("codrelatorioordenacao")).AsVariant()},
+                   {"codrelatorio", inteiro(codigo)}});
+        t->Edit();
+        ChamaCadastroOrdenacaoRelatorio(lista, codigo);
+    });
+}
+
+void OrdenacaoRelatorioExcluir(TFonteDados* lista, int codigo) {
+    guardaExclusao("relatorioordenacao", "OrdenacaoRelatorioExcluir",
+                   QStringLiteral("Não Foi Possível Excluir O Registro Selecionado!"), [&] {
+        CriarDMRelatorio();
+        if (vazia(lista)) {
+            ExibeAlerta(kSemExcluir, TAPressioneESC);
+            return;
+        }
+        if (!ExibeAlerta(kPergunta, TASimNao)) return;
+        excluiFilho(lista, codigo, DMRelatorio->TabOrdenacaoRelatorio, "codrelatorioordenacao", "relatorioordenacao");
+    });
+}
+
+void ChamaCadastroOrdenacaoRelatorio(TFonteDados* lista, int codigo) {
+    guarda("relatorioordenacao", "ChamaCadastroOrdenacaoRelatorio", [&] {
+        CriarDMRelatorio();
+        reabre(DMRelatorio->QListaCamposOrdenacao, {{"codrelatorio", inteiro(codigo)}});
+        rodaModal(FCadastroOrdenacaoRelatorio, [&](TFCadastroOrdenacaoRelatorio* f) {
+            f->ListaChamada = lista;
+            f->CodigoPai = codigo;
+            f->CampoPai = QStringLiteral("codrelatorio");
+        });
+    });
+}
+
+void OrdenacaoRelatorioGravar(TFonteDados* lista) {
+    guarda("relatorioordenacao", "OrdenacaoRelatorioGravar", [&] {
+        TConsulta* t = DMRelatorio->TabOrdenacaoRelatorio;
+        const Variant caption = DMRelatorio->QListaCamposOrdenacao->Lookup(
+            QStringLiteral("campo"), {t->FieldByName(QStringLiteral("campo")).AsVariant()}, QStringLiteral("caption"));
+        if (t->State() != TDataSetState::dsEdit && t->State() != TDataSetState::dsInsert) t->Edit();
+        t->FieldByName(QStringLiteral("caption")).SetAsString(caption.VazioOuNulo() ? QString() : caption.ParaTexto());
+        gravaFilho(t, lista, "codrelatorioordenacao", FCadastroOrdenacaoRelatorio);
+    });
+}
+
+void OrdenacaoRelatorioCancelar() {
+    guarda("relatorioordenacao", "OrdenacaoRelatorioCancelar", [&] {
+        cancelaFilho(DMRelatorio->TabOrdenacaoRelatorio, "relatorioordenacao", "codrelatorioordenacao",
+                     FCadastroOrdenacaoRelatorio);
+    });
+}
+
+void SobeOrdenacao(TFonteDados* lista) {
+    guarda("relatorioordenacao", "SobeOrdenacao",
+           [&] { move(lista, "relatorioordenacao", "codrelatorioordenacao", -1); });
+}
+
+void DesceOrdenacao(TFonteDados* lista) {
+    guarda("relatorioordenacao", "DesceOrdenacao",
+           [&] { move(lista, "relatorioordenacao", "codrelatorioordenacao", +1); });
+}
+
+// ---- filters ------------------------------------------------------------------------
+
+void FiltroNovo(TFonteDados* lista, int codigo) {
+    guarda("RelatorioFiltro", "FiltroNovo", [&] {
+        CriarDMRelatorio();
+        TConsulta* t = DMRelatorio->TabFiltro;
+        reabre(t, {{"codrelatoriofiltro", Variant::Null()}, {"codrelatorio", inteiro(codigo)}});
+        t->Append();
+        t->FieldByName(QStringLiteral("codrelatorio")).SetAsInteger(codigo);
+        ChamaCadastroFiltro(lista, codigo);
+    });
+}
+
+void FiltroAlterar(TFonteDados* lista, int codigo) {
+    guarda("RelatorioFiltro", "FiltroAlterar", [&] {
+        CriarDMRelatorio();
+        if (vazia(lista)) {
+            ExibeAlerta(kSemAlterar, TAPressioneESC);
+            return;
+        }
+        TConsulta* t = DMRelatorio->TabFiltro;
+        reabre(t, {{"codrelatoriofiltro", lista->DataSet()->FieldByName(QStringLiteral("codrelatoriofiltro")).AsVariant()},
+                   {"codrelatorio", inteiro(codigo)}});
+        t->Edit();
+        ChamaCadastroFiltro(lista, codigo);
+    });
+}
+
+void FiltroExcluir(TFonteDados* lista, int codigo) {
+    guardaExclusao("relatoriofiltro", "FiltroExcluir",
+                   QStringLiteral("Não Foi Possível Excluir O Registro Selecionado!"), [&] {
+        CriarDMRelatorio();
+        if (vazia(lista)) {
+            ExibeAlerta(kSemExcluir, TAPressioneESC);
+            return;
+        }
+        if (!ExibeAlerta(kPergunta, TASimNao)) return;
+        excluiFilho(lista, codigo, DMRelatorio->TabFiltro, "codrelatoriofiltro", "relatoriofiltro");
+    });
+}
+
+void ChamaCadastroFiltro(TFonteDados* lista, int codigo) {
+    guarda("relatoriofiltro", "ChamaCadastroFiltro", [&] {
+        CriarDMRelatorio();
+        reabre(DMRelatorio->QListaCamposFiltro, {{"codrelatorio", inteiro(codigo)}});
+        rodaModal(FCadastroFiltro, [&](TFCadastroFiltro* f) {
+            f->ListaChamada = lista;
+            f->CodigoPai = codigo;
+            f->CampoPai = QStringLiteral("codrelatorio");
+        });
+    });
+}
+
+void FiltroGravar(TFonteDados* lista) {
+    guarda("relatorio", "FiltroGravar", [&] {
+        TConsulta* t = DMRelatorio->TabFiltro;
+        TConsulta* campos = DMRelatorio->QListaCamposFiltro;
+        if (t->State() != TDataSetState::dsEdit && t->State() != TDataSetState::dsInsert) t->Edit();
+        const Variant campo = t->FieldByName(QStringLiteral("campo")).AsVariant();
+        if (!campo.VazioOuNulo()) campos->Locate(QStringLiteral("campo"), campo);
+        const QString tipo = campos->FieldByName(QStringLiteral("tipocampo")).AsString();
+        t->FieldByName(QStringLiteral("caption")).SetAsString(campos->FieldByName(QStringLiteral("caption")).AsString());
+        t->FieldByName(QStringLiteral("tipocampo")).SetAsString(tipo);
+        if (FCadastroFiltro) {
+            const QString valor = FCadastroFiltro->ValorPadrao(tipo);
+            if (!valor.isNull()) t->FieldByName(QStringLiteral("valorpadrao")).SetAsString(valor);
+        }
+        gravaFilho(t, lista, "codrelatoriofiltro", FCadastroFiltro);
+    });
+}
+
+void FiltroCancelar() {
+    guarda("relatoriofiltro", "FiltroCancelar",
+           [&] { cancelaFilho(DMRelatorio->TabFiltro, "relatoriofiltro", "codrelatoriofiltro", FCadastroFiltro); });
+}
+
+}  // namespace CFuncoesModuloRelatorio

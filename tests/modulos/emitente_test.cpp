@@ -1,0 +1,274 @@
+// The issuing-company form and the tax-regime module on a real PostgreSQL,
+// driven offscreen through the modal-form seam; the database checked with
+// SQL afterwards.
+#include "apoio/bancoteste.h"
+#include "apoio/gravadordialogos.h"
+#include "apoio/roteiromodal.h"
+#include "componentes/dbeditc.h"
+#include "componentes/dblookupcomboboxc.h"
+#include "dados/UDM1.h"
+#include "dados/dbDMConexao.h"
+#include "modulos/emitente/uEmitente.h"
+#include "modulos/regimetributario/cFuncoesModuloRegime_Tributario.h"
+#include "modulos/regimetributario/dbDMRegime_Tributario.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+class EmitentePg : public ::testing::Test {
+protected:
+    void SetUp() override {
+        banco = std::make_unique<BancoTestePg>("emitente", "base_migrada.sql");
+        banco->executa(
+            "insert into funcionario (nome, usuario, senha, administrador) values ('ANA', 'ana', 'a1', true);"
+            "insert into cidade (nomecidade, uf) values ('MARINGA', 'PR'), ('LONDRINA', 'PR');"
+            "insert into regimetributario (nomeregime, aliquota) values ('SIMPLES NACIONAL', 4.5),"
+            " ('LUCRO PRESUMIDO', 0);");
+        conecta();
+    }
+    void TearDown() override { desconecta(); }
+
+    void conecta() {
+        DM1 = new TDM1;
+        DMConexao = new TDMConexao;
+        Conecta(*DMConexao->DBPostgres, *banco);
+        TConsulta* f = DMConexao->QFuncionarioLogado;
+        f->ParamByName("usuario").SetAsString("ana");
+        f->ParamByName("senha").SetAsString("a1");
+        f->Open();
+        DMConexao->TabEmitente->Open();
+    }
+    void desconecta() {
+        delete DMConexao;
+        delete DM1;
+        DMConexao = nullptr;
+        DM1 = nullptr;
+    }
+    QString sql(const QString& s) const { return banco->consulta(s); }
+
+    static TDBEditC* edit(QDialog* f, int n) { return Filho<TDBEditC>(f, QStringLiteral("DBEditC%1").arg(n)); }
+    // Types into a field and leaves it, as the user would with Tab.
+    static void digita(QDialog* f, int n, const QString& texto) {
+        TDBEditC* e = edit(f, n);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, texto);
+        QTest::keyClick(e, Qt::Key_Tab);
+    }
+    static void escolhe(QComboBox* c, const QString& texto) {
+        c->setFocus();
+        QTest::keyClick(c, Qt::Key_Home);
+        while (c->currentText() != texto && c->currentIndex() < c->count() - 1) QTest::keyClick(c, Qt::Key_Down);
+        EXPECT_EQ(c->currentText(), texto);
+    }
+
+    std::unique_ptr<BancoTestePg> banco;
+};
+
+// A database without an issuing company: the form starts a new row; the
+// lookups list the cities and the regimes in name order; phones, CNPJ and
+// CPF are formatted or refused on leaving them; an empty required field
+// keeps the form open; Confirmar writes the company with its vcrtemitente row,
+// and the next login finds it.
+TEST_F(EmitentePg, NovoEmitenteComValidacoesEGravacao) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FEmitente", [&](QDialog* f) {
+        EXPECT_EQ(f->windowTitle(), "Emitente");
+        EXPECT_EQ(DMConexao->TabEmitente->State(), TDataSetState::dsInsert);
+        auto* regime = Filho<TDBLookupComboBoxC>(f, "DBLRegimeTributario");
+        ASSERT_EQ(regime->count(), 2);
+        EXPECT_EQ(regime->itemText(0), "LUCRO PRESUMIDO");  // by name, though the statement has no order
+        EXPECT_EQ(regime->itemText(1), "SIMPLES NACIONAL");
+
+        // Phones by their number of digits; other counts stay as typed.
+        struct {
+            int campo;
+            const char* digitado;
+            const char* fica;
+        } const telefones[] = {{8, "32 3333-4444", "(32)3333-4444"},
+                               {9, "3333 4444", "(  )3333-4444"},
+                               {10, "32933334444", "(32)93333-4444"},
+                               {9, "123", "123"}};
+        for (const auto& t : telefones) {
+            digita(f, t.campo, t.digitado);
+            EXPECT_EQ(edit(f, t.campo)->text(), t.fica) << t.digitado;
+        }
+        // CNPJ and CPF: formatted when valid; refused and emptied otherwise;
+        // an empty optional CPF is not an error.
+        struct {
+            int campo;
+            const char* digitado;
+            const char* fica;
+            bool alerta;
+        } const identificadores[] = {{14, "11222333000181", "11.222.333/0001-81", false},
+                                     {14, "00.000.000/0000-00", "", true},
+                                     {14, "11222333000A81", "", true},
+                                     {19, "11144477736", "", true},
+                                     {19, "111.111.111-11", "", true},
+                                     {19, "", "", false},
+                                     {19, "11144477735", "111.444.777-35", false},
+                                     {14, "11.222.333/0001-81", "11.222.333/0001-81", false}};
+        for (const auto& i : identificadores) {
+            dialogos.limpa();
+            digita(f, i.campo, i.digitado);
+            EXPECT_EQ(edit(f, i.campo)->text(), i.fica) << i.digitado;
+            EXPECT_EQ(dialogos.textos(), i.alerta ? QStringList{"Valor Digitado Incorretamente"} : QStringList{})
+                << i.digitado;
+        }
+
+        digita(f, 1, "EMPRESA <b>NOVA</b> LTDA");
+        digita(f, 2, "NOVA");
+        digita(f, 3, "RUA A");
+        digita(f, 4, "10");
+        digita(f, 6, "CENTRO");
+        digita(f, 7, "87000-000");
+        escolhe(Filho<TDBLookupComboBoxC>(f, "DBLCidade"), "LONDRINA - PR");
+        escolhe(regime, "SIMPLES NACIONAL");
+        dialogos.limpa();
+        QTest::mouseClick(Filho<QPushButton>(f, "BtnConfirmar"), Qt::LeftButton);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Verifique Os Campos Em Negrito!"});  // Responsável
+        EXPECT_EQ(f->focusWidget(), edit(f, 11));
+        EXPECT_TRUE(f->isVisible());
+        digita(f, 11, "ANA");
+        dialogos.limpa();
+        QTest::mouseClick(Filho<QPushButton>(f, "BtnConfirmar"), Qt::LeftButton);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    ChamaEmitente();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(FEmitente, nullptr);
+    EXPECT_EQ(sql("select razaosocial || '|' || telefone || '|' || fax || '|' || celular || '|' || cnpjcpf || '|' "
+                  "|| cpfresponsavel || '|' || nomecidade || '|' || nomeregime from emitente e join cidade c using "
+                  "(codcidade) join regimetributario r using (codregime)"),
+              "EMPRESA <b>NOVA</b> LTDA|(32)3333-4444|123|(32)93333-4444|11.222.333/0001-81|111.444.777-35|"
+              "LONDRINA|SIMPLES NACIONAL");
+    EXPECT_EQ(sql("select count(*) from vcrtemitente v join emitente e using (codemitente)"), "1");
+    EXPECT_EQ(DMConexao->TabEmitente->RecordCount(), 1);  // found again after the refresh
+
+    desconecta();
+    conecta();
+    ASSERT_EQ(DMConexao->TabEmitente->RecordCount(), 1);
+    EXPECT_EQ(DMConexao->TabEmitente->FieldByName("razaosocial").AsString(), "EMPRESA <b>NOVA</b> LTDA");
+}
+
+// Cancelar leaves the table untouched; on an existing company the form
+// edits that row and the change is written.
+TEST_F(EmitentePg, CancelarEAlterar) {
+    GravadorDialogos dialogos;
+    {
+        RoteiroModal roteiro;
+        roteiro.espera("FEmitente", [&](QDialog* f) {
+            digita(f, 1, "NADA");
+            QTest::mouseClick(Filho<QPushButton>(f, "BtnCancelar"), Qt::LeftButton);
+        });
+        ChamaEmitente();
+    }
+    EXPECT_EQ(dialogos.textos(), QStringList{"Operação Cancelada Com Sucesso!"});
+    EXPECT_EQ(sql("select count(*) from emitente"), "0");
+
+    banco->executa(
+        "insert into emitente (codcidade, codregime, razaosocial, nomefantasia, logradouro, numero, bairro, cep, "
+        "telefone, responsavel, cnpjcpf) values (1, 1, 'ANTIGA', 'A', 'R', '1', 'B', '8', '(32)3333-4444', 'ANA', "
+        "'11.222.333/0001-81'); insert into vcrtemitente (codemitente) select max(codemitente) from emitente;");
+    DMConexao->TabEmitente->Refresh();
+    RoteiroModal roteiro;
+    roteiro.espera("FEmitente", [&](QDialog* f) {
+        EXPECT_EQ(DMConexao->TabEmitente->State(), TDataSetState::dsEdit);
+        EXPECT_EQ(edit(f, 1)->text(), "ANTIGA");
+        EXPECT_EQ(Filho<TDBLookupComboBoxC>(f, "DBLCidade")->currentText(), "MARINGA - PR");
+        digita(f, 1, "NOVA RAZAO");
+        QTest::mouseClick(Filho<QPushButton>(f, "BtnConfirmar"), Qt::LeftButton);
+    });
+    ChamaEmitente();
+    EXPECT_EQ(sql("select razaosocial from emitente"), "NOVA RAZAO");
+    EXPECT_EQ(sql("select count(*) from vcrtemitente"), "1");
+}
+
+// The tax-regime edit form: a new regime is saved with its rate; a name that
+// differs from a stored one only in letter case is refused; Novo then
+// Cancelar gives the code back to the sequence.
+TEST_F(EmitentePg, RegimeTributarioNovoDuplicadoECancelar) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FCadastroRegime_Tributario", [&](QDialog* f) {
+        EXPECT_EQ(f->windowTitle(), "Cadastro Regime_Tributário");
+        EXPECT_EQ(Filho<TDBEditC>(f, "DBEditC1")->text(), "3");
+        auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+        nome->setFocus();
+        QTest::keyClicks(nome, "simples nacional");
+        auto* aliquota = Filho<TDBEditC>(f, "DBEditC3");
+        aliquota->setFocus();
+        QTest::keyClicks(aliquota, "2,5");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        ASSERT_EQ(dialogos.textos().size(), 1);
+        EXPECT_TRUE(dialogos.textos()[0].startsWith("Regime Tributário simples nacional já Informado"))
+            << dialogos.textos()[0].toStdString();
+        EXPECT_TRUE(f->isVisible());
+        nome->setFocus();
+        nome->selectAll();
+        QTest::keyClicks(nome, "LUCRO REAL");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    cFuncoesModuloRegime_Tributario::Novo(nullptr);
+    EXPECT_EQ(sql("select nomeregime || '|' || aliquota from regimetributario where codregime = 3"), "LUCRO REAL|2.5");
+    EXPECT_EQ(sql("select count(*) from historicoregistro where tabelabanco = 'regimetributario'"), "1");
+
+    roteiro.espera("FCadastroRegime_Tributario", [&](QDialog* f) {
+        EXPECT_EQ(Filho<TDBEditC>(f, "DBEditC1")->text(), "4");
+        Tecla(f, Qt::Key_F10);
+    });
+    cFuncoesModuloRegime_Tributario::Novo(nullptr);
+    EXPECT_EQ(sql("select last_value from regimetributario_codregime_seq"), "3");
+    EXPECT_EQ(sql("select count(*) from regimetributario"), "3");
+}
+
+// The regime search from the issuing-company form: Novo there creates a
+// regime, which the search then positions on; Confirmar fills the lookup.
+// Alterar from an empty search says there is nothing to change.
+TEST_F(EmitentePg, PesquisaDeRegimePreencheOLookup) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FEmitente", [&](QDialog* f) {
+        QTest::mouseClick(Filho<QPushButton>(f, "btnPesquisaRegimeTributario"), Qt::LeftButton);
+        EXPECT_EQ(Filho<TDBLookupComboBoxC>(f, "DBLRegimeTributario")->currentText(), "MEI");
+        EXPECT_EQ(DMConexao->TabEmitente->FieldByName("codregime").AsInteger(), 3);
+        QTest::mouseClick(Filho<QPushButton>(f, "btnPesquisaRegimeTributario"), Qt::LeftButton);
+        QTest::mouseClick(Filho<QPushButton>(f, "BtnCancelar"), Qt::LeftButton);
+    });
+    roteiro.espera("FPesquisaRegime_Tributario", [&](QDialog* f) {
+        EXPECT_EQ(f->windowTitle(), "Pesquisa Regime_Tributário");
+        Tecla(f, Qt::Key_F1);
+        EXPECT_EQ(DMRegime_Tributario->QPesquisaRegime_Tributario->FieldByName("nomeregime").AsString(), "MEI");
+        Tecla(f, Qt::Key_F9);
+    });
+    roteiro.espera("FCadastroRegime_Tributario", [&](QDialog* f) {
+        auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+        nome->setFocus();
+        QTest::keyClicks(nome, "MEI");
+        Tecla(f, Qt::Key_F9);
+    });
+    roteiro.espera("FPesquisaRegime_Tributario", [&](QDialog* f) {
+        DMRegime_Tributario->QPesquisaRegime_Tributario->SetFilter("nomeregime = 'NENHUM'");
+        DMRegime_Tributario->QPesquisaRegime_Tributario->SetFiltered(true);
+        dialogos.limpa();
+        QTest::mouseClick(Filho<QPushButton>(f, "BtnAlterar"), Qt::LeftButton);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Não Existe Informação A Ser Alterada!"});
+        DMRegime_Tributario->QPesquisaRegime_Tributario->SetFiltered(false);
+        f->reject();
+    });
+    ChamaEmitente();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select nomeregime from regimetributario where codregime = 3"), "MEI");
+}
+
+}  // namespace

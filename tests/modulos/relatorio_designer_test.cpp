@@ -1,0 +1,362 @@
+// The report list and designer reached by F7 from the city list, on a real
+// PostgreSQL: widgets driven offscreen through the modal-form seam, the
+// definition tables checked with SQL afterwards.
+#include "apoio/gravadordialogos.h"
+#include "componentes/dbcheckbox.h"
+#include "componentes/dbcomboboxc.h"
+#include "componentes/dbeditc.h"
+#include "componentes/dbgridc.h"
+#include "componentes/dblookupcomboboxc.h"
+#include "componentes/dbmemoc.h"
+#include "componentes/dbradiogroup.h"
+#include "componentes/modeloconsulta.h"
+#include "formularios/entradasformularios.h"
+#include "modulos/cidade/cFuncoesModuloCidade.h"
+#include "modulos/cidadeteste.h"
+#include "relatorios/cFuncoesModuloRelatorio.h"
+#include "relatorios/dbDMRelatorio.h"
+#include "relatorios/visualizacao.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+namespace {
+
+class RelatorioDesignerPg : public CidadeTeste {
+protected:
+    void SetUp() override {
+        CidadeTeste::SetUp();
+        EntradasFormularios().ChamaListaRelatorio = CFuncoesModuloRelatorio::ChamaListaRelatorio;
+        // A report of another module, so that a cancelled code can go back.
+        banco->executa(
+            "insert into relatorio (codrelatorio, nomerelatorio, modulo) values (1, 'OUTRO', 'Outro');"
+            "select setval('relatorio_codrelatorio_seq', 1);");
+    }
+    void TearDown() override {
+        EntradasFormularios().ChamaListaRelatorio = {};
+        CidadeTeste::TearDown();
+    }
+    static void clica(QWidget* f, const char* nome) { QTest::mouseClick(botao(f, nome), Qt::LeftButton); }
+    // Space on a focused radio button or check box, as the keyboard does.
+    static void aperta(QAbstractButton* b) {
+        b->setFocus();
+        QTest::keyClick(b, Qt::Key_Space);
+    }
+    static QLineEdit* linha(QWidget* f, const char* nome) { return Filho<QLineEdit>(f, nome); }
+    static void escreve(QLineEdit* e, const QString& texto) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, texto);
+    }
+};
+
+// F7 on the city list opens its (empty) report list; a new report copies the
+// grid's columns at once; Cancelar leaves nothing and gives the code back; a
+// second new report gets a filter, a calculated column (a duplicate caption
+// refused) and a sort column, and Confirmar writes it with its history row.
+TEST_F(RelatorioDesignerPg, NovoCanceladoEConfirmado) {
+    GravadorDialogos dialogos;
+    dialogos.respondeSempre([](const PedidoDialogo&) { return true; });
+    RoteiroModal roteiro;
+    int colunasGrade = 0;
+    roteiro.espera("FListaCidade", [&](QDialog* cidades) {
+        colunasGrade = grade(cidades)->Columns()->Count();
+        Tecla(cidades, Qt::Key_F7);
+        Tecla(cidades, Qt::Key_F9);
+    });
+    roteiro.espera("FListaRelatorio", [&](QDialog* lista) {
+        EXPECT_EQ(lista->windowTitle(), "Lista Relatório");
+        EXPECT_EQ(grade(lista)->Modelo()->rowCount(), 0);
+        dialogos.limpa();
+        Tecla(lista, Qt::Key_F2);
+        Tecla(lista, Qt::Key_F3);
+        EXPECT_EQ(dialogos.textos(), (QStringList{"Não Existe Informação A Ser Alterada!",
+                                                  "Não Existe Informação A Ser Excluída!"}));
+        Tecla(lista, Qt::Key_F1);  // cancelled
+        Tecla(lista, Qt::Key_F1);  // confirmed
+        EXPECT_EQ(grade(lista)->Modelo()->rowCount(), 1);
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
+        EXPECT_EQ(Filho<TDBEditC>(f, "DBEditC1")->text(), "2");
+        EXPECT_EQ(DMRelatorio->TabCampo->RecordCount(), colunasGrade);
+        EXPECT_EQ(sql("select count(*) from relatoriocampo where codrelatorio = 2"), QString::number(colunasGrade));
+        EXPECT_EQ(sql("select string_agg(campo || ':' || caption || ':' || tipocampo, ',' order by posicao) "
+                      "from relatoriocampo"),
+                  "codcidade:Código:TIntegerField,nomecidade:Cidade:TStringField,uf:UF:TStringField,"
+                  "codigomunicipio:Código IBGE:TIntegerField,exterior:Exterior:TBooleanField,"
+                  "regiao:Região:TStringField");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F10);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação Cancelada Com Sucesso!"});
+    });
+    roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
+        EXPECT_EQ(Filho<TDBEditC>(f, "DBEditC1")->text(), "2");  // the cancelled code again
+        EXPECT_EQ(Filho<QTabWidget>(f, "PageControl1")->currentIndex(), 0);
+        auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+        nome->setFocus();
+        QTest::keyClicks(nome, "Cidades [teste] <b>");
+        aperta(Filho<QRadioButton>(Filho<TDBRadioGroup>(f, "rgOrientacao"), "item1"));
+        clica(f, "BtnNovoFiltro");
+        clica(f, "BtnNovoCampo");
+        clica(f, "BtnNovoOrdenacao");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    roteiro.espera("FCadastroFiltro", [&](QDialog* f) {
+        auto* paginas = Filho<QStackedWidget>(f, "PaginasFiltro");
+        EXPECT_EQ(paginas->currentWidget()->objectName(), "TabTexto");
+        auto* campo = Filho<TDBLookupComboBoxC>(f, "DBLCampo");
+        QStringList oferecidos;
+        for (int i = 0; i < campo->count(); ++i) oferecidos << campo->itemText(i);
+        EXPECT_FALSE(oferecidos.contains("Exterior"));  // Boolean columns are not offered
+        escolhe(campo, "Código");
+        EXPECT_EQ(paginas->currentWidget()->objectName(), "TabNumero");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Selecione o Filtro Para Continuar!"});
+        escolhe(Filho<TDBComboBoxC>(f, "DBComboNumero"), "Maior ou Igual");
+        auto* valor = linha(f, "EdtNumero");
+        valor->setFocus();
+        QTest::keyClicks(valor, "1x0,");  // only digits pass for a whole number
+        EXPECT_EQ(valor->text(), "10");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    roteiro.espera("FCadastroCampoCalculado", [&](QDialog* f) {
+        auto* caption = Filho<TDBEditC>(f, "DBEditC1");
+        caption->setFocus();
+        QTest::keyClicks(caption, "cidade");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        ASSERT_EQ(dialogos.textos().size(), 1);
+        EXPECT_TRUE(dialogos.textos()[0].startsWith("Campo cidade já Informado")) << dialogos.textos()[0].toStdString();
+        EXPECT_TRUE(f->isVisible());
+        caption->setFocus();
+        caption->selectAll();
+        QTest::keyClicks(caption, "Dobro");
+        escolhe(Filho<TDBLookupComboBoxC>(f, "DBLCampos"), "Código");
+        clica(f, "BtnAdicionar");
+        auto* formula = Filho<TDBMemoC>(f, "DBMemoC1");
+        formula->setFocus();
+        formula->moveCursor(QTextCursor::End);
+        QTest::keyClicks(formula, "* 2");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    roteiro.espera("FCadastroOrdenacaoRelatorio", [&](QDialog* f) {
+        escolhe(Filho<TDBLookupComboBoxC>(f, "DBLCampo"), "Cidade");
+        aperta(Filho<TDBCheckBox>(f, "DBCheckBox1"));
+        Tecla(f, Qt::Key_F9);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select nomerelatorio || '|' || modulo || '|' || orientacao || '|' || tamanhofonte || '|' || "
+                  "zebrado from relatorio where codrelatorio = 2"),
+              "Cidades [teste] <b>|Cidade|Paisagem|10|true");
+    EXPECT_EQ(sql("select campo || '|' || filtro || '|' || caption || '|' || valorpadrao || '|' || tipocampo "
+                  "from relatoriofiltro where codrelatorio = 2"),
+              "codcidade|Maior ou Igual|Código|10|TIntegerField");
+    EXPECT_EQ(sql("select caption || '|' || formula || '|' || visivel || '|' || largura || '|' || posicao "
+                  "from relatoriocampo where tipocampo = 'Calculado'"),
+              "Dobro| \"Código\" * 2|false|64|6");
+    EXPECT_EQ(sql("select campo || '|' || caption || '|' || decrescente || '|' || posicao from relatorioordenacao"),
+              "nomecidade|Cidade|true|0");
+    EXPECT_EQ(sql("select tipoalteracao from historicoregistro where tabelabanco = 'relatorio'"), "Inserção");
+}
+
+// A supplied report is neither edited nor deleted; deleting a user report
+// takes its columns, filters and sort columns with it and writes its history.
+TEST_F(RelatorioDesignerPg, FornecidoEExclusao) {
+    banco->executa(
+        "insert into relatorio (codrelatorio, nomerelatorio, modulo, numerorelatorio) values"
+        " (7, 'A FORNECIDO', 'Cidade', 1), (8, 'B MEU', 'Cidade', 0);"
+        "insert into relatoriocampo (codrelatorio, campo, caption) values (7, 'uf', 'UF'), (8, 'uf', 'UF');"
+        "insert into relatoriofiltro (codrelatorio, campo) values (7, 'uf'), (8, 'uf');"
+        "insert into relatorioordenacao (codrelatorio, campo) values (7, 'uf'), (8, 'uf');");
+    GravadorDialogos dialogos;
+    dialogos.respondeSempre([](const PedidoDialogo&) { return true; });
+    const QString vendrel =
+        "Relatório Elaborado Pela Vendrel, Caso Seja Necessário Altera-lo Entre em Contato Com o Suporte!";
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* cidades) {
+        Tecla(cidades, Qt::Key_F7);
+        Tecla(cidades, Qt::Key_F9);
+    });
+    roteiro.espera("FListaRelatorio", [&](QDialog* lista) {
+        ASSERT_EQ(grade(lista)->Modelo()->rowCount(), 2);
+        ASSERT_TRUE(DMRelatorio->QListaRelatorio->Locate("codrelatorio", Variant(qint32(7))));
+        dialogos.limpa();
+        Tecla(lista, Qt::Key_F2);
+        Tecla(lista, Qt::Key_F3);
+        EXPECT_EQ(dialogos.textos(), (QStringList{vendrel, vendrel}));
+        Tecla(lista, Qt::Key_F4);  // the search chooses report 8
+        EXPECT_EQ(DMRelatorio->QListaRelatorio->FieldByName("codrelatorio").AsInteger(), 8);
+        dialogos.limpa();
+        Tecla(lista, Qt::Key_F3);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Deseja Excluir O Registro Selecionado?"});
+        EXPECT_EQ(grade(lista)->Modelo()->rowCount(), 1);
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FPesquisaRelatorio", [&](QDialog* f) {
+        EXPECT_EQ(f->windowTitle(), "Pesquisa Relatório");
+        EXPECT_EQ(DMRelatorio->QPesquisaRelatorio->RecordCount(), 2);  // this module's reports only
+        ASSERT_TRUE(DMRelatorio->QPesquisaRelatorio->Locate("codrelatorio", Variant(qint32(8))));
+        Tecla(f, Qt::Key_F9);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select (select count(*) from relatorio where codrelatorio = 8) + (select count(*) from "
+                  "relatoriocampo where codrelatorio = 8) + (select count(*) from relatoriofiltro where codrelatorio "
+                  "= 8) + (select count(*) from relatorioordenacao where codrelatorio = 8)"),
+              "0");
+    EXPECT_EQ(sql("select count(*) from relatoriocampo where codrelatorio = 7"), "1");
+    EXPECT_EQ(sql("select tipoalteracao || '|' || codregistro from historicoregistro where tabelabanco = "
+                  "'relatorio'"),
+              "Exclusão|8");
+}
+
+// The designer on an existing report: "Totalizar" and " Formatação " only for
+// decimal and calculated columns; "Alterar" only for calculated ones; moving
+// up the first column does nothing and next to a gap changes the moved
+// column alone; an existing filter opens on its kind's page with its default
+// and keeps it; "Excluír Não Marcados" and "Restaurar Campos" replace the
+// columns and keep the filters.
+TEST_F(RelatorioDesignerPg, ColunasFiltroExistenteERestauracao) {
+    banco->executa(
+        "insert into relatorio (codrelatorio, nomerelatorio, modulo) values (3, 'TRES', 'Cidade');"
+        "insert into relatoriocampo (codrelatorio, campo, caption, posicao, visivel, tipocampo) values"
+        " (3, 'codcidade', 'Código', 0, true, 'TIntegerField'), (3, 'nomecidade', 'Cidade', 1, true, 'TStringField'),"
+        " (3, 'codigomunicipio', 'Código IBGE', 3, true, 'TFloatField'), (3, '', 'Calc', 4, false, 'Calculado');"
+        "insert into relatoriofiltro (codrelatorio, filtro, campo, caption, valorpadrao, tipocampo) values"
+        " (3, 'Maior', 'codcidade', 'Código', '5', 'TIntegerField');");
+    GravadorDialogos dialogos;
+    dialogos.respondeSempre([](const PedidoDialogo&) { return true; });
+    RoteiroModal roteiro;
+    int colunasGrade = 0;
+    roteiro.espera("FListaCidade", [&](QDialog* cidades) {
+        colunasGrade = grade(cidades)->Columns()->Count();
+        Tecla(cidades, Qt::Key_F7);
+        Tecla(cidades, Qt::Key_F9);
+    });
+    roteiro.espera("FListaRelatorio", [&](QDialog* lista) {
+        ASSERT_TRUE(DMRelatorio->QListaRelatorio->Locate("codrelatorio", Variant(qint32(3))));
+        Tecla(lista, Qt::Key_F2);
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
+        TConsulta* campos = DMRelatorio->TabCampo;
+        auto* totalizar = Filho<TDBCheckBox>(f, "DBCheckTotalizar");
+        auto* formatacao = Filho<TDBRadioGroup>(f, "rgFormatacao");
+        struct {
+            int linha;
+            bool habilitado;
+        } const regras[] = {{1, false}, {2, false}, {3, true}, {4, true}};
+        for (const auto& r : regras) {
+            campos->SetRecNo(r.linha);
+            EXPECT_EQ(totalizar->isEnabled(), r.habilitado) << r.linha;
+            EXPECT_EQ(formatacao->isEnabled(), r.habilitado) << r.linha;
+        }
+        campos->First();
+        dialogos.limpa();
+        clica(f, "BtnAlterarCampo");
+        EXPECT_EQ(dialogos.textos(), QStringList{"Apenas Campo Calculado Pode Ser Alterado!"});
+        clica(f, "BtnSobeCampo");
+        EXPECT_EQ(sql("select string_agg(caption || '=' || posicao, ',' order by codrelatoriocampo) from "
+                      "relatoriocampo where codrelatorio = 3"),
+                  "Código=0,Cidade=1,Código IBGE=3,Calc=4");
+        ASSERT_TRUE(campos->Locate("caption", Variant(QStringLiteral("Código IBGE"))));
+        dialogos.limpa();
+        clica(f, "BtnSobeCampo");
+        EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+        EXPECT_EQ(sql("select string_agg(caption || '=' || posicao, ',' order by codrelatoriocampo) from "
+                      "relatoriocampo where codrelatorio = 3"),
+                  "Código=0,Cidade=1,Código IBGE=2,Calc=4");
+        EXPECT_EQ(campos->FieldByName("caption").AsString(), "Código IBGE");
+        clica(f, "BtnSobeCampo");  // swaps with its neighbour
+        campos->Last();
+        clica(f, "BtnDesceCampo");  // the last one stays
+        EXPECT_EQ(sql("select string_agg(caption || '=' || posicao, ',' order by codrelatoriocampo) from "
+                      "relatoriocampo where codrelatorio = 3"),
+                  "Código=0,Cidade=2,Código IBGE=1,Calc=4");
+
+        Filho<QTabWidget>(f, "PageControl1")->setCurrentIndex(1);
+        clica(f, "BtnAlterarFiltro");
+        EXPECT_EQ(sql("select valorpadrao || '|' || filtro from relatoriofiltro where codrelatorio = 3"), "5|Maior");
+
+        Filho<QAction>(f, "ExcluirNaoMarcados1")->trigger();
+        EXPECT_EQ(sql("select count(*) from relatoriocampo where codrelatorio = 3 and tipocampo = 'Calculado'"), "0");
+        dialogos.limpa();
+        Filho<QAction>(f, "RestaurarCampos1")->trigger();
+        EXPECT_EQ(dialogos.textos(), QStringList{"Deseja Carregar Novamente os Campos Para Este Relatório"});
+        EXPECT_EQ(sql("select count(*) from relatoriocampo where codrelatorio = 3"), QString::number(colunasGrade));
+        EXPECT_EQ(campos->RecordCount(), colunasGrade);
+        EXPECT_EQ(sql("select count(*) from relatoriofiltro where codrelatorio = 3"), "1");
+        Tecla(f, Qt::Key_F10);
+    });
+    roteiro.espera("FCadastroFiltro", [&](QDialog* f) {
+        EXPECT_EQ(Filho<QStackedWidget>(f, "PaginasFiltro")->currentWidget()->objectName(), "TabNumero");
+        EXPECT_EQ(linha(f, "EdtNumero")->text(), "5");
+        EXPECT_EQ(Filho<TDBComboBoxC>(f, "DBComboNumero")->currentText(), "Maior");
+        Tecla(f, Qt::Key_F9);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select nomerelatorio from relatorio where codrelatorio = 3"), "TRES");
+}
+
+// F7 on the report list prints the chosen report over the city list's rows:
+// the filter prompt offers the stored default, the preview shows the title
+// as typed, landscape paper, only the rows the filter keeps, in the report's
+// sort order, with the calculated column.
+TEST_F(RelatorioDesignerPg, ImprimeDaListaDeRelatorios) {
+    banco->executa(
+        "insert into relatorio (codrelatorio, nomerelatorio, modulo, orientacao) values"
+        " (4, 'Cidades [x] <b>', 'Cidade', 'Paisagem');"
+        "insert into relatoriocampo (codrelatorio, campo, caption, posicao, visivel, largura, tipocampo, formula) "
+        "values (4, 'codcidade', 'Código', 0, true, 60, 'TIntegerField', ''),"
+        " (4, 'nomecidade', 'Cidade', 1, true, 200, 'TStringField', ''),"
+        " (4, '', 'Dobro', 2, true, 80, 'Calculado', ' \"Código\" * 2 ');"
+        "insert into relatoriofiltro (codrelatorio, filtro, campo, caption, valorpadrao, tipocampo) values"
+        " (4, 'Maior ou Igual', 'codcidade', 'Código', '2', 'TIntegerField');"
+        "insert into relatorioordenacao (codrelatorio, campo, caption, decrescente, posicao) values"
+        " (4, 'nomecidade', 'Cidade', true, 0);");
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* cidades) {
+        Tecla(cidades, Qt::Key_F7);
+        Tecla(cidades, Qt::Key_F9);
+    });
+    roteiro.espera("FListaRelatorio", [&](QDialog* lista) {
+        ASSERT_TRUE(DMRelatorio->QListaRelatorio->Locate("codrelatorio", Variant(qint32(4))));
+        Tecla(lista, Qt::Key_F7);
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FFiltroRelatorio", [&](QDialog* f) {
+        EXPECT_EQ(Filho<QLineEdit>(f, "EditFiltro1")->text(), "2");
+        QTest::mouseClick(botao(f, "BtnConfirmar"), Qt::LeftButton);
+    });
+    roteiro.espera("FVisualizaRelatorio", [&](QDialog* f) {
+        const TDocumentoRelatorio& d = static_cast<TFVisualizaRelatorio*>(f)->Documento();
+        EXPECT_EQ(d.orientacao, QPageLayout::Landscape);
+        ASSERT_EQ(d.paginas.size(), 1u);
+        EXPECT_TRUE(d.Textos(0, TBanda::Titulo).contains("Cidades [x] <b>")) << d.Textos(0).join("|").toStdString();
+        const QStringList dados = d.Textos(0, TBanda::Dados);
+        EXPECT_FALSE(dados.contains("MARINGA"));
+        ASSERT_TRUE(dados.contains("LONDRINA") && dados.contains("CASCAVEL")) << dados.join("|").toStdString();
+        EXPECT_LT(dados.indexOf("LONDRINA"), dados.indexOf("CASCAVEL"));
+        EXPECT_EQ(dados.at(dados.indexOf("LONDRINA") + 1), "4") << dados.join("|").toStdString();
+        f->reject();
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+}
+
+}  // namespace
