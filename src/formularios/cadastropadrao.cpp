@@ -45,7 +45,7 @@ bool ehAltF4(const QKeyEvent* e) { return e->key() == Qt::Key_F4 && (e->modifier
 // ---------------------------------------------------------------------------
 
 TFCadastroPadrao::TFCadastroPadrao(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : TDialogoEdicao(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("FCadastroPadrao"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -88,12 +88,12 @@ TFCadastroPadrao::TFCadastroPadrao(QWidget* parent)
     AoClicar(BtnUltimo, this, [this] { BtnUltimoClick(); });
 }
 
-void TFCadastroPadrao::showEvent(QShowEvent* e) {
+void TDialogoEdicao::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!e->spontaneous()) FormShow();
 }
 
-void TFCadastroPadrao::closeEvent(QCloseEvent* e) {
+void TDialogoEdicao::closeEvent(QCloseEvent* e) {
     // Closed by the window system (Alt+F4): the form stays.
     if (e->spontaneous()) {
         e->ignore();
@@ -102,7 +102,7 @@ void TFCadastroPadrao::closeEvent(QCloseEvent* e) {
     QDialog::closeEvent(e);
 }
 
-void TFCadastroPadrao::keyPressEvent(QKeyEvent* e) {
+void TDialogoEdicao::keyPressEvent(QKeyEvent* e) {
     // Esc does not close an edit form.
     if (e->key() == Qt::Key_Escape) {
         e->accept();
@@ -225,7 +225,7 @@ void TFCadastroPadrao::HabilitaBotoesNavegacao(bool mostra) {
 // ---------------------------------------------------------------------------
 
 TFCadastroBasicoPadrao::TFCadastroBasicoPadrao(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : TDialogoEdicao(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("FCadastroBasicoPadrao"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -252,26 +252,6 @@ TFCadastroBasicoPadrao::TFCadastroBasicoPadrao(QWidget* parent)
     AoClicar(BtnSuporte, this, [this] { BtnSuporteClick(); });
 }
 
-void TFCadastroBasicoPadrao::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!e->spontaneous()) FormShow();
-}
-
-void TFCadastroBasicoPadrao::closeEvent(QCloseEvent* e) {
-    if (e->spontaneous()) {
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
-}
-
-void TFCadastroBasicoPadrao::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}
 
 void TFCadastroBasicoPadrao::FormShow() {
     HabilitaHint(this);

@@ -20,7 +20,22 @@ class QMenu;
 class QPushButton;
 class TEnterTabC;
 
-class TFCadastroPadrao : public QDialog {
+// What every edit form shares: its show handler runs at each show the
+// program makes, and neither a window-system close (Alt+F4) nor Esc closes
+// it (only its own buttons do).
+class TDialogoEdicao : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+    virtual void FormShow() = 0;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+class TFCadastroPadrao : public TDialogoEdicao {
     Q_OBJECT
 public:
     explicit TFCadastroPadrao(QWidget* parent = nullptr);
@@ -42,7 +57,7 @@ public:
     // The calling list's data source, or none.
     QPointer<TFonteDados> ListaChamada;
 
-    virtual void FormShow();
+    void FormShow() override;
     // Keys: Alt+F4 swallowed; F9, F10 and F7 click Confirmar, Cancelar and
     // Suporte while the button is shown. True when the key was used.
     bool FormKeyDown(QKeyEvent* e);
@@ -63,18 +78,13 @@ public:
     void NavegacaoDesabilitar();
     void HabilitaBotoesNavegacao(bool mostra);
 
-protected:
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     void navega(const QString& rotina, void (TConsulta::*mover)());
 };
 
 // TFCadastroBasicoPadrao: the smaller edit dialog of a child record, with
 // Confirmar (F9), Cancelar (F10) and Suporte (F7) only.
-class TFCadastroBasicoPadrao : public QDialog {
+class TFCadastroBasicoPadrao : public TDialogoEdicao {
     Q_OBJECT
 public:
     explicit TFCadastroBasicoPadrao(QWidget* parent = nullptr);
@@ -91,15 +101,11 @@ public:
     QString CampoPai;
     QPointer<TFonteDados> ListaChamada;
 
-    virtual void FormShow();
+    void FormShow() override;
     // Alt+F4 swallowed; F9, F10 and F7 always click their buttons.
     bool FormKeyDown(QKeyEvent* e);
     virtual void BtnConfirmarClick();
     virtual void BtnCancelarClick();
     void BtnSuporteClick();
 
-protected:
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 };
