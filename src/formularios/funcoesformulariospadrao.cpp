@@ -5,6 +5,7 @@
 #include "componentes/dbmemoc.h"
 #include "dados/dbDMConexao.h"
 #include "formularios/editarlista.h"
+#include "plataforma/erropadrao.h"
 #include "plataforma/excecao.h"
 #include "plataforma/formulariomodal.h"
 #include "plataforma/linhasconsulta.h"
@@ -654,4 +655,25 @@ void EditaLayoutGrid(TDBGridC* grade) {
     f->Aplica(grade);
     form.reset();
     LiberaMemoria();
+}
+
+TConsulta* LigaEscolhaOrdenacao(QObject* dono, TDBLookupComboBoxC* combo, TFonteDados*& fonte,
+                                std::function<void()> aoMudar) {
+    auto* q = new TConsulta(DMConexao ? DMConexao->DBPostgres : nullptr, dono);
+    q->setObjectName(QStringLiteral("QListaOrdenacao"));
+    q->SetSQL(QStringLiteral("select codordenacao, modulo, nomeordenacao, posicionainiciolista "
+                             "from ordenacao where modulo = :modulo and tipo = 'ordenacao'"));
+    q->SetReadOnly(true);
+    fonte = new TFonteDados(dono, q);
+    fonte->setObjectName(QStringLiteral("DSListaOrdenacao"));
+    combo->SetListSource(fonte);
+    combo->SetKeyField(QStringLiteral("codordenacao"));
+    combo->SetListField(QStringLiteral("nomeordenacao"));
+    combo->_OnChange = [aoMudar = std::move(aoMudar)](QObject*) {
+        EntregaComErroPadrao([&] {
+            aoMudar();
+            return true;
+        });
+    };
+    return q;
 }

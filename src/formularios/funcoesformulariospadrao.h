@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 
 class QWidget;
 
@@ -37,6 +38,13 @@ enum TTipoHistorico { thInsercao = 0, thAlteracao = 1, thExclusao = 2 };
 // ---- small helpers ---------------------------------------------------------
 
 // Switches the form's hints (tool tips) on.
+// The sort-order chooser of a list or search form: a read-only query of the
+// module's saved orders (":modulo") as the combo's list through a data source
+// owned by `dono`; `aoMudar` runs (under the default error display) when the
+// choice changes. Returns the query; the data source goes to `fonte`.
+TConsulta* LigaEscolhaOrdenacao(QObject* dono, TDBLookupComboBoxC* combo, TFonteDados*& fonte,
+                                std::function<void()> aoMudar);
+
 void HabilitaHint(QWidget* form);
 // Splits at every delimiter character: n delimiters give n + 1 parts, empty
 // parts included; an empty text gives no part.

@@ -3,6 +3,7 @@
 #include "dados/dbDMConexao.h"
 #include "formularios/entradasformularios.h"
 #include "formularios/formulariobase.h"
+#include "formularios/funcoesformulariospadrao.h"
 #include "plataforma/previateclado.h"
 
 #include <QAction>
@@ -119,22 +120,7 @@ TFListaPadrao::TFListaPadrao(QWidget* parent) : QDialog(parent, Qt::Window | Qt:
         });
     });
 
-    QListaOrdenacao = new TConsulta(DMConexao ? DMConexao->DBPostgres : nullptr, this);
-    QListaOrdenacao->setObjectName(QStringLiteral("QListaOrdenacao"));
-    QListaOrdenacao->SetSQL(QStringLiteral("select codordenacao, modulo, nomeordenacao, posicionainiciolista "
-                                           "from ordenacao where modulo = :modulo and tipo = 'ordenacao'"));
-    QListaOrdenacao->SetReadOnly(true);
-    DSListaOrdenacao = new TFonteDados(this, QListaOrdenacao);
-    DSListaOrdenacao->setObjectName(QStringLiteral("DSListaOrdenacao"));
-    dblOrdenacao->SetListSource(DSListaOrdenacao);
-    dblOrdenacao->SetKeyField(QStringLiteral("codordenacao"));
-    dblOrdenacao->SetListField(QStringLiteral("nomeordenacao"));
-    dblOrdenacao->_OnChange = [this](QObject*) {
-        EntregaComErroPadrao([this] {
-            dblOrdenacao_OnChange();
-            return true;
-        });
-    };
+    QListaOrdenacao = LigaEscolhaOrdenacao(this, dblOrdenacao, DSListaOrdenacao, [this] { dblOrdenacao_OnChange(); });
     DGLista->_09DBLookupOrdenacao = dblOrdenacao;
     DGLista->_04DepoisdeOrdenarLista = [this](int) { DGLista_04DepoisdeOrdenarLista(); };
     connect(DGLista, &QAbstractItemView::doubleClicked, this, [this] {
