@@ -73,24 +73,6 @@ void camposColunas(TConsulta* q) {
     q->SetKeyFields(QStringLiteral("codordenacaocampo"));
 }
 
-// A form held in its global while shown, freed (and the global emptied)
-// afterwards, also after an error.
-template <class F>
-struct FormularioModal {
-    F*& global;
-    std::unique_ptr<F> dono;
-    explicit FormularioModal(F*& g) : global(g) {
-        if (!global) {
-            dono = std::make_unique<F>();
-            global = dono.get();
-        }
-    }
-    ~FormularioModal() {
-        dono.reset();
-        global = nullptr;
-    }
-};
-
 struct Libera {
     ~Libera() { LiberaMemoria(); }
 };

@@ -7,6 +7,7 @@
 // events) inside the loop; alerts and prompts keep their own seam
 // (interceptadordialogos.h).
 #include <functional>
+#include <memory>
 
 class QDialog;
 
@@ -18,3 +19,21 @@ bool HaCondutorModal();
 
 // Shows the form modally (QDialog::exec) and returns its result.
 int ExecutaModal(QDialog* form);
+
+// A form held in its global while shown (created when the global is empty),
+// freed and the global emptied afterwards, also after an error.
+template <class F>
+struct FormularioModal {
+    F*& global;
+    std::unique_ptr<F> dono;
+    explicit FormularioModal(F*& g) : global(g) {
+        if (!global) {
+            dono = std::make_unique<F>();
+            global = dono.get();
+        }
+    }
+    ~FormularioModal() {
+        dono.reset();
+        global = nullptr;
+    }
+};

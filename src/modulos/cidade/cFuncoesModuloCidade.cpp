@@ -26,24 +26,6 @@ void registra(const QString& rotina, const std::exception& e, bool mostra = true
     GravaLogErro(kModulo, kTabela, rotina, MensagemDe(e), mostra);
 }
 
-// A form held in its global while shown, freed (and the global emptied)
-// afterwards, also after an error.
-template <class F>
-struct FormularioModal {
-    F*& global;
-    std::unique_ptr<F> dono;
-    explicit FormularioModal(F*& g) : global(g) {
-        if (!global) {
-            dono = std::make_unique<F>();
-            global = dono.get();
-        }
-    }
-    ~FormularioModal() {
-        dono.reset();
-        global = nullptr;
-    }
-};
-
 void abreTabCidade(const Variant& codigo) {
     TConsulta* t = DMCidade->TabCidade;
     t->Close();
