@@ -25,7 +25,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -322,8 +321,9 @@ TEST_F(CidadePg, ListaSemEscContagemAtualizadaEOrdemApagada) {
     });
     cFuncoesModuloCidade::ChamaLista();
     EXPECT_FALSE(roteiro.pendente());
-    EXPECT_EQ(sql("select codigoultimaordenacao from configuracaoformulario"), "1");
-    EXPECT_EQ(sql("select ordenacao from configuracaoformulariolistas"), " codcidade DESC");
+    EXPECT_EQ(sql("select codigoultimaordenacao || '|' || ordenacao from configuracaoformulario"
+                  " join configuracaoformulariolistas using (codconfiguracaoformulario) where formulario = 'FListaCidade'"),
+              "1| codcidade DESC");
 
     banco->executa("delete from ordenacaocampo; delete from ordenacao;");
     dialogos.limpa();
@@ -362,16 +362,9 @@ TEST_F(CidadePg, HistoricoFiltrosSemRepeticaoEColunasLegiveis) {
     });
     roteiro.espera("FHistoricoCidade", [&](QDialog* h) {
         auto* hist = static_cast<TFHistoricoPadrao*>(h);
-        TDBGridC* g = grade(h);
-        TModeloConsulta* m = g->Modelo();
+        TModeloConsulta* m = grade(h)->Modelo();
         ASSERT_EQ(m->rowCount(), 1);
-        const QFontMetrics fm(g->font());
-        for (const char* campo : {"datahora", "fhnome"}) {
-            const int coluna = m->ColunaDoCampo(campo);
-            ASSERT_GE(coluna, 0) << campo;
-            const QString valor = m->data(m->index(0, coluna)).toString();
-            EXPECT_GE(g->columnWidth(coluna), fm.horizontalAdvance(valor) + 4) << campo << " " << valor.toStdString();
-        }
+        colunasCabemOValor(grade(h), {"datahora", "fhnome"});
 
         dialogos.limpa();
         QTest::mouseClick(hist->rgFiltroRegistro->Botao(0), Qt::LeftButton);  // already checked
