@@ -56,8 +56,6 @@ public:
     // Raises the field's conversion error for a text the field cannot take.
     void GravaSePendente();
 
-    // The value changed by the user and not yet written to the field.
-    bool Modificado() const { return modificado_; }
     // Text the control shows (the required-field check reads it).
     virtual QString TextoExibido() const = 0;
 
@@ -128,7 +126,6 @@ public:
     // Bound controls (IControleDados::SetDataSource calls these).
     void Registra(IControleDados* c);
     void Remove(IControleDados* c);
-    const std::vector<IControleDados*>& Controles() const { return controles_; }
 
 signals:
     // The dataset's state changed (OnStateChange of the forms).

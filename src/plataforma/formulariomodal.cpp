@@ -13,8 +13,6 @@ CondutorModal& condutor() {
 
 void InstalaCondutorModal(CondutorModal c) { condutor() = std::move(c); }
 
-bool HaCondutorModal() { return static_cast<bool>(condutor()); }
-
 int ExecutaModal(QDialog* form) {
     if (condutor()) {
         QPointer<QDialog> f(form);

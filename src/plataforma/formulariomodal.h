@@ -15,7 +15,6 @@ class QDialog;
 // removes the driver).
 using CondutorModal = std::function<void(QDialog* form)>;
 void InstalaCondutorModal(CondutorModal condutor);
-bool HaCondutorModal();
 
 // Shows the form modally (QDialog::exec) and returns its result.
 int ExecutaModal(QDialog* form);

@@ -426,15 +426,6 @@ void ExcluirNaoMarcados(TFonteDados* lista) {
     });
 }
 
-void AlternaVisivel(TFonteDados* lista) {
-    if (vazia(lista)) return;
-    TConsulta* ds = lista->DataSet();
-    if (ds->State() != TDataSetState::dsEdit && ds->State() != TDataSetState::dsInsert) ds->Edit();
-    TCampo& visivel = ds->FieldByName(QStringLiteral("visivel"));
-    visivel.SetAsBoolean(visivel.IsNull() || !visivel.AsBoolean());
-    ds->Post();
-}
-
 void SobeCampo(TFonteDados* lista) { move(lista, "relatoriocampo", "codrelatoriocampo", -1); }
 
 void DesceCampo(TFonteDados* lista) {

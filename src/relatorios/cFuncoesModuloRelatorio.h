@@ -40,8 +40,6 @@ void ExcluirOrdenacoes(int codigo);
 void MarcarTodos(TFonteDados* lista);
 void DesmarcarTodos(TFonteDados* lista);
 void ExcluirNaoMarcados(TFonteDados* lista);
-// Ticks or unticks the current column (written at once).
-void AlternaVisivel(TFonteDados* lista);
 void SobeCampo(TFonteDados* lista);
 void DesceCampo(TFonteDados* lista);
 void CampoCalculadoNovo(TFonteDados* lista, int codigo);

@@ -20,10 +20,6 @@ bool TEditFiltroC::AceitaCaractere(QChar c) const {
     return true;
 }
 
-std::optional<TCondicaoFiltroRelatorio> TEditFiltroC::FormulaWhare(const QString& legenda, const QString& parametro) const {
-    return CondicaoFiltro(FCampo, FFiltro, FTipoValor, text(), legenda, parametro);
-}
-
 void TEditFiltroC::keyPressEvent(QKeyEvent* e) {
     // Only typed characters are filtered; Backspace, arrows, Tab and the
     // like are not characters and always pass.

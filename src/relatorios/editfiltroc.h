@@ -24,9 +24,6 @@ public:
 
     // Whether the key filter lets the character through.
     bool AceitaCaractere(QChar c) const;
-    // The condition of the typed answer (none for an empty number or date);
-    // raises EFiltroRelatorio naming `legenda` when the answer is malformed.
-    std::optional<TCondicaoFiltroRelatorio> FormulaWhare(const QString& legenda, const QString& parametro) const;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
