@@ -1,31 +1,64 @@
 # One static library per folder of src/. The sources of a folder are picked up
-# by glob, so adding a file needs no edit here. A folder may use only the
-# folders listed before it (its DEPENDE list).
+# by glob, so adding a file needs no edit here.
+# DEPENDE lists the folders' libraries this one really uses (each must be
+# declared before it: a folder uses only folders above it); QT the Qt modules
+# and EXTRA the system libraries it uses.
 # SUBPASTAS names folders below it whose sources belong to the same library
 # (the registration modules keep one folder each).
+#
+# Headers are reached as "<folder>/<file>.h" through an include folder of the
+# library's own (build/inc/<library>/<folder>, links to the folder's entries)
+# that only the library and whoever links it see; an include of a folder that
+# is not among a library's dependencies therefore fails to compile.
+function(pavik_inclusoes nome pasta raiz)
+  set(_inc ${PROJECT_BINARY_DIR}/inc/${nome})
+  file(REMOVE_RECURSE ${_inc})
+  file(MAKE_DIRECTORY ${_inc}/${pasta})
+  file(GLOB _entradas RELATIVE ${raiz}/${pasta} ${raiz}/${pasta}/*)
+  foreach(e ${_entradas})
+    set(_origem ${raiz}/${pasta}/${e})
+    if(IS_DIRECTORY ${_origem})
+      # A subfolder with sources of its own that is not one of SUBPASTAS is
+      # another library's folder (orm/json): not part of this one.
+      file(GLOB _proprias ${_origem}/*.cpp ${_origem}/*.h)
+      list(FIND ARGN ${e} _sub)
+      if(_proprias AND _sub EQUAL -1)
+        continue()
+      endif()
+    elseif(NOT e MATCHES "\\.(h|inc)$")
+      continue()
+    endif()
+    file(CREATE_LINK ${_origem} ${_inc}/${pasta}/${e} SYMBOLIC)
+  endforeach()
+endfunction()
+
 function(pavik_modulo nome pasta)
   cmake_parse_arguments(M "" "" "DEPENDE;QT;EXTRA;SUBPASTAS" ${ARGN})
+  foreach(d ${M_DEPENDE})
+    if(NOT TARGET ${d})
+      message(FATAL_ERROR "${nome}: depends on '${d}', which is not a folder declared above it")
+    endif()
+  endforeach()
   file(GLOB _fontes CONFIGURE_DEPENDS
        ${pasta}/*.cpp ${pasta}/*.h ${pasta}/*.qrc)
   foreach(s ${M_SUBPASTAS})
     file(GLOB _sub CONFIGURE_DEPENDS ${pasta}/${s}/*.cpp ${pasta}/${s}/*.h ${pasta}/${s}/*.qrc)
     list(APPEND _fontes ${_sub})
   endforeach()
+  pavik_inclusoes(${nome} ${pasta} ${CMAKE_CURRENT_SOURCE_DIR} ${M_SUBPASTAS})
+  set(_qt)
+  foreach(q ${M_QT})
+    list(APPEND _qt Qt6::${q})
+  endforeach()
   if(_fontes)
     add_library(${nome} STATIC ${_fontes})
-    target_include_directories(${nome} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${nome} PUBLIC ${M_DEPENDE} ${M_EXTRA})
-    foreach(q ${M_QT})
-      target_link_libraries(${nome} PUBLIC Qt6::${q})
-    endforeach()
+    set(_uso PUBLIC)
   else()
     add_library(${nome} INTERFACE)
-    target_include_directories(${nome} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${nome} INTERFACE ${M_DEPENDE} ${M_EXTRA})
-    foreach(q ${M_QT})
-      target_link_libraries(${nome} INTERFACE Qt6::${q})
-    endforeach()
+    set(_uso INTERFACE)
   endif()
+  target_include_directories(${nome} ${_uso} ${PROJECT_BINARY_DIR}/inc/${nome})
+  target_link_libraries(${nome} ${_uso} ${M_DEPENDE} ${_qt} ${M_EXTRA})
 endfunction()
 
 # A test executable per folder of tests/: every *.cpp of the folder.

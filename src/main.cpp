@@ -1,5 +1,4 @@
 // Start-up and end of the program: data modules, login, main window.
-#include "DemoTelas.h"
 #include "InicioAtualizacao.h"
 #include "ULogin.h"
 #include "UPrincipal.h"
@@ -14,6 +13,10 @@
 #include "plataforma/erropadrao.h"
 #include "plataforma/interceptadordialogos.h"
 #include "plataforma/traducoes.h"
+
+#ifdef PAVIK_DEMO
+#include "DemoTelas.h"
+#endif
 
 int main(int argc, char** argv) {
     FixaFusoHorarioDoSistema();
@@ -48,9 +51,12 @@ int main(int argc, char** argv) {
         FPrincipal = new TFPrincipal;
         FPrincipal->setAttribute(Qt::WA_DeleteOnClose);
         FPrincipal->show();
-        // Demo hook: scripts/demo has the city forms pictured on request.
+#ifdef PAVIK_DEMO
+        // Demo build only (ferramentas/demo): scripts/demo has the city
+        // forms pictured on request.
         const QString demoTelas = qEnvironmentVariable("PAVIK_DEMO_TELAS");
         if (!demoTelas.isEmpty()) InstalaDemoTelas(FPrincipal, demoTelas);
+#endif
         return app.exec();
     }
 

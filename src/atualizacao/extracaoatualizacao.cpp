@@ -1,7 +1,7 @@
 #include "atualizacao/extracaoatualizacao.h"
 
 #include "atualizacao/versaoinfo.h"
-#include "plataforma/zip.h"
+#include "servicos/zip.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "modulos/sugestao.h"
 
 #include "dados/dbDMConexao.h"
-#include "plataforma/email.h"
+#include "servicos/email.h"
 #include "plataforma/interceptadordialogos.h"
 #include "utilitarios/funcoesuteis.h"
 

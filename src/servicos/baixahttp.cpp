@@ -1,4 +1,4 @@
-#include "plataforma/baixahttp.h"
+#include "servicos/baixahttp.h"
 
 #include <curl/curl.h>
 

@@ -1,4 +1,4 @@
-#include "plataforma/email.h"
+#include "servicos/email.h"
 
 #include "plataforma/padroes.h"
 

@@ -1,4 +1,4 @@
-#include "plataforma/processos.h"
+#include "servicos/processos.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "plataforma/zip.h"
+#include "servicos/zip.h"
 
 #include "plataforma/padroes.h"
 

@@ -1,11 +1,11 @@
 #include "utilitarios/funcoesuteis.h"
 
-#include "plataforma/baixahttp.h"
+#include "servicos/baixahttp.h"
 #include "plataforma/excecao.h"
 #include "plataforma/formatos.h"
 #include "plataforma/padroes.h"
-#include "plataforma/processos.h"
-#include "plataforma/zip.h"
+#include "servicos/processos.h"
+#include "servicos/zip.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

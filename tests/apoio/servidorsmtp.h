@@ -3,7 +3,7 @@
 // (tests/apoio/servidor_smtp.py) with a throwaway certificate made by
 // openssl, one account, and every message received kept in a folder with
 // its envelope and its decoded subject and body.
-#include "plataforma/email.h"
+#include "servicos/email.h"
 
 #include <QJsonObject>
 #include <QList>

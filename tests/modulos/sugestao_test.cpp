@@ -6,7 +6,7 @@
 #include "dados/dbDMConexao.h"
 #include "modulos/sugestao.h"
 #include "plataforma/arquivoini.h"
-#include "plataforma/email.h"
+#include "servicos/email.h"
 #include "plataforma/padroes.h"
 #include "utilitarios/funcoesuteis.h"
 

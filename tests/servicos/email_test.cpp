@@ -1,7 +1,7 @@
 // The message builder and the SMTPS sender, against a real SMTP server with
 // TLS on loopback (Debian's aiosmtpd) and a throwaway certificate.
 #include "apoio/servidorsmtp.h"
-#include "plataforma/email.h"
+#include "servicos/email.h"
 
 #include <gtest/gtest.h>
 

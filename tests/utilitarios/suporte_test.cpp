@@ -2,9 +2,9 @@
 
 #include "criazip.h"
 #include "plataforma/arquivoini.h"
-#include "plataforma/baixahttp.h"
+#include "servicos/baixahttp.h"
 #include "plataforma/padroes.h"
-#include "plataforma/processos.h"
+#include "servicos/processos.h"
 #include "servidorhttp.h"
 
 #include <gtest/gtest.h>
