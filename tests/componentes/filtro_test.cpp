@@ -13,9 +13,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 
@@ -34,6 +34,9 @@ protected:
             " (null, null, null, null, null),"
             " ('x'' or ''1''=''1', 10, 5, '2025-12-11', true),"
             " ('açaí', 1.5, 0, '2026-01-01', true);");
+        banco_->executa(
+            "create table pasta (codpasta serial primary key, caminho varchar(40));"
+            "insert into pasta (caminho) values ('C:\\dir'), ('C:dir'), ('c:\\dir\\sub'), ('D:\\');");
         BancoTestePg::executaNoServidor(QStringLiteral("alter database %1 set datestyle to 'ISO, MDY'").arg(banco_->nome()));
     }
     static void TearDownTestSuite() {
@@ -126,6 +129,101 @@ TEST_F(FiltroPg, CondicoesPorClasseDeCampo) {
     EXPECT_EQ(banco_->consulta("select count(*) from item"), "5");
 }
 
+// A backslash typed for "Contém" is a backslash, not the escape of the
+// character after it; "%" still keeps its pattern meaning.
+TEST_F(FiltroPg, BarraInvertidaNoContem) {
+    struct Caso {
+        const char* operador;
+        QString valor;
+        QList<int> linhas;
+    } casos[] = {
+        {"Contém", "C:\\dir", {1, 3}},
+        {"Contém", "\\", {1, 3, 4}},
+        {"Contém", "\\%", {1, 3, 4}},
+        {"Contém", "C:dir", {2}},
+        {"Igual", "c:\\DIR", {1}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.operador, c.valor).toStdString());
+        TFiltrosAplicados f;
+        f.Adiciona(MontaCondicaoFiltro("TStringField", "caminho", "Caminho", c.operador, c.valor, f.ProximoParametro())
+                       .condicao);
+        EXPECT_EQ(filtra("select codpasta as coditem, caminho from pasta order by codpasta", f), c.linhas);
+    }
+}
+
+// Each dialog completed from the keyboard alone: the operator chosen with the
+// arrow keys, Enter to the value, the value typed, Enter to Confirmar (Tab
+// from the Boolean's check box, where Enter ticks), Enter presses it. An
+// impossible date is refused with a message, the dialog stays
+// with the focus on the date, and no condition is added.
+TEST_F(FiltroPg, DialogosPeloTeclado) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    const QString original = "select coditem, nome, preco, quantidade, validade, ativo from item";
+    struct Caso {
+        const char* classe;
+        const char* coluna;
+        const char* caption;
+        const char* form;
+        const char* operador;  // empty: the dialog has none, the value has the focus
+        const char* controle;  // the value control that takes the focus
+        const char* digitado;
+        QList<int> linhas;
+        QString erro = {};
+        Qt::Key adiante = Qt::Key_Return;  // from the value to Confirmar
+    } casos[] = {
+        {"TStringField", "nome", "Nome", "FFiltroString", "Contém", "edtcampo", "brien", {2}},
+        {"TIntegerField", "quantidade", "Quantidade", "FFiltroInteger", "Maior ou Igual", "edtCampo", "10", {1, 2}},
+        {"TFloatField", "preco", "Preço", "FFiltroDouble", "Igual", "edtCampo", "2,75", {2}},
+        {"TDateField", "validade", "Validade", "FFiltroDate", "Menor", "edtData", "11122025", {1, 2}},
+        {"TDateField", "validade", "Validade", "FFiltroDate", "Igual", "edtData", "31022025", {1, 2, 3, 4, 5},
+         "Data inválida para Validade: 31/02/2025"},
+        {"TBooleanField", "ativo", "Ativo", "FFiltroBoolean", "", "chCampo", " ", {1, 4, 5}, {}, Qt::Key_Tab},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.form) + " " + c.digitado);
+        auto q = consulta(original);
+        q->SetIndexFieldNames("coditem");
+        q->Open();
+        QPlainTextEdit memo;
+        TFiltrosAplicados filtros;
+        roteiro.espera(c.form, [&](QDialog* d) {
+            auto* op = Filho<QComboBox>(d, "cbOperador");
+            if (*c.operador) {
+                ASSERT_EQ(d->focusWidget(), op);
+                for (int i = 0; i < op->count() && op->currentText() != c.operador; ++i) Tecla(d, Qt::Key_Down);
+                ASSERT_EQ(op->currentText(), c.operador);
+                Tecla(d, Qt::Key_Return);
+            }
+            QWidget* valor = d->focusWidget();
+            ASSERT_TRUE(valor);
+            EXPECT_EQ(valor->objectName(), c.controle);
+            QTest::keyClicks(valor, c.digitado);
+            Tecla(d, c.adiante);
+            auto* confirmar = Filho<QPushButton>(d, "BtnConfirmar");
+            ASSERT_EQ(d->focusWidget(), confirmar);
+            EXPECT_EQ(confirmar->nextInFocusChain(), Filho<QPushButton>(d, "BtnCancelar"));
+            dialogos.limpa();
+            Tecla(d, Qt::Key_Return);
+            if (c.erro.isEmpty()) {
+                EXPECT_FALSE(d->isVisible());
+                EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+                return;
+            }
+            EXPECT_EQ(dialogos.textos(), QStringList{c.erro});
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(d->focusWidget(), valor);
+            Tecla(d, Qt::Key_F10);
+        });
+        AdicionaFiltro(c.coluna, c.caption, c.classe, filtros, &memo, original, q.get());
+        EXPECT_FALSE(roteiro.pendente());
+        EXPECT_EQ(codigos(q.get()), c.linhas);
+        EXPECT_EQ(filtros.Quantidade(), c.erro.isEmpty() ? 1 : 0);
+        EXPECT_EQ(memo.toPlainText().isEmpty(), !c.erro.isEmpty());
+    }
+}
+
 // Filters join the outer statement's WHERE (also with a sub-select in it)
 // with "and"; two filters narrow together.
 TEST_F(FiltroPg, FiltroSobreConsultaQueJaTemWhere) {
@@ -199,7 +297,7 @@ TEST_F(FiltroPg, DialogosDeFiltro) {
     roteiro.espera("FFiltroDate", [&](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), "Filtro Data");
         escolhe(Filho<QComboBox>(d, "cbOperador"), "Igual");
-        auto* data = Filho<QDateEdit>(d, "dtData");
+        auto* data = Filho<TCaixaData>(d, "dtData");
         EXPECT_EQ(data->date(), QDate::currentDate());
         data->setDate(QDate(2025, 12, 10));  // as the calendar sets it
         Tecla(d, Qt::Key_F9);
