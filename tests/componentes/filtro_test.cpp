@@ -3,6 +3,7 @@
 // conditions against a fixture with accents, quotes and nulls, and the
 // dialogs driven through the modal-form seam.
 #include "apoio/bancoteste.h"
+#include "apoio/espera.h"
 #include "apoio/gravadordialogos.h"
 #include "apoio/roteiromodal.h"
 #include "componentes/filtropadrao.h"
@@ -11,11 +12,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QApplication>
+#include <QToolButton>
 #include <QTest>
 #include <memory>
 
@@ -222,6 +230,59 @@ TEST_F(FiltroPg, DialogosPeloTeclado) {
         EXPECT_EQ(filtros.Quantidade(), c.erro.isEmpty() ? 1 : 0);
         EXPECT_EQ(memo.toPlainText().isEmpty(), !c.erro.isEmpty());
     }
+}
+
+// The date box keeps what was typed: a real day reads as its date, an
+// impossible one as no date with the typed text kept; the drop-down
+// calendar, driven by keys, writes the date it picks.
+TEST(CaixaData, DigitadoECalendario) {
+    QWidget janela;
+    auto* layout = new QVBoxLayout(&janela);
+    auto* antes = new QLineEdit(&janela);
+    layout->addWidget(antes);
+    auto* caixaPtr = new TCaixaData(&janela);
+    TCaixaData& caixa = *caixaPtr;
+    layout->addWidget(caixaPtr);
+    janela.show();
+    janela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    struct Caso {
+        const char* digitado;
+        QDate data;
+        const char* texto;
+    } casos[] = {
+        {"29022024", QDate(2024, 2, 29), "29/02/2024"},
+        {"29022025", QDate(), "29/02/2025"},
+        {"31042025", QDate(), "31/04/2025"},
+        {"1012", QDate(), "10/12/____"},
+    };
+    for (const Caso& c : casos) {
+        caixa.setDate(QDate(2026, 12, 12));
+        antes->setFocus();
+        QTest::keyClick(antes, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), caixa.lineEdit());
+        QTest::keyClicks(caixa.lineEdit(), c.digitado);
+        EXPECT_EQ(caixa.date(), c.data) << c.digitado;
+        EXPECT_EQ(caixa.text(), c.texto) << c.digitado;
+    }
+    // Two days on in the calendar from 27/02/2025, Enter picks it.
+    caixa.setDate(QDate(2025, 2, 27));
+    QTimer::singleShot(0, &caixa, [&] {
+        QMenu* menu = caixa.botaoCalendario()->menu();
+        auto* vista = caixa.calendario()->findChild<QTableView*>();
+        if (!vista || !Espera([&] { return menu->isVisible(); })) {
+            ADD_FAILURE() << "calendar not shown";
+            menu->close();
+            return;
+        }
+        QTest::keyClick(vista, Qt::Key_Right);
+        QTest::keyClick(vista, Qt::Key_Right);
+        QTest::keyClick(vista, Qt::Key_Return);
+    });
+    QTest::mouseClick(caixa.botaoCalendario(), Qt::LeftButton);
+    ASSERT_TRUE(Espera([&] { return !caixa.botaoCalendario()->menu()->isVisible(); }));
+    EXPECT_EQ(caixa.date(), QDate(2025, 3, 1));
+    EXPECT_EQ(caixa.text(), "01/03/2025");
 }
 
 // Filters join the outer statement's WHERE (also with a sub-select in it)
