@@ -259,7 +259,7 @@ TEST_F(EntidadeJson, IdaEVoltaDeCadaTipo) {
         // would take some of them).
         for (qsizetype i = 0; i < json.size(); ++i)
             if (json[i].unicode() < 0x20) {
-                ADD_FAILURE() << "caractere " << json[i].unicode() << " cru na posição " << i;
+                ADD_FAILURE() << "caractere " << int(json[i].unicode()) << " cru na posição " << i;
                 break;
             }
         // Valid JSON for Qt's reader too, with the same texts.
