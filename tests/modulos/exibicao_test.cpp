@@ -36,6 +36,14 @@ protected:
             "insert into cidade (nomecidade, uf, codigomunicipio, regiao, exterior) values"
             " ('SIMÕES FILHO', 'BA', 2930709, 'Nordeste', false), ('BUENOS AIRES', 'EX', 9999999, '', true);");
     }
+    // Types any text, letters outside ASCII included, key by key.
+    static void tecla(QWidget* w, const QString& texto) {
+        w->setFocus();
+        for (QChar c : texto) {
+            if (c.unicode() < 128) QTest::keyClick(w, c.toLatin1());
+            else QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
     // Codes of the rows the grid shows, in its order.
     static QList<int> codigos(QDialog* f) {
         TModeloConsulta* m = grade(f)->Modelo();
@@ -68,7 +76,7 @@ TEST_F(ExibicaoPg, PesquisaEImpressaoPeloTextoDaGrade) {
         p->PcTipoPesquisa->setCurrentWidget(p->TabPesquisaAvancada);
         for (const auto& c : avancadas) {
             limpa(p->edtPesquisaAvancada);
-            digita(p->edtPesquisaAvancada, QString::fromUtf8(c.texto));
+            tecla(p->edtPesquisaAvancada, QString::fromUtf8(c.texto));
             Tecla(f, Qt::Key_Return);
             QList<int> achados = codigos(f);
             std::sort(achados.begin(), achados.end());
@@ -83,7 +91,7 @@ TEST_F(ExibicaoPg, PesquisaEImpressaoPeloTextoDaGrade) {
         } simples[] = {{"Sim", {5}}, {"NÃO", {1, 2, 3, 4}}, {"true", {}}};
         for (const auto& c : simples) {
             limpa(p->edtPesquisaSimples);
-            digita(p->edtPesquisaSimples, QString::fromUtf8(c.texto));
+            tecla(p->edtPesquisaSimples, QString::fromUtf8(c.texto));
             QList<int> achados = codigos(f);
             std::sort(achados.begin(), achados.end());
             EXPECT_EQ(achados, c.codigos) << c.texto;
@@ -93,7 +101,7 @@ TEST_F(ExibicaoPg, PesquisaEImpressaoPeloTextoDaGrade) {
         QTest::mouseClick(p->BtnImprimir, Qt::LeftButton);
         Tecla(f, Qt::Key_Escape);
     });
-    roteiro.espera("FSelecionaOrientacao", [&](QDialog* f) { QTest::mouseClick(botao(f, "BtnRetrato"), Qt::LeftButton); });
+    roteiro.espera("FSelecionaOrientacao", [&](QDialog* f) { QTest::mouseClick(Filho<QAbstractButton>(f, "BtnRetrato"), Qt::LeftButton); });
     roteiro.espera("FVisualizaRelatorio", [&](QDialog* f) {
         const TDocumentoRelatorio& d = static_cast<TFVisualizaRelatorio*>(f)->Documento();
         const QStringList dados = d.Textos(0, TBanda::Dados);
@@ -202,7 +210,7 @@ TEST_F(ExibicaoPg, CampoMoedaNoDesignerFiltroEImpressao) {
             auto* memo = Filho<TDBMemoC>(f, "DBMemoC1");
             memo->setFocus();
             memo->moveCursor(QTextCursor::End);
-            QTest::keyClicks(memo, formula);
+            tecla(memo, formula);
             dialogos.limpa();
             Tecla(f, Qt::Key_F9);
             EXPECT_EQ(dialogos.textos(), esperado) << s(legenda);
@@ -235,7 +243,7 @@ TEST_F(ExibicaoPg, CampoMoedaNoDesignerFiltroEImpressao) {
     EXPECT_EQ(sql("select string_agg(caption || '|' || formula, ',' order by posicao) from relatoriocampo "
                   "where tipocampo = 'Calculado'"),
               "Dobro| \"Saldo\" * 2,Errada|\"Preço\" * 2");
-    EXPECT_EQ(sql("select totalizar from relatoriocampo where campo = 'saldo'"), "true");
+    EXPECT_EQ(sql("select totalizar from relatoriocampo where campo = 'saldo'"), "t");
 }
 
 }  // namespace
