@@ -35,9 +35,9 @@ INSERT INTO relatoriocampo (codrelatorio, campo, caption, posicao, visivel, larg
   (1, 'nomecidade', 'Cidade', 1, true, 260, false, 'TStringField', 'Esquerda', '', 'Nenhuma'),
   (1, 'uf', 'UF', 2, true, 40, false, 'TStringField', 'Centralizado', '', 'Nenhuma'),
   (1, 'codigomunicipio', 'Código IBGE', 3, true, 110, true, 'TIntegerField', 'Direita', '', 'Nenhuma'),
-  (1, 'exterior', 'Exterior', 4, true, 50, false, 'TBooleanField', 'Centralizado', '', 'Nenhuma'),
+  (1, 'exterior', 'Exterior', 4, true, 60, false, 'TBooleanField', 'Centralizado', '', 'Nenhuma'),
   (1, '', 'IBGE / 1000', 5, true, 110, false, 'Calculado', 'Direita', ' "Código IBGE" / 1000 ', '2 Casas Decimais'),
-  (1, '', 'Saldo', 6, true, 64, false, 'Calculado', 'Direita', ' "Código" * -1250 ', 'R$ 2 Casas Decimais');
+  (1, '', 'Saldo', 6, true, 90, false, 'Calculado', 'Direita', ' "Código" * -1250 ', 'R$ 2 Casas Decimais');
 INSERT INTO relatoriofiltro (codrelatorio, filtro, campo, caption, valorpadrao, tipocampo)
 VALUES (1, 'Diferente', 'uf', 'UF', 'RJ', 'TStringField');
 INSERT INTO relatorioordenacao (codrelatorio, campo, caption, decrescente, posicao)

@@ -177,6 +177,7 @@ private:
             TTextoInteiro ti = TextoInteiroQueCabe(t, fonte, interna.width());
             r.texto = std::move(ti.texto);
             r.fonte = ti.fonte;
+            r.caixa.setTop(r.caixa.top() + ti.descida);
         } else {
             r.texto = TextoQueCabe(t, fonte, interna.width());
             r.fonte = fonte;
@@ -346,20 +347,21 @@ double LarguraTexto(const QString& texto, const TFonteTexto& fonte) { return med
 TTextoInteiro TextoInteiroQueCabe(const QString& texto, const TFonteTexto& fonte, double larguraPt) {
     Medidor& m = medidor();
     const double largura = m.largura(texto, fonte);
-    if (texto.isEmpty() || largura <= larguraPt) return {texto, fonte};
+    if (texto.isEmpty() || largura <= larguraPt) return {texto, fonte, 0};
     // A smaller font for this cell alone: the size that fits, in tenths of a
     // point, measured again because widths do not scale exactly.
     const double minimo = std::max(4.0, fonte.pontos / 2);
     TFonteTexto menor = fonte;
     menor.pontos = std::floor(fonte.pontos * larguraPt / largura * 10) / 10;
     while (menor.pontos >= minimo) {
-        if (m.largura(texto, menor) <= larguraPt) return {texto, menor};
+        if (m.largura(texto, menor) <= larguraPt)
+            return {texto, menor, (m.metricas(fonte).ascent() - m.metricas(menor).ascent()) * 72.0 / DpiMedida};
         menor.pontos -= 0.1;
     }
     // Not even that: the overflow mark, never a part of the value.
     QString marca = QStringLiteral("#");
     while (marca.size() < 3 && m.largura(marca + QLatin1Char('#'), fonte) <= larguraPt) marca += QLatin1Char('#');
-    return {marca, fonte};
+    return {marca, fonte, 0};
 }
 
 QString TextoQueCabe(const QString& texto, const TFonteTexto& fonte, double larguraPt) {

@@ -80,6 +80,9 @@ TDocumentoRelatorio DispoeRelatorio(const TModeloLayout& modelo, TFonteLinhas& l
 struct TTextoInteiro {
     QString texto;
     TFonteTexto fonte;
+    // Points to move a smaller font's box down so that its baseline stays
+    // where the cell's font would have it.
+    double descida = 0;
 };
 TTextoInteiro TextoInteiroQueCabe(const QString& texto, const TFonteTexto& fonte, double larguraPt);
 

@@ -427,9 +427,9 @@ TEST(Pdf, NumerosInteirosNaPaginaRenderizada) {
         executa("pdftoppm", {"-png", "-r", QString::number(dpi), "-f", "1", "-l", "1", "-singlefile", pdf, png});
         const QImage pagina(png + ".png");
         ASSERT_FALSE(pagina.isNull()) << c.nome;
-        // The row's stripe, a pixel inside the header's and the next row's.
-        const auto [esq, dir] = tinta(pagina, static_cast<int>(dado->caixa.top() * k) + 1,
-                                      static_cast<int>((dado->caixa.top() + 12) * k));
+        // The row's stripe: the cell's box, above the next row's text.
+        const auto [esq, dir] =
+            tinta(pagina, static_cast<int>(dado->caixa.top() * k) + 1, static_cast<int>(dado->caixa.bottom() * k));
         ASSERT_GE(dir, esq) << c.nome;
 
         // The whole text drawn alone, unclipped, in the cell's font.
