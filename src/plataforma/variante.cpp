@@ -28,6 +28,11 @@ std::optional<double> lerNumero(const QString& t) {
     return d;
 }
 
+// The text was read as a date and time. A local time in a daylight-saving
+// gap makes an invalid QDateTime that still holds the fields read, so its
+// validity is not the test.
+bool temDataEHora(const QDateTime& dt) { return dt.date().isValid() && dt.time().isValid(); }
+
 std::optional<qint64> lerInteiro(const QString& t) {
     QString s = t.trimmed();
     bool ok = false;
@@ -232,12 +237,12 @@ TDateTime Variant::ParaDataHora() const {
             for (const QString& fmt : {QStringLiteral("dd%1MM%1yyyy hh%2mm%2ss"), QStringLiteral("dd%1MM%1yyyy hh%2mm"),
                                        QStringLiteral("dd%1MM%1yyyy"), QStringLiteral("d%1M%1yyyy")}) {
                 QDateTime dt = QDateTime::fromString(t, fmt.arg(f.DateSeparator).arg(f.TimeSeparator));
-                if (dt.isValid()) return TDateTime(ParaDataHoraNumero(dt));
+                if (temDataEHora(dt)) return TDateTime(ParaDataHoraNumero(dt));
             }
             for (const QString& fmt : {QStringLiteral("yyyy-MM-dd hh:mm:ss"), QStringLiteral("yyyy-MM-ddThh:mm:ss"),
                                        QStringLiteral("yyyy-MM-dd")}) {
                 QDateTime dt = QDateTime::fromString(t, fmt);
-                if (dt.isValid()) return TDateTime(ParaDataHoraNumero(dt));
+                if (temDataEHora(dt)) return TDateTime(ParaDataHoraNumero(dt));
             }
             QTime tm = QTime::fromString(t, QStringLiteral("hh%1mm%1ss").arg(f.TimeSeparator));
             if (tm.isValid()) return TDateTime(tm.msecsSinceStartOfDay() / 86400000.0);
