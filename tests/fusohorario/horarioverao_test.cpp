@@ -111,6 +111,13 @@ TEST_F(HorarioDeVerao, LidaComoORelogioMarcava) {
     const QString json =
         "{\"cod\":1,\"cnpjemitente\":\"111\",\"empresa_id\":1,\"updated_at\":\"2018-11-04 00:30:00\","
         "\"nmomento\":\"2018-11-04 00:45:05\"}";
+    // The same wall clock typed as text (a date alone is its midnight, which
+    // that day skipped too).
+    for (const char* texto : {"04/11/2018 00:30:00", "2018-11-04 00:30:00", "2018-11-04T00:30:00"})
+        EXPECT_EQ(Variant(QString(texto)).ParaDataHora().valor, meiaHora) << texto;
+    for (const char* texto : {"04/11/2018", "2018-11-04"})
+        EXPECT_EQ(Variant(QString(texto)).ParaDataHora().valor, Quando(2018, 11, 4, 0, 0, 0)) << texto;
+
     for (TConexao* conexao : {conexaoPg_, conexaoMy_}) {
         SCOPED_TRACE(conexao == conexaoPg_ ? "PostgreSQL" : "MariaDB");
         auto dao = TclDAO<TMarcaVerao>::New(conexao, true);
