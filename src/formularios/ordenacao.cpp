@@ -5,6 +5,7 @@
 #include "formularios/funcoesformulariospadrao.h"
 #include "plataforma/excecao.h"
 #include "plataforma/formulariomodal.h"
+#include "plataforma/transacao.h"
 #include "utilitarios/funcoesuteis.h"
 
 #include <QAction>
@@ -77,25 +78,6 @@ struct Libera {
     ~Libera() { LiberaMemoria(); }
 };
 
-// Runs `f` in one transaction of the connection (unless one is open).
-template <class F>
-void emTransacao(TConexao* con, F f) {
-    const bool propria = !con->InTransaction();
-    if (propria) con->StartTransaction();
-    try {
-        f();
-        if (propria) con->Commit();
-    } catch (...) {
-        if (propria) {
-            try {
-                con->Rollback();
-            } catch (...) {
-            }
-        }
-        throw;
-    }
-}
-
 void abre(TConsulta* q, std::initializer_list<std::pair<const char*, int>> parametros) {
     q->Close();
     for (const auto& [nome, valor] : parametros) q->ParamByName(QString::fromLatin1(nome)).SetAsInteger(valor);
@@ -108,7 +90,7 @@ void exclui(TFonteDados* lista, TConsulta* tab, const QString& modulo, const QSt
     TConsulta* ds = lista->DataSet();
     abre(tab, parametros);
     const int codigo = tab->FieldByName(chave).AsInteger();
-    emTransacao(tab->Connection(), [&] {
+    EmTransacao(*tab->Connection(), [&] {
         try {
             GravaHistoricoRegistro(*tab, modulo, tabela, codigo, 0, thExclusao);
             tab->Delete();
@@ -557,7 +539,7 @@ void move(TFonteDados* lista, const QString& vizinho, const QString& selecionado
     const int ordem = ds->FieldByName(kChave).AsInteger();
     const int posicao = ds->FieldByName(QStringLiteral("posicao")).AsInteger();
     TConsulta q(ds->Connection());
-    emTransacao(ds->Connection(), [&] {
+    EmTransacao(*ds->Connection(), [&] {
         q.SetSQL(vizinho);
         q.ParamByName(QStringLiteral("codordenacao")).SetAsInteger(ordem);
         q.ParamByName(QStringLiteral("posicao")).SetAsInteger(posicao);

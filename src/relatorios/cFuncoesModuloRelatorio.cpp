@@ -4,11 +4,13 @@
 #include "formularios/funcoesformulariospadrao.h"
 #include "plataforma/excecao.h"
 #include "plataforma/formulariomodal.h"
+#include "plataforma/transacao.h"
 #include "relatorios/UCadastroRelatorio.h"
 #include "relatorios/dbDMRelatorio.h"
 #include "relatorios/definicao.h"
 #include "relatorios/uListaRelatorio.h"
 #include "utilitarios/funcoesuteis.h"
+#include "utilitarios/guardaerro.h"
 
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -28,23 +30,14 @@ const QString kVendrel = QStringLiteral(
 
 template <class F>
 void guarda(const char* tabela, const char* rotina, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        GravaLogErro(kModulo, QString::fromLatin1(tabela), QString::fromLatin1(rotina), MensagemDe(e), true);
-    }
+    GuardaErro(kModulo, QString::fromLatin1(tabela), QString::fromLatin1(rotina), std::forward<F>(f));
 }
 
 // A deletion's guard: the failure is logged without being shown, then the
 // deletion's own alert.
 template <class F>
 void guardaExclusao(const char* tabela, const char* rotina, const QString& alerta, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        GravaLogErro(kModulo, QString::fromLatin1(tabela), QString::fromLatin1(rotina), MensagemDe(e), false);
-        ExibeAlerta(alerta, TAPressioneESC);
-    }
+    GuardaErroComAviso(kModulo, QString::fromLatin1(tabela), QString::fromLatin1(rotina), alerta, std::forward<F>(f));
 }
 
 // Shows a form held in its global modally; frees it and empties the global
@@ -105,8 +98,7 @@ void move(TFonteDados* lista, const char* tabela, const char* chave, int sentido
     const QString t = QString::fromLatin1(tabela);
     const QString k = QString::fromLatin1(chave);
     TConexao* con = conexao();
-    con->StartTransaction();
-    try {
+    EmTransacao(*con, [&] {
         con->Execute(QStringLiteral("update %1 set posicao = posicao - cast(:sentido as integer) "
                                     "where codrelatorio = :codrelatorio and posicao = :alvo")
                          .arg(t),
@@ -116,11 +108,7 @@ void move(TFonteDados* lista, const char* tabela, const char* chave, int sentido
         con->Execute(QStringLiteral("update %1 set posicao = posicao + cast(:sentido as integer) where %2 = :codigo")
                          .arg(t, k),
                      {{QStringLiteral("sentido"), inteiro(sentido)}, {QStringLiteral("codigo"), inteiro(codigo)}});
-        con->Commit();
-    } catch (...) {
-        if (con->InTransaction()) con->Rollback();
-        throw;
-    }
+    });
     ds->Refresh();
     ds->Locate(k, inteiro(codigo));
 }
@@ -271,16 +259,10 @@ void RelatorioExcluir(TFonteDados* lista) {
         TConsulta* t = DMRelatorio->TabRelatorio;
         reabre(t, {{"codrelatorio", codigo}});
         TConexao* con = conexao();
-        const bool propria = !con->InTransaction();
-        if (propria) con->StartTransaction();
-        try {
+        EmTransacao(*con, [&] {
             GravaHistoricoRegistro(*t, kModulo, QStringLiteral("relatorio"), codigo.ParaInt32(), 0, thExclusao);
             ExcluiDefinicaoRelatorio(*con, codigo.ParaInt32());
-            if (propria) con->Commit();
-        } catch (...) {
-            if (propria && con->InTransaction()) con->Rollback();
-            throw;
-        }
+        });
         t->Close();
         AtualizaSequencia(QStringLiteral("relatorio"), QStringLiteral("codrelatorio"), codigo.ParaInt64());
         if (ds->RecordCount() > 1) {
@@ -303,22 +285,18 @@ void RelatorioGravar(TFonteDados* lista) {
         const Variant codigo = t->FieldByName(QStringLiteral("codrelatorio")).AsVariant();
         if (inserindo || editando) {
             TConexao* con = t->Connection();
-            const bool propria = !con->InTransaction();
-            if (propria) con->StartTransaction();
-            try {
-                GravaHistoricoRegistro(*t, kModulo, QStringLiteral("relatorio"), codigo.ParaInt32(), 0,
-                                       inserindo ? thInsercao : thAlteracao);
-                t->Post();
-                t->ApplyUpdates();
-                if (propria) con->Commit();
-            } catch (...) {
-                if (propria && con->InTransaction()) con->Rollback();
-                if (t->State() == TDataSetState::dsBrowse && t->UpdatesPending()) {
+            EmTransacao(
+                *con,
+                [&] {
+                    GravaHistoricoRegistro(*t, kModulo, QStringLiteral("relatorio"), codigo.ParaInt32(), 0,
+                                           inserindo ? thInsercao : thAlteracao);
+                    t->Post();
+                    t->ApplyUpdates();
+                },
+                [&] {
                     // Keep the typed row open for another try.
-                    t->Edit();
-                }
-                throw;
-            }
+                    if (t->State() == TDataSetState::dsBrowse && t->UpdatesPending()) t->Edit();
+                });
         }
         TConsulta* campos = DMRelatorio->TabCampo;
         if (campos->State() == TDataSetState::dsEdit || campos->State() == TDataSetState::dsInsert) campos->Post();

@@ -6,6 +6,7 @@
 #include "plataforma/padroes.h"
 #include "plataforma/processos.h"
 #include "plataforma/zip.h"
+#include "utilitarios/guardaerro.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -155,11 +156,7 @@ void GravaLogErro(const QString& modulo, const QString& tabela, const QString& r
 // ---- memory ------------------------------------------------------------
 
 void LiberaMemoria() {
-    try {
-        malloc_trim(0);
-    } catch (const std::exception& e) {
-        GravaLogErro(QStringLiteral("Funcoes"), QString(), QStringLiteral("LiberaMemoria"), MensagemDe(e), true);
-    }
+    GuardaErro(QStringLiteral("Funcoes"), QString(), QStringLiteral("LiberaMemoria"), [] { malloc_trim(0); });
     QCoreApplication::processEvents();
 }
 

@@ -10,6 +10,7 @@
 #include "modulos/cidade/uPesquisaCidade.h"
 #include "plataforma/excecao.h"
 #include "plataforma/formulariomodal.h"
+#include "plataforma/transacao.h"
 #include "utilitarios/funcoesuteis.h"
 
 #include <memory>
@@ -111,23 +112,14 @@ void Excluir(TFonteDados* lista) {
         abreTabCidade(codigo);
         TConsulta* t = DMCidade->TabCidade;
         TConexao* con = t->Connection();
-        const bool propria = !con->InTransaction();
-        if (propria) con->StartTransaction();
-        try {
-            GravaHistoricoRegistro(*t, kModulo, kTabela, t->FieldByName(kChave).AsInteger(), 0, thExclusao);
-            t->Delete();
-            t->ApplyUpdates();
-            if (propria) con->Commit();
-        } catch (...) {
-            if (propria) {
-                try {
-                    con->Rollback();
-                } catch (...) {
-                }
-            }
-            t->CancelUpdates();
-            throw;
-        }
+        EmTransacao(
+            *con,
+            [&] {
+                GravaHistoricoRegistro(*t, kModulo, kTabela, t->FieldByName(kChave).AsInteger(), 0, thExclusao);
+                t->Delete();
+                t->ApplyUpdates();
+            },
+            [&] { t->CancelUpdates(); });
         AtualizaSequencia(kTabela, kChave, codigo.ParaInt64());
         if (ds->IsEmpty()) {
             ds->Refresh();
