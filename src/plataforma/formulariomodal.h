@@ -7,7 +7,6 @@
 // events) inside the loop; alerts and prompts keep their own seam
 // (interceptadordialogos.h).
 #include <functional>
-#include <memory>
 
 class QDialog;
 
@@ -20,20 +19,31 @@ bool HaCondutorModal();
 // Shows the form modally (QDialog::exec) and returns its result.
 int ExecutaModal(QDialog* form);
 
-// A form held in its global while shown (created when the global is empty),
-// freed and the global emptied afterwards, also after an error.
+// The one holder of a modal form kept in its global: the form is created
+// when the global is empty, shown through ExecutaModal, and freed with the
+// global emptied when the holder goes out of scope, also after an error.
+// `aoLiberar` (the memory trim of the routines that show forms) runs after
+// the form is freed.
 template <class F>
-struct FormularioModal {
-    F*& global;
-    std::unique_ptr<F> dono;
-    explicit FormularioModal(F*& g) : global(g) {
-        if (!global) {
-            dono = std::make_unique<F>();
-            global = dono.get();
-        }
+class FormularioModal {
+public:
+    explicit FormularioModal(F*& global, void (*aoLiberar)() = nullptr) : global_(global), aoLiberar_(aoLiberar) {
+        if (!global_) global_ = new F;
     }
     ~FormularioModal() {
-        dono.reset();
-        global = nullptr;
+        delete global_;
+        global_ = nullptr;
+        if (aoLiberar_) aoLiberar_();
     }
+    FormularioModal(const FormularioModal&) = delete;
+    FormularioModal& operator=(const FormularioModal&) = delete;
+
+    F* operator->() const { return global_; }
+    F* Form() const { return global_; }
+    // Shows the form modally; its result.
+    int Executa() const { return ExecutaModal(global_); }
+
+private:
+    F*& global_;
+    void (*aoLiberar_)();
 };

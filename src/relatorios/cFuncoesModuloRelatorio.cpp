@@ -47,23 +47,6 @@ void guardaExclusao(const char* tabela, const char* rotina, const QString& alert
     }
 }
 
-// Shows a form held in its global modally; frees it and empties the global
-// afterwards, also after an error.
-template <class F, class Prepara>
-void rodaModal(F*& global, Prepara&& prepara) {
-    struct Libera {
-        F*& g;
-        ~Libera() {
-            delete g;
-            g = nullptr;
-            LiberaMemoria();
-        }
-    } libera{global};
-    if (!global) global = new F;
-    prepara(global);
-    ExecutaModal(global);
-}
-
 TConexao* conexao() { return DMConexao->DBPostgres; }
 
 Variant inteiro(int v) { return Variant(static_cast<qint32>(v)); }
@@ -182,12 +165,12 @@ void executaPorRelatorio(const char* sql, int codigo) {
 void ChamaListaRelatorio(const QString& modulo, TDBGridC* grade) {
     guarda("relatorio", "ChamaListaRelatorio", [&] {
         CriarDMRelatorio();
-        rodaModal(FListaRelatorio, [&](TFListaRelatorio* f) {
-            f->Parametros[0] = TParametroC{QStringLiteral("modulo"), modulo};
-            f->ModuloRelatorio = modulo;
-            f->DGListaModulo = grade;
-            f->Modulo = kModulo;
-        });
+        FormularioModal<TFListaRelatorio> form(FListaRelatorio, LiberaMemoria);
+        form->Parametros[0] = TParametroC{QStringLiteral("modulo"), modulo};
+        form->ModuloRelatorio = modulo;
+        form->DGListaModulo = grade;
+        form->Modulo = kModulo;
+        form.Executa();
     });
 }
 
@@ -195,16 +178,17 @@ void PesquisaRelatorio(TFonteDados* lista, const QString& modulo, TDBGridC* grad
     guarda("relatorio", "PesquisaRelatorio", [&] {
         CriarDMRelatorio();
         int codigo = 0;
-        rodaModal(FPesquisaRelatorio, [&](TFPesquisaRelatorio* f) {
-            f->ListaChamada = lista;
-            f->CampoCodigo = QStringLiteral("codrelatorio");
-            f->Modulo = kModulo;
-            f->ModuloRelatorio = modulo;
-            f->DGListaModulo = grade;
-            f->Parametros[0] = TParametroC{QStringLiteral("modulo"), modulo};
-            // Read once the form has closed (the form is freed right after).
-            QObject::connect(f, &QDialog::finished, f, [f, &codigo] { codigo = f->codigo; });
-        });
+        {
+            FormularioModal<TFPesquisaRelatorio> form(FPesquisaRelatorio, LiberaMemoria);
+            form->ListaChamada = lista;
+            form->CampoCodigo = QStringLiteral("codrelatorio");
+            form->Modulo = kModulo;
+            form->ModuloRelatorio = modulo;
+            form->DGListaModulo = grade;
+            form->Parametros[0] = TParametroC{QStringLiteral("modulo"), modulo};
+            form.Executa();
+            codigo = form->codigo;
+        }
         PesquisaPadrao(QStringLiteral("codrelatorio"), codigo, lista);
     });
 }
@@ -212,10 +196,10 @@ void PesquisaRelatorio(TFonteDados* lista, const QString& modulo, TDBGridC* grad
 void ChamaCadastroRelatorio(TFonteDados* lista, TDBGridC* grade) {
     guarda("relatorio", "ChamaCadastroRelatorio", [&] {
         CriarDMRelatorio();
-        rodaModal(FCadastroRelatorio, [&](TFCadastroRelatorio* f) {
-            f->ListaChamada = lista;
-            f->DGListaModulo = grade;
-        });
+        FormularioModal<TFCadastroRelatorio> form(FCadastroRelatorio, LiberaMemoria);
+        form->ListaChamada = lista;
+        form->DGListaModulo = grade;
+        form.Executa();
     });
 }
 
@@ -493,11 +477,11 @@ void ChamaCadastroCampoCalculado(TFonteDados* lista, int codigo) {
     guarda("relatorio", "ChamaCadastroCampoCalculado", [&] {
         CriarDMRelatorio();
         reabre(DMRelatorio->QListaCampoCalcular, {{"codrelatorio", inteiro(codigo)}});
-        rodaModal(FCadastroCampoCalculado, [&](TFCadastroCampoCalculado* f) {
-            f->ListaChamada = lista;
-            f->CodigoPai = codigo;
-            f->CampoPai = QStringLiteral("codrelatorio");
-        });
+        FormularioModal<TFCadastroCampoCalculado> form(FCadastroCampoCalculado, LiberaMemoria);
+        form->ListaChamada = lista;
+        form->CodigoPai = codigo;
+        form->CampoPai = QStringLiteral("codrelatorio");
+        form.Executa();
     });
 }
 
@@ -560,11 +544,11 @@ void ChamaCadastroOrdenacaoRelatorio(TFonteDados* lista, int codigo) {
     guarda("relatorioordenacao", "ChamaCadastroOrdenacaoRelatorio", [&] {
         CriarDMRelatorio();
         reabre(DMRelatorio->QListaCamposOrdenacao, {{"codrelatorio", inteiro(codigo)}});
-        rodaModal(FCadastroOrdenacaoRelatorio, [&](TFCadastroOrdenacaoRelatorio* f) {
-            f->ListaChamada = lista;
-            f->CodigoPai = codigo;
-            f->CampoPai = QStringLiteral("codrelatorio");
-        });
+        FormularioModal<TFCadastroOrdenacaoRelatorio> form(FCadastroOrdenacaoRelatorio, LiberaMemoria);
+        form->ListaChamada = lista;
+        form->CodigoPai = codigo;
+        form->CampoPai = QStringLiteral("codrelatorio");
+        form.Executa();
     });
 }
 
@@ -641,11 +625,11 @@ void ChamaCadastroFiltro(TFonteDados* lista, int codigo) {
     guarda("relatoriofiltro", "ChamaCadastroFiltro", [&] {
         CriarDMRelatorio();
         reabre(DMRelatorio->QListaCamposFiltro, {{"codrelatorio", inteiro(codigo)}});
-        rodaModal(FCadastroFiltro, [&](TFCadastroFiltro* f) {
-            f->ListaChamada = lista;
-            f->CodigoPai = codigo;
-            f->CampoPai = QStringLiteral("codrelatorio");
-        });
+        FormularioModal<TFCadastroFiltro> form(FCadastroFiltro, LiberaMemoria);
+        form->ListaChamada = lista;
+        form->CodigoPai = codigo;
+        form->CampoPai = QStringLiteral("codrelatorio");
+        form.Executa();
     });
 }
 
