@@ -34,8 +34,8 @@ std::string s(const QString& t) { return t.toStdString(); }
 
 // The city list's query: its own WHERE hides every city, the report does not.
 const char* const SqlModulo =
-    "select c.codcidade, c.nomecidade, c.uf, c.codcidade * 1.5 as area, date '2024-01-01' + c.codcidade as fundacao "
-    "from cidade c where c.uf = 'XX' order by c.codcidade";
+    "select c.codcidade, c.nomecidade, c.uf, c.codcidade * 1.5 as area, date '2024-01-01' + c.codcidade as fundacao, "
+    "c.regiao from cidade c where c.uf = 'XX' order by c.codcidade";
 
 class ImpressaoPg : public ::testing::Test {
 protected:
@@ -45,6 +45,8 @@ protected:
             "insert into cidade (nomecidade, uf) select 'Cidade ' || lpad(g::text, 3, '0'), "
             " case when g % 2 = 0 then 'GO' else 'TO' end from generate_series(1, 118) g;"
             "insert into cidade (nomecidade, uf) values ('D''Ávila', 'MG'), ('100% Verde', 'MG');"
+            "update cidade set regiao = case when codcidade < 117 then 'Centro-Oeste' when codcidade = 117"
+            " then 'Norte' end;"  // none in 118 to 120
             "insert into relatorio (nomerelatorio, modulo, orientacao, tamanhofonte, zebrado)"
             " values ('Cidades [todas] <i>x</i>', 'Cidade', 'Retrato', 10, true);"
             "insert into relatoriocampo (codrelatorio, campo, caption, posicao, visivel, largura, totalizar, tipocampo,"
@@ -140,6 +142,7 @@ TEST_F(ImpressaoPg, TabelaDeFiltros) {
         {"TStringField", "nomecidade", "Contém", "ade 11", {110, 111, 112, 113, 114, 115, 116, 117, 118}},
         {"TStringField", "nomecidade", "Não Contém", "Cidade", {119, 120}},
         {"TStringField", "nomecidade", "Contém", "'", {119}},
+        {"TStringField", "regiao", "Não Contém", "oeste", {117, 118, 119, 120}},  // NULL contains nothing
         {"TStringField", "nomecidade", "Igual", "x' or '1'='1", {}},
         {"TStringField", "nomecidade", "Igual", "", {}},
         {"TStringField", "nomecidade", "Contém", "", {}, true},

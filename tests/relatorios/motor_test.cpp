@@ -175,6 +175,9 @@ TEST(Layout, RodapeQueNaoCabeVaiParaNovaPagina) {
     EXPECT_TRUE(doc.LinhasDados(1).empty());
     EXPECT_EQ(doc.Textos(1, TBanda::Rodape), QStringList{"1653"});
     EXPECT_EQ(doc.Textos(1, TBanda::CabecalhoPagina).size(), 3);
+    // The page the totals spilled onto is counted on both pages.
+    EXPECT_EQ(doc.Textos(0, TBanda::RodapePagina), QStringList{"1 de 2"});
+    EXPECT_EQ(doc.Textos(1, TBanda::RodapePagina), QStringList{"2 de 2"});
     // No rows at all: one page with the header and an empty footer.
     TLinhasMemoria vazia = cidades(0);
     const TDocumentoRelatorio nada = DispoeRelatorio(m, vazia);

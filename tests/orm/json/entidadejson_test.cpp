@@ -220,6 +220,14 @@ TEST_F(EntidadeJson, IdaEVoltaDeCadaTipo) {
         {"textos dificeis", [](TTodos& t) { t.Texto = QString::fromUtf8("a\"b\\c\td\x01/ação 😀\r\n"); t.SemCampo = "x"; t.Apelidado = "y"; },
          "\"texto\":\"a\\\"b\\\\c\\td\\u0001/ação 😀\\r\\n\",",
          [](const TTodos& t) { EXPECT_EQ(t.Texto, QString::fromUtf8("a\"b\\c\td\x01/ação 😀\r\n")); EXPECT_EQ(t.SemCampo, "x"); EXPECT_EQ(t.Apelidado, "y"); }},
+        {"cada caractere de controle", [](TTodos& t) { for (char16_t c = 0; c < 0x20; ++c) t.Texto += QChar(c); },
+         "\"texto\":\"\\u0000\\u0001\\u0002\\u0003\\u0004\\u0005\\u0006\\u0007\\b\\t\\n\\u000B\\f\\r"
+         "\\u000E\\u000F\\u0010\\u0011\\u0012\\u0013\\u0014\\u0015\\u0016\\u0017\\u0018\\u0019\\u001A"
+         "\\u001B\\u001C\\u001D\\u001E\\u001F\",",
+         [](const TTodos& t) {
+             ASSERT_EQ(t.Texto.size(), 0x20);
+             for (int c = 0; c < 0x20; ++c) EXPECT_EQ(t.Texto[c].unicode(), c);
+         }},
         {"texto que termina em aspas null", [](TTodos& t) { t.Texto = "a\"null"; t.NTexto = "\"null\""; },
          "\"texto\":\"a\\\"null\",",
          [](const TTodos& t) { EXPECT_EQ(t.Texto, "a\"null"); EXPECT_EQ(t.NTexto.GetValue(), "\"null\""); }},
@@ -247,6 +255,13 @@ TEST_F(EntidadeJson, IdaEVoltaDeCadaTipo) {
         c.define(t);
         const QString json = t.ToJSON();
         EXPECT_TRUE(json.contains(QString::fromUtf8(c.trecho))) << json.toStdString();
+        // No control character is ever written as it is (Qt's reader below
+        // would take some of them).
+        for (qsizetype i = 0; i < json.size(); ++i)
+            if (json[i].unicode() < 0x20) {
+                ADD_FAILURE() << "caractere " << int(json[i].unicode()) << " cru na posição " << i;
+                break;
+            }
         // Valid JSON for Qt's reader too, with the same texts.
         QJsonParseError erro;
         const QJsonDocument oraculo = QJsonDocument::fromJson(json.toUtf8(), &erro);
@@ -284,6 +299,9 @@ TEST_F(EntidadeJson, LeituraAceitaOQueOsParesEscrevem) {
     ASSERT_EQ(t->Filhos->Count(), 2);
     EXPECT_EQ((*t->Filhos)[1].Id, 2);
     EXPECT_TRUE(t->Ativo);
+    // An escaped slash, backspace and form feed.
+    t->Parse(QStringLiteral("{\"texto\":\"a\\/b\\bc\\fd\\/\"}"));
+    EXPECT_EQ(t->Texto, QStringLiteral("a/b\bc\fd/"));
 
     // Nested objects and lists are filled only when the object holds them.
     TTodos sem;
