@@ -1,31 +1,20 @@
 #include "formularios/ordenacaodados.h"
 
-#include "dados/dbDMConexao.h"
+#include "formularios/dadoscadastro.h"
 
 TDMOrdenacao* DMOrdenacao = nullptr;
 TDMCampos_Ordenacao* DMCampos_Ordenacao = nullptr;
 
 namespace {
 
-TConsulta* consulta(QObject* dono, const char* nome, const QString& sql) {
-    auto* q = new TConsulta(DMConexao ? DMConexao->DBPostgres : nullptr, dono);
-    q->setObjectName(QString::fromLatin1(nome));
-    q->SetSQL(sql);
-    return q;
-}
-
-TCampo& campo(TConsulta* q, const char* nome, const char* rotulo, TTipoCampo tipo, int tamanho = 0) {
-    TCampo& c = q->DeclaraCampo(QString::fromLatin1(nome), tipo, tamanho);
-    if (rotulo) c.SetDisplayLabel(QString::fromUtf8(rotulo));
-    return c;
-}
+using namespace DadosCadastro;
 
 void camposOrdenacao(TConsulta* q) {
-    TCampo& cod = campo(q, "codordenacao", "Código", TTipoCampo::ftInteger);
+    TCampo& cod = Campo(q, "codordenacao", TTipoCampo::ftInteger, 0, "Código", 0);
     cod.SetAutoIncrement(true);
     cod.SetDefaultExpression(QStringLiteral("nextval('ordenacao_codordenacao_seq'::regclass)"));
-    campo(q, "nomeordenacao", "Nome Ordenação", TTipoCampo::ftString, 200);
-    campo(q, "posicionainiciolista", "Posicionar no Início da Lista", TTipoCampo::ftBoolean)
+    Campo(q, "nomeordenacao", TTipoCampo::ftString, 200, "Nome Ordenação", 0);
+    Campo(q, "posicionainiciolista", TTipoCampo::ftBoolean, 0, "Posicionar no Início da Lista", 0)
         .SetDisplayValues(QStringLiteral("Sim;Não"));
     q->SetCachedUpdates(true);
     q->SetDefaultValues(true);
@@ -33,15 +22,15 @@ void camposOrdenacao(TConsulta* q) {
 }
 
 void camposColunas(TConsulta* q) {
-    TCampo& cod = campo(q, "codordenacaocampo", nullptr, TTipoCampo::ftInteger);
+    TCampo& cod = Campo(q, "codordenacaocampo", TTipoCampo::ftInteger, 0, nullptr, 0);
     cod.SetAutoIncrement(true);
     cod.SetDefaultExpression(QStringLiteral("nextval('ordenacaocampo_codordenacaocampo_seq'::regclass)"));
     cod.SetVisible(false);
-    campo(q, "codordenacao", nullptr, TTipoCampo::ftInteger).SetVisible(false);
-    campo(q, "campo", "Campo", TTipoCampo::ftString, 150).SetVisible(false);
-    campo(q, "caption", "Coluna", TTipoCampo::ftString, 150);
-    campo(q, "decrescente", "Decrescente", TTipoCampo::ftBoolean).SetDisplayValues(QStringLiteral("Sim;Não"));
-    campo(q, "posicao", "Sequência", TTipoCampo::ftInteger);
+    Campo(q, "codordenacao", TTipoCampo::ftInteger, 0, nullptr, 0).SetVisible(false);
+    Campo(q, "campo", TTipoCampo::ftString, 150, "Campo", 0).SetVisible(false);
+    Campo(q, "caption", TTipoCampo::ftString, 150, "Coluna", 0);
+    Campo(q, "decrescente", TTipoCampo::ftBoolean, 0, "Decrescente", 0).SetDisplayValues(QStringLiteral("Sim;Não"));
+    Campo(q, "posicao", TTipoCampo::ftInteger, 0, "Sequência", 0);
     q->SetCachedUpdates(true);
     q->SetDefaultValues(true);
     q->SetKeyFields(QStringLiteral("codordenacaocampo"));
@@ -51,18 +40,17 @@ void camposColunas(TConsulta* q) {
 
 TDMOrdenacao::TDMOrdenacao(QObject* owner) : QObject(owner) {
     setObjectName(QStringLiteral("DMOrdenacao"));
-    QListaOrdenacao = consulta(this, "QListaOrdenacao",
+    QListaOrdenacao = Consulta(this, "QListaOrdenacao",
                                QStringLiteral("select codordenacao, nomeordenacao, posicionainiciolista from ordenacao "
                                               "where modulo = :modulo"));
     camposOrdenacao(QListaOrdenacao);
-    DSListaOrdenacao = new TFonteDados(this, QListaOrdenacao);
-    DSListaOrdenacao->setObjectName(QStringLiteral("DSListaOrdenacao"));
-    TabOrdenacao = consulta(this, "TabOrdenacao",
+    DSListaOrdenacao = Fonte(this, QListaOrdenacao, "DSListaOrdenacao");
+    TabOrdenacao = Consulta(this, "TabOrdenacao",
                             QStringLiteral("select codordenacao, modulo, nomeordenacao, posicionainiciolista from "
                                            "ordenacao where codordenacao = :codordenacao"));
     camposOrdenacao(TabOrdenacao);
-    campo(TabOrdenacao, "modulo", "Módulo", TTipoCampo::ftString, 150);
-    QHistoricoRegistroOrdenacao = consulta(
+    Campo(TabOrdenacao, "modulo", TTipoCampo::ftString, 150, "Módulo", 0);
+    QHistoricoRegistroOrdenacao = Consulta(
         this, "QHistoricoRegistroOrdenacao",
         QStringLiteral(
             "SELECT hr.codhistoricoregistro, hr.codfuncionario, "
@@ -100,21 +88,19 @@ TDMCampos_Ordenacao::TDMCampos_Ordenacao(QObject* owner) : QObject(owner) {
     const QString select = QStringLiteral(
         "select codordenacaocampo, codordenacao, campo, caption, decrescente, posicao from ordenacaocampo ");
     QListaCampos_Ordenacao =
-        consulta(this, "QListaCampos_Ordenacao", select + QStringLiteral("where codordenacao = :codordenacao order by posicao"));
+        Consulta(this, "QListaCampos_Ordenacao", select + QStringLiteral("where codordenacao = :codordenacao order by posicao"));
     camposColunas(QListaCampos_Ordenacao);
-    DSListaCampos_Ordenacao = new TFonteDados(this, QListaCampos_Ordenacao);
-    DSListaCampos_Ordenacao->setObjectName(QStringLiteral("DSListaCampos_Ordenacao"));
-    TabCampos_Ordenacao = consulta(
+    DSListaCampos_Ordenacao = Fonte(this, QListaCampos_Ordenacao, "DSListaCampos_Ordenacao");
+    TabCampos_Ordenacao = Consulta(
         this, "TabCampos_Ordenacao",
         select + QStringLiteral("where codordenacaocampo = :codordenacaocampo and codordenacao = :codordenacao"));
     camposColunas(TabCampos_Ordenacao);
-    QCamposGrid = consulta(this, "QCamposGrid", QString());
+    QCamposGrid = Consulta(this, "QCamposGrid", QString());
     QCamposGrid->SetReadOnly(true);
-    campo(QCamposGrid, "campo", "Campo", TTipoCampo::ftString, 150);
-    campo(QCamposGrid, "caption", "Coluna", TTipoCampo::ftString, 150);
+    Campo(QCamposGrid, "campo", TTipoCampo::ftString, 150, "Campo", 0);
+    Campo(QCamposGrid, "caption", TTipoCampo::ftString, 150, "Coluna", 0);
     QCamposGrid->SetIndexFieldNames(QStringLiteral("caption"));
-    DSCamposGrid = new TFonteDados(this, QCamposGrid);
-    DSCamposGrid->setObjectName(QStringLiteral("DSCamposGrid"));
+    DSCamposGrid = Fonte(this, QCamposGrid, "DSCamposGrid");
 }
 
 TDMCampos_Ordenacao::~TDMCampos_Ordenacao() {
