@@ -34,9 +34,10 @@ void Novo(const TDescricaoCadastro& d, const TRotina& r, const std::function<voi
 }
 
 void Alterar(const TDescricaoCadastro& d, const TRotina& r, TFonteDados* lista,
-             const std::function<void()>& chamaCadastro) {
+             const std::function<void()>& chamaCadastro, const std::function<bool()>& permite) {
     Protege(d, r, [&] {
         d.CriaDM();
+        if (permite && !permite()) return;
         if (!lista || !lista->DataSet() || lista->DataSet()->IsEmpty()) {
             ExibeAlerta(QStringLiteral("Não Existe Informação A Ser Alterada!"), TAPressioneESC);
             return;
@@ -56,29 +57,38 @@ void Excluir(const TDescricaoCadastro& d, const TRotina& r, TFonteDados* lista) 
             return;
         }
         if (!ExibeAlerta(QStringLiteral("Deseja Excluir O Registro Selecionado?"), TASimNao)) return;
+        if (d.GravaListaAntesDeExcluir &&
+            (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert))
+            ds->Post();
         const Variant codigo = ds->FieldByName(d.Chave).AsVariant();
         AbreEdicao(d, codigo);
         TConsulta* t = d.Edicao();
-        EmTransacao(t->Connection(), [&] {
-            try {
-                GravaHistoricoRegistro(*t, d.Modulo, d.Tabela, t->FieldByName(d.Chave).AsInteger(), 0, thExclusao);
-                t->Delete();
-                t->ApplyUpdates();
-            } catch (...) {
-                t->CancelUpdates();
-                throw;
-            }
-        });
+        if (d.GravaHistorico) {
+            EmTransacao(t->Connection(), [&] {
+                try {
+                    GravaHistoricoRegistro(*t, d.Modulo, d.Tabela, t->FieldByName(d.Chave).AsInteger(), 0,
+                                           thExclusao);
+                    t->Delete();
+                    t->ApplyUpdates();
+                } catch (...) {
+                    t->CancelUpdates();
+                    throw;
+                }
+            });
+        } else if (!t->IsEmpty()) {
+            t->Delete();
+            t->ApplyUpdates();
+        }
         if (!d.AtualizaListaAposExcluir) return;
         AtualizaSequencia(d.Tabela, d.Chave, codigo.ParaInt64());
-        if (ds->IsEmpty()) {
+        if (ds->RecordCount() <= 1) {
             ds->Refresh();
-        } else {
-            ds->Prior();
-            const Variant anterior = ds->FieldByName(d.Chave).AsVariant();
-            ds->Refresh();
-            ds->Locate(d.Chave, anterior);
+            return;
         }
+        ds->Prior();
+        const Variant anterior = ds->FieldByName(d.Chave).AsVariant();
+        ds->Refresh();
+        ds->Locate(d.Chave, anterior);
     } catch (const std::exception& e) {
         RegistraErro(d, r, e, false);
         ExibeAlerta(d.FalhaExclusao, TAPressioneESC);

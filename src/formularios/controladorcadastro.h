@@ -41,8 +41,12 @@ struct TDescricaoCadastro {
     QList<QPair<QString, Variant>> ParametrosEdicao;
     // A deletion that fails: the alert shown after the log row.
     QString FalhaExclusao = QStringLiteral("Não Foi Possível Excluir o Registro Selecionado!");
-    // After a deletion, the key goes back to the sequence and the list is
-    // read again on the row before the deleted one.
+    // A deletion writes its history row (in one transaction with the DELETE).
+    bool GravaHistorico = true;
+    // A row being edited in the list itself is posted before a deletion.
+    bool GravaListaAntesDeExcluir = false;
+    // After a deletion, the key goes back to the sequence (of d.Tabela) and
+    // the list is read again on the row before the deleted one.
     bool AtualizaListaAposExcluir = true;
 };
 
@@ -101,13 +105,16 @@ void AbreEdicao(const TDescricaoCadastro& d, const Variant& codigo);
 void Novo(const TDescricaoCadastro& d, const TRotina& r, const std::function<void()>& chamaCadastro,
           const std::function<void(TConsulta*)>& preenche = {});
 // Edits the row under the list's cursor ("Não Existe Informação A Ser
-// Alterada!" on an empty list).
+// Alterada!" on an empty list). `permite`, when given, is asked first and
+// tells the user itself why a row may not be edited.
 void Alterar(const TDescricaoCadastro& d, const TRotina& r, TFonteDados* lista,
-             const std::function<void()>& chamaCadastro);
+             const std::function<void()>& chamaCadastro, const std::function<bool()>& permite = {});
 // Deletes the row under the list's cursor after a yes/no question: the
 // history row and the deletion in one transaction (the open one, or one of
 // its own), so a deletion the server refuses leaves no history row. A
-// failure is logged without being shown, then d.FalhaExclusao.
+// failure is logged without being shown, then d.FalhaExclusao. With
+// d.AtualizaListaAposExcluir the list, read again, stands on the row before
+// the deleted one (a list of one row is just read again).
 void Excluir(const TDescricaoCadastro& d, const TRotina& r, TFonteDados* lista);
 
 // Shows form F (held in `global`) modally after `prepara(form)`; the form is
