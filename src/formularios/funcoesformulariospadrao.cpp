@@ -641,20 +641,10 @@ void AplicaOrdenacao(bool inicioLista, TDBLookupComboBoxC* dblOrdenacao, TDBGrid
 // ---------------------------------------------------------------------------
 
 void EditaLayoutGrid(TDBGridC* grade) {
-    std::unique_ptr<TFEditarLista> form;
-    if (!FEditarLista) {
-        form = std::make_unique<TFEditarLista>();
-        FEditarLista = form.get();
-    }
-    struct Limpa {
-        ~Limpa() { FEditarLista = nullptr; }
-    } limpa;
-    TFEditarLista* f = FEditarLista;
-    f->Preenche(grade);
-    ExecutaModal(f);
-    f->Aplica(grade);
-    form.reset();
-    LiberaMemoria();
+    FormularioModal<TFEditarLista> form(FEditarLista, LiberaMemoria);
+    form->Preenche(grade);
+    form.Executa();
+    form->Aplica(grade);
 }
 
 TConsulta* LigaEscolhaOrdenacao(QObject* dono, TDBLookupComboBoxC* combo, TFonteDados*& fonte,

@@ -7,6 +7,7 @@
 // events) inside the loop; alerts and prompts keep their own seam
 // (interceptadordialogos.h).
 #include <functional>
+#include <memory>
 
 class QDialog;
 
@@ -27,23 +28,32 @@ int ExecutaModal(QDialog* form);
 template <class F>
 class FormularioModal {
 public:
-    explicit FormularioModal(F*& global, void (*aoLiberar)() = nullptr) : global_(global), aoLiberar_(aoLiberar) {
-        if (!global_) global_ = new F;
+    explicit FormularioModal(F*& global, void (*aoLiberar)() = nullptr)
+        : global_(global), form_(global ? global : new F), aoLiberar_(aoLiberar) {
+        global_ = form_;
     }
+    // Holds a form built elsewhere (a form whose constructor takes arguments).
+    FormularioModal(F*& global, std::unique_ptr<F> form, void (*aoLiberar)() = nullptr)
+        : global_(global), form_(form.release()), aoLiberar_(aoLiberar) {
+        global_ = form_;
+    }
+    // Frees the held form (never another one a nested routine put in the
+    // global meanwhile), empties the global, then runs aoLiberar.
     ~FormularioModal() {
-        delete global_;
+        delete form_;
         global_ = nullptr;
         if (aoLiberar_) aoLiberar_();
     }
     FormularioModal(const FormularioModal&) = delete;
     FormularioModal& operator=(const FormularioModal&) = delete;
 
-    F* operator->() const { return global_; }
-    F* Form() const { return global_; }
+    F* operator->() const { return form_; }
+    F* Form() const { return form_; }
     // Shows the form modally; its result.
-    int Executa() const { return ExecutaModal(global_); }
+    int Executa() const { return ExecutaModal(form_); }
 
 private:
     F*& global_;
+    F* form_;
     void (*aoLiberar_)();
 };
