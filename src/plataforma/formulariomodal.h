@@ -28,19 +28,21 @@ int ExecutaModal(QDialog* form);
 template <class F>
 class FormularioModal {
 public:
+    // A form already in the global (shown by a routine further out) is used
+    // and left to its holder.
     explicit FormularioModal(F*& global, void (*aoLiberar)() = nullptr)
-        : global_(global), form_(global ? global : new F), aoLiberar_(aoLiberar) {
+        : global_(global), form_(global ? global : new F), dono_(!global), aoLiberar_(aoLiberar) {
         global_ = form_;
     }
     // Holds a form built elsewhere (a form whose constructor takes arguments).
     FormularioModal(F*& global, std::unique_ptr<F> form, void (*aoLiberar)() = nullptr)
-        : global_(global), form_(form.release()), aoLiberar_(aoLiberar) {
+        : global_(global), form_(form.release()), dono_(true), aoLiberar_(aoLiberar) {
         global_ = form_;
     }
-    // Frees the held form (never another one a nested routine put in the
-    // global meanwhile), empties the global, then runs aoLiberar.
+    // Frees the form it created (never another one a nested routine put in
+    // the global meanwhile), empties the global, then runs aoLiberar.
     ~FormularioModal() {
-        delete form_;
+        if (dono_) delete form_;
         global_ = nullptr;
         if (aoLiberar_) aoLiberar_();
     }
@@ -55,5 +57,6 @@ public:
 private:
     F*& global_;
     F* form_;
+    bool dono_;
     void (*aoLiberar_)();
 };
