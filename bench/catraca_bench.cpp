@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
     janela->tmConectar->stop();
     janela->FormShow();
     janela->Conectar();
-    if (!sim.AguardaConexao(10000) || !sim.Aguarda([&] { return janela->Link().Conectado(); }, 10000)) {
+    if (!sim.AguardaConexao(10000) || !sim.Aguarda([&] { return janela->LinkConectado(); }, 10000)) {
         std::fprintf(stderr, "o programa não conectou ao simulador\n");
         return 1;
     }

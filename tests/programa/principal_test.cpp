@@ -128,7 +128,7 @@ TEST_F(JanelaPrincipal, ConectaDesconectaERestauraComOEstadoReal) {
     EXPECT_TRUE(janela->Conectado());
     EXPECT_EQ(janela->btnConectar->text(), "Desconectar");
     EXPECT_TRUE(janela->btnLiberarPassagem->isEnabled());
-    EXPECT_EQ(janela->Link().Host(), "127.0.0.1");
+    EXPECT_EQ(janela->HostLink(), "127.0.0.1");
     ASSERT_TRUE(servidor.waitForNewConnection(5000));
     QTcpSocket* par = servidor.nextPendingConnection();
     EXPECT_TRUE(Espera([&] { return janela->lbStatus->text() == "Conectado à 127.0.0.1"; }));
@@ -232,7 +232,7 @@ TEST_F(JanelaPrincipal, StatusGuardaSoAsLinhasMaisNovas) {
     janela->Conectar();
     ASSERT_TRUE(servidor.waitForNewConnection(5000));
     QTcpSocket* par = servidor.nextPendingConnection();
-    ASSERT_TRUE(Espera([&] { return janela->Link().Conectado(); }));
+    ASSERT_TRUE(Espera([&] { return janela->LinkConectado(); }));
     QByteArray pedidos;
     for (int i = 1; i <= 5; ++i) pedidos += stringToBytes(QStringLiteral("01+REON+00+0]%1]").arg(i));
     par->write(pedidos);
