@@ -160,14 +160,15 @@ void ocupa(TFPrincipal* janela, const QString& trabalho, const QString& pasta) {
     } else if (trabalho == QLatin1String("relatorio")) {
         imprimeRelatorio(pasta + QStringLiteral("/relatorio.pdf"));
     } else if (trabalho == QLatin1String("sugestao")) {
-        InstalaCondutorModal([](QDialog* f) {
-            if (auto* s = qobject_cast<TFSugestao*>(f)) {
-                s->Edit1->setText(QStringLiteral("Operador"));
-                s->MSugestao->setPlainText(QStringLiteral("Mensagem de teste"));
-                if (s->ComboBox1->currentText().isEmpty() && s->ComboBox1->count() > 0) s->ComboBox1->setCurrentIndex(0);
-                s->BitBtn1->click();
-            }
-            QTimer::singleShot(0, f, [f] { f->reject(); });
+        // Filled in and sent from inside the form's own loop, then closed.
+        QTimer::singleShot(0, janela, [] {
+            TFSugestao* s = FSugestao;
+            if (!s) return;
+            s->Edit1->setText(QStringLiteral("Operador"));
+            s->MSugestao->setPlainText(QStringLiteral("Mensagem de teste"));
+            if (s->ComboBox1->currentText().isEmpty() && s->ComboBox1->count() > 0) s->ComboBox1->setCurrentIndex(0);
+            s->BitBtn1->click();
+            if (FSugestao) FSugestao->reject();
         });
         ChamaSugestao();
     }

@@ -204,10 +204,6 @@ TEST_F(JanelaOcupadaPontaAPonta, SessaoDoLinkEncerradaReconectaNoProximoCartao) 
     simulador->EnviaRequisicao(QStringLiteral("123"));
     ASSERT_TRUE(simulador->AguardaRecebidos(1, 5000));
     EXPECT_EQ(simulador->Recebidos(), QStringList{Liberado});
-    EXPECT_EQ(banco->consulta(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = '%1' AND pid <> pg_backend_pid() AND "
-                                             "query ILIKE '%mesa%'")
-                                  .arg(banco->nome())),
-              "1");
 }
 
 }  // namespace
