@@ -97,7 +97,7 @@ protected:
             pedido.close();
             QFile::rename(pasta->filePath("pedido.tmp"), pasta->filePath("pedido"));
         }
-        QDeadlineTimer limite(45000);
+        QDeadlineTimer limite(30000);
         while (!QFile::exists(pasta->filePath("feito")) && !limite.hasExpired()) {
             envia();
             if (QFile::exists(pasta->filePath("pedido"))) continue;  // not taken yet
