@@ -3,6 +3,7 @@
 #include "plataforma/erropadrao.h"
 
 #include <QAction>
+#include <QFocusEvent>
 #include <QMenu>
 
 namespace {
@@ -145,12 +146,12 @@ void TDBLookupComboBoxC::Limpar() {
 
 void TDBLookupComboBoxC::focusInEvent(QFocusEvent* e) {
     QComboBox::focusInEvent(e);
-    Entrou(this);
+    Entrou(this, e->reason());
 }
 
 void TDBLookupComboBoxC::focusOutEvent(QFocusEvent* e) {
     QComboBox::focusOutEvent(e);
-    Saiu(this);
+    Saiu(this, e->reason());
 }
 
 void TDBLookupComboBoxC::CarregaValor() {

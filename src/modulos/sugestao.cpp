@@ -104,6 +104,8 @@ TFSugestao::TFSugestao(QWidget* parent) : QDialog(parent) {
 
 void TFSugestao::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    // Restored from minimised (the window system's show): what was typed stays.
+    if (e->spontaneous()) return;
     if (DMConexao) {
         DMConexao->QDadosPAF->Close();
         DMConexao->QDadosPAF->Open();

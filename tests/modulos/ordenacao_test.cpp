@@ -135,6 +135,7 @@ TEST_F(OrdenacaoPg, OrdemCriadaMovidaAplicadaELembrada) {
         ASSERT_EQ(m->rowCount(), 1);
         EXPECT_EQ(m->data(m->index(0, m->ColunaDoCampo("tipoalteracao"))).toString(), "Inserção");
         EXPECT_EQ(m->data(m->index(0, m->ColunaDoCampo("nomeordenacao"))).toString(), "Por UF");
+        colunasCabemOValor(grade(h), {"datahora", "fhnome"});
         Tecla(h, Qt::Key_Escape);
     });
     cFuncoesModuloCidade::ChamaLista();

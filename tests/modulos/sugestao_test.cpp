@@ -192,4 +192,30 @@ TEST_F(SugestaoPg, FalhaMostraMotivoGravaLogEMantemOTexto) {
     EXPECT_EQ(s(f.MSugestao->toPlainText()), "Não funciona");
 }
 
+// Minimised and restored, the form keeps what was typed; only its first
+// showing starts it empty.
+TEST_F(SugestaoPg, RestaurarDoMinimizadoGuardaODigitado) {
+    TFSugestao f;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    preenche(f, "Ana", 0, "Ideia");
+    struct ContaMostrar : QObject {
+        int vezes = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Show && e->spontaneous()) ++vezes;
+            return false;
+        }
+    } mostrar;
+    f.installEventFilter(&mostrar);
+    f.showMinimized();
+    QTRY_VERIFY(f.isMinimized());
+    f.showNormal();
+    QTRY_VERIFY(!f.isMinimized());
+    EXPECT_GE(mostrar.vezes, 1);  // shown again by the window system
+    EXPECT_EQ(s(f.Edit1->text()), "Ana");
+    EXPECT_EQ(s(f.MSugestao->toPlainText()), "Ideia");
+    EXPECT_EQ(s(f.Edit2->text()), "ACME");
+    f.removeEventFilter(&mostrar);
+}
+
 }  // namespace

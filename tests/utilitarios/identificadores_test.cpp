@@ -58,6 +58,7 @@ TEST(Identificadores, FormataEConfere) {
         {"11222333000A81", false, ""},
         {"", true, ""},
         {"   ", true, ""},
+        {" . / - ", true, ""},  // separators only: nothing was typed
     };
     for (const auto& c : casos) {
         const TResultadoCPFCNPJ r = ConfereCPFCNPJ(c.entrada);
