@@ -151,7 +151,11 @@ TEST_F(JanelaOcupadaPontaAPonta, CadaCartaoERespondidoNoPrazoComAJanelaOcupada) 
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.trabalho);
         const Resultado r = CartoesDurante(QString::fromLatin1(c.trabalho));
-        ASSERT_GE(r.ocupadaMs, c.minimoMs) << "a janela não fez o trabalho";
+        ASSERT_GE(r.ocupadaMs, c.minimoMs) << "a janela não fez o trabalho\n" << [] {
+            QString t;
+            for (const auto& d : programa->Dialogos()) t += d.origem + ": " + d.texto + "\n";
+            return t.toStdString();
+        }();
         EXPECT_GE(r.durante, 1);
         EXPECT_TRUE(r.erros.isEmpty()) << r.erros.join("; ").toStdString();
         std::printf("[ %s ] janela ocupada %lld ms, %d cartões (%d durante), maior espera %.1f ms\n", c.trabalho,
