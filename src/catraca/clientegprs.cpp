@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +21,27 @@ namespace {
 // Largest read at once: a whole frame of the longest text fits.
 constexpr int TamanhoLeitura = 256 * 1024;
 
+// The kernel stamps received segments only while some socket of the system
+// asks for it, and it turns the stamping on a moment after the first one
+// does: segments that come in that moment carry no stamp. One socket that
+// asks for the whole run keeps the stamping on from before the first
+// connection (it is never read and never closed).
+void MantemCarimboDoSistema() {
+    static const int guarda = [] {
+        const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const int sim = 1;
+        if (s >= 0) ::setsockopt(s, SOL_SOCKET, SO_TIMESTAMPNS, &sim, sizeof sim);
+        return s;
+    }();
+    (void)guarda;
+}
+
+void PedeCarimbo(qintptr fd) {
+    if (fd < 0) return;
+    const int sim = 1;
+    ::setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_TIMESTAMPNS, &sim, sizeof sim);
+}
+
 }  // namespace
 
 TClienteGPRS::TClienteGPRS(IDonoLink& dono, QObject* parent) : QObject(parent), FDono(dono) {
@@ -27,8 +49,11 @@ TClienteGPRS::TClienteGPRS(IDonoLink& dono, QObject* parent) : QObject(parent), 
     connect(&FSocket, &QTcpSocket::errorOccurred, this, &TClienteGPRS::AoErro);
     connect(&FSocket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState s) {
         if (s == QAbstractSocket::UnconnectedState) FechaLeitura();
+        // Stamped from the first segment on.
+        if (s == QAbstractSocket::ConnectingState) PedeCarimbo(FSocket.socketDescriptor());
         emit EstadoAlterado();
     });
+    MantemCarimboDoSistema();
 }
 
 TClienteGPRS::~TClienteGPRS() {
@@ -75,8 +100,7 @@ void TClienteGPRS::AbreLeitura() {
     const qintptr fd = FSocket.socketDescriptor();
     if (fd < 0) return;
     // The kernel stamps each received segment with its arrival time.
-    const int sim = 1;
-    ::setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_TIMESTAMPNS, &sim, sizeof sim);
+    PedeCarimbo(fd);
     // A descriptor of our own for the same socket: its notifier is not Qt's.
     FDescritor = ::fcntl(static_cast<int>(fd), F_DUPFD_CLOEXEC, 0);
     if (FDescritor < 0) return;
