@@ -87,8 +87,8 @@ QStringList TCaixaLink::RetiraStatus() {
 
 // ---- the link thread's side ---------------------------------------------------
 
-TServicoCatraca::TServicoCatraca(TCaixaLink& caixa, std::chrono::milliseconds prazo)
-    : caixa_(caixa), link_(*this) {
+TServicoCatraca::TServicoCatraca(TCaixaLink& caixa, std::chrono::milliseconds prazo, QObject* janela)
+    : caixa_(caixa), janela_(janela), link_(*this) {
     link_.SetPrazoDecisao(prazo);
     connect(&link_, &TClienteGPRS::ErroSocket, this, [this](const QString& m) {
         TCaixaLink::Aviso a;
@@ -106,8 +106,13 @@ TServicoCatraca::~TServicoCatraca() {
     conexao_.reset();
 }
 
+void TServicoCatraca::acordaJanela() {
+    // Called by name: nothing made on this thread is read on the other.
+    QMetaObject::invokeMethod(janela_, "recebeAvisos", Qt::QueuedConnection);
+}
+
 void TServicoCatraca::avisa(const TCaixaLink::Aviso& a) {
-    if (caixa_.Avisa(a)) emit AvisoPendente();
+    if (caixa_.Avisa(a)) acordaJanela();
 }
 
 void TServicoCatraca::avisaEstado() {
@@ -168,7 +173,7 @@ TConexao& TServicoCatraca::conexao() {
 }
 
 void TServicoCatraca::AdicionaStatus(const QString& linha) {
-    if (caixa_.AdicionaStatus(linha)) emit AvisoPendente();
+    if (caixa_.AdicionaStatus(linha)) acordaJanela();
 }
 
 void TServicoCatraca::DefineStatusLabel(const QString& texto) {
@@ -216,8 +221,6 @@ void TThreadCatraca::Inicia() {
     if (iniciado_) return;
     iniciado_ = true;
     start();
-    std::unique_lock l(mPronto_);
-    cvPronto_.wait(l, [this] { return pronto_; });
 }
 
 void TThreadCatraca::Para() {
@@ -225,27 +228,16 @@ void TThreadCatraca::Para() {
     iniciado_ = false;
     quit();
     wait();
-    std::lock_guard l(mPronto_);
-    pronto_ = false;
-    servico_ = nullptr;
 }
 
 void TThreadCatraca::run() {
-    {
-        TServicoCatraca servico(caixa_, prazo_);
-        // Wake-ups only: what they are about travels in the mailbox.
-        connect(this, &TThreadCatraca::PedidoPendente, &servico, &TServicoCatraca::AtendePedidos);
-        connect(&servico, &TServicoCatraca::AvisoPendente, this, &TThreadCatraca::recebeAvisos);
-        {
-            std::lock_guard l(mPronto_);
-            servico_ = &servico;
-            pronto_ = true;
-        }
-        cvPronto_.notify_all();
-        // Requests made before the loop ran.
-        servico.AtendePedidos();
-        exec();
-    }
+    TServicoCatraca servico(caixa_, prazo_, this);
+    // Wake-ups only: what they are about travels in the mailbox.
+    connect(this, &TThreadCatraca::PedidoPendente, &servico, &TServicoCatraca::AtendePedidos);
+    // Requests made before the connection above (their wake-up was lost;
+    // the mailbox still holds them).
+    servico.AtendePedidos();
+    exec();
 }
 
 void TThreadCatraca::pede(const TCaixaLink::Pedido& p) {

@@ -16,7 +16,6 @@
 #include <QThread>
 
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -94,7 +93,8 @@ private:
 class TServicoCatraca : public QObject, public IDonoLink {
     Q_OBJECT
 public:
-    TServicoCatraca(TCaixaLink& caixa, std::chrono::milliseconds prazo);
+    // `janela`: woken (its slot recebeAvisos, queued) when news wait.
+    TServicoCatraca(TCaixaLink& caixa, std::chrono::milliseconds prazo, QObject* janela);
     ~TServicoCatraca() override;
 
     TClienteGPRS& Link() { return link_; }
@@ -111,11 +111,9 @@ public slots:
     // Takes the window's requests from the mailbox and carries them out.
     void AtendePedidos();
 
-signals:
-    // Something for the window is waiting in the mailbox.
-    void AvisoPendente();
-
 private:
+    // Something for the window is waiting in the mailbox: it is woken.
+    void acordaJanela();
     void avisa(const TCaixaLink::Aviso& a);
     void avisaEstado();
     // The thread's connection, opened when needed (within the deadline set
@@ -123,6 +121,7 @@ private:
     TConexao& conexao();
 
     TCaixaLink& caixa_;
+    QObject* janela_;
     TClienteGPRS link_;
     std::unique_ptr<TConexao> conexao_;
     TConfigConexaoLink config_;
@@ -140,7 +139,7 @@ public:
     TThreadCatraca(std::chrono::milliseconds prazo, int linhasStatus, QObject* parent = nullptr);
     ~TThreadCatraca() override;
 
-    // Starts the thread and returns once it takes requests.
+    // Starts the thread (requests made before it runs are kept).
     void Inicia();
     // Ends the thread: the link is closed and the thread's database session
     // ended, on the thread, before this returns.
@@ -172,17 +171,15 @@ signals:
 protected:
     void run() override;
 
+private slots:
+    // The link's news, taken from the mailbox on the window's thread.
+    void recebeAvisos();
+
 private:
     void pede(const TCaixaLink::Pedido& p);
-    void recebeAvisos();
 
     const std::chrono::milliseconds prazo_;
     TCaixaLink caixa_;
-    // Thread start hand-shake (guarded by its mutex).
-    std::mutex mPronto_;
-    std::condition_variable cvPronto_;
-    bool pronto_ = false;
-    TServicoCatraca* servico_ = nullptr;  // set before pronto_, valid while the thread runs
 
     // Window thread only.
     quint64 geracao_ = 0;
