@@ -144,7 +144,7 @@ TEST_F(JanelaOcupadaPontaAPonta, CadaCartaoERespondidoNoPrazoComAJanelaOcupada) 
         qint64 minimoMs;  // the window was really busy this long at least
     } casos[] = {
         {"cidade 3", 100},
-        {"relatorio 2", 100},
+        {"relatorio 1", 100},
         // The send gives up at the connect time limit (4 s).
         {"sugestao 1", 3000},
     };
