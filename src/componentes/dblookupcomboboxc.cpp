@@ -82,7 +82,7 @@ void TDBLookupComboBoxC::leLista() {
             for (int i = 0; i < ds->LinhasExibidas(); ++i) {
                 const QVariant vk = ds->ValorExibido(i, k->Index());
                 chaves << (vk.isValid() && !vk.isNull() ? Variant::DeQVariant(vk) : Variant::Null());
-                textos << TCampo::TextoDe(t->DataType(), ds->ValorExibido(i, t->Index()));
+                textos << t->TextoExibicao(ds->ValorExibido(i, t->Index()));
             }
         }
     }

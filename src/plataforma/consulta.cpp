@@ -138,7 +138,7 @@ static void bindPreparada(QSqlQuery& q, const QStringList& ordem,
         for (const auto& p : params)
             if (p->Name().compare(ordem[i], Qt::CaseInsensitive) == 0) achado = p.get();
         const QVariant v = achado ? achado->ValorQt() : QVariant();
-        q.bindValue(i, pg ? TConexao::ValorParaPg(v) : v);
+        q.bindValue(i, pg ? TConexao::ValorParaPg(v) : TConexao::ValorParaMy(v));
     }
 }
 

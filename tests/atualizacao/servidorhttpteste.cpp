@@ -1,6 +1,9 @@
 #include "servidorhttpteste.h"
 
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
 
 ServidorHttpTeste::ServidorHttpTeste() {
     servidor_.listen(QHostAddress::LocalHost, 0);
@@ -41,6 +44,12 @@ void ServidorHttpTeste::atende(QTcpSocket* s) {
     QByteArray resposta = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n";
     resposta += "Content-Length: " + QByteArray::number(r.corpo.size()) + "\r\n";
     resposta += "Connection: close\r\n\r\n";
+    buffers_.remove(s);
+    if (r.lento && p.metodo != "HEAD") {
+        s->write(resposta);
+        gotejaCorpo(s, r.corpo);
+        return;
+    }
     if (p.metodo != "HEAD") resposta += r.cortaNoMeio ? r.corpo.left(r.corpo.size() / 2) : r.corpo;
     s->write(resposta);
     s->flush();
@@ -48,5 +57,23 @@ void ServidorHttpTeste::atende(QTcpSocket* s) {
         s->abort();
     else
         s->disconnectFromHost();
-    buffers_.remove(s);
+}
+
+void ServidorHttpTeste::gotejaCorpo(QTcpSocket* s, const QByteArray& corpo) {
+    auto* relogio = new QTimer(s);
+    auto enviado = std::make_shared<qsizetype>(0);
+    connect(s, &QTcpSocket::disconnected, this, [this, s, enviado, total = corpo.size()] {
+        if (*enviado < total) ++abandonados_;
+        s->disconnect(this);
+    });
+    connect(relogio, &QTimer::timeout, s, [s, relogio, corpo, enviado] {
+        if (s->state() != QAbstractSocket::ConnectedState) return relogio->stop();
+        const QByteArray bloco = corpo.mid(*enviado, 4096);
+        *enviado += s->write(bloco);
+        if (*enviado >= corpo.size()) {
+            relogio->stop();
+            s->disconnectFromHost();
+        }
+    });
+    relogio->start(20);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A small HTTP server on 127.0.0.1 for the update tests: answers each path
 // from a table (status, body, headers), can drop the connection halfway
-// through a body, and records every request line and its headers.
+// through a body or send it slowly, and records every request line and its
+// headers.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -15,6 +16,7 @@ struct RespostaTeste {
     QByteArray corpo;
     bool cortaNoMeio = false;   // announces the whole length, sends half, drops
     QByteArray usuarioSenha;    // when set, requires Basic with these "user:password"
+    bool lento = false;         // the body trickles: 4 KB every 20 ms
 };
 
 struct PedidoRecebido {
@@ -34,11 +36,15 @@ public:
     // unless a "/getversao?projeto=X" entry exists).
     void define(const QByteArray& caminho, const RespostaTeste& r) { respostas_[caminho] = r; }
     const QList<PedidoRecebido>& pedidos() const { return pedidos_; }
+    // Slow bodies the client left before their end.
+    int abandonados() const { return abandonados_; }
 
 private:
     void atende(QTcpSocket* s);
     QTcpServer servidor_;
     QHash<QByteArray, RespostaTeste> respostas_;
     QList<PedidoRecebido> pedidos_;
+    void gotejaCorpo(QTcpSocket* s, const QByteArray& corpo);
     QHash<QTcpSocket*, QByteArray> buffers_;
+    int abandonados_ = 0;
 };

@@ -1,13 +1,15 @@
 #pragma once
 // Test helper: a tiny HTTP server on 127.0.0.1 in its own thread (the
 // download under test blocks the main thread). Answers each request from a
-// table of paths; unknown paths get 404.
+// table of paths; unknown paths get 404. Paths listed as slow trickle their
+// answer (4 KB every 20 ms) until it is all sent or the client leaves.
 #include <QByteArray>
 #include <QMap>
 #include <QStringList>
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -18,7 +20,8 @@
 class ServidorHttpTeste {
 public:
     // path -> full answer (status line, headers and body)
-    explicit ServidorHttpTeste(QMap<QByteArray, QByteArray> respostas) : respostas_(std::move(respostas)) {
+    explicit ServidorHttpTeste(QMap<QByteArray, QByteArray> respostas, QList<QByteArray> lentos = {})
+        : respostas_(std::move(respostas)), lentos_(std::move(lentos)) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         int um = 1;
         ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &um, sizeof um);
@@ -55,6 +58,8 @@ public:
         std::lock_guard<std::mutex> g(m_);
         return pedidos_;
     }
+    // Slow answers the client left before their end.
+    int abandonados() const { return abandonados_; }
 
 private:
     void atende() {
@@ -80,17 +85,24 @@ private:
             const QByteArray caminho = linha.size() > 1 ? linha[1] : QByteArray();
             const QByteArray resposta = respostas_.value(
                 caminho, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            const bool lento = lentos_.contains(caminho);
             qsizetype enviado = 0;
-            while (enviado < resposta.size()) {
-                const ssize_t n = ::send(c, resposta.constData() + enviado, resposta.size() - enviado, MSG_NOSIGNAL);
+            while (enviado < resposta.size() && !parar_) {
+                const qsizetype resta = resposta.size() - enviado;
+                const qsizetype bloco = lento ? std::min<qsizetype>(4096, resta) : resta;
+                const ssize_t n = ::send(c, resposta.constData() + enviado, bloco, MSG_NOSIGNAL);
                 if (n <= 0) break;
                 enviado += n;
+                if (lento) std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
+            if (lento && enviado < resposta.size()) ++abandonados_;
             ::close(c);
         }
     }
 
     QMap<QByteArray, QByteArray> respostas_;
+    QList<QByteArray> lentos_;
+    std::atomic<int> abandonados_{0};
     int fd_ = -1;
     int porta_ = 0;
     std::atomic<bool> parar_{false};
