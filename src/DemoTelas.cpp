@@ -168,7 +168,13 @@ void ocupa(TFPrincipal* janela, const QString& trabalho, const QString& pasta) {
             s->MSugestao->setPlainText(QStringLiteral("Mensagem de teste"));
             if (s->ComboBox1->currentText().isEmpty() && s->ComboBox1->count() > 0) s->ComboBox1->setCurrentIndex(0);
             s->BitBtn1->click();
-            if (FSugestao) FSugestao->reject();
+            // Closed once the send has ended (it may run off this thread;
+            // the button is offered again then).
+            auto* vigia = new QTimer(s);
+            QObject::connect(vigia, &QTimer::timeout, s, [s] {
+                if (s->BitBtn1->isEnabled()) s->reject();
+            });
+            vigia->start(50);
         });
         ChamaSugestao();
     }
