@@ -109,18 +109,8 @@ void TFEditarLista::Aplica(TDBGridC* grade) {
 }
 
 void EditaLayoutGrid(TDBGridC* grade) {
-    std::unique_ptr<TFEditarLista> form;
-    if (!FEditarLista) {
-        form = std::make_unique<TFEditarLista>();
-        FEditarLista = form.get();
-    }
-    struct Limpa {
-        ~Limpa() { FEditarLista = nullptr; }
-    } limpa;
-    TFEditarLista* f = FEditarLista;
-    f->Preenche(grade);
-    ExecutaModal(f);
-    f->Aplica(grade);
-    form.reset();
-    LiberaMemoria();
+    FormularioModal<TFEditarLista> form(FEditarLista, LiberaMemoria);
+    form->Preenche(grade);
+    form.Executa();
+    form->Aplica(grade);
 }

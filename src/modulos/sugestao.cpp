@@ -2,6 +2,7 @@
 
 #include "dados/dbDMConexao.h"
 #include "plataforma/email.h"
+#include "plataforma/formulariomodal.h"
 #include "plataforma/interceptadordialogos.h"
 #include "utilitarios/funcoesuteis.h"
 
@@ -207,12 +208,6 @@ TFSugestao::~TFSugestao() {
 }
 
 void ChamaSugestao() {
-    struct Limpa {
-        ~Limpa() {
-            delete FSugestao;
-            FSugestao = nullptr;
-        }
-    } limpa;
-    if (!FSugestao) FSugestao = new TFSugestao();
-    FSugestao->exec();
+    FormularioModal<TFSugestao> form(FSugestao);
+    form.Executa();
 }
