@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <mutex>
 
 TFSugestao* FSugestao = nullptr;
 
@@ -165,18 +166,34 @@ void TFSugestao::BitBtn1Click() {
     enviando_ = true;
     BitBtn1->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto falha = std::make_shared<QString>();
-    QThread* envio = QThread::create([smtp = config.smtp, mensagem, falha] {
+    // The reason of a failure is handed over under a lock of its own, so the
+    // hand-over does not rest on the event queue's internals.
+    struct Resultado {
+        std::mutex trava;
+        QString falha;
+    };
+    auto resultado = std::make_shared<Resultado>();
+    QThread* envio = QThread::create([smtp = config.smtp, mensagem, resultado] {
+        QString falha;
         try {
             EnviaEmail(smtp, mensagem);
         } catch (const std::exception& e) {
-            *falha = MensagemDe(e);
-            if (falha->isEmpty()) *falha = QStringLiteral("Falha ao enviar o e-mail.");
+            falha = MensagemDe(e);
+            if (falha.isEmpty()) falha = QStringLiteral("Falha ao enviar o e-mail.");
         } catch (...) {
-            *falha = QStringLiteral("Falha ao enviar o e-mail.");
+            falha = QStringLiteral("Falha ao enviar o e-mail.");
         }
+        const std::lock_guard<std::mutex> guarda(resultado->trava);
+        resultado->falha = std::move(falha);
     });
-    connect(envio, &QThread::finished, this, [this, falha] { terminaEnvio(*falha); }, Qt::QueuedConnection);
+    connect(envio, &QThread::finished, this, [this, resultado] {
+        QString falha;
+        {
+            const std::lock_guard<std::mutex> guarda(resultado->trava);
+            falha = resultado->falha;
+        }
+        terminaEnvio(falha);
+    }, Qt::QueuedConnection);
     connect(envio, &QThread::finished, envio, &QObject::deleteLater);
     envio->start();
 }
