@@ -9,6 +9,7 @@
 #include "utilitarios/alerta.h"
 #include "utilitarios/entertabc.h"
 #include "utilitarios/funcoesuteis.h"
+#include "utilitarios/guardaerro.h"
 #include "InicioAtualizacao.h"
 
 #include <QComboBox>
@@ -267,7 +268,7 @@ void TFLogin::BtnCancelarClick() { reject(); }
 void TFLogin::PngBitBtn1Click() { ExecutaSuporte(); }
 
 void TFLogin::AtivarDB() {
-    try {
+    GuardaErro(QStringLiteral("ConexaoBanco"), QString(), QStringLiteral("AtivarDB"), [&] {
         DMConexao->DBPostgres->SetDatabase(bancoEscolhido());
         // Bring the chosen database to the newest schema.
         ExecutaMigracoes();
@@ -278,9 +279,7 @@ void TFLogin::AtivarDB() {
             // register it.
             ChamaEmitente();
         }
-    } catch (const std::exception& e) {
-        GravaLogErro(QStringLiteral("ConexaoBanco"), QString(), QStringLiteral("AtivarDB"), MensagemDe(e), true);
-    }
+    });
 }
 
 void TFLogin::ReabreConfiguracao() {

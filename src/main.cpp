@@ -14,6 +14,8 @@
 #include "plataforma/interceptadordialogos.h"
 #include "plataforma/traducoes.h"
 
+#include "OcupacaoTeste.h"
+
 #ifdef PAVIK_DEMO
 #include "DemoTelas.h"
 #endif
@@ -57,6 +59,9 @@ int main(int argc, char** argv) {
         const QString demoTelas = qEnvironmentVariable("PAVIK_DEMO_TELAS");
         if (!demoTelas.isEmpty()) InstalaDemoTelas(FPrincipal, demoTelas);
 #endif
+        // Test hook: the end-to-end tests keep the window busy on request.
+        const QString testeJanela = qEnvironmentVariable("PAVIK_TESTE_JANELA");
+        if (!testeJanela.isEmpty()) InstalaOcupacaoTeste(FPrincipal, testeJanela);
         return app.exec();
     }
 

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QDialog>
 #include <QDir>
+#include <QComboBox>
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>

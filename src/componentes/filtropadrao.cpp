@@ -430,13 +430,10 @@ TCondicaoFiltro ChamaFiltroBoolean(const QString& coluna, const QString& caption
 namespace {
 
 void abreCom(TConsulta* query, const QString& sqlOriginal, const TFiltrosAplicados& filtros) {
-    // The statement's own parameter values are kept across the new text.
-    QList<QPair<QString, QVariant>> proprios;
-    for (int i = 0; i < query->ParamCount(); ++i) proprios.append({query->Param(i).Name(), query->Param(i).ValorQt()});
+    // The statement's own parameter values are kept across the new text
+    // (SetSQL keeps them).
     query->Close();
     query->SetSQL(filtros.Sql(sqlOriginal));
-    for (const auto& [nome, valor] : proprios)
-        if (TParametro* p = query->FindParam(nome)) p->SetValorQt(valor);
     filtros.Vincula(query);
     query->Open();
 }

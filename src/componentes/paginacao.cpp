@@ -385,12 +385,9 @@ void TPaginacao::AbrirLista() {
         const QString cond =
             CondicaoPesquisaPaginacao(porPosicao, CampoPesquisar, OperadorPesquisa, TextoPesquisar, &valores);
         if (!cond.isEmpty()) {
-            // The statement's own parameter values survive the new text.
-            QList<QPair<QString, QVariant>> proprios;
-            for (int i = 0; i < query_->ParamCount(); ++i)
-                proprios.append({query_->Param(i).Name(), query_->Param(i).ValorQt()});
+            // The statement's own parameter values survive the new text
+            // (SetSQL keeps them).
             query_->SetSQL(SqlComPesquisa(query_->SQL(), nomes, cond));
-            for (const auto& [nome, v] : proprios) query_->ParamByName(nome).SetValorQt(v);
             for (const auto& [nome, v] : valores) query_->ParamByName(nome).SetValorQt(v);
             ordemFinal = OrdemPosicional(ordem, nomes);
         }
@@ -411,12 +408,9 @@ void TPaginacao::AbrirLista() {
     PaginaTotal = std::max(1, static_cast<int>(std::ceil(double(TotalRegistros) / tamanho)));
     if (PaginaAtual > PaginaTotal) PaginaAtual = PaginaTotal;
 
-    QList<QPair<QString, QVariant>> todos;
-    for (int i = 0; i < query_->ParamCount(); ++i) todos.append({query_->Param(i).Name(), query_->Param(i).ValorQt()});
     QString sql = TextoSQL::DefineOrderBy(query_->SQL(), ordemFinal);
     sql += QStringLiteral("   LIMIT :itenspagina OFFSET( :pagina - 1) * :itenspagina   ");
-    query_->SetSQL(sql);
-    for (const auto& [nome, v] : todos) query_->ParamByName(nome).SetValorQt(v);
+    query_->SetSQL(sql);  // every parameter keeps its value
     query_->ParamByName(QStringLiteral("pagina")).SetAsInteger(PaginaAtual);
     query_->ParamByName(QStringLiteral("itenspagina")).SetAsInteger(tamanho);
     query_->Open();

@@ -3,6 +3,7 @@
 // login's company list.
 #include "plataforma/conexao.h"
 #include "plataforma/consulta.h"
+#include "plataforma/metadadosbancos.h"
 
 #include <QObject>
 

@@ -112,7 +112,7 @@ void TDialogoEdicao::keyPressEvent(QKeyEvent* e) {
 }
 
 void TFCadastroPadrao::FormShow() {
-    Guarda(kModulo, QStringLiteral("FormShow"), [&] {
+    GuardaErro(kModulo, QString(), QStringLiteral("FormShow"), [&] {
         DSTabelaStateChange();
         HabilitaHint(this);
         focaPrimeiro(this, PainelSuperior);
@@ -121,7 +121,7 @@ void TFCadastroPadrao::FormShow() {
 
 bool TFCadastroPadrao::FormKeyDown(QKeyEvent* e) {
     bool usada = false;
-    Guarda(kModulo, QStringLiteral("FormKeyDown"), [&] {
+    GuardaErro(kModulo, QString(), QStringLiteral("FormKeyDown"), [&] {
         if (ehAltF4(e)) {
             usada = true;
             return;
@@ -140,7 +140,7 @@ bool TFCadastroPadrao::FormKeyDown(QKeyEvent* e) {
 }
 
 void TFCadastroPadrao::DSTabelaStateChange() {
-    Guarda(kModulo, QStringLiteral("DSTabelaStateChange"), [&] {
+    GuardaErro(kModulo, QString(), QStringLiteral("DSTabelaStateChange"), [&] {
         const bool editando = DSTabela->Editando();
         BtnCancelar->setVisible(editando);
         BtnSair->setVisible(!editando);
@@ -181,7 +181,7 @@ void TFCadastroPadrao::BtnUltimoClick() {
 }
 
 void TFCadastroPadrao::navega(const QString& rotina, void (TConsulta::*mover)()) {
-    Guarda(kModulo, rotina, [&] {
+    GuardaErro(kModulo, QString(), rotina, [&] {
         if (DSTabela->State() != TDataSetState::dsBrowse || !ListaChamada || !ListaChamada->DataSet()) return;
         (ListaChamada->DataSet()->*mover)();
         PreencheParametro(DSTabela, ListaChamada);
@@ -195,7 +195,7 @@ void TFCadastroPadrao::NavegacaoProximo() { navega(QStringLiteral("NavegacaoProx
 void TFCadastroPadrao::NavegacaoUltimo() { navega(QStringLiteral("NavegacaoUltimo"), &TConsulta::Last); }
 
 void TFCadastroPadrao::NavegacaoHabilitar() {
-    Guarda(kModulo, QStringLiteral("NavegacaoHabilitar"), [&] {
+    GuardaErro(kModulo, QString(), QStringLiteral("NavegacaoHabilitar"), [&] {
         TConsulta* lista = ListaChamada ? ListaChamada->DataSet() : nullptr;
         if (!lista) {
             NavegacaoDesabilitar();
@@ -211,7 +211,7 @@ void TFCadastroPadrao::NavegacaoHabilitar() {
 }
 
 void TFCadastroPadrao::NavegacaoDesabilitar() {
-    Guarda(kModulo, QStringLiteral("NavegacaoDesabilitar"), [&] {
+    GuardaErro(kModulo, QString(), QStringLiteral("NavegacaoDesabilitar"), [&] {
         for (QPushButton* b : {BtnPrimeiro, BtnAnterior, BtnProximo, BtnUltimo}) b->setEnabled(false);
     });
 }

@@ -1,7 +1,9 @@
 #include "formularios/editarlista.h"
 
 #include "componentes/dbgridc.h"
+#include "plataforma/formulariomodal.h"
 #include "plataforma/previateclado.h"
+#include "utilitarios/funcoesuteis.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <memory>
 
 TFEditarLista* FEditarLista = nullptr;
 
@@ -103,4 +106,11 @@ void TFEditarLista::Aplica(TDBGridC* grade) {
     const int tamanho = EdtFonte->text().trimmed().toInt(&ok);
     if (ok && tamanho > 0) grade->SetTamanhoFonte(tamanho);
     grade->SetFonteNegrito(CBNegrito->isChecked());
+}
+
+void EditaLayoutGrid(TDBGridC* grade) {
+    FormularioModal<TFEditarLista> form(FEditarLista, LiberaMemoria);
+    form->Preenche(grade);
+    form.Executa();
+    form->Aplica(grade);
 }

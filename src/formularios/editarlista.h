@@ -3,7 +3,7 @@
 // Coluna"): which columns are shown, the grid's font size and whether it is
 // bold, or back to the default layout. Only columns whose caption differs
 // from their field name are offered. Whichever way the dialog is closed, its
-// result is applied (EditaLayoutGrid, funcoesformulariospadrao.h).
+// result is applied (EditaLayoutGrid below).
 #include <QDialog>
 
 class QCheckBox;
@@ -41,3 +41,6 @@ protected:
 };
 
 extern TFEditarLista* FEditarLista;
+
+// Shows the column editor for the grid and applies its result.
+void EditaLayoutGrid(TDBGridC* grade);

@@ -144,7 +144,7 @@ QDateTime TFHistoricoPadrao::InicioPeriodo(const QDate& primeiro) { return QDate
 QDateTime TFHistoricoPadrao::FimPeriodo(const QDate& ultimo) { return QDateTime(ultimo.addDays(1), QTime(0, 0)); }
 
 void TFHistoricoPadrao::FormShow() {
-    Guarda(QStringLiteral("TFHistoricoPadrao"), QStringLiteral("FormShow"), [&] {
+    GuardaErro(QStringLiteral("TFHistoricoPadrao"), QString(), QStringLiteral("FormShow"), [&] {
         const QDate hoje = QDate::currentDate();
         dtInicial->setDate(QDate(hoje.year(), hoje.month(), 1));
         dtFinal->setDate(QDate(hoje.year(), hoje.month(), hoje.daysInMonth()));
@@ -157,14 +157,14 @@ void TFHistoricoPadrao::FormShow() {
 void TFHistoricoPadrao::btnFiltroDataClick() { FiltrarHistoricoRegistro(); }
 
 void TFHistoricoPadrao::rgUsuarioClick() {
-    Guarda(QStringLiteral("TFHistoricoPadrao"), QStringLiteral("rgUsuarioClick"), [&] {
+    GuardaErro(QStringLiteral("TFHistoricoPadrao"), QString(), QStringLiteral("rgUsuarioClick"), [&] {
         if (rgUsuario->ItemIndex() == 1 && !LiberacaoADM(0, QString(), QString())) rgUsuario->SetItemIndex(0);
         FiltrarHistoricoRegistro();
     });
 }
 
 void TFHistoricoPadrao::rgFiltroRegistroClick() {
-    Guarda(QStringLiteral("TFHistoricoPadrao"), QStringLiteral("rgFiltroRegistroClick"), [&] {
+    GuardaErro(QStringLiteral("TFHistoricoPadrao"), QString(), QStringLiteral("rgFiltroRegistroClick"), [&] {
         if (rgFiltroRegistro->ItemIndex() == 0)
             ExibeAlerta(QStringLiteral("Será Exibido o Histórico do Item Selecionado na Lista Principal!"), TAPressioneESC);
         else
@@ -186,7 +186,7 @@ bool TFHistoricoPadrao::FormKeyDown(QKeyEvent* e) {
 }
 
 void TFHistoricoPadrao::FiltrarHistoricoRegistro() {
-    Guarda(QStringLiteral("FHistoricoPadrao"), QStringLiteral("FiltrarHistoricoRegistro"), [&] {
+    GuardaErro(QStringLiteral("FHistoricoPadrao"), QString(), QStringLiteral("FiltrarHistoricoRegistro"), [&] {
         // Emptying the box removes the live filter.
         edtFiltro->clear();
         TConsulta* q = dsHistoricoRegistro->DataSet();

@@ -88,7 +88,7 @@ void TFListaBasicoPadrao::BtnApagarClick() { LimpaControleAtivo(this); }
 void TFListaBasicoPadrao::DGListaDblClick() { BtnAlterar->click(); }
 
 void TFListaBasicoPadrao::IniciaLista() {
-    Guarda(QStringLiteral("TFListaBasicoPadrao"), QStringLiteral("IniciaLista"), [&] {
+    GuardaErro(QStringLiteral("TFListaBasicoPadrao"), QString(), QStringLiteral("IniciaLista"), [&] {
         TConsulta* q = DGLista->DataSet();
         if (!q) return;
         q->Close();

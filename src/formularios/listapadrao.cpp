@@ -185,7 +185,7 @@ void TFListaPadrao::FormClose() { SalvaConfiguracaoFormulario(this, CodigoUltima
 
 bool TFListaPadrao::FormKeyDown(QKeyEvent* e) {
     bool usada = false;
-    Guarda(kModulo, QStringLiteral("FormKeyDown"), [&] {
+    GuardaErro(kModulo, QString(), QStringLiteral("FormKeyDown"), [&] {
         if (e->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) return;
         if (e->key() == Qt::Key_F5) {
             IniciaLista();
@@ -267,7 +267,7 @@ void TFListaPadrao::Ordenao1Click() {
 }
 
 void TFListaPadrao::IniciaLista() {
-    Guarda(kModulo, QStringLiteral("IniciaLista"), [&] {
+    GuardaErro(kModulo, QString(), QStringLiteral("IniciaLista"), [&] {
         TConsulta* ds = DataSetLista();
         if (!ds) return;
         for (const TParametroC& p : Parametros) {
@@ -283,7 +283,7 @@ void TFListaPadrao::IniciaLista() {
 }
 
 void TFListaPadrao::PreencheStatusBar() {
-    Guarda(kModulo, QStringLiteral("PreencheStatusBar"), [&] {
+    GuardaErro(kModulo, QString(), QStringLiteral("PreencheStatusBar"), [&] {
         TConsulta* ds = DataSetLista();
         PainelStatus[0]->setText(windowTitle());
         mostraContagem();

@@ -255,7 +255,7 @@ void TFPesquisaPadrao::done(int r) {
 }
 
 void TFPesquisaPadrao::FormShow() {
-    Guarda(kModulo, QStringLiteral("FormShow"), [&] {
+    GuardaErro(kModulo, QString(), QStringLiteral("FormShow"), [&] {
         CarregaConfiguracaoFormulario(this, CodigoUltimaOrdenacao);
         HabilitaHint(this);
         codigo = 0;
@@ -333,7 +333,7 @@ void TFPesquisaPadrao::BtnPesquisarClick() {
 }
 
 void TFPesquisaPadrao::BtnConfirmaClick() {
-    Guarda(kModulo, QStringLiteral("BtnConfirmaClick"), [&] {
+    GuardaErro(kModulo, QString(), QStringLiteral("BtnConfirmaClick"), [&] {
         LimpaControleAtivo(this);
         TConsulta* ds = DataSetPesquisa();
         if (!ds || !ds->Active() || ds->IsEmpty()) {
@@ -407,7 +407,7 @@ void TFPesquisaPadrao::Ordenao1Click() {
 }
 
 void TFPesquisaPadrao::IniciaLista() {
-    Guarda(kModulo, QStringLiteral("IniciaLista"), [&] {
+    GuardaErro(kModulo, QString(), QStringLiteral("IniciaLista"), [&] {
         TConsulta* ds = DataSetPesquisa();
         if (!ds) return;
         ds->Close();
@@ -423,7 +423,7 @@ void TFPesquisaPadrao::IniciaLista() {
 }
 
 void TFPesquisaPadrao::MudaLabelPesquisar() {
-    Guarda(kModulo, QStringLiteral("MudaLabelPesquisar"), [&] {
+    GuardaErro(kModulo, QString(), QStringLiteral("MudaLabelPesquisar"), [&] {
         TConsulta* ds = DataSetPesquisa();
         if (PcTipoPesquisa->currentWidget() != TabPesquisaSimples || !ds) return;
         const QString nomes = nomesDoIndice(ds->IndexFieldNames());

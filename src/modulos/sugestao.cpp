@@ -1,6 +1,7 @@
 #include "modulos/sugestao.h"
 
 #include "dados/dbDMConexao.h"
+#include "plataforma/formulariomodal.h"
 #include "servicos/email.h"
 #include "plataforma/interceptadordialogos.h"
 #include "utilitarios/funcoesuteis.h"
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <mutex>
 
 TFSugestao* FSugestao = nullptr;
 
@@ -164,18 +166,34 @@ void TFSugestao::BitBtn1Click() {
     enviando_ = true;
     BitBtn1->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto falha = std::make_shared<QString>();
-    QThread* envio = QThread::create([smtp = config.smtp, mensagem, falha] {
+    // The reason of a failure is handed over under a lock of its own, so the
+    // hand-over does not rest on the event queue's internals.
+    struct Resultado {
+        std::mutex trava;
+        QString falha;
+    };
+    auto resultado = std::make_shared<Resultado>();
+    QThread* envio = QThread::create([smtp = config.smtp, mensagem, resultado] {
+        QString falha;
         try {
             EnviaEmail(smtp, mensagem);
         } catch (const std::exception& e) {
-            *falha = MensagemDe(e);
-            if (falha->isEmpty()) *falha = QStringLiteral("Falha ao enviar o e-mail.");
+            falha = MensagemDe(e);
+            if (falha.isEmpty()) falha = QStringLiteral("Falha ao enviar o e-mail.");
         } catch (...) {
-            *falha = QStringLiteral("Falha ao enviar o e-mail.");
+            falha = QStringLiteral("Falha ao enviar o e-mail.");
         }
+        const std::lock_guard<std::mutex> guarda(resultado->trava);
+        resultado->falha = std::move(falha);
     });
-    connect(envio, &QThread::finished, this, [this, falha] { terminaEnvio(*falha); }, Qt::QueuedConnection);
+    connect(envio, &QThread::finished, this, [this, resultado] {
+        QString falha;
+        {
+            const std::lock_guard<std::mutex> guarda(resultado->trava);
+            falha = resultado->falha;
+        }
+        terminaEnvio(falha);
+    }, Qt::QueuedConnection);
     connect(envio, &QThread::finished, envio, &QObject::deleteLater);
     envio->start();
 }
@@ -207,12 +225,6 @@ TFSugestao::~TFSugestao() {
 }
 
 void ChamaSugestao() {
-    struct Limpa {
-        ~Limpa() {
-            delete FSugestao;
-            FSugestao = nullptr;
-        }
-    } limpa;
-    if (!FSugestao) FSugestao = new TFSugestao();
-    FSugestao->exec();
+    FormularioModal<TFSugestao> form(FSugestao);
+    form.Executa();
 }

@@ -51,7 +51,8 @@ public:
     void SetConnection(TConexao* c);
     QString SQL() const { return sql_; }
     // Setting the text closes the dataset; parameters of the same name keep
-    // their values.
+    // their values (the one way to change a statement and keep its
+    // parameter values: callers never save and restore them around it).
     void SetSQL(const QString& sql);
     void SQLClear() { SetSQL(QString()); }
     void SQLAdd(const QString& linha);  // appends a line
@@ -320,20 +321,4 @@ private:
     QStringList nomesNumerados_;
     std::shared_ptr<const TInfoTabela> catalogo_;
     QString tabelaCatalogo_;
-};
-
-// Dataset listing server metadata. Kind "Databases": one row per database of
-// the server in column `database_name` (the current connection's server).
-class TMetaDadosBancos : public TConsulta {
-    Q_OBJECT
-public:
-    explicit TMetaDadosBancos(TConexao* conexao = nullptr, QObject* parent = nullptr);
-    QString MetaDataKind() const { return tipo_; }
-    void SetMetaDataKind(const QString& t) { Close(); tipo_ = t; }
-
-protected:
-    void AntesDeAbrir() override;
-
-private:
-    QString tipo_ = QStringLiteral("Databases");
 };

@@ -1,5 +1,5 @@
 #pragma once
-// Pieces shared by the units of the dataset (consulta.cpp, campoconsulta.cpp,
+// Pieces shared by the units of the dataset (consulta*.cpp, campoconsulta.cpp,
 // linhasconsulta.cpp, gravacaoconsulta.cpp): the stored row and small value
 // and name helpers. Not for use outside the dataset.
 #include "plataforma/consulta.h"

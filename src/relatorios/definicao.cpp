@@ -2,6 +2,7 @@
 
 #include "plataforma/conexao.h"
 #include "plataforma/consulta.h"
+#include "plataforma/transacao.h"
 
 #include <algorithm>
 
@@ -115,16 +116,10 @@ TDefinicaoRelatorio CarregaDefinicaoRelatorio(TConexao& conexao, int codigo) {
 void ExcluiDefinicaoRelatorio(TConexao& conexao, int codigo) {
     const TParametrosSQL p{{QStringLiteral("codrelatorio"), Variant(static_cast<qint32>(codigo))}};
     // Inside the caller's transaction when there is one.
-    const bool propria = !conexao.InTransaction();
-    if (propria) conexao.StartTransaction();
-    try {
+    EmTransacao(conexao, [&] {
         conexao.Execute(QStringLiteral("delete from relatoriocampo where codrelatorio = :codrelatorio"), p);
         conexao.Execute(QStringLiteral("delete from relatoriofiltro where codrelatorio = :codrelatorio"), p);
         conexao.Execute(QStringLiteral("delete from relatorioordenacao where codrelatorio = :codrelatorio"), p);
         conexao.Execute(QStringLiteral("delete from relatorio where codrelatorio = :codrelatorio"), p);
-        if (propria) conexao.Commit();
-    } catch (...) {
-        if (propria && conexao.InTransaction()) conexao.Rollback();
-        throw;
-    }
+    });
 }

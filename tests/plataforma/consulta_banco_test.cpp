@@ -3,6 +3,7 @@
 #include "apoio/bancoteste.h"
 #include "plataforma/conexao.h"
 #include "plataforma/consulta.h"
+#include "plataforma/metadadosbancos.h"
 #include "plataforma/excecao.h"
 
 #include <gtest/gtest.h>

@@ -10,8 +10,10 @@
 #include "modulos/regimetributario/cFuncoesModuloRegime_Tributario.h"
 #include "plataforma/excecao.h"
 #include "plataforma/formulariomodal.h"
+#include "plataforma/transacao.h"
 #include "utilitarios/entertabc.h"
 #include "utilitarios/funcoesuteis.h"
+#include "utilitarios/guardaerro.h"
 #include "utilitarios/identificadores.h"
 
 #include <QGridLayout>
@@ -89,34 +91,24 @@ void gravaEmitente() {
     if (!t->UpdatesPending()) return;
     const Variant codigo = t->FieldByName(QStringLiteral("codemitente")).AsVariant();
     TConexao* con = t->Connection();
-    const bool propria = !con->InTransaction();
-    if (propria) con->StartTransaction();
     bool aplicado = false;
-    try {
-        t->ApplyUpdates();
-        aplicado = true;
-        con->Execute(QStringLiteral("insert into vcrtemitente (codemitente) select cast(:cod as integer) "
-                                    "where not exists (select 1 from vcrtemitente where codemitente = :cod)"),
-                     {{QStringLiteral("cod"), codigo}});
-        if (propria) con->Commit();
-    } catch (...) {
-        if (propria) {
-            try {
-                con->Rollback();
-            } catch (...) {
-            }
-        }
-        // The dataset took the row as written; read again what the server
-        // really holds, so the form never shows a company that is not there.
-        if (aplicado) {
-            try {
-                t->Refresh();
-                t->Edit();
-            } catch (...) {
-            }
-        }
-        throw;
-    }
+    EmTransacao(
+        *con,
+        [&] {
+            t->ApplyUpdates();
+            aplicado = true;
+            con->Execute(QStringLiteral("insert into vcrtemitente (codemitente) select cast(:cod as integer) "
+                                        "where not exists (select 1 from vcrtemitente where codemitente = :cod)"),
+                         {{QStringLiteral("cod"), codigo}});
+        },
+        [&] {
+            // The dataset took the row as written; read again what the
+            // server really holds, so the form never shows a company that is
+            // not there.
+            if (!aplicado) return;
+            t->Refresh();
+            t->Edit();
+        });
 }
 
 }  // namespace
@@ -314,27 +306,23 @@ void TFEmitente::btnPesquisaCidadeClick() { cFuncoesModuloCidade::Pesquisa(DBLCi
 void TFEmitente::btnPesquisaRegimeTributarioClick() { cFuncoesModuloRegime_Tributario::Pesquisa(DBLRegimeTributario); }
 
 void TFEmitente::BtnConfirmarClick() {
-    try {
+    GuardaErro(kModulo, kModulo, QStringLiteral("GravarEmitente"), [&] {
         LimpaControleAtivo(this);
         if (!VerificaCamposObrigatorios(this)) return;
         gravaEmitente();
         DMConexao->TabEmitente->Refresh();
         ExibeAlerta(QStringLiteral("Operação realizada com sucesso!"), TAPressioneESC);
         close();
-    } catch (const std::exception& e) {
-        GravaLogErro(kModulo, kModulo, QStringLiteral("GravarEmitente"), MensagemDe(e), true);
-    }
+    });
 }
 
 void TFEmitente::BtnCancelarClick() {
-    try {
+    GuardaErro(kModulo, kModulo, QStringLiteral("FecharEmitente"), [&] {
         LimpaControleAtivo(this);
         DMConexao->TabEmitente->Cancel();
         ExibeAlerta(QStringLiteral("Operação Cancelada Com Sucesso!"), TAPressioneESC);
         close();
-    } catch (const std::exception& e) {
-        GravaLogErro(kModulo, kModulo, QStringLiteral("FecharEmitente"), MensagemDe(e), true);
-    }
+    });
 }
 
 void TFEmitente::BtnSuporteClick() {
@@ -343,18 +331,11 @@ void TFEmitente::BtnSuporteClick() {
 }
 
 void ChamaEmitente() {
-    struct Libera {
-        ~Libera() {
-            delete FEmitente;
-            FEmitente = nullptr;
-            LiberaMemoria();
-        }
-    } libera;
-    if (!FEmitente) FEmitente = new TFEmitente;
+    FormularioModal<TFEmitente> form(FEmitente, LiberaMemoria);
     TConsulta* t = DMConexao->TabEmitente;
     if (!t->Active()) t->Open();
     // On an empty dataset the edit state starts a new row.
     if (t->IsEmpty()) t->Append();
     else t->Edit();
-    ExecutaModal(FEmitente);
+    form.Executa();
 }

@@ -1,0 +1,43 @@
+#include "formularios/ajudasformulario.h"
+
+#include "componentes/fontedados.h"
+#include "formularios/funcoesformulariosinterno.h"
+#include "utilitarios/guardaerro.h"
+
+#include <QWidget>
+
+using namespace FuncoesFormularios;
+
+void HabilitaHint(QWidget* form) {
+    if (form) form->setProperty("ShowHint", true);
+}
+
+QStringList ListaString(const QString& texto, const QString& delimitadores) {
+    QStringList r;
+    GuardaErro(kModuloFuncoes, QString(), QStringLiteral("ListaString"), [&] {
+        if (texto.isEmpty()) return;
+        QString parte;
+        for (QChar c : texto) {
+            if (delimitadores.contains(c)) {
+                r << parte;
+                parte.clear();
+            } else {
+                parte += c;
+            }
+        }
+        r << parte;
+    });
+    return r;
+}
+
+void LimpaControleAtivo(QWidget* form) {
+    if (!form) return;
+    QWidget* foco = form->focusWidget();
+    if (!foco) return;
+    if (auto* c = dynamic_cast<IControleDados*>(foco)) c->GravaSePendente();
+    foco->clearFocus();
+}
+
+TFonteDados* FonteDoFormulario(QWidget* form, const QString& nome) {
+    return form ? form->findChild<TFonteDados*>(nome) : nullptr;
+}

@@ -1,0 +1,109 @@
+#include "formularios/gravacaocadastro.h"
+
+#include "componentes/fontedados.h"
+#include "formularios/funcoesformulariosinterno.h"
+#include "formularios/historicoregistro.h"
+#include "plataforma/conexao.h"
+#include "plataforma/transacao.h"
+#include "utilitarios/alerta.h"
+#include "utilitarios/guardaerro.h"
+
+#include <QWidget>
+
+using namespace FuncoesFormularios;
+
+void AtualizaSequencia(const QString& tabela, const QString& chave, qint64 codigoLiberado) {
+    GuardaErro(kModuloDuplicado, tabela, QStringLiteral("AtualizaSequencia"), [&] {
+        const QString sequencia = identificador(tabela) + QLatin1Char('_') + identificador(chave) + QStringLiteral("_seq");
+        // One statement: the sequence is set back only while it still stands
+        // at the key given back (is_called: that key was handed out), and
+        // never below a stored key or below the keys handed out before it.
+        TConsulta* q = comando();
+        q->SetSQL(QStringLiteral(
+                      "select case when cast(:codigo as bigint) > 1 then "
+                      "setval(cast(:sequencia as regclass), greatest(cast(:codigo as bigint) - 1, "
+                      "coalesce((select max(%1) from %2), 0))) "
+                      "else setval(cast(:sequencia as regclass), 1, false) end "
+                      "from %3 s where s.is_called and s.last_value = cast(:codigo as bigint)")
+                      .arg(chave, tabela, sequencia));
+        q->ParamByName(QStringLiteral("codigo")).SetAsLargeInt(codigoLiberado);
+        q->ParamByName(QStringLiteral("sequencia")).SetAsString(sequencia);
+        q->Open();
+        q->Close();
+    });
+}
+
+namespace {
+
+// The values being edited, to bring a failed save back to its edit.
+struct RegistroPendente {
+    bool insercao = false;
+    QList<QPair<TCampo*, QVariant>> valores;
+};
+
+RegistroPendente guardaPendente(TConsulta* ds) {
+    RegistroPendente r;
+    r.insercao = ds->State() == TDataSetState::dsInsert;
+    for (int i = 0; i < ds->FieldCount(); ++i) r.valores.append({&ds->Field(i), ds->Field(i).AsQVariant()});
+    return r;
+}
+
+// After a failed save: the cached change is dropped and the record is put
+// back into the state it was in, with the values the user had typed (an
+// insertion keeps its key: no new sequence value is taken).
+void restauraPendente(TConsulta* ds, const RegistroPendente& r) {
+    if (!ds->Active()) return;
+    ds->CancelUpdates();
+    if (r.insercao) {
+        const bool padroes = ds->DefaultValues();
+        ds->SetDefaultValues(false);
+        ds->Append();
+        ds->SetDefaultValues(padroes);
+    } else {
+        ds->Edit();
+    }
+    for (const auto& [campo, valor] : r.valores)
+        if (!campo->ReadOnly() && campo->Ativo()) campo->SetAsQVariant(valor);
+}
+
+}  // namespace
+
+void Gravar(TFonteDados* lista, const QString& modulo, const QString& tabela, TConsulta* dataset,
+            const QString& chave, QWidget* form, bool fechar) {
+    GuardaErro(modulo, tabela, QStringLiteral("Gravar"), [&] {
+        dataset->UpdateRecord();
+        const bool inserindo = dataset->State() == TDataSetState::dsInsert;
+        const bool editando = dataset->State() == TDataSetState::dsEdit;
+        if (inserindo || editando) {
+            TConexao* con = dataset->Connection();
+            const RegistroPendente pendente = guardaPendente(dataset);
+            EmTransacao(
+                *con,
+                [&] {
+                    // The history row first, then the change, in one transaction.
+                    GravaHistoricoRegistro(*dataset, modulo, tabela, dataset->FieldByName(chave).AsInteger(), 0,
+                                           inserindo ? thInsercao : thAlteracao);
+                    dataset->Post();
+                    dataset->ApplyUpdates();
+                },
+                [&] { restauraPendente(dataset, pendente); });
+        }
+        const Variant codigo = dataset->FieldByName(chave).AsVariant();
+        if (fechar) {
+            form->close();
+            ExibeAlerta(QStringLiteral("Operação realizada com sucesso!"), TAPressioneESC);
+        }
+        if (lista && lista->DataSet()) {
+            lista->DataSet()->Refresh();
+            lista->DataSet()->Locate(chave, codigo);
+        }
+    });
+}
+
+void Cancelar(const QString& modulo, const QString& tabela, TConsulta* dataset, const QString& chave) {
+    GuardaErro(modulo, tabela, QStringLiteral("Cancelar"), [&] {
+        if (dataset->State() == TDataSetState::dsInsert)
+            AtualizaSequencia(tabela, chave, dataset->FieldByName(chave).AsLargeInt());
+        ExibeAlerta(QStringLiteral("Operação Cancelada Com Sucesso!"), TAPressioneESC);
+    });
+}

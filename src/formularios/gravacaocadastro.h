@@ -1,0 +1,24 @@
+#pragma once
+// The save and cancel steps of an edit form, with the history row of the
+// change and the key sequence given back when a new record is dropped.
+#include "formularios/historicoregistro.h"
+
+#include <QString>
+
+class QWidget;
+class TConsulta;
+class TFonteDados;
+
+// Gives the key sequence (table + "_" + key + "_seq") back to the largest key
+// stored, but only while the sequence still stands at `codigoLiberado`, the
+// key that was taken and is not going to be stored: a key that another
+// workstation has taken since is never handed out twice. An empty table
+// changes nothing.
+void AtualizaSequencia(const QString& tabela, const QString& chave, qint64 codigoLiberado);
+// Save step of an edit form. The history row and the change it records are
+// written in one transaction: a save that fails leaves no history row.
+void Gravar(TFonteDados* lista, const QString& modulo, const QString& tabela, TConsulta* dataset,
+            const QString& chave, QWidget* form, bool fechar);
+// Cancel step: an insertion gives its key back to the sequence; the alert
+// "Operação Cancelada Com Sucesso!".
+void Cancelar(const QString& modulo, const QString& tabela, TConsulta* dataset, const QString& chave);

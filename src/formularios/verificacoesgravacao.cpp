@@ -1,0 +1,120 @@
+#include "formularios/verificacoesgravacao.h"
+
+#include "componentes/dbcomboboxc.h"
+#include "componentes/dbeditc.h"
+#include "componentes/dblookupcomboboxc.h"
+#include "componentes/dbmemoc.h"
+#include "componentes/fontedados.h"
+#include "formularios/ajudasformulario.h"
+#include "formularios/funcoesformulariosinterno.h"
+#include "utilitarios/alerta.h"
+#include "utilitarios/guardaerro.h"
+
+#include <QWidget>
+
+using namespace FuncoesFormularios;
+
+namespace {
+
+bool podeReceberFoco(QWidget* w) {
+    QWidget* pai = w->parentWidget();
+    return !pai || (pai->isVisible() && pai->isEnabled());
+}
+
+bool camposObrigatoriosPreenchidos(QWidget* form) {
+    if (TFonteDados* ds = FonteDoFormulario(form, QStringLiteral("DSTabela")); ds && !ds->Editando()) return false;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        bool vazio = false;
+        if (auto* e = qobject_cast<TDBEditC*>(w)) vazio = e->_01Obrigatorio() && e->text().isEmpty();
+        else if (auto* m = qobject_cast<TDBMemoC*>(w)) vazio = m->_01Obrigatorio() && m->toPlainText().isEmpty();
+        else if (auto* c = qobject_cast<TDBComboBoxC*>(w)) vazio = c->_01Obrigatorio() && c->TextoExibido().isEmpty();
+        else if (auto* l = qobject_cast<TDBLookupComboBoxC*>(w)) vazio = l->_01Obrigatorio() && l->TextoExibido().isEmpty();
+        if (!vazio) continue;
+        ExibeAlerta(QStringLiteral("Verifique Os Campos Em Negrito!"), TAPressioneESC);
+        if (podeReceberFoco(w)) w->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
+bool campoSemDuplicado(const QString& tabela, TCampo* campoExtra, TCampo& campoChave, TCampo& campoTestado) {
+    TConsulta* q = comando();
+    const QString nomeTestado = identificador(campoTestado.FieldName());
+    const QString nomeChave = identificador(campoChave.FieldName());
+    QString sql = QStringLiteral("select ") + nomeChave + QStringLiteral(" from ") + identificador(tabela) +
+                  QStringLiteral(" where ");
+    const QString classe = campoTestado.ClassName();
+    if (classe == QLatin1String("TStringField") || classe == QLatin1String("TMemoField"))
+        sql += QStringLiteral("UPPER(") + nomeTestado + QStringLiteral(") = UPPER(cast(:valor as text))");
+    else
+        sql += nomeTestado + QStringLiteral(" = :valor");
+    // The record being edited is the stored row of its original key; a
+    // new record has no stored row yet. (The key typed now may itself be
+    // the value tested, and must not hide a duplicate of it.)
+    const bool inserindo = campoChave.DataSet()->State() == TDataSetState::dsInsert;
+    const QVariant chaveOriginal = inserindo ? QVariant() : campoChave.OldValueQt();
+    const bool comChave = chaveOriginal.isValid() && !chaveOriginal.isNull();
+    if (comChave) sql += QStringLiteral(" and ") + nomeChave + QStringLiteral(" <> :chave");
+    if (campoExtra) {
+        sql += QStringLiteral(" and ") + identificador(campoExtra->FieldName()) +
+               (campoExtra->IsNull() ? QStringLiteral(" is null") : QStringLiteral(" = :extra"));
+    }
+    q->SetSQL(sql);
+    if (classe == QLatin1String("TStringField") || classe == QLatin1String("TMemoField"))
+        q->ParamByName(QStringLiteral("valor")).SetAsString(campoTestado.AsString());
+    else
+        q->ParamByName(QStringLiteral("valor")).SetValorQt(campoTestado.AsQVariant());
+    if (comChave) q->ParamByName(QStringLiteral("chave")).SetValorQt(chaveOriginal);
+    if (campoExtra && !campoExtra->IsNull())
+        q->ParamByName(QStringLiteral("extra")).SetValorQt(campoExtra->AsQVariant());
+    q->Open();
+    if (q->IsEmpty()) return true;
+    ExibeAlerta(campoTestado.DisplayLabel() + QLatin1Char(' ') + campoTestado.AsString() +
+                    QStringLiteral(" já Informado no ") + campoChave.DisplayLabel() + QLatin1Char(' ') +
+                    q->Field(0).AsString(),
+                TAPressioneESC);
+    return false;
+}
+
+bool semRegistroExistente(const QString& tabela, const QString& chave, const QString& campoExtra, QWidget* form) {
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        TCampo* testado = nullptr;
+        if (auto* e = qobject_cast<TDBEditC*>(w); e && e->_04VerificaDuplicado() && !e->text().isEmpty())
+            testado = e->Field();
+        else if (auto* l = qobject_cast<TDBLookupComboBoxC*>(w);
+                 l && l->_04VerificaDuplicado() && !l->TextoExibido().isEmpty())
+            testado = l->Field();
+        if (!testado) continue;
+        TConsulta* ds = testado->DataSet();
+        TCampo& campoChave = ds->FieldByName(chave);
+        TCampo* extra = campoExtra.isEmpty() ? nullptr : &ds->FieldByName(campoExtra);
+        if (!TestaCampoDuplicado(tabela, extra, campoChave, *testado)) {
+            if (podeReceberFoco(w)) w->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool VerificaCamposObrigatorios(QWidget* form) {
+    bool r = false;
+    GuardaErro(kModuloFuncoes, QString(), QStringLiteral("VerificaCamposObrigatorios"),
+               [&] { r = camposObrigatoriosPreenchidos(form); });
+    return r;
+}
+
+bool TestaCampoDuplicado(const QString& tabela, TCampo* campoExtra, TCampo& campoChave, TCampo& campoTestado) {
+    bool r = false;
+    GuardaErro(kModuloDuplicado, tabela, QStringLiteral("TestaCampoDuplicado"),
+               [&] { r = campoSemDuplicado(tabela, campoExtra, campoChave, campoTestado); });
+    return r;
+}
+
+bool VerificaRegistroExistente(const QString& tabela, const QString& chave, const QString& campoExtra, QWidget* form) {
+    bool r = false;
+    GuardaErro(kModuloDuplicado, tabela, QStringLiteral("VerificaRegistroExistente"),
+               [&] { r = semRegistroExistente(tabela, chave, campoExtra, form); });
+    return r;
+}
