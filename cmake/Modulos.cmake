@@ -43,5 +43,5 @@ function(pavik_teste nome pasta)
   gtest_discover_tests(${nome}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 RUN_SERIAL ${T_SERIAL})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60 RUN_SERIAL ${T_SERIAL})
 endfunction()

@@ -2,6 +2,7 @@
 
 #include "dados/dbDMConexao.h"
 #include "plataforma/email.h"
+#include "plataforma/formulariomodal.h"
 #include "plataforma/interceptadordialogos.h"
 #include "utilitarios/funcoesuteis.h"
 
@@ -180,5 +181,5 @@ void ChamaSugestao() {
         }
     } limpa;
     if (!FSugestao) FSugestao = new TFSugestao();
-    FSugestao->exec();
+    ExecutaModal(FSugestao);
 }

@@ -53,7 +53,7 @@ Saida roda(const QString& programa, const QStringList& args, const QString& senh
     if (!p.waitForStarted(30000)) return {-1, {}, "não iniciou " + programa};
     if (!entrada.isEmpty()) p.write(entrada);
     p.closeWriteChannel();
-    p.waitForFinished(300000);
+    p.waitForFinished(45000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};

@@ -1,14 +1,14 @@
 #include "atualizacao/cdownload.h"
 #include "atualizacao/servicoatualizacao.h"
 #include "plataforma/padroes.h"
-#include "servidorhttpteste.h"
+#include "apoio/servidorhttpteste.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include "esperaeventos.h"
+#include "apoio/espera.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ TEST(ConsultaVersao, RespostasBoasQuebradasEHostis) {
             EXPECT_EQ(p->Url, c.url) << c.nome;
         }
     }
-    const PedidoRecebido& primeiro = s.pedidos().front();
+    const PedidoRecebido primeiro = s.pedidos().front();
     EXPECT_EQ(primeiro.metodo, "GET");
     EXPECT_EQ(primeiro.caminho, "/getversao?projeto=certa");
     EXPECT_EQ(primeiro.cabecalhos.value("authorization"), "Basic " + QByteArray("verarud:verarud").toBase64());
@@ -140,7 +140,7 @@ TEST(CDownload, EventosDeInicioProgressoEFim) {
     d.OnTerminarDownload = [&](bool c, bool ok, const QString& arq) {
         fim = {c, ok, arq, fim.vezes + 1};
     };
-    auto espera = [&](int vezes) { return EsperaAte([&] { return fim.vezes >= vezes; }, 10000); };
+    auto espera = [&](int vezes) { return Espera([&] { return fim.vezes >= vezes; }, 10000); };
 
     d.Baixar(s.base() + "/arq/pacote.zip");
     EXPECT_THROW(d.Baixar(s.base() + "/arq/pacote.zip"), EDownload);  // one at a time

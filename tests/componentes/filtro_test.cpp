@@ -3,6 +3,7 @@
 // conditions against a fixture with accents, quotes and nulls, and the
 // dialogs driven through the modal-form seam.
 #include "apoio/bancoteste.h"
+#include "apoio/suitepg.h"
 #include "apoio/gravadordialogos.h"
 #include "apoio/roteiromodal.h"
 #include "componentes/filtropadrao.h"
@@ -21,11 +22,10 @@
 
 namespace {
 
-class FiltroPg : public ::testing::Test {
+class FiltroPg : public SuitePg<FiltroPg> {
 protected:
     static void SetUpTestSuite() {
-        banco_ = new BancoTestePg("filtro", "");
-        banco_->executa(
+        CriaBanco("filtro", "",
             "create table item (coditem serial primary key, nome varchar(40), preco numeric(10,2), quantidade integer,"
             " validade date, ativo boolean);"
             "insert into item (nome, preco, quantidade, validade, ativo) values"
@@ -35,19 +35,6 @@ protected:
             " ('x'' or ''1''=''1', 10, 5, '2025-12-11', true),"
             " ('açaí', 1.5, 0, '2026-01-01', true);");
         BancoTestePg::executaNoServidor(QStringLiteral("alter database %1 set datestyle to 'ISO, MDY'").arg(banco_->nome()));
-    }
-    static void TearDownTestSuite() {
-        delete banco_;
-        banco_ = nullptr;
-    }
-    void SetUp() override {
-        con_ = std::make_unique<TConexao>();
-        Conecta(*con_, *banco_);
-    }
-    std::unique_ptr<TConsulta> consulta(const QString& sql) {
-        auto q = std::make_unique<TConsulta>(con_.get());
-        q->SetSQL(sql);
-        return q;
     }
     // Codes of the rows of an open query, in order.
     static QList<int> codigos(TConsulta* q) {
@@ -61,11 +48,7 @@ protected:
         q->Open();
         return codigos(q.get());
     }
-
-    static BancoTestePg* banco_;
-    std::unique_ptr<TConexao> con_;
 };
-BancoTestePg* FiltroPg::banco_ = nullptr;
 
 const char* const kItens = "select coditem, nome, preco, quantidade, validade, ativo from item order by coditem";
 

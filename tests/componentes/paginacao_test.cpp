@@ -2,6 +2,7 @@
 // buttons, the search with its operators ("Entre" included), a search that
 // finds nothing, and a statement with parameters of its own.
 #include "apoio/bancoteste.h"
+#include "apoio/suitepg.h"
 #include "componentes/paginacao.h"
 #include "plataforma/conexao.h"
 #include "plataforma/consulta.h"
@@ -56,22 +57,16 @@ TEST(Paginacao, CondicaoDaPesquisa) {
     EXPECT_EQ(TermosPaginacao("|São Paulo| rj**"), (QStringList{"São Paulo", "rj"}));
 }
 
-class PaginacaoPg : public ::testing::Test {
+class PaginacaoPg : public SuitePg<PaginacaoPg> {
 protected:
     static void SetUpTestSuite() {
-        banco_ = new BancoTestePg("paginacao", "");
-        banco_->executa(
+        CriaBanco("paginacao", "",
             "create table produto (codproduto serial primary key, nome varchar(30), preco numeric(10,2), grupo integer);"
             "insert into produto (nome, preco, grupo) select 'Produto ' || lpad(i::text, 2, '0'), i, i % 3"
             " from generate_series(1, 60) i;");
     }
-    static void TearDownTestSuite() {
-        delete banco_;
-        banco_ = nullptr;
-    }
     void SetUp() override {
-        con_ = std::make_unique<TConexao>();
-        Conecta(*con_, *banco_);
+        SuitePg::SetUp();
         q_ = std::make_unique<TConsulta>(con_.get());
         q_->DeclaraCampo("preco", TTipoCampo::ftFloat).SetDisplayLabel("Preço");
         q_->DeclaraCampo("nome").SetDisplayLabel("Nome");
@@ -93,14 +88,11 @@ protected:
         return r;
     }
 
-    static BancoTestePg* banco_;
-    std::unique_ptr<TConexao> con_;
     std::unique_ptr<TConsulta> q_;
     TPaginacao pag_;
     QLabel registros_, pagina_;
     std::unique_ptr<QToolButton> botoes_[5];
 };
-BancoTestePg* PaginacaoPg::banco_ = nullptr;
 
 TEST_F(PaginacaoPg, PaginasEContagem) {
     q_->SetSQL("select codproduto, nome, preco, grupo from produto");
