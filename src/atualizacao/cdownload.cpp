@@ -148,8 +148,14 @@ void TCDownload::termina() {
     if (fluxo_) fluxo_->close();
     fluxo_.reset();
     const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A connection the server drops halfway may end without an error from
+    // the network layer: a plain body must reach the length it announced.
+    const QVariant anunciado = r->header(QNetworkRequest::ContentLengthHeader);
+    const bool incompleto = anunciado.isValid() && r->rawHeader("Content-Encoding").isEmpty() &&
+                            gravados_ < anunciado.toLongLong();
     const bool cancelado = r->error() == QNetworkReply::OperationCanceledError && !excedeu_ && !falhaGravacao_;
-    const bool sucesso = r->error() == QNetworkReply::NoError && status == 200 && !excedeu_ && !falhaGravacao_;
+    const bool sucesso =
+        r->error() == QNetworkReply::NoError && status == 200 && !excedeu_ && !falhaGravacao_ && !incompleto;
     resposta_ = nullptr;
     r->deleteLater();
     if (OnTerminarDownload) OnTerminarDownload(cancelado, sucesso, sucesso ? lFileName_ : QString());
