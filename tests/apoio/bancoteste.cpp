@@ -8,8 +8,10 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QUuid>
 
@@ -71,6 +73,26 @@ QStringList argsMy(const EnderecoServidor& s, const QString& banco) {
     return a;
 }
 
+// Databases left by a test process that was killed (a test over its time
+// limit) stay on the server and show in the database list the login reads:
+// the first database a process creates drops those whose process is gone.
+void limpaBancosOrfaos(const EnderecoServidor& s) {
+    static bool feito = false;
+    if (feito) return;
+    feito = true;
+    const auto r = roda("psql", argsPsql(s, "postgres") << "-At" << "-c"
+                                      << "select datname from pg_database where datname like 't\\_%'",
+                        "PGPASSWORD", s.senha);
+    static const QRegularExpression nome(QStringLiteral("^t_.*_(\\d+)_\\d+$"));
+    for (const QString& banco : r.texto.split('\n', Qt::SkipEmptyParts)) {
+        const auto m = nome.match(banco);
+        if (!m.hasMatch() || QFileInfo::exists(QStringLiteral("/proc/") + m.captured(1))) continue;
+        roda("psql", argsPsql(s, "postgres") << "-c"
+                         << QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(banco),
+             "PGPASSWORD", s.senha);
+    }
+}
+
 }  // namespace
 
 QString PastaFonte() { return QStringLiteral(PAVIK_DIR_FONTE); }
@@ -94,14 +116,15 @@ EnderecoServidor ServidorMyTeste() {
 
 BancoTestePg::BancoTestePg(const QString& prefixo, const QString& fixture)
     : servidor_(ServidorPgTeste()), nome_(nomeUnico(prefixo)) {
-    auto r = roda("psql", argsPsql(servidor_, "postgres") << "-c"
-                              << QStringLiteral("CREATE DATABASE \"%1\"").arg(nome_),
-                  "PGPASSWORD", servidor_.senha);
-    if (r.codigo != 0) {
-        ADD_FAILURE() << "CREATE DATABASE falhou: " << r.erro.toStdString();
-        return;
-    }
-    if (!fixture.isEmpty()) executaArquivo(PastaFonte() + "/db/" + fixture);
+    limpaBancosOrfaos(servidor_);
+    // One psql for the database and its fixture: a process less per suite.
+    QStringList args = argsPsql(servidor_, "postgres")
+                       << "-c" << QStringLiteral("CREATE DATABASE \"%1\"").arg(nome_);
+    if (!fixture.isEmpty())
+        args << "-c" << QStringLiteral("\\connect \"%1\"").arg(nome_) << "-f" << PastaFonte() + "/db/" + fixture;
+    auto r = roda("psql", args, "PGPASSWORD", servidor_.senha);
+    if (r.codigo != 0)
+        ADD_FAILURE() << "CREATE DATABASE ou fixture " << fixture.toStdString() << " falhou: " << r.erro.toStdString();
 }
 
 BancoTestePg::~BancoTestePg() {
