@@ -91,6 +91,8 @@ const CasoListaCurta CasosListaCurta[] = {
      "1", 0, true, false, 1},
 };
 
+void PrintTo(const CasoListaCurta& c, std::ostream* os) { *os << c.nome; }
+
 class MigracoesListaCurta : public ::testing::TestWithParam<CasoListaCurta> {};
 
 TEST_P(MigracoesListaCurta, Executor) {
@@ -166,8 +168,16 @@ TEST(Migracoes, BaseNovaChegaAUltimaVersao) {
     AtualizaSistema(dadosDe(banco), 0, true, false, false);
     EXPECT_EQ(EstadoAtualizacao().status->VezesExibida(), 0);
     EXPECT_EQ(banco.consulta("select versaobanco from configuracao"), "1763");
+}
 
-    // the migrated fixture for the other tests holds the same schema
+// The migrated fixture of the other tests holds the schema the whole list
+// builds (a test of its own, so that no test runs the whole list more than
+// once).
+TEST(Migracoes, FixtureMigradaIgualABaseMigrada) {
+    PastaProgramaPropria pasta;
+    BancoTestePg banco("mig_base");
+    AtualizaSistema(dadosDe(banco), 0, true, false, false);
+    ASSERT_EQ(banco.consulta("select versaobanco from configuracao"), "1763");
     BancoTestePg fixture("mig_fixture", "base_migrada.sql");
     EXPECT_EQ(colunas(fixture), colunas(banco));
     EXPECT_EQ(objetos(fixture), objetos(banco));
