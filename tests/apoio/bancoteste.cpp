@@ -15,6 +15,8 @@
 #include <QSqlError>
 #include <QUuid>
 
+#include <libpq-fe.h>
+
 namespace {
 
 EnderecoServidor leServidor(const char* prefixo) {
@@ -159,11 +161,39 @@ void BancoTestePg::executaArquivo(const QString& caminho) const {
 }
 
 QString BancoTestePg::consulta(const QString& sql) const {
-    auto r = roda("psql", argsPsql(servidor_, nome_) << "-At" << "-c" << sql, "PGPASSWORD", servidor_.senha);
-    if (r.codigo != 0) ADD_FAILURE() << "consulta falhou: " << r.erro.toStdString();
-    QString t = r.texto;
-    if (t.endsWith('\n')) t.chop(1);
-    return t.section('\n', 0, 0);
+    // On a connection of its own through libpq (a psql process per query
+    // costs seconds on a busy machine), read as psql -At shows it: the first
+    // row that any of the statements returns, its columns joined by '|', up
+    // to the first line break.
+    const QByteArray host = servidor_.host.toUtf8(), porta = QByteArray::number(servidor_.porta),
+                     usuario = servidor_.usuario.toUtf8(), senha = servidor_.senha.toUtf8(), banco = nome_.toUtf8();
+    const char* const chaves[] = {"host", "port", "user", "password", "dbname", "connect_timeout", nullptr};
+    const char* const valores[] = {host.constData(), porta.constData(), usuario.constData(), senha.constData(),
+                                   banco.constData(), "30", nullptr};
+    PGconn* con = PQconnectdbParams(chaves, valores, 0);
+    QString texto, erro;
+    bool achou = false;
+    if (PQstatus(con) != CONNECTION_OK) {
+        erro = QString::fromUtf8(PQerrorMessage(con));
+    } else if (!PQsendQuery(con, sql.toUtf8().constData())) {
+        erro = QString::fromUtf8(PQerrorMessage(con));
+    } else {
+        while (PGresult* r = PQgetResult(con)) {
+            const ExecStatusType estado = PQresultStatus(r);
+            if (estado == PGRES_TUPLES_OK && !achou && PQntuples(r) > 0) {
+                QStringList colunas;
+                for (int i = 0; i < PQnfields(r); ++i) colunas << QString::fromUtf8(PQgetvalue(r, 0, i));
+                texto = colunas.join('|');
+                achou = true;
+            } else if (estado != PGRES_TUPLES_OK && estado != PGRES_COMMAND_OK && erro.isEmpty()) {
+                erro = QString::fromUtf8(PQresultErrorMessage(r));
+            }
+            PQclear(r);
+        }
+    }
+    PQfinish(con);
+    if (!erro.isEmpty()) ADD_FAILURE() << "consulta falhou: " << erro.toStdString();
+    return texto.section('\n', 0, 0);
 }
 
 QSqlDatabase BancoTestePg::abreConexao(const QString& nomeConexao) const {
