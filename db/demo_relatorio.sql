@@ -1,6 +1,7 @@
--- A saved report over the city list for scripts/demo: more cities, the
--- report with its columns (one calculated, one total), a filter with a
--- default value and a sort column.
+-- A saved report over the city list for scripts/demo: more cities (two
+-- abroad), the report with its columns (a yes/no column, two calculated
+-- ones, one of them money with a negative total, one total), a filter with
+-- a default value and a sort column.
 
 -- Only cities the demo does not have yet (by IBGE code).
 INSERT INTO cidade (nomecidade, uf, codigomunicipio)
@@ -17,6 +18,11 @@ SELECT n.nomecidade, n.uf, n.codigomunicipio FROM (VALUES
   ('LONDRINA', 'PR', 4113700), ('JUIZ DE FORA', 'MG', 3136702), ('CAMPINAS', 'SP', 3509502)
 ) AS n (nomecidade, uf, codigomunicipio)
 WHERE NOT EXISTS (SELECT 1 FROM cidade c WHERE c.codigomunicipio = n.codigomunicipio);
+INSERT INTO cidade (nomecidade, uf, codigomunicipio, exterior)
+SELECT n.nomecidade, 'EX', n.codigomunicipio, true FROM (VALUES
+  ('BUENOS AIRES', 9900001), ('MONTEVIDEU', 9900002)
+) AS n (nomecidade, codigomunicipio)
+WHERE NOT EXISTS (SELECT 1 FROM cidade c WHERE c.codigomunicipio = n.codigomunicipio);
 INSERT INTO cidade (nomecidade, uf, codigomunicipio)
 SELECT 'MUNICIPIO DEMONSTRACAO ' || lpad(g::text, 2, '0'), 'PR', 4100000 + g FROM generate_series(1, 50) g;
 
@@ -29,8 +35,10 @@ INSERT INTO relatoriocampo (codrelatorio, campo, caption, posicao, visivel, larg
   (1, 'nomecidade', 'Cidade', 1, true, 260, false, 'TStringField', 'Esquerda', '', 'Nenhuma'),
   (1, 'uf', 'UF', 2, true, 40, false, 'TStringField', 'Centralizado', '', 'Nenhuma'),
   (1, 'codigomunicipio', 'Código IBGE', 3, true, 110, true, 'TIntegerField', 'Direita', '', 'Nenhuma'),
-  (1, '', 'IBGE / 1000', 4, true, 110, false, 'Calculado', 'Direita', ' "Código IBGE" / 1000 ', '2 Casas Decimais');
+  (1, 'exterior', 'Exterior', 4, true, 60, false, 'TBooleanField', 'Centralizado', '', 'Nenhuma'),
+  (1, '', 'IBGE / 1000', 5, true, 110, false, 'Calculado', 'Direita', ' "Código IBGE" / 1000 ', '2 Casas Decimais'),
+  (1, '', 'Saldo', 6, true, 90, false, 'Calculado', 'Direita', ' "Código" * -1250 ', 'R$ 2 Casas Decimais');
 INSERT INTO relatoriofiltro (codrelatorio, filtro, campo, caption, valorpadrao, tipocampo)
-VALUES (1, 'Diferente', 'uf', 'UF', 'EX', 'TStringField');
+VALUES (1, 'Diferente', 'uf', 'UF', 'RJ', 'TStringField');
 INSERT INTO relatorioordenacao (codrelatorio, campo, caption, decrescente, posicao)
 VALUES (1, 'nomecidade', 'Cidade', false, 0);

@@ -4,6 +4,7 @@
 //
 //   RelatorioPdf --host H --porta P --banco B --usuario U --senha S
 //                --relatorio CODE --sql "module SELECT" --saida file.pdf
+//                [--valores "field=Sim;Não"]...   (display values of yes/no fields)
 #include "plataforma/conexao.h"
 #include "plataforma/consulta.h"
 #include "plataforma/excecao.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     QCommandLineParser p;
     const QStringList opcoes{"host", "porta", "banco", "usuario", "senha", "relatorio", "sql", "saida"};
     for (const QString& o : opcoes) p.addOption(QCommandLineOption(o, o, o));
+    p.addOption(QCommandLineOption("valores", "valores", "valores"));
     p.process(app);
     for (const QString& o : opcoes)
         if (!p.isSet(o)) {
@@ -38,6 +40,10 @@ int main(int argc, char** argv) {
         con.Connect();
         TConsulta modulo(&con);
         modulo.SetSQL(p.value("sql"));
+        for (const QString& v : p.values("valores")) {
+            const qsizetype igual = v.indexOf(QLatin1Char('='));
+            if (igual > 0) modulo.DeclaraCampo(v.left(igual)).SetDisplayValues(v.mid(igual + 1));
+        }
         modulo.Open();
         const TDefinicaoRelatorio d = CarregaDefinicaoRelatorio(con, p.value("relatorio").toInt());
         if (d.codigo <= 0) throw Exception(QStringLiteral("Relatório inexistente."));
@@ -47,6 +53,7 @@ int main(int argc, char** argv) {
             return std::optional<QStringList>(respostas);
         });
         const QString empresa = con.ExecuteScalar(QStringLiteral("select razaosocial from emitente order by codemitente limit 1")).ParaTexto();
+        for (const QString& aviso : FormulasInvalidas(d)) std::fprintf(stderr, "%s\n", qPrintable(aviso));
         TLinhasConsulta linhas(*consulta);
         GravaPdf(DispoeRelatorio(ModeloRelatorio(d, empresa, QDateTime::currentDateTime()), linhas), p.value("saida"));
     } catch (const Exception& e) {

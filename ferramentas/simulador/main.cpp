@@ -7,6 +7,12 @@
 // line per card request: code, microseconds from request to answer ("-" when
 // none came) and the answer. Exit status: 0 every request answered,
 // 4 some request unanswered, 2 nobody connected, 3 overall time limit, 1 usage.
+//
+// --tempo-total bounds the wait for the program and the script. With
+// --manter sempre the simulator then goes on answering nothing and recording
+// what arrives, with no limit, until it is ended (the demo keeps the link
+// this way for as long as it runs); the summary is written when the script
+// ends.
 #include "simuladorcatraca.h"
 
 #include <QCommandLineParser>
@@ -81,9 +87,10 @@ int main(int argc, char** argv) {
                                         QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption oRepetir(QStringLiteral("repetir"), QStringLiteral("Repete o roteiro n vezes."),
                                       QStringLiteral("n"), QStringLiteral("1"));
-    const QCommandLineOption oManter(QStringLiteral("manter"),
-                                     QStringLiteral("Continua recebendo após o roteiro (ms)."), QStringLiteral("ms"),
-                                     QStringLiteral("300"));
+    const QCommandLineOption oManter(
+        QStringLiteral("manter"),
+        QStringLiteral("Continua recebendo após o roteiro (ms; \"sempre\": sem limite, até ser encerrado)."),
+        QStringLiteral("ms|sempre"), QStringLiteral("300"));
     p.addOptions({oPorta, oArqPorta, oRoteiro, oSaida, oTempos, oEsperaConexao, oTempoResposta, oTempoTotal,
                   oIntervalo, oRepetir, oManter});
     p.addPositionalArgument(QStringLiteral("codigos"), QStringLiteral("Códigos de cartão a enviar."),
@@ -96,9 +103,10 @@ int main(int argc, char** argv) {
         return ok && destino >= 0;
     };
     int porta = 0, esperaConexao = 0, tempoResposta = 0, tempoTotal = 0, intervalo = 0, repetir = 0, manter = 0;
+    const bool manterSempre = p.value(oManter) == QLatin1String("sempre");
     if (!inteiro(oPorta, porta) || porta > 65535 || !inteiro(oEsperaConexao, esperaConexao) ||
         !inteiro(oTempoResposta, tempoResposta) || !inteiro(oTempoTotal, tempoTotal) ||
-        !inteiro(oIntervalo, intervalo) || !inteiro(oRepetir, repetir) || !inteiro(oManter, manter))
+        !inteiro(oIntervalo, intervalo) || !inteiro(oRepetir, repetir) || (!manterSempre && !inteiro(oManter, manter)))
         return Erro(QStringLiteral("opção numérica inválida"), 1);
 
     QStringList linhas;
@@ -177,11 +185,19 @@ int main(int argc, char** argv) {
             if (intervalo > 0) sim.Aguarda([] { return false; }, resta(intervalo));
         }
     }
+    auto resumo = [&] {
+        Err() << "SimuladorCatraca: " << pedidos << " pedidos, " << (pedidos - semResposta) << " respondidos, "
+              << sim.Recebidos().size() << " textos recebidos";
+        if (pedidos > semResposta) Err() << ", média " << somaUs / (pedidos - semResposta) << " us";
+        Err() << Qt::endl;
+    };
+    if (manterSempre) {
+        // The link stays open (and a program that reconnects is taken in)
+        // until the simulator is ended.
+        resumo();
+        return app.exec();
+    }
     sim.Aguarda([] { return false; }, std::max(0, resta(manter)));
-
-    Err() << "SimuladorCatraca: " << pedidos << " pedidos, " << (pedidos - semResposta)
-                        << " respondidos, " << sim.Recebidos().size() << " textos recebidos";
-    if (pedidos > semResposta) Err() << ", média " << somaUs / (pedidos - semResposta) << " us";
-    Err() << Qt::endl;
+    resumo();
     return semResposta > 0 ? 4 : 0;
 }

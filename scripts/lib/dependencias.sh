@@ -10,7 +10,7 @@ PACOTES=(
   postgresql-15 postgresql-client-15 mariadb-server mariadb-client
   clang-14 libclang-rt-14-dev
   xvfb x11-apps imagemagick zip unzip
-  fonts-liberation2 poppler-utils python3-aiosmtpd openssl
+  fonts-liberation2 poppler-utils python3-aiosmtpd openssl tzdata
 )
 faltam=()
 for p in "${PACOTES[@]}"; do

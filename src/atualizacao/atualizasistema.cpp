@@ -271,7 +271,17 @@ bool BaixaAtualizacao(const TRegistroListaPrograma& registro) {
         GravaNaoTentarAtualizar(true);
         return false;
     }
+    // The transfer runs while the window's loop goes on; "Cancelar" stops it
+    // (a cancelled download counts as a failed one and keeps no file).
+    QMetaObject::Connection cancelar;
+    if (e.status) {
+        cancelar = QObject::connect(e.status->BtCancelar, &QPushButton::clicked, &download,
+                                    [&download] { download.Stop(); });
+        e.status->BtCancelar->show();
+    }
     if (download.Baixando()) laco.exec();
+    QObject::disconnect(cancelar);
+    if (e.status) e.status->BtCancelar->hide();
     if (!sucesso) GravaNaoTentarAtualizar(true);
     return sucesso;
 }

@@ -62,11 +62,10 @@ void TCDownload::Baixar(const QString& url, const QString& nomeDestino) {
         endereco.host().isEmpty())
         throw EDownload(QStringLiteral("Endereço de download inválido."));
 
-    // 1. target file
+    // 1. target file; a file already there is replaced only by a complete
+    // download.
     nomeArquivo_ = NomeArquivoSeguro(nomeDestino.isEmpty() ? NomeArquivoURL(url) : nomeDestino);
     lFileName_ = PastaDestino() + nomeArquivo_;
-    // 2. old file
-    ApagaArquivo(lFileName_);
 
     // 3. HEAD for the size
     QNetworkRequest pedido(endereco);
@@ -93,9 +92,9 @@ void TCDownload::Baixar(const QString& url, const QString& nomeDestino) {
     // 4. start event
     if (OnIniciaDownload) OnIniciaDownload(nomeArquivo_, tamanho);
 
-    // 5. target file
-    fluxo_ = std::make_unique<QFile>(lFileName_);
-    if (!fluxo_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // 5. the temporary file that becomes the target at the end
+    fluxo_ = std::make_unique<QSaveFile>(lFileName_);
+    if (!fluxo_->open(QIODevice::WriteOnly)) {
         const QString erro = fluxo_->errorString();
         fluxo_.reset();
         throw EDownload(erro);
@@ -145,8 +144,6 @@ void TCDownload::termina() {
     QNetworkReply* r = resposta_;
     if (!r) return;
     if (r->bytesAvailable() > 0) recebeDados();
-    if (fluxo_) fluxo_->close();
-    fluxo_.reset();
     const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // A connection the server drops halfway may end without an error from
     // the network layer: a plain body must reach the length it announced.
@@ -154,8 +151,15 @@ void TCDownload::termina() {
     const bool incompleto = anunciado.isValid() && r->rawHeader("Content-Encoding").isEmpty() &&
                             gravados_ < anunciado.toLongLong();
     const bool cancelado = r->error() == QNetworkReply::OperationCanceledError && !excedeu_ && !falhaGravacao_;
-    const bool sucesso =
+    bool sucesso =
         r->error() == QNetworkReply::NoError && status == 200 && !excedeu_ && !falhaGravacao_ && !incompleto;
+    // Only a complete body takes the target's place; otherwise the
+    // temporary file goes away and the target stays as it was.
+    if (fluxo_) {
+        if (sucesso) sucesso = fluxo_->commit();
+        else fluxo_->cancelWriting();
+    }
+    fluxo_.reset();
     resposta_ = nullptr;
     r->deleteLater();
     if (OnTerminarDownload) OnTerminarDownload(cancelado, sucesso, sucesso ? lFileName_ : QString());

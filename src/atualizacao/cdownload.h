@@ -2,11 +2,15 @@
 // TCDownload: fetches one file over HTTP or HTTPS into a folder below the
 // program folder without blocking the user interface. Start, progress and end
 // are reported through three events, always on the main thread. One download
-// at a time: a second Baixar while one runs is refused.
+// at a time: a second Baixar while one runs is refused. The body goes to a
+// temporary file beside the target, which replaces the target only when the
+// whole body has come: a failed or cancelled transfer leaves no partial file,
+// and a file already there stays until then.
 #include "plataforma/excecao.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSaveFile>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QNetworkReply>
@@ -65,7 +69,7 @@ private:
 
     QNetworkAccessManager* cliente_ = nullptr;
     QPointer<QNetworkReply> resposta_;
-    std::unique_ptr<QFile> fluxo_;
+    std::unique_ptr<QSaveFile> fluxo_;
     QElapsedTimer inicio_;
     QString lFileName_;
     QString nomeArquivo_;

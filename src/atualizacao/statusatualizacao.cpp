@@ -33,10 +33,17 @@ TFStatusAtualizacao::TFStatusAtualizacao(QWidget* pai) : QWidget(pai, Qt::Window
     ProgressBar1->setObjectName("ProgressBar1");
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setMinimumHeight(24);
+    BtCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    BtCancelar->setObjectName("BtCancelar");
+    BtCancelar->hide();
+    auto* barra = new QHBoxLayout;
+    barra->setContentsMargins(0, 0, 0, 0);
+    barra->addWidget(ProgressBar1, 1);
+    barra->addWidget(BtCancelar);
     auto* coluna = new QVBoxLayout(this);
     coluna->setContentsMargins(0, 0, 0, 0);
     coluna->addWidget(painel, 1);
-    coluna->addWidget(ProgressBar1);
+    coluna->addLayout(barra);
 
     // The status label lives inside the bar and fills it.
     LbStatus = new QLabel(ProgressBar1);

@@ -1,9 +1,11 @@
 #pragma once
 // Progress window of the update machinery: borderless, centred, a white panel
 // with the waiting text, a picture, the progress bar and the status label
-// laid inside the bar.
+// laid inside the bar. Beside the bar, "Cancelar" (hidden unless a download
+// shows it).
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QWidget>
 
 class TFStatusAtualizacao : public QWidget {
@@ -14,6 +16,7 @@ public:
     QProgressBar* ProgressBar1 = nullptr;
     QLabel* LbStatus = nullptr;
     QLabel* LbAguarde = nullptr;
+    QPushButton* BtCancelar = nullptr;
 
     // How many times the window was shown (the runner shows it only when
     // there is work to do).

@@ -1,5 +1,7 @@
 #include "componentes/controlec.h"
 
+#include <QApplication>
+
 TEstiloFonte TEstiloFonte::De(const QFont& f) {
     TEstiloFonte e;
     e.negrito = f.bold();
@@ -34,7 +36,8 @@ void TControleC::Set_01Obrigatorio(bool v) {
     DefineEstiloDoRotulo(titulo_, e);
 }
 
-void TControleC::Entrou(QObject* sender) {
+void TControleC::Entrou(QObject* sender, Qt::FocusReason motivo) {
+    if (comFoco_ && !MudaDeControle(motivo)) return;  // back from another window or a popup
     if (titulo_) {
         if (!comFoco_) oldStyle = EstiloDoRotulo(titulo_);
         comFoco_ = true;
@@ -45,7 +48,12 @@ void TControleC::Entrou(QObject* sender) {
     if (_OnEnter) _OnEnter(sender);
 }
 
-void TControleC::Saiu(QObject* sender) {
+void TControleC::Saiu(QObject* sender, Qt::FocusReason motivo) {
+    if (!MudaDeControle(motivo)) return;  // another window or a popup: still this control's turn
+    // A combo's drop-down, once open, also moves the focus into its list.
+    const QWidget* popup = QApplication::activePopupWidget();
+    const QWidget* foco = QApplication::focusWidget();
+    if (popup && foco && (foco == popup || popup->isAncestorOf(foco))) return;
     if (titulo_ && comFoco_) DefineEstiloDoRotulo(titulo_, oldStyle);
     comFoco_ = false;
     if (_OnExit) _OnExit(sender);

@@ -53,11 +53,23 @@ public:
     // Style the caption label had when the control last received the focus.
     TEstiloFonte oldStyle;
 
+    // Whether a focus change of this reason enters or leaves the control.
+    // Switching to another window and opening a popup (context menu, combo
+    // drop-down) only lend the keyboard for a while: the control keeps its
+    // place, so neither its exit handling nor its label change runs then, and
+    // getting the focus back that way is no new enter.
+    static bool MudaDeControle(Qt::FocusReason motivo) {
+        return motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason;
+    }
+
 protected:
-    // Enter: the label's style is saved and becomes exactly {bold}; then
-    // _OnEnter. Exit: the saved style comes back; then _OnExit.
-    void Entrou(QObject* sender);
-    void Saiu(QObject* sender);
+    // Called by each control's focusInEvent / focusOutEvent with the event's
+    // reason. Enter: the label's style is saved and becomes exactly {bold};
+    // then _OnEnter. Exit: the saved style comes back; then _OnExit. A window
+    // switch or popup (MudaDeControle false) neither leaves the control nor
+    // enters it again; the first focus a window gives when it opens enters.
+    void Entrou(QObject* sender, Qt::FocusReason motivo);
+    void Saiu(QObject* sender, Qt::FocusReason motivo);
 
 private:
     QPointer<QLabel> titulo_;

@@ -2,6 +2,8 @@
 
 #include "plataforma/erropadrao.h"
 
+#include <QFocusEvent>
+
 TDBComboBoxC::TDBComboBoxC(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
     connect(this, &QComboBox::activated, this, [this] {
@@ -19,12 +21,12 @@ TDBComboBoxC::TDBComboBoxC(QWidget* parent) : QComboBox(parent) {
 
 void TDBComboBoxC::focusInEvent(QFocusEvent* e) {
     QComboBox::focusInEvent(e);
-    Entrou(this);
+    Entrou(this, e->reason());
 }
 
 void TDBComboBoxC::focusOutEvent(QFocusEvent* e) {
     QComboBox::focusOutEvent(e);
-    Saiu(this);
+    Saiu(this, e->reason());
 }
 
 void TDBComboBoxC::CarregaValor() {

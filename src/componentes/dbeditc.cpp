@@ -37,7 +37,7 @@ void TDBEditC::editado() {
 
 void TDBEditC::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
-    Entrou(this);
+    Entrou(this, e->reason());
 }
 
 void TDBEditC::focusOutEvent(QFocusEvent* e) {
@@ -46,7 +46,7 @@ void TDBEditC::focusOutEvent(QFocusEvent* e) {
         GravaSePendente();
         return true;
     });
-    Saiu(this);
+    Saiu(this, e->reason());
 }
 
 void TDBEditC::CarregaValor() {

@@ -3,6 +3,7 @@
 #include "plataforma/erropadrao.h"
 
 #include <QAction>
+#include <QFocusEvent>
 #include <QMenu>
 
 namespace {
@@ -81,7 +82,7 @@ void TDBLookupComboBoxC::leLista() {
             for (int i = 0; i < ds->LinhasExibidas(); ++i) {
                 const QVariant vk = ds->ValorExibido(i, k->Index());
                 chaves << (vk.isValid() && !vk.isNull() ? Variant::DeQVariant(vk) : Variant::Null());
-                textos << TCampo::TextoDe(t->DataType(), ds->ValorExibido(i, t->Index()));
+                textos << t->TextoExibicao(ds->ValorExibido(i, t->Index()));
             }
         }
     }
@@ -145,12 +146,12 @@ void TDBLookupComboBoxC::Limpar() {
 
 void TDBLookupComboBoxC::focusInEvent(QFocusEvent* e) {
     QComboBox::focusInEvent(e);
-    Entrou(this);
+    Entrou(this, e->reason());
 }
 
 void TDBLookupComboBoxC::focusOutEvent(QFocusEvent* e) {
     QComboBox::focusOutEvent(e);
-    Saiu(this);
+    Saiu(this, e->reason());
 }
 
 void TDBLookupComboBoxC::CarregaValor() {

@@ -2,6 +2,8 @@
 
 #include "plataforma/erropadrao.h"
 
+#include <QFocusEvent>
+
 TDBMemoC::TDBMemoC(QWidget* parent) : QPlainTextEdit(parent) {
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (carregando_) return;
@@ -15,7 +17,7 @@ TDBMemoC::TDBMemoC(QWidget* parent) : QPlainTextEdit(parent) {
 
 void TDBMemoC::focusInEvent(QFocusEvent* e) {
     QPlainTextEdit::focusInEvent(e);
-    Entrou(this);
+    Entrou(this, e->reason());
 }
 
 void TDBMemoC::focusOutEvent(QFocusEvent* e) {
@@ -24,7 +26,7 @@ void TDBMemoC::focusOutEvent(QFocusEvent* e) {
         GravaSePendente();
         return true;
     });
-    Saiu(this);
+    Saiu(this, e->reason());
 }
 
 void TDBMemoC::CarregaValor() {

@@ -5,11 +5,16 @@
 #include "plataforma/previateclado.h"
 #include "plataforma/textosql.h"
 #include "utilitarios/alerta.h"
+#include "utilitarios/entertabc.h"
 #include "utilitarios/funcoesuteis.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QMenu>
+#include <QFocusEvent>
+#include <QToolButton>
+#include <QWidgetAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -55,6 +60,12 @@ QStringList OperadoresFiltroPesquisa(const QString& classe) {
     return {};
 }
 
+QString EscapaBarraPadrao(const QString& texto) {
+    QString r = texto;
+    r.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    return r;
+}
+
 bool LeNumeroDigitado(const QString& texto, double* numero) {
     static const QRegularExpression formato(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
     const QString t = texto.trimmed();
@@ -84,7 +95,7 @@ TResultadoFiltro MontaCondicaoFiltro(const QString& classe, const QString& colun
     if (classe == QLatin1String("TStringField")) {
         if (operador == QStringLiteral("Contém")) {
             c.sql = QLatin1Char(' ') + coluna + QStringLiteral(" ilike cast(") + p + QStringLiteral(" as text) ");
-            c.valores.append({parametro, QVariant(QLatin1Char('%') + valor + QLatin1Char('%'))});
+            c.valores.append({parametro, QVariant(QLatin1Char('%') + EscapaBarraPadrao(valor) + QLatin1Char('%'))});
         } else {
             c.sql = QStringLiteral(" upper (") + coluna + QLatin1Char(')') + operadorComparacao(operador) +
                     QStringLiteral("upper(cast(") + p + QStringLiteral(" as text))");
@@ -146,6 +157,70 @@ void TFiltrosAplicados::Vincula(TConsulta* query) const {
 }
 
 // ---------------------------------------------------------------------------
+// Date box
+// ---------------------------------------------------------------------------
+
+namespace {
+// The text box of the date box: entering it by keyboard selects the whole
+// date, so typing replaces it (a masked box would otherwise put the cursor
+// after the last digit, where nothing can be typed).
+class EdtData : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        QLineEdit::focusInEvent(e);
+        if (e->reason() != Qt::MouseFocusReason) selectAll();
+    }
+};
+}  // namespace
+
+TCaixaData::TCaixaData(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    edt_ = new EdtData(this);
+    edt_->setObjectName(QStringLiteral("edtData"));
+    edt_->setInputMask(QStringLiteral("99/99/9999;_"));
+    layout->addWidget(edt_, 1);
+    botao_ = new QToolButton(this);
+    botao_->setObjectName(QStringLiteral("btnCalendario"));
+    botao_->setArrowType(Qt::DownArrow);
+    botao_->setFocusPolicy(Qt::NoFocus);
+    botao_->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(botao_);
+    calendario_ = new QCalendarWidget(menu);
+    calendario_->setObjectName(QStringLiteral("calendario"));
+    auto* acao = new QWidgetAction(menu);
+    acao->setDefaultWidget(calendario_);
+    menu->addAction(acao);
+    botao_->setMenu(menu);
+    connect(menu, &QMenu::aboutToShow, this, [this] {
+        const QDate d = date();
+        calendario_->setSelectedDate(d.isValid() ? d : QDate::currentDate());
+    });
+    auto escolhe = [this, menu](const QDate& d) {
+        setDate(d);
+        menu->close();
+        edt_->setFocus();
+    };
+    connect(calendario_, &QCalendarWidget::clicked, this, escolhe);
+    connect(calendario_, &QCalendarWidget::activated, this, escolhe);
+    layout->addWidget(botao_);
+    setFocusProxy(edt_);
+}
+
+QDate TCaixaData::date() const { return QDate::fromString(edt_->text(), QStringLiteral("dd/MM/yyyy")); }
+
+void TCaixaData::setDate(const QDate& data) {
+    edt_->setText(data.isValid() ? data.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+}
+
+QString TCaixaData::text() const { return edt_->displayText(); }
+
+
+// ---------------------------------------------------------------------------
 // Dialogs
 // ---------------------------------------------------------------------------
 
@@ -194,15 +269,20 @@ TFFiltroPadrao::TFFiltroPadrao(const QString& classe, QWidget* parent)
                          : e->key() == Qt::Key_F10 ? BtnCancelar
                          : e->key() == Qt::Key_F7  ? BtnSuporte
                                                    : nullptr;
-        // Enter moves the focus, as the platform's enter-as-tab does.
-        if (!b && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-            focusNextChild();
-            return true;
-        }
         if (!b) return false;
         b->click();
         return true;
     });
+    // Enter moves on along the keyboard order and presses a focused button.
+    (new TEnterTabC(this))->SetEnterAsTab(true);
+}
+
+void TFFiltroPadrao::OrdemTeclado(QWidget* valor) {
+    valor_ = valor;
+    setTabOrder(cbOperador, valor);
+    setTabOrder(valor, BtnConfirmar);
+    setTabOrder(BtnConfirmar, BtnCancelar);
+    setTabOrder(BtnCancelar, BtnSuporte);
 }
 
 void TFFiltroPadrao::showEvent(QShowEvent* e) {
@@ -220,6 +300,7 @@ void TFFiltroPadrao::BtnConfirmarClick() {
     if (!r.erro.isEmpty()) {
         // The value does not read: the dialog stays for another try.
         ExibeAlerta(r.erro, TAPressioneESC);
+        if (valor_) valor_->setFocus();
         return;
     }
     Retorno = r.condicao;
@@ -247,6 +328,7 @@ TFFiltroString::TFFiltroString(QWidget* parent) : TFFiltroPadrao(QStringLiteral(
     edtcampo = new QLineEdit(PainelSuperior);
     edtcampo->setObjectName(QStringLiteral("edtcampo"));
     PainelSuperior->layout()->addWidget(edtcampo);
+    OrdemTeclado(edtcampo);
 }
 QString TFFiltroString::ValorDigitado() const { return edtcampo->text(); }
 void TFFiltroString::Inicia() { edtcampo->clear(); }
@@ -259,6 +341,7 @@ TFFiltroNumero::TFFiltroNumero(const QString& classe, QWidget* parent) : TFFiltr
                                                                       : QStringLiteral("[-+]?[0-9]*[.,]?[0-9]*");
     edtCampo->setValidator(new QRegularExpressionValidator(QRegularExpression(formato), edtCampo));
     PainelSuperior->layout()->addWidget(edtCampo);
+    OrdemTeclado(edtCampo);
 }
 QString TFFiltroNumero::ValorDigitado() const { return edtCampo->text(); }
 void TFFiltroNumero::Inicia() { edtCampo->clear(); }
@@ -274,13 +357,13 @@ TFFiltroDouble::TFFiltroDouble(QWidget* parent) : TFFiltroNumero(QStringLiteral(
 TFFiltroDate::TFFiltroDate(QWidget* parent) : TFFiltroPadrao(QStringLiteral("TDateField"), parent) {
     setObjectName(QStringLiteral("FFiltroDate"));
     setWindowTitle(QStringLiteral("Filtro Data"));
-    dtData = new QDateEdit(PainelSuperior);
+    dtData = new TCaixaData(PainelSuperior);
     dtData->setObjectName(QStringLiteral("dtData"));
-    dtData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtData->setCalendarPopup(true);
     PainelSuperior->layout()->addWidget(dtData);
+    OrdemTeclado(dtData->lineEdit());
 }
-QString TFFiltroDate::ValorDigitado() const { return dtData->date().toString(QStringLiteral("dd/MM/yyyy")); }
+// As typed: an impossible date is refused by the condition builder.
+QString TFFiltroDate::ValorDigitado() const { return dtData->text(); }
 void TFFiltroDate::Inicia() { dtData->setDate(QDate::currentDate()); }
 
 TFFiltroBoolean::TFFiltroBoolean(QWidget* parent) : TFFiltroPadrao(QStringLiteral("TBooleanField"), parent) {
@@ -292,6 +375,7 @@ TFFiltroBoolean::TFFiltroBoolean(QWidget* parent) : TFFiltroPadrao(QStringLitera
     chCampo = new QCheckBox(PainelSuperior);
     chCampo->setObjectName(QStringLiteral("chCampo"));
     PainelSuperior->layout()->addWidget(chCampo);
+    OrdemTeclado(chCampo);
 }
 QString TFFiltroBoolean::ValorDigitado() const {
     return chCampo->isChecked() ? QStringLiteral("Sim") : QStringLiteral("Não");

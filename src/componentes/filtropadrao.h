@@ -19,13 +19,15 @@
 #include <QString>
 #include <QVariant>
 
+class QCalendarWidget;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class QDate;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
 class QWidget;
 
 // One condition: SQL text naming its parameter(s), their values, and the line
@@ -58,6 +60,11 @@ QStringList OperadoresFiltroPesquisa(const QString& classeCampo);
 TResultadoFiltro MontaCondicaoFiltro(const QString& classeCampo, const QString& coluna, const QString& caption,
                                      const QString& operador, const QString& valor, const QString& parametro);
 
+// A typed text made safe inside a LIKE / ILIKE pattern whose escape
+// character is the backslash: every backslash doubled, so "C:\dir" finds
+// that very text; "%" and "_" keep their pattern meaning.
+QString EscapaBarraPadrao(const QString& texto);
+
 // A number typed by the user: digits with an optional sign and one decimal
 // separator ("," or "."); thousands separators are refused. False when the
 // text is no such number.
@@ -85,8 +92,34 @@ private:
     QList<TCondicaoFiltro> condicoes_;
 };
 
+// The date box of the date filter: a date typed as dd/mm/yyyy into a masked
+// text box, or picked in a drop-down calendar. It keeps what was typed, so an
+// impossible day (31/02/2025) reaches the filter as typed and is refused
+// there, instead of being moved quietly to the month's last day as a
+// date-time editor does. Keyboard focus goes to the text box.
+class TCaixaData : public QWidget {
+    Q_OBJECT
+public:
+    explicit TCaixaData(QWidget* parent = nullptr);
+    // The date shown; an invalid QDate when the text is no calendar date.
+    QDate date() const;
+    void setDate(const QDate& data);
+    // The text as shown, blanks as "_" (for example "31/02/2025").
+    QString text() const;
+    QLineEdit* lineEdit() const { return edt_; }
+    QToolButton* botaoCalendario() const { return botao_; }
+    QCalendarWidget* calendario() const { return calendario_; }
+
+private:
+    QLineEdit* edt_;
+    QToolButton* botao_;
+    QCalendarWidget* calendario_;
+};
+
 // Base dialog: operator chooser, Confirmar (F9), Cancelar (F10), Suporte
-// (F7). A derived dialog adds its value control and the reading of it.
+// (F7); Enter moves on to the next control and presses a focused button. A
+// derived dialog adds its value control (in the keyboard order operator,
+// value, Confirmar, Cancelar, Suporte) and the reading of it.
 class TFFiltroPadrao : public QDialog {
     Q_OBJECT
 public:
@@ -117,7 +150,11 @@ protected:
     // The value as text for the condition builder (Boolean: "Sim" / "Não").
     virtual QString ValorDigitado() const = 0;
     virtual void Inicia() = 0;
+    // Puts the value control between the operator and the buttons in the
+    // keyboard order; the focus returns to it after a refused value.
+    void OrdemTeclado(QWidget* valor);
     QString classe_;
+    QWidget* valor_ = nullptr;
 };
 
 class TFFiltroString : public TFFiltroPadrao {
@@ -160,7 +197,7 @@ class TFFiltroDate : public TFFiltroPadrao {
     Q_OBJECT
 public:
     explicit TFFiltroDate(QWidget* parent = nullptr);
-    QDateEdit* dtData;
+    TCaixaData* dtData;
 
 protected:
     QString ValorDigitado() const override;

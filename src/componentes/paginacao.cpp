@@ -73,7 +73,43 @@ QVariant leData(const QString& t) {
     return QVariant();
 }
 
+QString colunaPosicional(qsizetype i) { return QStringLiteral("pcol%1").arg(i + 1); }
+
+QString entreAspas(QString nome) {
+    nome.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + nome + QLatin1Char('"');
+}
+
 }  // namespace
+
+QString SqlComPesquisa(const QString& sql, const QStringList& nomes, const QString& condicao) {
+    QStringList colunas, saida;
+    for (qsizetype i = 0; i < nomes.size(); ++i) {
+        colunas << colunaPosicional(i);
+        saida << QStringLiteral("pesquisa.") + colunaPosicional(i) + QStringLiteral(" as ") + entreAspas(nomes[i]);
+    }
+    // The line break keeps a comment at the end of the statement inside it.
+    return QStringLiteral("select ") + saida.join(QStringLiteral(", ")) + QStringLiteral(" from ( ") + sql +
+           QStringLiteral("\n ) as pesquisa (") + colunas.join(QStringLiteral(", ")) + QStringLiteral(") where ") +
+           condicao;
+}
+
+QString OrdemPosicional(const QString& ordem, const QStringList& nomes) {
+    static const QRegularExpression item(QStringLiteral("^\\s*(?:[A-Za-z_][A-Za-z0-9_]*\\.)?([A-Za-z_][A-Za-z0-9_]*)"
+                                                        "(\\s+(?:ASC|DESC))?\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QStringList r;
+    for (const QString& parte : ordem.split(QLatin1Char(','))) {
+        const QRegularExpressionMatch m = item.match(parte);
+        if (!m.hasMatch()) continue;
+        for (qsizetype i = 0; i < nomes.size(); ++i) {
+            if (nomes[i].compare(m.captured(1), Qt::CaseInsensitive) != 0) continue;
+            r << colunaPosicional(i) + m.captured(2);
+            break;
+        }
+    }
+    return r.join(QStringLiteral(", "));
+}
 
 QStringList TermosPaginacao(const QString& texto) {
     QStringList termos;
@@ -130,7 +166,8 @@ QString CondicaoPesquisaPaginacao(const QList<TCampoPaginacao>& campos, const QS
                         cond = c.nome + QStringLiteral(" = cast(") + parametro(termo) + QStringLiteral(" as text)");
                     else if (operador.isEmpty() || operador == QStringLiteral("Contém"))
                         cond = c.nome + QStringLiteral(" ilike cast(") +
-                               parametro(QLatin1Char('%') + termo + QLatin1Char('%')) + QStringLiteral(" as text)");
+                               parametro(QLatin1Char('%') + EscapaBarraPadrao(termo) + QLatin1Char('%')) +
+                               QStringLiteral(" as text)");
                     break;
                 case Classe::Numero: {
                     double v = 0;
@@ -171,7 +208,9 @@ std::array<int, 5> TagsBotoesPagina(int atual, int total) {
     std::array<int, 5> tags{};
     for (int i = 5; i >= 1; --i) {
         int tag;
-        if (atual > total - 3) tag = total - 5 + i;
+        // Fewer than five pages, or near the end: the last button is the
+        // last page, so no button ever names a page that does not exist.
+        if (atual > total - 3 || total < 5) tag = total - 5 + i;
         else if (atual <= 3) tag = i;
         else tag = atual - 3 + i;
         tags[static_cast<size_t>(i - 1)] = tag;
@@ -332,16 +371,28 @@ void TPaginacao::AbrirLista() {
     if (CampoPesquisar.isEmpty()) CampoPesquisar = QStringLiteral("Todos");
     OperadorPesquisa = cbOperador_ && cbOperador_->isEnabled() ? cbOperador_->currentText() : QString();
     QList<QPair<QString, QVariant>> valores;
+    QString ordemFinal = ordem;
     if (!TextoPesquisar.trimmed().isEmpty()) {
-        const QString cond = CondicaoPesquisaPaginacao(campos, CampoPesquisar, OperadorPesquisa, TextoPesquisar, &valores);
+        // The search names every field by its place in the statement's
+        // result, so joined columns of one name, aliases, aggregates and
+        // every branch of a UNION are searched as the list shows them.
+        QList<TCampoPaginacao> porPosicao = campos;
+        QStringList nomes;
+        for (qsizetype i = 0; i < porPosicao.size(); ++i) {
+            nomes << porPosicao[i].nome;
+            porPosicao[i].nome = colunaPosicional(i);
+        }
+        const QString cond =
+            CondicaoPesquisaPaginacao(porPosicao, CampoPesquisar, OperadorPesquisa, TextoPesquisar, &valores);
         if (!cond.isEmpty()) {
             // The statement's own parameter values survive the new text.
             QList<QPair<QString, QVariant>> proprios;
             for (int i = 0; i < query_->ParamCount(); ++i)
                 proprios.append({query_->Param(i).Name(), query_->Param(i).ValorQt()});
-            query_->SetSQL(TextoSQL::AdicionaWhere(query_->SQL(), cond));
+            query_->SetSQL(SqlComPesquisa(query_->SQL(), nomes, cond));
             for (const auto& [nome, v] : proprios) query_->ParamByName(nome).SetValorQt(v);
             for (const auto& [nome, v] : valores) query_->ParamByName(nome).SetValorQt(v);
+            ordemFinal = OrdemPosicional(ordem, nomes);
         }
     }
 
@@ -355,10 +406,14 @@ void TPaginacao::AbrirLista() {
         contagem->Open();
         TotalRegistros = contagem->Field(0).AsInteger();
     }
+    // Fewer rows than before (a search, rows deleted): the page asked for
+    // may no longer exist; the last one is shown instead.
+    PaginaTotal = std::max(1, static_cast<int>(std::ceil(double(TotalRegistros) / tamanho)));
+    if (PaginaAtual > PaginaTotal) PaginaAtual = PaginaTotal;
 
     QList<QPair<QString, QVariant>> todos;
     for (int i = 0; i < query_->ParamCount(); ++i) todos.append({query_->Param(i).Name(), query_->Param(i).ValorQt()});
-    QString sql = TextoSQL::DefineOrderBy(query_->SQL(), ordem);
+    QString sql = TextoSQL::DefineOrderBy(query_->SQL(), ordemFinal);
     sql += QStringLiteral("   LIMIT :itenspagina OFFSET( :pagina - 1) * :itenspagina   ");
     query_->SetSQL(sql);
     for (const auto& [nome, v] : todos) query_->ParamByName(nome).SetValorQt(v);
@@ -381,7 +436,6 @@ void TPaginacao::AbrirLista() {
         }
     }
 
-    PaginaTotal = std::max(1, static_cast<int>(std::ceil(double(TotalRegistros) / tamanho)));
     if (TotalRegistros == 0) {
         RegistroInicial = 0;
         RegistroFinal = 0;

@@ -8,7 +8,7 @@
 //
 // Search terms never become statement text: each is bound as a parameter
 // (numbers and dates parsed here first), and the columns named are the
-// query's own visible fields.
+// query's own visible fields, by their place in its result.
 #include "plataforma/consulta.h"
 
 #include <QObject>
@@ -43,6 +43,16 @@ struct TCampoPaginacao {
 QString CondicaoPesquisaPaginacao(const QList<TCampoPaginacao>& campos, const QString& campoPesquisar,
                                   const QString& operador, const QString& texto,
                                   QList<QPair<QString, QVariant>>* valores);
+// The statement with a search condition over its whole result: a derived
+// table whose columns are named by position (pcol1, pcol2...), the
+// condition naming those, and the result columns named `nomes` again. So the
+// condition applies alike to joined columns of one name, aliased and
+// aggregate columns and every branch of a UNION.
+QString SqlComPesquisa(const QString& sql, const QStringList& nomes, const QString& condicao);
+// An ORDER BY text of field names (optionally table-qualified, with ASC /
+// DESC) in the positional names of SqlComPesquisa; unknown names are left
+// out.
+QString OrdemPosicional(const QString& ordem, const QStringList& nomes);
 // The terms of a search text.
 QStringList TermosPaginacao(const QString& texto);
 // Operators offered for a field type ("Contém", "Igual" for texts; the six

@@ -357,7 +357,7 @@ QString TextoHistoricoRegistro(const TConsulta& dataset, const QString& modulo, 
             const TCampo& c = dataset.Field(i);
             if (c.DataType() == TTipoCampo::ftBlob) continue;
             t += QStringLiteral("Campo..: ") + c.DisplayLabel() + fim;
-            t += QStringLiteral(".......: ") + c.AsString() + fim;
+            t += QStringLiteral(".......: ") + c.DisplayText() + fim;
             t += tracos + fim;
         }
     } else if (tipo == thAlteracao) {
@@ -371,8 +371,8 @@ QString TextoHistoricoRegistro(const TConsulta& dataset, const QString& modulo, 
             if (ComparaValoresCampo(c.DataType(), novo, velho, false) == 0) continue;
             mudou = true;
             t += QStringLiteral("Campo......: ") + c.DisplayLabel() + fim;
-            t += QStringLiteral("-Anterior..: ") + TCampo::TextoDe(c.DataType(), velho) + fim;
-            t += QStringLiteral("-Novo......: ") + TCampo::TextoDe(c.DataType(), novo) + fim;
+            t += QStringLiteral("-Anterior..: ") + c.TextoExibicao(velho) + fim;
+            t += QStringLiteral("-Novo......: ") + c.TextoExibicao(novo) + fim;
             t += tracos + fim;
         }
     }

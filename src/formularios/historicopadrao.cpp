@@ -38,13 +38,21 @@ TRadioGroup::TRadioGroup(const QString& titulo, const QStringList& itens, QWidge
         grupo_->addButton(b, i);
         botoes->addWidget(b);
     }
-    connect(grupo_, &QButtonGroup::idClicked, this, [this] { emit Click(); });
+    // A click on the item already checked changes nothing and is no Click.
+    connect(grupo_, &QButtonGroup::idClicked, this, [this](int id) {
+        if (id == marcado_) return;
+        marcado_ = id;
+        emit Click();
+    });
 }
 
 int TRadioGroup::ItemIndex() const { return grupo_->checkedId(); }
 
 void TRadioGroup::SetItemIndex(int i) {
-    if (QAbstractButton* b = grupo_->button(i)) b->setChecked(true);
+    if (QAbstractButton* b = grupo_->button(i)) {
+        b->setChecked(true);
+        marcado_ = i;
+    }
 }
 
 QString TRadioGroup::Texto() const {

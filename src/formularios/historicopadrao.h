@@ -40,11 +40,12 @@ public:
     QGroupBox* Caixa;
 
 signals:
-    // The user checked an item.
+    // The user checked another item (clicking the checked one is no Click).
     void Click();
 
 private:
     QButtonGroup* grupo_;
+    int marcado_ = -1;  // the item checked last, by the user or by SetItemIndex
 };
 
 class TFHistoricoPadrao : public QDialog {

@@ -167,6 +167,14 @@ void TFListaPadrao::done(int r) {
     QDialog::done(r);
 }
 
+void TFListaPadrao::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
 void TFListaPadrao::FormShow() {
     CarregaConfiguracaoFormulario(this, CodigoUltimaOrdenacao);
     HabilitaHint(this);
@@ -268,6 +276,7 @@ void TFListaPadrao::IniciaLista() {
         }
         if (ds->Active()) ds->Refresh();
         else ds->Open();
+        acompanhaContagem(ds);
         CarregaOrdenacoes(Modulo, QListaOrdenacao, dblOrdenacao, CodigoUltimaOrdenacao, DGLista);
         PreencheStatusBar();
     });
@@ -277,12 +286,34 @@ void TFListaPadrao::PreencheStatusBar() {
     Guarda(kModulo, QStringLiteral("PreencheStatusBar"), [&] {
         TConsulta* ds = DataSetLista();
         PainelStatus[0]->setText(windowTitle());
-        PainelStatus[1]->setText(QStringLiteral("Registros : ") + QString::number(ds ? ds->RecordCount() : 0));
+        mostraContagem();
         if (CodigoUltimaOrdenacao > 0 || !ds) return;
         QString campo = ds->IndexFieldNames();
         campo.replace(QStringLiteral(" DESC"), QString(), Qt::CaseInsensitive);
         campo.replace(QStringLiteral(" ASC"), QString(), Qt::CaseInsensitive);
-        if (campo.isEmpty()) return;
+        // A saved order's text (" campo ,...") may stay behind after that order
+        // was deleted: its blanks are no part of the name, and an order of
+        // several fields names no one column.
+        campo = campo.trimmed();
+        if (campo.isEmpty() || campo.contains(QLatin1Char(','))) return;
         PainelStatus[2]->setText(QStringLiteral("Ordenação :  ") + ds->FieldByName(campo).DisplayLabel());
     });
+}
+
+void TFListaPadrao::mostraContagem() {
+    TConsulta* ds = DataSetLista();
+    PainelStatus[1]->setText(QStringLiteral("Registros : ") + QString::number(ds ? ds->RecordCount() : 0));
+}
+
+void TFListaPadrao::acompanhaContagem(TConsulta* ds) {
+    if (ds == contado_) return;
+    for (const QMetaObject::Connection& c : ligacoesContagem_) disconnect(c);
+    ligacoesContagem_.clear();
+    contado_ = ds;
+    if (!ds) return;
+    auto mostra = [this] { mostraContagem(); };
+    ligacoesContagem_ << connect(ds, &TConsulta::DadosAtualizados, this, mostra)
+                      << connect(ds, &TConsulta::LinhaExibidaInserida, this, mostra)
+                      << connect(ds, &TConsulta::LinhaExibidaRemovida, this, mostra)
+                      << connect(ds, &TConsulta::Fechado, this, mostra);
 }

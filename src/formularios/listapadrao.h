@@ -15,6 +15,8 @@
 #include "formularios/funcoesformulariospadrao.h"
 
 #include <QDialog>
+#include <QList>
+#include <QPointer>
 
 class QAction;
 class QGroupBox;
@@ -93,8 +95,17 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void done(int r) override;
+    // Esc is none of the list's keys: it does not close the list (nor does
+    // an Esc left over from a form the list opened).
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void moveLista(void (TConsulta::*mover)());
+    // "Registros : N" follows the rows of the list's dataset as they are
+    // inserted, deleted, refreshed or filtered.
+    void acompanhaContagem(TConsulta* ds);
+    void mostraContagem();
     bool fechado_ = false;
+    QPointer<TConsulta> contado_;
+    QList<QMetaObject::Connection> ligacoesContagem_;
 };

@@ -166,7 +166,10 @@ TDMOrdenacao::TDMOrdenacao(QObject* owner) : QObject(owner) {
     for (const char* oculto : {"codhistoricoregistro", "codfuncionario", "modulo", "tabelabanco", "sequenciaregistro"})
         QHistoricoRegistroOrdenacao->DeclaraCampo(QString::fromLatin1(oculto)).SetVisible(false);
     QHistoricoRegistroOrdenacao->DeclaraCampo(QStringLiteral("informacoes"), TTipoCampo::ftMemo).SetVisible(false);
+    // Room for a whole "dd/mm/yyyy hh:mm:ss": digits are wider than the
+    // average character the default width counts.
     QHistoricoRegistroOrdenacao->DeclaraCampo(QStringLiteral("datahora")).SetDisplayLabel(QStringLiteral("Data / Hora"));
+    QHistoricoRegistroOrdenacao->DeclaraCampo(QStringLiteral("datahora")).SetDisplayWidth(22);
     QHistoricoRegistroOrdenacao->DeclaraCampo(QStringLiteral("fhnome")).SetDisplayLabel(QStringLiteral("Funcionário"));
     QHistoricoRegistroOrdenacao->DeclaraCampo(QStringLiteral("codregistro")).SetDisplayLabel(QStringLiteral("Código"));
     QHistoricoRegistroOrdenacao->DeclaraCampo(QStringLiteral("nomeordenacao"))

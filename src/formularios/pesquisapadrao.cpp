@@ -370,7 +370,11 @@ void TFPesquisaPadrao::btnLimparFiltroClick() {
 void TFPesquisaPadrao::PcTipoPesquisaChange() {
     QWidget* aba = PcTipoPesquisa->currentWidget();
     if (aba == TabPesquisaSimples) {
-        edtPesquisaSimples->clear();
+        // Back on the simple search every row shows again: emptying the box
+        // removes its own filter, and an advanced search left behind (the
+        // box already empty, so no change) is removed here.
+        if (edtPesquisaSimples->text().isEmpty()) PesquisaFiltrarLista(DGLista, DSPesquisa, QString(), 0);
+        else edtPesquisaSimples->clear();
         edtPesquisaSimples->setFocus();
     } else if (aba == TabPesquisaAvancada) {
         edtPesquisaAvancada->clear();

@@ -16,7 +16,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QThread>
 #include <QVBoxLayout>
+
+#include <memory>
 
 TFSugestao* FSugestao = nullptr;
 
@@ -105,6 +108,8 @@ TFSugestao::TFSugestao(QWidget* parent) : QDialog(parent) {
 
 void TFSugestao::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    // Restored from minimised (the window system's show): what was typed stays.
+    if (e->spontaneous()) return;
     if (DMConexao) {
         DMConexao->QDadosPAF->Close();
         DMConexao->QDadosPAF->Open();
@@ -154,23 +159,52 @@ void TFSugestao::BitBtn1Click() {
         return;
     }
     const TMensagemEmail mensagem = MontaMensagem();
-    try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Cursor {
-            ~Cursor() { QApplication::restoreOverrideCursor(); }
-        } cursor;
-        EnviaEmail(config.smtp, mensagem);
-    } catch (const EEmail& e) {
+
+    // The transfer runs on a thread of its own with copies of the settings
+    // and the message; its result comes back to this thread when it ends.
+    enviando_ = true;
+    BitBtn1->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto falha = std::make_shared<QString>();
+    QThread* envio = QThread::create([smtp = config.smtp, mensagem, falha] {
+        try {
+            EnviaEmail(smtp, mensagem);
+        } catch (const std::exception& e) {
+            *falha = MensagemDe(e);
+            if (falha->isEmpty()) *falha = QStringLiteral("Falha ao enviar o e-mail.");
+        } catch (...) {
+            *falha = QStringLiteral("Falha ao enviar o e-mail.");
+        }
+    });
+    connect(envio, &QThread::finished, this, [this, falha] { terminaEnvio(*falha); }, Qt::QueuedConnection);
+    connect(envio, &QThread::finished, envio, &QObject::deleteLater);
+    envio->start();
+}
+
+void TFSugestao::terminaEnvio(const QString& falha) {
+    enviando_ = false;
+    QApplication::restoreOverrideCursor();
+    BitBtn1->setEnabled(true);
+    if (!falha.isEmpty()) {
         GravaLogErro(QLatin1String(Modulo), QString(), QStringLiteral("EnviarEmail"),
-                     QStringLiteral("Não foi possível enviar a mensagem. ") + e.Message(), true);
-        return;
-    }
-    if (PerguntaSimNao(QStringLiteral("Você deseja enviar outra mensagem?"))) {
+                     QStringLiteral("Não foi possível enviar a mensagem. ") + falha, true);
+    } else if (PerguntaSimNao(QStringLiteral("Você deseja enviar outra mensagem?"))) {
         MSugestao->clear();
         MSugestao->setFocus();
     } else {
         accept();
     }
+    emit EnvioTerminado(falha);
+}
+
+void TFSugestao::reject() {
+    if (enviando_) return;
+    QDialog::reject();
+}
+
+TFSugestao::~TFSugestao() {
+    // A send still running ends on its own; its result is dropped.
+    if (enviando_) QApplication::restoreOverrideCursor();
 }
 
 void ChamaSugestao() {

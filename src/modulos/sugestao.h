@@ -7,6 +7,11 @@
 // of the configuration (padroes.ini / arquivo.ini); with no server there the
 // form says so and sends nothing. A failed send shows the reason and writes
 // the error log, keeps everything typed and does not offer another message.
+//
+// The send runs on a worker thread (the message is built first, on the
+// window's thread); meanwhile the form stays painted and answers, shows the
+// wait cursor, keeps "Enviar" disabled and does not close. The result comes
+// back by a queued signal and is shown then.
 #include <QDialog>
 
 class QComboBox;
@@ -20,6 +25,7 @@ class TFSugestao : public QDialog {
     Q_OBJECT
 public:
     explicit TFSugestao(QWidget* parent = nullptr);
+    ~TFSugestao() override;
 
     QLabel* lbCabecalho;
     QLineEdit* Edit2;          // Empresa (read-only)
@@ -34,14 +40,27 @@ public:
     // system version of table dadospaf); raises on a database failure.
     TMensagemEmail MontaMensagem() const;
 
+    // A send is under way.
+    bool Enviando() const { return enviando_; }
+
 public slots:
     void BitBtn1Click();
+    // Closing is refused while a send is under way.
+    void reject() override;
+
+signals:
+    // A send has ended (after its result was shown): `falha` holds the
+    // reason, empty when the message went out.
+    void EnvioTerminado(const QString& falha);
 
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
     QString versaoPDV() const;
+    void terminaEnvio(const QString& falha);
+
+    bool enviando_ = false;
 };
 
 // Shows the form modally.

@@ -49,7 +49,16 @@ QString linhasCrLf(const QString& texto) {
 QByteArray paraAnsi(const QString& texto) {
     QString escapado;
     escapado.reserve(texto.size());
-    for (QChar c : texto) {
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto[i];
+        // A surrogate half without its other half is no character: its escape
+        // would make JSON that the reader (and any strict peer) refuses.
+        const bool parAlto = c.isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate();
+        const bool parBaixo = c.isLowSurrogate() && i > 0 && texto[i - 1].isHighSurrogate();
+        if (c.isSurrogate() && !parAlto && !parBaixo)
+            throw EConvertError(QStringLiteral("O texto tem um caractere inválido (U+%1, metade de um par UTF-16) e "
+                                               "não pode ser gravado.")
+                                    .arg(QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper()));
         if (ehAnsi(c.unicode())) {
             escapado.append(c);
         } else {

@@ -48,7 +48,9 @@ public:
     // replacing a file of that name at once (never half-written), in the ANSI
     // code page with CR LF; characters outside it are written as JSON
     // escapes of their UTF-16 units, so the file reads back unchanged. Returns the file name
-    // without the folder. A Nome with a path separator or ".." is refused.
+    // without the folder. A Nome with a path separator or ".." is refused, and
+    // so is a text holding half a UTF-16 pair (EConvertError; no file is
+    // written), whose escape no JSON reader would take back.
     QString SaveToFile(const QString& Nome) const;
 
 protected:

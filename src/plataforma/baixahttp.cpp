@@ -23,6 +23,20 @@ size_t recebe(char* dados, size_t tamanho, size_t n, void* destino) {
     return tamanho * n;
 }
 
+struct Andamento {
+    const TProgressoBaixa* progresso;
+    bool cancelado = false;
+};
+
+int andamento(void* dados, curl_off_t total, curl_off_t recebidos, curl_off_t, curl_off_t) {
+    auto* a = static_cast<Andamento*>(dados);
+    if (!(*a->progresso)(static_cast<qint64>(recebidos), static_cast<qint64>(total))) {
+        a->cancelado = true;
+        return 1;  // ends the transfer
+    }
+    return 0;
+}
+
 void iniciaCurl() {
     static const bool iniciado = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     (void)iniciado;
@@ -36,7 +50,8 @@ struct FechaLista {
 };
 }  // namespace
 
-TResultadoBaixa BaixaHttp(const QString& url, int tempoLimiteSegundos, qint64 tamanhoMaximo) {
+TResultadoBaixa BaixaHttp(const QString& url, int tempoLimiteSegundos, qint64 tamanhoMaximo,
+                          const TProgressoBaixa& progresso) {
     iniciaCurl();
     std::unique_ptr<CURL, FechaCurl> c(curl_easy_init());
     if (!c) throw EBaixaHttp(QStringLiteral("Não foi possível iniciar o cliente HTTP."));
@@ -65,7 +80,18 @@ TResultadoBaixa BaixaHttp(const QString& url, int tempoLimiteSegundos, qint64 ta
     // A body announced larger than the limit is refused before it comes.
     if (tamanhoMaximo > 0) curl_easy_setopt(c.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(tamanhoMaximo));
 
+    Andamento estado{&progresso};
+    if (progresso) {
+        curl_easy_setopt(c.get(), CURLOPT_XFERINFOFUNCTION, andamento);
+        curl_easy_setopt(c.get(), CURLOPT_XFERINFODATA, &estado);
+        curl_easy_setopt(c.get(), CURLOPT_NOPROGRESS, 0L);
+    }
+
     const CURLcode res = curl_easy_perform(c.get());
+    if (estado.cancelado) {
+        r.dados.clear();
+        throw EBaixaCancelada(QStringLiteral("Download de %1 cancelado.").arg(url));
+    }
     if (corpo.excedeu || res == CURLE_FILESIZE_EXCEEDED) {
         r.dados.clear();
         throw EBaixaHttp(QStringLiteral("Falha ao baixar %1: a resposta passa do limite de %2 bytes")

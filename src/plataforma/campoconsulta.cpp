@@ -3,6 +3,7 @@
 #include "plataforma/celulaspg.h"
 #include "plataforma/consultainterno.h"
 #include "plataforma/formatos.h"
+#include "plataforma/textoexibicao.h"
 #include "plataforma/textosql.h"
 
 #include <QSqlField>
@@ -160,14 +161,9 @@ QString TCampo::TextoDe(TTipoCampo tipo, const QVariant& v) {
 
 bool TCampo::IsNull() const { return ehNulo(valorAtual()); }
 
-QString TCampo::TextoExibicao(const QVariant& v) const {
-    if (tipo_ == TTipoCampo::ftBoolean && !valoresExibicao_.isEmpty() && !ehNulo(v)) {
-        const QStringList partes = valoresExibicao_.split(QLatin1Char(';'));
-        const bool b = NormalizaTipo(tipo_, v).toBool();
-        return b ? partes.value(0) : partes.value(1);
-    }
-    return TextoDe(tipo_, v);
-}
+QString TCampo::TextoExibicao(const QVariant& v) const { return ::TextoExibicao(FormatoExibicao(), v); }
+
+TFormatoExibicao TCampo::FormatoExibicao() const { return TFormatoExibicao{tipo_, valoresExibicao_}; }
 
 QString TCampo::DisplayText() const { return TextoExibicao(valorAtual()); }
 void TCampo::Clear() { gravaValor(QVariant()); }

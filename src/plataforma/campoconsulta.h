@@ -11,6 +11,7 @@
 #include <QVariant>
 
 class TConsulta;
+struct TFormatoExibicao;
 
 enum class TTipoCampo {
     ftUnknown, ftString, ftSmallint, ftInteger, ftLargeint, ftFloat, ftCurrency,
@@ -93,15 +94,19 @@ public:
     Variant OldValue() const;
     // The same as stored (null QVariant for NULL or while inserting).
     QVariant OldValueQt() const;
-    // Text for display (dates as dd/mm/yyyy, Booleans "True"/"False").
+    // Text for display: the current value's TextoExibicao (display values
+    // of Booleans, money as "R$ 1.234,50", dates as dd/mm/yyyy).
     QString DisplayText() const;
     // Texts shown for a Boolean field, "true text;false text" (for example
     // "Sim;Não"); empty shows "True" / "False".
     QString DisplayValues() const { return valoresExibicao_; }
     void SetDisplayValues(const QString& v) { valoresExibicao_ = v; }
-    // How a value of this field reads in grids and reports (the display
-    // texts of Booleans; AsString's text otherwise).
+    // How a value of this field reads wherever a person sees it: grids,
+    // searches, reports, lookups, history (textoexibicao.h).
     QString TextoExibicao(const QVariant& v) const;
+    // The field's display settings, for code that formats values apart
+    // from the field (include plataforma/textoexibicao.h).
+    TFormatoExibicao FormatoExibicao() const;
 
     // Qt value of the current row (null QVariant for NULL).
     QVariant AsQVariant() const;

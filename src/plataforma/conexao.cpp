@@ -210,7 +210,7 @@ void TConexao::ExecutaQt(QSqlQuery& q, const QString& sql, const QList<QPair<QSt
         for (const auto& p : params)
             if (p.first.compare(nome, Qt::CaseInsensitive) == 0) valor = &p.second;
         if (!valor) throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(nome));
-        q.addBindValue(pg ? ValorParaPg(*valor) : *valor);
+        q.addBindValue(pg ? ValorParaPg(*valor) : ValorParaMy(*valor));
     }
     if (!q.exec()) LancaErroComando(q.lastError());
 }
@@ -218,8 +218,23 @@ void TConexao::ExecutaQt(QSqlQuery& q, const QString& sql, const QList<QPair<QSt
 QVariant TConexao::ValorParaPg(const QVariant& v) {
     // Date-times go as plain text so that the server reads them in the
     // column's own type, with no time-zone shift.
-    if (v.isValid() && !v.isNull() && v.typeId() == QMetaType::QDateTime)
-        return QLocale::c().toString(v.toDateTime(), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    // The fields are written one by one: a local time in a daylight-saving
+    // gap is an invalid QDateTime, which Qt would format as an empty text.
+    if (v.isValid() && !v.isNull() && v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.date().isValid()) return QString();
+        const QLocale c = QLocale::c();
+        return c.toString(dt.date(), QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+               c.toString(dt.time(), QStringLiteral("hh:mm:ss.zzz"));
+    }
+    return v;
+}
+
+QVariant TConexao::ValorParaMy(const QVariant& v) {
+    if (v.isValid() && !v.isNull() && v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid() && dt.date().isValid()) return ValorParaPg(v);
+    }
     return v;
 }
 

@@ -159,6 +159,10 @@ public:
     void ExecutaQt(QSqlQuery& q, const QString& sql, const QList<QPair<QString, QVariant>>& params);
     // A Qt value as it is bound for PostgreSQL.
     static QVariant ValorParaPg(const QVariant& v);
+    // A Qt value as it is bound for MySQL: as it is, but for a date-time that
+    // is invalid only because its local time falls in a daylight-saving gap
+    // (the driver would send NULL), which goes as the text of its fields.
+    static QVariant ValorParaMy(const QVariant& v);
 
     // PostgreSQL: runs a statement with positional parameters ($1, $2, ...)
     // on a statement the server prepared once for this connection and text

@@ -138,7 +138,7 @@ static void bindPreparada(QSqlQuery& q, const QStringList& ordem,
         for (const auto& p : params)
             if (p->Name().compare(ordem[i], Qt::CaseInsensitive) == 0) achado = p.get();
         const QVariant v = achado ? achado->ValorQt() : QVariant();
-        q.bindValue(i, pg ? TConexao::ValorParaPg(v) : v);
+        q.bindValue(i, pg ? TConexao::ValorParaPg(v) : TConexao::ValorParaMy(v));
     }
 }
 
@@ -614,7 +614,7 @@ void TConsulta::Post() {
     const int exibidasAntes = LinhasExibidas();
     for (TCampo* c : campos_)
         if (c->requerido_ && !c->somenteLeitura_ && ehNulo(buffer_[c->indice_]))
-            throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(c->DisplayLabel()));
+            throw EDatabaseError(QStringLiteral("O campo '%1' deve ter um valor.").arg(c->DisplayLabel()));
     Linha* manter = nullptr;
     if (estado_ == TDataSetState::dsInsert) {
         auto l = std::make_shared<Linha>();

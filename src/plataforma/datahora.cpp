@@ -17,7 +17,10 @@ double ParaDataHoraNumero(const QDate& d, const QTime& t) {
 }
 
 double ParaDataHoraNumero(const QDateTime& dt) {
-    if (!dt.isValid()) return 0.0;
+    // The wall-clock fields as they stand, with no time-zone round trip: a
+    // local time that the system's zone skips (a daylight-saving gap) makes
+    // an invalid QDateTime that still holds its date and time, and that date
+    // and time are what the value means.
     return ParaDataHoraNumero(dt.date(), dt.time());
 }
 

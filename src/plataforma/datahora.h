@@ -28,6 +28,8 @@ struct TTime {
 // 1899-12-30 as the zero day.
 QDate DataBase();
 // Date-time number of a date and time (ms precision); an invalid date gives 0.
+// A QDateTime gives its own date and time fields, also when it is invalid
+// only because its local time falls in a daylight-saving gap.
 double ParaDataHoraNumero(const QDateTime& dt);
 double ParaDataHoraNumero(const QDate& d, const QTime& t = QTime(0, 0));
 // Date-time of a number: the date part counts days from 1899-12-30, the

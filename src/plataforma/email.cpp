@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <memory>
 
@@ -19,6 +20,12 @@ bool asciiImprimivel(const QString& s) {
     return true;
 }
 
+bool precisaCodificar(const QString& valor) {
+    // A typed "=?...?=" would be decoded by the receiver: encode it too, so
+    // that it reads as typed.
+    return !asciiImprimivel(valor) || valor.contains(QLatin1String("=?"));
+}
+
 QByteArray base64EmLinhas(const QByteArray& dados) {
     const QByteArray b = dados.toBase64();
     QByteArray r;
@@ -26,19 +33,23 @@ QByteArray base64EmLinhas(const QByteArray& dados) {
     return r;
 }
 
-// "Name" <address>, the name encoded when it is not plain ASCII.
-QByteArray caixaPostal(const QString& nome, const QString& endereco) {
+// "Name" <address>, the name encoded when it is not plain ASCII (or looks
+// like an encoded word). `usados`: characters before it on the header's line.
+QByteArray caixaPostal(const QString& nome, const QString& endereco, int usados = 0) {
     const QString n = LimpaCabecalho(nome).trimmed();
     if (n.isEmpty()) return endereco.toLatin1();
-    QByteArray parteNome;
-    if (asciiImprimivel(n)) {
+    const QByteArray caixa = '<' + endereco.toLatin1() + '>';
+    if (!precisaCodificar(n)) {
         QString citado = n;
         citado.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
-        parteNome = '"' + citado.toLatin1() + '"';
-    } else {
-        parteNome = CodificaCabecalho(n);
+        return '"' + citado.toLatin1() + "\" " + caixa;
     }
-    return parteNome + " <" + endereco.toLatin1() + '>';
+    const QByteArray parteNome = CodificaCabecalho(n, usados);
+    // The address goes on a line of its own when the last encoded word
+    // leaves no room for it.
+    const qsizetype quebra = parteNome.lastIndexOf('\n');
+    const qsizetype ultima = quebra < 0 ? usados + parteNome.size() : parteNome.size() - quebra - 1;
+    return parteNome + (ultima + 1 + caixa.size() > LarguraLinha ? "\r\n " : " ") + caixa;
 }
 
 void confereEnderecos(const QStringList& enderecos) {
@@ -99,20 +110,25 @@ QString LimpaCabecalho(const QString& valor) {
     return r;
 }
 
-QByteArray CodificaCabecalho(const QString& valor) {
+QByteArray CodificaCabecalho(const QString& valor, int usados) {
     const QString limpo = LimpaCabecalho(valor);
-    if (asciiImprimivel(limpo)) return limpo.toLatin1();
-    // Encoded words of at most 75 characters: 45 bytes of text each, cut
-    // between characters, never inside one.
+    if (!precisaCodificar(limpo)) return limpo.toLatin1();
+    // "=?UTF-8?B?" + Base64 + "?=": 12 characters around 4 for every 3 bytes.
+    // The first word fits the rest of the header's first line; the others
+    // follow on folded lines of one blank and at most 75 characters.
+    const auto bytesCabem = [](int largura) { return std::max(1, (largura - 12) / 4) * 3; };
+    const int primeiraLinha = std::clamp(LarguraLinha - usados, 16, 75);
     QList<QByteArray> palavras;
     QByteArray atual;
+    int cabem = bytesCabem(primeiraLinha);
     for (qsizetype i = 0; i < limpo.size(); ++i) {
-        qsizetype n = 1;
-        if (limpo[i].isHighSurrogate() && i + 1 < limpo.size()) n = 2;
+        // Cut between characters, never inside one.
+        const qsizetype n = limpo[i].isHighSurrogate() && i + 1 < limpo.size() ? 2 : 1;
         const QByteArray bytes = limpo.mid(i, n).toUtf8();
-        if (atual.size() + bytes.size() > 45) {
+        if (!atual.isEmpty() && atual.size() + bytes.size() > cabem) {
             palavras << atual;
             atual.clear();
+            cabem = bytesCabem(75);
         }
         atual += bytes;
         i += n - 1;
@@ -178,10 +194,10 @@ QByteArray MontaMensagemEmail(const TMensagemEmail& m, const QDateTime& data, TC
 
     QByteArray r;
     r += "Date: " + dataRfc5322(data) + "\r\n";
-    r += "From: " + caixaPostal(m.nomeRemetente, m.remetente) + "\r\n";
+    r += "From: " + caixaPostal(m.nomeRemetente, m.remetente, 6) + "\r\n";
     r += "To: " + para.join(QStringLiteral(", ")).toLatin1() + "\r\n";
     if (!copias.isEmpty()) r += "Cc: " + copias.join(QStringLiteral(", ")).toLatin1() + "\r\n";
-    r += "Subject: " + CodificaCabecalho(m.assunto) + "\r\n";
+    r += "Subject: " + CodificaCabecalho(m.assunto, 9) + "\r\n";
     r += "Message-ID: <" + id + ">\r\n";
     r += "MIME-Version: 1.0\r\n";
     r += "Content-Type: text/plain; charset=UTF-8\r\n";
@@ -238,7 +254,12 @@ void EnviaEmail(const TConfigSmtp& config, const TMensagemEmail& mensagem) {
     curl_easy_setopt(c.get(), CURLOPT_READDATA, &leitura);
     curl_easy_setopt(c.get(), CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, static_cast<long>(std::max(1, config.tempoConexao)));
-    curl_easy_setopt(c.get(), CURLOPT_TIMEOUT, static_cast<long>(std::max(1, config.tempoTotal)));
+    // The total limit bounds the transfer; the wait for each answer of the
+    // server is bounded by it too, the closing QUIT included, which libcurl
+    // otherwise waits for up to two minutes.
+    const long tempoTotal = std::max(1, config.tempoTotal);
+    curl_easy_setopt(c.get(), CURLOPT_TIMEOUT, tempoTotal);
+    curl_easy_setopt(c.get(), CURLOPT_SERVER_RESPONSE_TIMEOUT, tempoTotal);
     curl_easy_setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, erro);
 
@@ -246,6 +267,13 @@ void EnviaEmail(const TConfigSmtp& config, const TMensagemEmail& mensagem) {
     if (res != CURLE_OK) {
         long resposta = 0;
         curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &resposta);
+        // A server that stopped answering is not waited for once more at
+        // QUIT: the connection is shut down here, so libcurl's QUIT fails at
+        // once and the send ends within the total limit.
+        curl_socket_t soquete = CURL_SOCKET_BAD;
+        if (res == CURLE_OPERATION_TIMEDOUT &&
+            curl_easy_getinfo(c.get(), CURLINFO_ACTIVESOCKET, &soquete) == CURLE_OK && soquete != CURL_SOCKET_BAD)
+            ::shutdown(soquete, SHUT_RDWR);
         QString motivo = erro[0] ? QString::fromUtf8(erro).trimmed() : QString::fromUtf8(curl_easy_strerror(res));
         if (!senha.isEmpty()) motivo.replace(QString::fromUtf8(senha), QStringLiteral("***"));
         if (resposta > 0) motivo += QStringLiteral(" (resposta %1 do servidor)").arg(resposta);

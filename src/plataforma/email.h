@@ -32,10 +32,14 @@ enum class TCodificacaoCorpo { QuotedPrintable, Base64 };
 // A header value with CR, LF and the other control characters removed
 // (each line break becomes one blank).
 QString LimpaCabecalho(const QString& valor);
-// A header value as RFC 2047 encoded words ("=?UTF-8?B?...?=", folded at
-// 75 characters) when it holds anything but printable ASCII; as it is
-// otherwise. Control characters are removed first.
-QByteArray CodificaCabecalho(const QString& valor);
+// A header value as RFC 2047 encoded words ("=?UTF-8?B?...?=") when it
+// holds anything but printable ASCII, or text a receiver would take for an
+// encoded word ("=?"); as it is otherwise. Control characters are removed
+// first. `usados` is how many characters come before the value on the
+// header's first line ("Subject: " = 9): every line, the first included,
+// then stays within 76 characters, each further word on a folded line of
+// its own.
+QByteArray CodificaCabecalho(const QString& valor, int usados = 0);
 // Quoted-printable text of UTF-8 bytes (lines of at most 76 characters,
 // CRLF line breaks kept as hard breaks).
 QByteArray CodificaQuotedPrintable(const QByteArray& utf8);
@@ -56,7 +60,7 @@ struct TConfigSmtp {
     QString senha;
     QString arquivoCA;         // CA bundle to trust instead of the system's (empty: the system's)
     int tempoConexao = 15;     // seconds
-    int tempoTotal = 60;       // seconds
+    int tempoTotal = 60;       // seconds: the whole send, every wait for the server included
 };
 
 // Sends the message. Raises EEmail with the reason (the server's answer or

@@ -2,6 +2,7 @@
 
 #include "plataforma/consultainterno.h"
 #include "plataforma/linhasconsulta.h"
+#include "plataforma/textoexibicao.h"
 
 #include <QRegularExpression>
 #include <functional>
@@ -290,6 +291,10 @@ private:
 }  // namespace
 namespace {
 
+QString textoDaColuna(const TColunaFiltro& c, const QVariant& v) {
+    return TextoExibicao(TFormatoExibicao{c.tipo, c.valoresExibicao}, v);
+}
+
 bool arvoreSoContem(const TFiltroConsulta::No& n) {
     using T = TFiltroConsulta::Tipo;
     if (n.tipo == T::Like) return n.soContem && n.esq.campo >= 0 && !n.negado;
@@ -308,7 +313,7 @@ bool avaliaContem(const TFiltroConsulta::No& n, const QVector<QVariant>& valores
             if (v.typeId() == QMetaType::QString)
                 return static_cast<const QString*>(v.constData())->contains(n.contem, n.caixa);
             if (ConsultaInterno::ehNulo(v)) return false;
-            return TCampo::TextoDe(colunas[n.esq.campo].tipo, v).contains(n.contem, n.caixa);
+            return textoDaColuna(colunas[n.esq.campo], v).contains(n.contem, n.caixa);
         }
         case T::E:
             for (const auto& f : n.filhos)
@@ -350,6 +355,10 @@ bool TFiltroConsulta::Avalia(const QVector<QVariant>& valores) const {
     };
     auto tipoDe = [&](const F::Operando& o) {
         return o.campo >= 0 ? colunas_[o.campo].tipo : TTipoCampo::ftUnknown;
+    };
+    // The text a like matches: the column's shown text.
+    auto textoDe = [&](const F::Operando& o, const QVariant& v) {
+        return o.campo >= 0 ? textoDaColuna(colunas_[o.campo], v) : TCampo::TextoDe(TTipoCampo::ftUnknown, v);
     };
     auto compara = [&](const F::Operando& a, const F::Operando& b, bool* ok) -> int {
         const QVariant va = valor(a), vb = valor(b);
@@ -393,10 +402,10 @@ bool TFiltroConsulta::Avalia(const QVector<QVariant>& valores) const {
                 if (n.soContem) {
                     const bool achou = v.typeId() == QMetaType::QString
                                            ? static_cast<const QString*>(v.constData())->contains(n.contem, n.caixa)
-                                           : TCampo::TextoDe(tipoDe(n.esq), v).contains(n.contem, n.caixa);
+                                           : textoDe(n.esq, v).contains(n.contem, n.caixa);
                     return achou != n.negado;
                 }
-                return n.padrao.match(TCampo::TextoDe(tipoDe(n.esq), v)).hasMatch() != n.negado;
+                return n.padrao.match(textoDe(n.esq, v)).hasMatch() != n.negado;
             }
             case F::Tipo::In: {
                 if (ehNulo(valor(n.esq))) return false;

@@ -19,9 +19,14 @@
 #include <memory>
 #include <vector>
 
+// A column the filter may name. "like" matches the value's shown text
+// (textoexibicao.h: "Sim" for a true Boolean whose display values are
+// "Sim;Não", "R$ 1.234,50" for money), as the grid shows it; comparisons
+// (= < > in) compare the stored values.
 struct TColunaFiltro {
     QString nome;
     TTipoCampo tipo = TTipoCampo::ftUnknown;
+    QString valoresExibicao{};  // display values of a Boolean column
 };
 
 class TFiltroConsulta {

@@ -2,6 +2,7 @@
 
 #include "plataforma/consultainterno.h"
 #include "plataforma/filtroconsulta.h"
+#include "plataforma/textoexibicao.h"
 
 #include <algorithm>
 #include <utility>
@@ -73,7 +74,7 @@ void TConsulta::reconstroiVisao(const Linha* manter) {
     if (filtrar && !filtro_.trimmed().isEmpty() && !filtroCompilado_) {
         QVector<TColunaFiltro> colunas;
         colunas.reserve(static_cast<int>(campos_.size()));
-        for (const TCampo* c : campos_) colunas.append({c->FieldName(), c->DataType()});
+        for (const TCampo* c : campos_) colunas.append({c->FieldName(), c->DataType(), c->DisplayValues()});
         filtroCompilado_ = std::make_shared<TFiltroConsulta>(filtro_, colunas, opcoesFiltro_ & foCaseInsensitive);
     }
     int campoBusca = -1;
@@ -93,11 +94,18 @@ void TConsulta::reconstroiVisao(const Linha* manter) {
             cb.geracao = geracaoLinhas_;
             cb.textos.assign(linhas_.size(), QString());
             cb.ehTexto.assign(linhas_.size(), 0);
+            // The texts the grid shows (display values, money, dates).
+            const TFormatoExibicao formato = campos_[static_cast<size_t>(campoBusca)]->FormatoExibicao();
             for (size_t k = 0; k < linhas_.size(); ++k) {
                 const QVariant& v = linhas_[k]->valores[campoBusca];
-                if (v.typeId() != QMetaType::QString) continue;
-                const QString& t = *static_cast<const QString*>(v.constData());
-                cb.textos[k] = dobrar ? t.toCaseFolded() : t;
+                if (ehNulo(v)) continue;
+                if (v.typeId() == QMetaType::QString) {
+                    const QString& t = *static_cast<const QString*>(v.constData());
+                    cb.textos[k] = dobrar ? t.toCaseFolded() : t;
+                } else {
+                    const QString t = TextoExibicao(formato, v);
+                    cb.textos[k] = dobrar ? t.toCaseFolded() : t;
+                }
                 cb.ehTexto[k] = 1;
             }
         }

@@ -28,6 +28,11 @@ std::optional<double> lerNumero(const QString& t) {
     return d;
 }
 
+// The text was read as a date and time. A local time in a daylight-saving
+// gap makes an invalid QDateTime that still holds the fields read, so its
+// validity is not the test.
+bool temDataEHora(const QDateTime& dt) { return dt.date().isValid() && dt.time().isValid(); }
+
 std::optional<qint64> lerInteiro(const QString& t) {
     QString s = t.trimmed();
     bool ok = false;
@@ -227,17 +232,25 @@ TDateTime Variant::ParaDataHora() const {
         case Tipo::Null: falhaConversao(Tipo::Data);
         case Tipo::Texto: {
             // dd/mm/yyyy[ hh:nn[:ss]] with the system separators, or ISO.
+            // A date alone is read as a date: as a local date-time its
+            // midnight would move to the day's first hour where a
+            // daylight-saving change skips midnight.
             const QString t = texto_.trimmed();
             const auto& f = FormatSettings();
-            for (const QString& fmt : {QStringLiteral("dd%1MM%1yyyy hh%2mm%2ss"), QStringLiteral("dd%1MM%1yyyy hh%2mm"),
-                                       QStringLiteral("dd%1MM%1yyyy"), QStringLiteral("d%1M%1yyyy")}) {
-                QDateTime dt = QDateTime::fromString(t, fmt.arg(f.DateSeparator).arg(f.TimeSeparator));
-                if (dt.isValid()) return TDateTime(ParaDataHoraNumero(dt));
-            }
-            for (const QString& fmt : {QStringLiteral("yyyy-MM-dd hh:mm:ss"), QStringLiteral("yyyy-MM-ddThh:mm:ss"),
-                                       QStringLiteral("yyyy-MM-dd")}) {
-                QDateTime dt = QDateTime::fromString(t, fmt);
-                if (dt.isValid()) return TDateTime(ParaDataHoraNumero(dt));
+            const QString sd(f.DateSeparator), sh(f.TimeSeparator);
+            // The system's separators in the first four, fixed ones in ISO.
+            const QString formatos[] = {
+                QStringLiteral("dd%1MM%1yyyy hh%2mm%2ss").arg(sd, sh), QStringLiteral("dd%1MM%1yyyy hh%2mm").arg(sd, sh),
+                QStringLiteral("dd%1MM%1yyyy").arg(sd), QStringLiteral("d%1M%1yyyy").arg(sd),
+                QStringLiteral("yyyy-MM-dd hh:mm:ss"), QStringLiteral("yyyy-MM-ddThh:mm:ss"), QStringLiteral("yyyy-MM-dd")};
+            for (const QString& fmt : formatos) {
+                if (!fmt.contains(QLatin1String("hh"))) {
+                    const QDate d = QDate::fromString(t, fmt);
+                    if (d.isValid()) return TDateTime(ParaDataHoraNumero(d));
+                    continue;
+                }
+                const QDateTime dt = QDateTime::fromString(t, fmt);
+                if (temDataEHora(dt)) return TDateTime(ParaDataHoraNumero(dt));
             }
             QTime tm = QTime::fromString(t, QStringLiteral("hh%1mm%1ss").arg(f.TimeSeparator));
             if (tm.isValid()) return TDateTime(tm.msecsSinceStartOfDay() / 86400000.0);

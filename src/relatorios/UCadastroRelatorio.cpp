@@ -312,7 +312,7 @@ void TFCadastroRelatorio::HabilitaFormatacao() {
     TCampo* tipo = DMRelatorio->TabCampo->Active() ? DMRelatorio->TabCampo->FindField(QStringLiteral("tipocampo"))
                                                    : nullptr;
     const QString t = tipo && !DMRelatorio->TabCampo->IsEmpty() ? tipo->AsString() : QString();
-    const bool habilita = t == QLatin1String("TFloatField") || t == QLatin1String("Calculado");
+    const bool habilita = TCampoDefinicao::ClasseDecimal(t) || t == QLatin1String("Calculado");
     DBCheckTotalizar->setEnabled(habilita);
     rgFormatacao->setEnabled(habilita);
 }

@@ -7,6 +7,7 @@
 #include "relatorios/UCadastroRelatorio.h"
 #include "relatorios/dbDMRelatorio.h"
 #include "relatorios/definicao.h"
+#include "relatorios/expressao.h"
 #include "relatorios/uListaRelatorio.h"
 #include "utilitarios/funcoesuteis.h"
 
@@ -502,8 +503,20 @@ void ChamaCadastroCampoCalculado(TFonteDados* lista, int codigo) {
 }
 
 void CampoCalculadoGravar(TFonteDados* lista) {
-    guarda("RelatorioCampo", "CampoCalculadoGravar",
-           [&] { gravaFilho(DMRelatorio->TabCampoCalculado, lista, "codrelatoriocampo", FCadastroCampoCalculado); });
+    guarda("RelatorioCampo", "CampoCalculadoGravar", [&] {
+        // A formula that cannot be computed is saved (the column it names
+        // may be ticked later) but said at once, naming the column.
+        TConsulta* t = DMRelatorio->TabCampoCalculado;
+        TConsulta* q = DMRelatorio->QListaCampoCalcular;
+        QStringList legendas;
+        if (q->Active())
+            for (int i = 0; i < q->LinhasExibidas(); ++i)
+                legendas << q->ValorExibido(i, q->FieldByName(QStringLiteral("caption")).Index()).toString();
+        const QString aviso = TExpressao::VerificaColuna(t->FieldByName(QStringLiteral("caption")).AsString(),
+                                                         t->FieldByName(QStringLiteral("formula")).AsString(), legendas);
+        if (!aviso.isEmpty()) ExibeAlerta(aviso, TAPressioneESC);
+        gravaFilho(t, lista, "codrelatoriocampo", FCadastroCampoCalculado);
+    });
 }
 
 void CampoCalculadoCancelar() {

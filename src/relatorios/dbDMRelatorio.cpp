@@ -105,7 +105,7 @@ TDMRelatorio::TDMRelatorio(QObject* owner) : QObject(owner) {
     QListaCampoCalcular = consulta(this, "QListaCampoCalcular",
                                    "select codrelatoriocampo, campo, caption from relatoriocampo "
                                    "where codrelatorio = :codrelatorio and tipocampo in ('TFloatField', "
-                                   "'TIntegerField') and visivel = true order by caption");
+                                   "'TCurrencyField', 'TIntegerField') and visivel = true order by caption");
     QListaCampoCalcular->SetReadOnly(true);
     DSListaCampoCalcular = fonte(this, "DSListaCampoCalcular", QListaCampoCalcular);
 

@@ -21,9 +21,15 @@ struct TCampoDefinicao {
     QString formato;          // "Nenhuma", "2 Casas Decimais", ...
 
     bool Calculado() const { return tipocampo == QLatin1String("Calculado"); }
-    // Offered to formulas: visible integer and floating-point columns.
-    bool Numerico() const {
-        return tipocampo == QLatin1String("TIntegerField") || tipocampo == QLatin1String("TFloatField");
+    // Offered to formulas: visible integer and floating-point columns
+    // (money included).
+    bool Numerico() const { return tipocampo == QLatin1String("TIntegerField") || ClasseDecimal(tipocampo); }
+    // A floating-point field class: "TFloatField", or "TCurrencyField" (a
+    // floating-point field that holds money). These columns may be totalled
+    // and formatted, formulas may name them and filters compare them as
+    // numbers.
+    static bool ClasseDecimal(const QString& tipocampo) {
+        return tipocampo == QLatin1String("TFloatField") || tipocampo == QLatin1String("TCurrencyField");
     }
 };
 

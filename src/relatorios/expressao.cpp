@@ -183,3 +183,20 @@ std::optional<double> TExpressao::Avalia(std::span<const double> valores) const 
     if (!std::isfinite(r)) return std::nullopt;
     return r;
 }
+
+QString TExpressao::MensagemColuna(const QString& coluna, const TExpressao& e) {
+    if (e.Valida()) return QString();
+    QString m = QStringLiteral("A coluna \"%1\" não pode ser calculada: %2.").arg(coluna, e.Erro());
+    if (e.Erro().startsWith(QLatin1String("Campo desconhecido")))
+        m += QStringLiteral(" Uma fórmula só pode usar as colunas numéricas visíveis do relatório.");
+    return m;
+}
+
+QString TExpressao::VerificaColuna(const QString& coluna, const QString& formula, const QStringList& legendas) {
+    const TExpressao e = Compila(formula, [&](const QString& legenda) {
+        for (int i = 0; i < legendas.size(); ++i)
+            if (legendas[i].compare(legenda, Qt::CaseInsensitive) == 0) return i;
+        return -1;
+    });
+    return MensagemColuna(coluna, e);
+}

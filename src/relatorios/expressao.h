@@ -12,6 +12,7 @@
 // divides by zero or leaves the range of doubles, has no value: the printed
 // cell stays empty.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <span>
@@ -33,6 +34,13 @@ public:
     // The value for one row; `valores[i]` is the number of the column that
     // caption index i names.
     std::optional<double> Avalia(std::span<const double> valores) const;
+
+    // The message for a calculated column whose formula does not compile,
+    // naming the column and why (empty when it compiles).
+    static QString MensagemColuna(const QString& coluna, const TExpressao& e);
+    // Compiles `formula` against the captions formulas may name (letter
+    // case ignored) and gives MensagemColuna's text.
+    static QString VerificaColuna(const QString& coluna, const QString& formula, const QStringList& legendas);
 
 private:
     enum class Op : unsigned char { Numero, Coluna, Soma, Subtrai, Multiplica, Divide, Nega };

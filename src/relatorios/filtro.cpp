@@ -86,7 +86,8 @@ TTipoValor TipoValorDe(const QString& tipocampo) {
 }
 
 QStringList OperadoresFiltro(const QString& tipocampo) {
-    if (tipocampo == QLatin1String("TIntegerField") || tipocampo == QLatin1String("TFloatField"))
+    const TTipoValor numero = TipoValorDe(tipocampo);
+    if (numero == TTipoValor::TInteiro || numero == TTipoValor::TFloat)
         return {QStringLiteral("Maior ou Igual"), QStringLiteral("Menor ou Igual"), QStringLiteral("Maior"),
                 QStringLiteral("Menor"), QStringLiteral("Igual"), QStringLiteral("Diferente")};
     if (tipocampo == QLatin1String("TStringField"))

@@ -28,13 +28,9 @@ double TFonteLinhas::Numero(int campo) const {
 
 bool TFonteLinhas::Nulo(int campo) const { return nulo(Valor(campo)); }
 
-QString TextoValorRelatorio(const QVariant& v) {
-    if (nulo(v)) return QString();
-    return TCampo::TextoDe(TTipoCampo::ftUnknown, v);
-}
-
-TLinhasMemoria::TLinhasMemoria(QStringList campos, std::vector<std::vector<QVariant>> linhas)
-    : campos_(std::move(campos)), linhas_(std::move(linhas)) {}
+TLinhasMemoria::TLinhasMemoria(QStringList campos, std::vector<std::vector<QVariant>> linhas,
+                               std::vector<TFormatoExibicao> formatos)
+    : campos_(std::move(campos)), linhas_(std::move(linhas)), formatos_(std::move(formatos)) {}
 
 int TLinhasMemoria::IndiceCampo(const QString& nome) const {
     for (int i = 0; i < campos_.size(); ++i)
@@ -58,7 +54,10 @@ QVariant TLinhasMemoria::Valor(int campo) const {
     return static_cast<size_t>(campo) < l.size() ? l[static_cast<size_t>(campo)] : QVariant();
 }
 
-QString TLinhasMemoria::Texto(int campo) const { return TextoValorRelatorio(Valor(campo)); }
+TFormatoExibicao TLinhasMemoria::Formato(int campo) const {
+    if (campo >= 0 && static_cast<size_t>(campo) < formatos_.size()) return formatos_[static_cast<size_t>(campo)];
+    return TFormatoExibicao{};
+}
 
 int TLinhasConsulta::IndiceCampo(const QString& nome) const {
     const TCampo* c = q_.FindField(nome);
@@ -79,8 +78,7 @@ bool TLinhasConsulta::Proximo() {
 
 QVariant TLinhasConsulta::Valor(int campo) const { return q_.ValorExibido(linha_, campo); }
 
-QString TLinhasConsulta::Texto(int campo) const {
-    const QVariant v = Valor(campo);
-    if (nulo(v)) return QString();
-    return TCampo::TextoDe(q_.Field(campo).DataType(), v);
+TFormatoExibicao TLinhasConsulta::Formato(int campo) const {
+    if (campo < 0 || campo >= q_.FieldCount()) return TFormatoExibicao{};
+    return q_.Field(campo).FormatoExibicao();
 }

@@ -5,6 +5,8 @@
 // TLinhasMemoria holds rows in memory (tests, benchmarks);
 // TLinhasConsulta reads a dataset's rows as its grid shows them (filtered
 // and sorted) without moving the dataset's current row.
+#include "plataforma/textoexibicao.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -25,9 +27,12 @@ public:
     virtual bool Proximo() = 0;
     // Value of a field of the current row (a null QVariant for null).
     virtual QVariant Valor(int campo) const = 0;
-    // The value as the field shows it (dates dd/mm/yyyy, numbers with a
+    // How the field's values read (its type and display values).
+    virtual TFormatoExibicao Formato(int campo) const = 0;
+    // The value as the field shows it in the grid (display values such as
+    // "Sim;Não", money "R$ 1.234,50", dates dd/mm/yyyy, numbers with a
     // decimal comma); empty for null.
-    virtual QString Texto(int campo) const = 0;
+    QString Texto(int campo) const { return TextoExibicao(Formato(campo), Valor(campo)); }
     // The value as a number: numbers as they are, texts that read as a
     // number, anything else (null included) 0.
     double Numero(int campo) const;
@@ -37,17 +42,21 @@ public:
 
 class TLinhasMemoria : public TFonteLinhas {
 public:
-    TLinhasMemoria(QStringList campos, std::vector<std::vector<QVariant>> linhas);
+    // `formatos`, by field index, say how fields read; a field without one
+    // reads by its values' own type.
+    TLinhasMemoria(QStringList campos, std::vector<std::vector<QVariant>> linhas,
+                   std::vector<TFormatoExibicao> formatos = {});
     int IndiceCampo(const QString& nome) const override;
     int Quantidade() const override { return static_cast<int>(linhas_.size()); }
     bool Primeiro() override;
     bool Proximo() override;
     QVariant Valor(int campo) const override;
-    QString Texto(int campo) const override;
+    TFormatoExibicao Formato(int campo) const override;
 
 private:
     QStringList campos_;
     std::vector<std::vector<QVariant>> linhas_;
+    std::vector<TFormatoExibicao> formatos_;
     size_t atual_ = 0;
 };
 
@@ -59,12 +68,9 @@ public:
     bool Primeiro() override;
     bool Proximo() override;
     QVariant Valor(int campo) const override;
-    QString Texto(int campo) const override;
+    TFormatoExibicao Formato(int campo) const override;
 
 private:
     const TConsulta& q_;
     int linha_ = 0;
 };
-
-// Text of a value as the dataset shows it (used by both sources).
-QString TextoValorRelatorio(const QVariant& v);

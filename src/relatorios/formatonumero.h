@@ -2,6 +2,8 @@
 // Numbers and money as the printed reports write them, in Brazilian
 // Portuguese and independent of the machine's locale: decimal comma, "."
 // between thousands where the format asks for it, "R$ " before money.
+#include "plataforma/textoexibicao.h"
+
 #include <QString>
 #include <Qt>
 
@@ -20,14 +22,7 @@ TFormatoColuna FormatoColunaDe(const QString& formato);
 // "Centralizado", "Direita"); any other word is left.
 Qt::Alignment AlinhamentoColunaDe(const QString& alinhamento);
 
-// General format: up to 15 significant digits, decimal comma, no thousands
-// separator, exponent only for very large or small values ("1234,5", "0,3",
-// "-2", "1E20").
-QString TextoNumeroGeral(double valor);
-// Fixed decimals, decimal comma, no thousands separator ("1234,50", "-0,50").
-QString TextoNumeroFixo(double valor, int casas);
-// Money: "R$ " and the value with "." between thousands and a decimal comma;
-// negative values start with "-" ("-R$ 1.234,50").
-QString TextoMoeda(double valor, int casas);
+// The number texts themselves (TextoNumeroGeral, TextoNumeroFixo,
+// TextoMoeda) are the fields' own, in plataforma/textoexibicao.h.
 // The number in the column's format (Nenhuma gives the general format).
 QString TextoFormatado(TFormatoColuna formato, double valor);

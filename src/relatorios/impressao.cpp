@@ -2,6 +2,7 @@
 
 #include "dados/dbDMConexao.h"
 #include "plataforma/consulta.h"
+#include "relatorios/expressao.h"
 #include "relatorios/filtro.h"
 #include "relatorios/filtrorelatorio.h"
 #include "relatorios/fontelinhas.h"
@@ -49,6 +50,15 @@ std::unique_ptr<TConsulta> PreparaConsultaRelatorio(const TDefinicaoRelatorio& d
     q->setObjectName(QStringLiteral("QImprimeRelatorio"));
     q->SetReadOnly(true);
     q->SetSQL(c.sql);
+    // The rows read as the module's list shows them: its display values and
+    // its money fields.
+    for (int i = 0; i < consultaModulo.FieldCount(); ++i) {
+        const TCampo& m = consultaModulo.Field(i);
+        if (m.DataType() != TTipoCampo::ftCurrency && m.DisplayValues().isEmpty()) continue;
+        TCampo& campo = q->DeclaraCampo(m.FieldName());
+        if (m.DataType() == TTipoCampo::ftCurrency) campo.SetDataType(TTipoCampo::ftCurrency);
+        campo.SetDisplayValues(m.DisplayValues());
+    }
     for (const auto& [nome, valor] : c.parametros) q->ParamByName(nome).SetValorQt(valor);
     q->SetIndexFieldNames(c.ordem);
     q->Open();
@@ -67,6 +77,7 @@ TModeloLayout ModeloRelatorio(const TDefinicaoRelatorio& d, const QString& empre
     m.alturaCabecalho = h + 4;
     m.alturaDados = h;
     m.alturaRodape = h;
+    m.alturaRodapePagina = h;
     TFonteTexto fonte;
     fonte.pontos = d.tamanhofonte;
     for (const TCampoDefinicao& c : d.CamposVisiveis()) {
@@ -106,6 +117,7 @@ TModeloLayout ModeloGrid(const std::vector<TColunaGrid>& colunas, const QFont& f
     m.alturaCabecalho = h + 4;
     m.alturaDados = h;
     m.alturaRodape = 17.00787402;
+    m.alturaRodapePagina = 17.00787402;
     for (const TColunaGrid& c : colunas) {
         if (!c.visivel) continue;
         TColunaLayout col;
@@ -122,6 +134,18 @@ TModeloLayout ModeloGrid(const std::vector<TColunaGrid>& colunas, const QFont& f
         m.fonteFiltro = base;
     }
     return m;
+}
+
+QStringList FormulasInvalidas(const TDefinicaoRelatorio& d) {
+    QStringList legendas;
+    for (const TCampoDefinicao& c : d.CamposCalculo()) legendas << c.caption;
+    QStringList avisos;
+    for (const TCampoDefinicao& c : d.CamposVisiveis()) {
+        if (!c.Calculado()) continue;
+        const QString aviso = TExpressao::VerificaColuna(c.caption, c.formula, legendas);
+        if (!aviso.isEmpty()) avisos << aviso;
+    }
+    return avisos;
 }
 
 QString NomeEmitenteRelatorio() {
@@ -151,6 +175,7 @@ void ImprimeRelatorio(int codigo, const TConsulta& consultaModulo, const TPergun
         return;
     }
     if (!consulta) return;
+    for (const QString& aviso : FormulasInvalidas(definicao)) ExibeAlerta(aviso, TAPressioneESC);
     TLinhasConsulta linhas(*consulta);
     MostraRelatorio(DispoeRelatorio(ModeloRelatorio(definicao, NomeEmitenteRelatorio(), QDateTime::currentDateTime()),
                                     linhas));

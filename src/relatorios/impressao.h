@@ -51,6 +51,12 @@ TModeloLayout ModeloGrid(const std::vector<TColunaGrid>& colunas, const QFont& f
                          const QString& textoPesquisa, const QString& textoFiltro, bool paisagem,
                          const QString& empresa, const QDateTime& agora);
 
+// One message per printed calculated column whose formula cannot be
+// computed (an unknown caption, a hidden or non-numeric column, a syntax
+// error), naming the column; ImprimeRelatorio shows them before the
+// preview, where those columns stay empty.
+QStringList FormulasInvalidas(const TDefinicaoRelatorio& definicao);
+
 // The issuing company's legal name for the title band (empty when the
 // company dataset is not open).
 QString NomeEmitenteRelatorio();

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageSize>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -14,7 +15,6 @@ namespace {
 constexpr double PontosPorUnidade = 72.0 / 96.0;
 constexpr double MargemMm = 5.0;
 constexpr double AlturaTitulo = 64.2519685;
-constexpr double AlturaRodapePagina = 17.00787402;
 constexpr double AlturaTextoFiltro = 19;
 // Inner gaps of a text box (report units), left/right and top.
 constexpr double FolgaX = 2;
@@ -113,7 +113,7 @@ public:
         doc_.alturaPt = m.paisagem ? papel.width() : papel.height();
         doc_.titulo = m.titulo;
         margem_ = MargemMm * 72.0 / 25.4;
-        topoRodapePagina_ = doc_.alturaPt - margem_ - pt(AlturaRodapePagina);
+        topoRodapePagina_ = doc_.alturaPt - margem_ - pt(m.alturaRodapePagina);
     }
 
     TDocumentoRelatorio dispoe() {
@@ -125,6 +125,7 @@ public:
             linhaDados(n);
             y_ += pt(m_.alturaDados);
         }
+        linhasDados_ = n;
         const double alturaRodape = m_.alturaRodape;
         if (y_ + pt(alturaRodape) > topoRodapePagina_ + 1e-6) novaPagina();
         rodape(alturaRodape);
@@ -163,16 +164,24 @@ private:
     TPaginaRelatorio& pagina() { return doc_.paginas.back(); }
     double xBanda(double unidades) const { return margem_ + pt(unidades); }
 
-    // A text in its box, cut to what fits the box's width. `livre` texts are
-    // drawn whole even when wider than the box: the date and time of the
-    // title, and numbers, which are never shown in part.
+    // A text in its box, cut to what fits the box's width. `inteiro` texts
+    // (numbers, dates, times and totals, the date and time of the title) are
+    // never shown in part: a smaller font, or the overflow mark, when the
+    // box is too narrow (TextoInteiroQueCabe).
     void texto(const QRectF& caixaPt, const QString& t, const TFonteTexto& fonte, Qt::Alignment alinhamento,
-               TBanda banda, int linha = -1, bool livre = false) {
+               TBanda banda, int linha = -1, bool inteiro = false) {
         const QRectF interna = caixaPt.adjusted(pt(FolgaX), pt(FolgaY), -pt(FolgaX), 0);
         TTextoRelatorio r;
         r.caixa = interna;
-        r.texto = livre ? t : TextoQueCabe(t, fonte, interna.width());
-        r.fonte = fonte;
+        if (inteiro) {
+            TTextoInteiro ti = TextoInteiroQueCabe(t, fonte, interna.width());
+            r.texto = std::move(ti.texto);
+            r.fonte = ti.fonte;
+            r.caixa.setTop(r.caixa.top() + ti.descida);
+        } else {
+            r.texto = TextoQueCabe(t, fonte, interna.width());
+            r.fonte = fonte;
+        }
         r.alinhamento = alinhamento;
         r.banda = banda;
         r.linha = linha;
@@ -233,12 +242,12 @@ private:
             }
         for (ColunaPronta& c : colunas_) {
             QString t;
-            bool numeroFormatado = false;
+            bool inteiro = false;  // a number or a date: never cut
             if (c.def->calculado) {
                 const std::optional<double> v = c.formula.Avalia(valoresFormula_);
                 if (v) {
                     t = TextoFormatado(c.def->formato, *v);
-                    numeroFormatado = true;
+                    inteiro = true;
                     c.soma += *v;
                     ++c.parcelas;
                 }
@@ -246,12 +255,15 @@ private:
                 double v = 0;
                 const bool numerico = numeroDe(linhas_, c.campo, v);
                 if (numerico) c.soma += v;
-                numeroFormatado = numerico && c.def->formato != TFormatoColuna::Nenhuma;
-                t = numeroFormatado ? TextoFormatado(c.def->formato, v) : linhas_.Texto(c.campo);
+                const bool formatado = numerico && c.def->formato != TFormatoColuna::Nenhuma;
+                // Unformatted, the value reads as the grid shows it.
+                t = formatado ? TextoFormatado(c.def->formato, v) : linhas_.Texto(c.campo);
+                inteiro = formatado || ValorSemCorte(linhas_.Valor(c.campo)) ||
+                          ValorSemCorte(linhas_.Formato(c.campo).tipo);
             }
             if (t.isEmpty()) continue;
             texto(QRectF(xBanda(c.esquerda), y_, pt(c.def->largura), pt(m_.alturaDados)), t, c.def->fonte,
-                  c.def->alinhamento, TBanda::Dados, n, numeroFormatado);
+                  c.def->alinhamento, TBanda::Dados, n, inteiro);
         }
     }
 
@@ -265,11 +277,20 @@ private:
             QString t;
             switch (c.def->total) {
                 case TTotalColuna::Nenhum: break;
-                case TTotalColuna::Soma: t = TextoFormatado(c.def->formato, c.soma); break;
+                case TTotalColuna::Soma:
+                    // Unformatted money totals read as the field's values do.
+                    if (c.def->formato == TFormatoColuna::Nenhuma && c.campo >= 0 &&
+                        linhas_.Formato(c.campo).tipo == TTipoCampo::ftCurrency)
+                        t = TextoExibicao(linhas_.Formato(c.campo), c.soma);
+                    else
+                        t = TextoFormatado(c.def->formato, c.soma);
+                    break;
                 case TTotalColuna::SomaCalculada:
-                    // Empty when no row had a value (a formula that does not
-                    // compile, or a division by zero in every row).
-                    if (c.parcelas > 0) t = TextoFormatado(c.def->formato, c.soma);
+                    // Over no rows the sum is the format's zero; empty when
+                    // the formula does not compile, or when no row had a
+                    // value (a division by zero in every row).
+                    if (c.parcelas > 0 || (linhasDados_ == 0 && c.formula.Valida()))
+                        t = TextoFormatado(c.def->formato, c.soma);
                     break;
             }
             if (t.isEmpty()) continue;
@@ -289,7 +310,8 @@ private:
         const TFonteTexto fonte{QStringLiteral("Arial"), pixelsParaPontos(13)};
         for (int i = 0; i < total; ++i) {
             doc_.paginas[static_cast<size_t>(i)].itens.emplace_back([&] {
-                const QRectF caixa(xBanda(g_.esquerdaPagina), topoRodapePagina_, pt(94.48825), pt(AlturaRodapePagina));
+                const QRectF caixa(xBanda(g_.esquerdaPagina), topoRodapePagina_, pt(94.48825),
+                                   pt(m_.alturaRodapePagina));
                 TTextoRelatorio r;
                 r.caixa = caixa.adjusted(pt(FolgaX), pt(FolgaY), -pt(FolgaX), 0);
                 r.texto = QStringLiteral("%1 de %2").arg(i + 1).arg(total);
@@ -313,6 +335,7 @@ private:
     std::vector<int> indicesFormula_;
     std::vector<double> valoresFormula_;
     bool temFormula_ = false;
+    int linhasDados_ = 0;
 };
 
 }  // namespace
@@ -320,6 +343,26 @@ private:
 double AlturaLinha(double tamanhoFonte) { return tamanhoFonte * 17.00787402 / 10; }
 
 double LarguraTexto(const QString& texto, const TFonteTexto& fonte) { return medidor().largura(texto, fonte); }
+
+TTextoInteiro TextoInteiroQueCabe(const QString& texto, const TFonteTexto& fonte, double larguraPt) {
+    Medidor& m = medidor();
+    const double largura = m.largura(texto, fonte);
+    if (texto.isEmpty() || largura <= larguraPt) return {texto, fonte, 0};
+    // A smaller font for this cell alone: the size that fits, in tenths of a
+    // point, measured again because widths do not scale exactly.
+    const double minimo = std::max(4.0, fonte.pontos / 2);
+    TFonteTexto menor = fonte;
+    menor.pontos = std::floor(fonte.pontos * larguraPt / largura * 10) / 10;
+    while (menor.pontos >= minimo) {
+        if (m.largura(texto, menor) <= larguraPt)
+            return {texto, menor, (m.metricas(fonte).ascent() - m.metricas(menor).ascent()) * 72.0 / DpiMedida};
+        menor.pontos -= 0.1;
+    }
+    // Not even that: the overflow mark, never a part of the value.
+    QString marca = QStringLiteral("#");
+    while (marca.size() < 3 && m.largura(marca + QLatin1Char('#'), fonte) <= larguraPt) marca += QLatin1Char('#');
+    return {marca, fonte, 0};
+}
 
 QString TextoQueCabe(const QString& texto, const TFonteTexto& fonte, double larguraPt) {
     QString t = texto;

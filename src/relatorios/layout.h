@@ -58,6 +58,7 @@ struct TModeloLayout {
     double alturaCabecalho = AlturaLinha(10) + 4;  // page header band
     double alturaDados = AlturaLinha(10);          // one data row
     double alturaRodape = AlturaLinha(10);         // footer band (totals)
+    double alturaRodapePagina = AlturaLinha(10);   // page footer band ("N de M")
     // Footer band text of a grid print ("Filtro Aplicado: ..."), in a framed
     // box 19 units high; empty: none.
     QString textoFiltro;
@@ -70,6 +71,20 @@ struct TModeloLayout {
 
 // Lays the rows out. The row source is read from its first row to its last.
 TDocumentoRelatorio DispoeRelatorio(const TModeloLayout& modelo, TFonteLinhas& linhas);
+
+// A number, date or total that must be drawn whole in a box of the given
+// width (points): the text in the font when it fits; else the same text in
+// a smaller font, down to half the size (and never below 4 points); else
+// the overflow mark "###" (as many "#" as fit, at least one). Never a part
+// of the text.
+struct TTextoInteiro {
+    QString texto;
+    TFonteTexto fonte;
+    // Points to move a smaller font's box down so that its baseline stays
+    // where the cell's font would have it.
+    double descida = 0;
+};
+TTextoInteiro TextoInteiroQueCabe(const QString& texto, const TFonteTexto& fonte, double larguraPt);
 
 // What fits of a text on one line of the given width (points) in the font,
 // as word wrapping would show its first line: whole words while they fit,

@@ -37,8 +37,11 @@ struct Pintor {
             p.setPen(QPen(t.cor, 0));
             corAtual = t.cor;
         }
-        // Plain text on one line, never wrapped or read as markup.
-        p.drawText(escalado(t.caixa, k), static_cast<int>(t.alinhamento | Qt::AlignTop | Qt::TextSingleLine), t.texto);
+        // Plain text on one line, never wrapped or read as markup, and never
+        // clipped: the layout has made it fit its box (a device whose font
+        // metrics differ a little must not cut a number's last digit).
+        p.drawText(escalado(t.caixa, k),
+                   static_cast<int>(t.alinhamento | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip), t.texto);
     }
     void operator()(const TLinhaRelatorio& l) const {
         p.setPen(QPen(l.cor, l.espessura * k));

@@ -6,6 +6,7 @@
 #include "plataforma/padroes.h"
 #include "plataforma/processos.h"
 #include "plataforma/zip.h"
+#include "utilitarios/baixacomprogresso.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -192,7 +193,11 @@ bool baixaArquivoSuporte(const QString& destino) {
     const QString esperado = ValorConfiguracao(QStringLiteral("suporte"), QStringLiteral("sha256")).trimmed();
     if (url.isEmpty()) return false;
     try {
-        const TResultadoBaixa r = BaixaHttp(url, 120, LimiteDownloadSuporte());
+        // Off the window's thread, with progress and "Cancelar": the archive
+        // is large and the windows must stay painted meanwhile.
+        const TResultadoBaixa r = BaixaHttpComProgresso(
+            url, QStringLiteral("Baixando a ferramenta de suporte (%1)...").arg(NomeArquivoSuporte()), 120,
+            LimiteDownloadSuporte());
         // A configured checksum must match; without one only verified HTTPS
         // is trusted.
         if (!esperado.isEmpty()) {
@@ -212,6 +217,15 @@ bool baixaArquivoSuporte(const QString& destino) {
 }  // namespace
 
 void ExecutaSuporte() {
+    // A click while the archive is still coming (its window shows only after
+    // a moment) does not start a second download.
+    static bool emAndamento = false;
+    if (emAndamento) return;
+    emAndamento = true;
+    struct Fim {
+        ~Fim() { emAndamento = false; }
+    } fim;
+
     const QString pasta = PastaPrograma();
     const QString arquivo = pasta + NomeArquivoSuporte();
 

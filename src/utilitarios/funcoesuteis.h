@@ -49,7 +49,10 @@ bool FinalizaProcesso(const QString& nome);
 // a downloaded archive is kept only when it came over verified HTTPS or
 // matches the configured SHA-256 ([suporte] sha256), and is unpacked only
 // inside the program folder. Both the download and the unpacking are capped
-// in size (LimiteDownloadSuporte, LimiteDescompactacao).
+// in size (LimiteDownloadSuporte, LimiteDescompactacao). The download runs
+// off the window's thread with a progress window and "Cancelar"
+// (BaixaHttpComProgresso); a cancelled download keeps nothing. A call made
+// while a download is running returns at once.
 void ExecutaSuporte();
 
 // Most bytes of the tool's archive kept in memory while it is fetched:

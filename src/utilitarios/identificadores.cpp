@@ -78,8 +78,8 @@ QString FormataCNPJ(const QString& texto) {
 }
 
 TResultadoCPFCNPJ ConfereCPFCNPJ(const QString& texto) {
-    if (texto.trimmed().isEmpty()) return {true, QString()};
     const QString t = SomenteNumeros(texto);
+    if (t.isEmpty()) return {true, QString()};  // blanks and separators only: an empty field
     if (t.size() == 11 && ValidaCPF(t)) return {true, FormataCPF(t)};
     if (t.size() == 14 && ValidaCNPJ(t)) return {true, FormataCNPJ(t)};
     return {};
@@ -90,7 +90,7 @@ void VerificaCPFCNPJ(TCampo& campo, bool informa) {
     const QString atual = campo.AsString();
     const TResultadoCPFCNPJ r = ConfereCPFCNPJ(atual);
     if (r.valido) {
-        if (r.texto != atual && !r.texto.isEmpty()) campo.SetAsString(r.texto);
+        if (r.texto != atual) campo.SetAsString(r.texto);
         return;
     }
     if (informa) {

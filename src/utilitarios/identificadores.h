@@ -24,8 +24,8 @@ QString FormataCNPJ(const QString& texto);
 
 // What a CPF/CNPJ field holds after its check: the formatted CPF or CNPJ
 // when the digits form a valid one (by length: 11 a CPF, 14 a CNPJ), an
-// empty text when the typed text is blank, and no value (`valido` false)
-// otherwise.
+// empty text when nothing is left once blanks and separators are removed,
+// and no value (`valido` false) otherwise.
 struct TResultadoCPFCNPJ {
     bool valido = false;
     QString texto;
@@ -34,8 +34,9 @@ TResultadoCPFCNPJ ConfereCPFCNPJ(const QString& texto);
 
 // Checks and formats a CPF or CNPJ field while its dataset is editing or
 // inserting (nothing happens otherwise). A valid identifier is written back
-// formatted; a blank field is left alone (the required-field check of the
-// form decides about it); anything else is, with `informa`, reported with
+// formatted; a field of blanks and separators only is emptied without a
+// word (the required-field check of the form then decides about it);
+// anything else is, with `informa`, reported with
 // "Valor Digitado Incorretamente" and emptied.
 void VerificaCPFCNPJ(TCampo& campo, bool informa);
 

@@ -2,16 +2,21 @@
 """SMTP server for the e-mail tests: TLS from the start of the connection
 (SMTPS) with the certificate given, AUTH against one account, and every
 message received saved in a folder as NNN.eml (the raw text) and NNN.json
-(envelope, decoded subject and body, header names), decoded by Python's own
-e-mail parser. Prints the port it listens on, then serves until killed.
+(envelope, decoded subject and body, header names, raw header lines), decoded
+by Python's own e-mail parser. Prints the port it listens on, then serves until
+killed. With the mode "mudo-apos-data" it keeps each message it receives and
+then never answers again on that connection (neither the end of DATA nor QUIT).
 
-    servidor_smtp.py CERT KEY FOLDER USER PASSWORD
+    servidor_smtp.py CERT KEY FOLDER USER PASSWORD [mudo-apos-data]
 """
 import asyncio
 import email
+import email.header
+import email.utils
 import email.policy
 import json
 import os
+import re
 import socket
 import ssl
 import sys
@@ -20,6 +25,17 @@ import warnings
 from aiosmtpd.smtp import SMTP, AuthResult
 
 cert, chave, pasta, usuario, senha = sys.argv[1:6]
+mudo = sys.argv[6:7] == ["mudo-apos-data"]
+
+
+def nome_remetente(bruto):
+    """The sender's name as a mail reader shows it: RFC 2047 words decoded
+    with the whitespace between adjacent words dropped (the e-mail parser of
+    the default policy keeps that whitespace inside address names)."""
+    cru = email.message_from_bytes(bruto, policy=email.policy.compat32)["From"] or ""
+    cru = re.sub(r"\r?\n[ \t]", " ", str(cru))
+    decodificado = str(email.header.make_header(email.header.decode_header(cru)))
+    return email.utils.parseaddr(decodificado)[0]
 
 
 class Guarda:
@@ -42,9 +58,14 @@ class Guarda:
             "to": str(msg["to"]),
             "cc": str(msg["cc"]),
             "from": str(msg["from"]),
+            "nome_from": nome_remetente(bruto),
+            # The header lines as they came (folded lines apart), CR LF cut.
+            "linhas": bruto.split(b"\r\n\r\n", 1)[0].decode("ascii", "replace").split("\r\n"),
         }
         with open(base + ".json", "w", encoding="utf-8") as f:
             json.dump(dados, f, ensure_ascii=False)
+        if mudo:
+            await asyncio.Event().wait()
         return "250 OK"
 
 

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 
 namespace {
@@ -24,8 +26,8 @@ void enviaTudo(int c, const QByteArray& dados) {
 
 ServidorHttpTeste::ServidorHttpTeste() : ServidorHttpTeste(QMap<QByteArray, QByteArray>()) {}
 
-ServidorHttpTeste::ServidorHttpTeste(QMap<QByteArray, QByteArray> respostasBrutas)
-    : brutas_(std::move(respostasBrutas)) {
+ServidorHttpTeste::ServidorHttpTeste(QMap<QByteArray, QByteArray> respostasBrutas, QList<QByteArray> lentos)
+    : brutas_(std::move(respostasBrutas)), lentos_(std::move(lentos)) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     int um = 1;
     ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &um, sizeof um);
@@ -108,21 +110,27 @@ void ServidorHttpTeste::responde(int c, const QByteArray& texto) {
     }
 
     QByteArray bruta;
+    bool brutaLenta = false;
     RespostaTeste r{404, "nao encontrado", false, {}};
     {
         std::lock_guard<std::mutex> g(m_);
         pedidos_ << p;
         const qsizetype q = p.caminho.indexOf('?');
         const QByteArray semConsulta = q < 0 ? p.caminho : p.caminho.left(q);
-        if (brutas_.contains(p.caminho))
+        if (brutas_.contains(p.caminho)) {
             bruta = brutas_.value(p.caminho);
+            brutaLenta = lentos_.contains(p.caminho);
+        }
         else if (respostas_.contains(p.caminho))
             r = respostas_.value(p.caminho);
         else if (respostas_.contains(semConsulta))
             r = respostas_.value(semConsulta);
     }
     if (!bruta.isEmpty()) {
-        enviaTudo(c, bruta);
+        if (brutaLenta)
+            goteja(c, bruta);
+        else
+            enviaTudo(c, bruta);
         return;
     }
     if (!r.usuarioSenha.isEmpty() && p.cabecalhos.value("authorization") != "Basic " + r.usuarioSenha.toBase64())
@@ -131,6 +139,11 @@ void ServidorHttpTeste::responde(int c, const QByteArray& texto) {
     QByteArray resposta = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n";
     resposta += "Content-Length: " + QByteArray::number(r.corpo.size()) + "\r\n";
     resposta += "Connection: close\r\n\r\n";
+    if (r.lento && p.metodo != "HEAD") {
+        enviaTudo(c, resposta);
+        goteja(c, r.corpo);
+        return;
+    }
     if (p.metodo != "HEAD") resposta += r.cortaNoMeio ? r.corpo.left(r.corpo.size() / 2) : r.corpo;
     enviaTudo(c, resposta);
     if (r.cortaNoMeio) {
@@ -138,4 +151,19 @@ void ServidorHttpTeste::responde(int c, const QByteArray& texto) {
         const linger imediato{1, 0};
         ::setsockopt(c, SOL_SOCKET, SO_LINGER, &imediato, sizeof imediato);
     }
+}
+
+void ServidorHttpTeste::goteja(int c, const QByteArray& dados) {
+    qsizetype enviado = 0;
+    while (enviado < dados.size() && !parar_) {
+        // The pause between blocks, cut short when the client hangs up.
+        pollfd pc{c, POLLRDHUP, 0};
+        if (::poll(&pc, 1, 20) > 0 && (pc.revents & (POLLRDHUP | POLLHUP | POLLERR))) break;
+        const qsizetype bloco = std::min<qsizetype>(4096, dados.size() - enviado);
+        const ssize_t n = ::send(c, dados.constData() + enviado, bloco, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;  // the client reads slowly
+        if (n <= 0) break;
+        enviado += n;
+    }
+    if (enviado < dados.size() && !parar_) ++abandonados_;
 }

@@ -3,7 +3,9 @@
 // it answers whether the code under test blocks the main thread or runs the
 // event loop). Answers each path from a table, either a status and body it
 // frames itself or a whole answer written by the test; unknown paths get 404.
-// Records every request (method, path, headers, raw text).
+// Records every request (method, path, headers, raw text). A slow answer
+// trickles (4 KB every 20 ms) until it is all sent or the client leaves;
+// abandonados() counts the clients that left before its end.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -21,6 +23,7 @@ struct RespostaTeste {
     QByteArray corpo;
     bool cortaNoMeio = false;   // announces the whole length, sends half, drops
     QByteArray usuarioSenha;    // when set, requires Basic with these "user:password"
+    bool lento = false;         // the body trickles: 4 KB every 20 ms
 };
 
 struct PedidoRecebido {
@@ -34,8 +37,8 @@ class ServidorHttpTeste {
 public:
     ServidorHttpTeste();
     // path (with its query, as sent) -> whole answer (status line, headers,
-    // body), sent as written
-    explicit ServidorHttpTeste(QMap<QByteArray, QByteArray> respostasBrutas);
+    // body), sent as written; the paths in lentos trickle theirs
+    explicit ServidorHttpTeste(QMap<QByteArray, QByteArray> respostasBrutas, QList<QByteArray> lentos = {});
     ~ServidorHttpTeste();
     ServidorHttpTeste(const ServidorHttpTeste&) = delete;
     ServidorHttpTeste& operator=(const ServidorHttpTeste&) = delete;
@@ -52,17 +55,22 @@ public:
     void define(const QByteArray& caminho, const RespostaTeste& r);
     // The requests received so far, in order.
     QList<PedidoRecebido> pedidos() const;
+    // Slow answers the client left before their end.
+    int abandonados() const { return abandonados_; }
 
 private:
     void atende();
     void responde(int conexao, const QByteArray& pedido);
+    void goteja(int conexao, const QByteArray& dados);
 
     int fd_ = -1;
     quint16 porta_ = 0;
     mutable std::mutex m_;
     QHash<QByteArray, RespostaTeste> respostas_;
     QMap<QByteArray, QByteArray> brutas_;
+    QList<QByteArray> lentos_;
     QList<PedidoRecebido> pedidos_;
+    std::atomic<int> abandonados_{0};
     std::atomic<bool> parar_{false};
     std::thread fio_;
 };

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QJsonDocument>
 
-ServidorSmtp::ServidorSmtp(const QString& nomeCertificado) {
+ServidorSmtp::ServidorSmtp(const QString& nomeCertificado, Modo modo) {
     const QString san = nomeCertificado == QLatin1String("localhost")
                             ? QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")
                             : QStringLiteral("subjectAltName=DNS:") + nomeCertificado;
@@ -17,9 +17,14 @@ ServidorSmtp::ServidorSmtp(const QString& nomeCertificado) {
     EXPECT_TRUE(o.waitForFinished(30000) && o.exitCode() == 0) << o.readAllStandardError().constData();
     QDir(pasta_.path()).mkdir(QStringLiteral("caixa"));
     // Debian's python: another python3 may come first on PATH.
-    processo_.start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral(PAVIK_DIR_FONTE "/tests/apoio/servidor_smtp.py"), certificado(),
-                     pasta_.filePath("chave.pem"), caixa(), QString::fromLatin1(Conta), QString::fromLatin1(Senha)});
+    QStringList argumentos{QStringLiteral(PAVIK_DIR_FONTE "/tests/apoio/servidor_smtp.py"),
+                           certificado(),
+                           pasta_.filePath("chave.pem"),
+                           caixa(),
+                           QString::fromLatin1(Conta),
+                           QString::fromLatin1(Senha)};
+    if (modo == Modo::MudoAposData) argumentos << QStringLiteral("mudo-apos-data");
+    processo_.start(QStringLiteral("/usr/bin/python3"), argumentos);
     EXPECT_TRUE(processo_.waitForReadyRead(20000)) << processo_.readAllStandardError().constData();
     porta_ = processo_.readLine().trimmed().toInt();
     EXPECT_GT(porta_, 0) << processo_.readAllStandardError().constData();

@@ -12,8 +12,15 @@
 
 class ServidorSmtp {
 public:
+    enum class Modo {
+        Normal,
+        // Keeps each message, then never answers again on that connection:
+        // no answer to the end of DATA, none to QUIT.
+        MudoAposData,
+    };
     // The certificate names `nomeCertificado` (localhost: also 127.0.0.1).
-    explicit ServidorSmtp(const QString& nomeCertificado = QStringLiteral("localhost"));
+    explicit ServidorSmtp(const QString& nomeCertificado = QStringLiteral("localhost"), Modo modo = Modo::Normal);
+    explicit ServidorSmtp(Modo modo) : ServidorSmtp(QStringLiteral("localhost"), modo) {}
     ~ServidorSmtp();
     ServidorSmtp(const ServidorSmtp&) = delete;
     ServidorSmtp& operator=(const ServidorSmtp&) = delete;
@@ -27,7 +34,9 @@ public:
     // Settings that reach this server as "localhost", trusting its certificate.
     TConfigSmtp config() const;
     // The messages received so far, in order (JSON written by the server:
-    // de, para, assunto, corpo, cabecalhos, to, cc, from).
+    // de, para, assunto, corpo, cabecalhos, to, cc, from, nome_from (the
+    // sender's decoded name); linhas: the header lines as received, each
+    // folded line on its own).
     QList<QJsonObject> recebidas() const;
     // Stops the server (later connections are refused).
     void para();

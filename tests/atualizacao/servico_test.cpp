@@ -1,3 +1,4 @@
+#include "atualizacao/atualizasistema.h"
 #include "atualizacao/cdownload.h"
 #include "atualizacao/servicoatualizacao.h"
 #include "plataforma/padroes.h"
@@ -6,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include "apoio/espera.h"
@@ -190,4 +194,56 @@ TEST(CDownload, EventosDeInicioProgressoEFim) {
     EXPECT_FALSE(d.Baixando());
     EXPECT_EQ(fim.vezes, 5);
     EXPECT_TRUE(QDir(pasta.dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+// The program's update download shows "Cancelar" beside its progress while a
+// slow archive comes (the window's loop keeps running); cancelling stops the
+// transfer, the archive that was already there stays as it was and no
+// partial file is left beside it.
+TEST(CDownload, CancelarNaJanelaDeProgressoParaETiraOArquivoParcial) {
+    PastaProgramaTemporaria pasta;
+    ServidorHttpTeste s;
+    RespostaTeste lenta{200, QByteArray(4 * 1024 * 1024, 'z')};  // some 20 s at 4 KB every 20 ms
+    lenta.lento = true;
+    s.define("/arq/programa.zip", lenta);
+    {
+        QFile bom(pasta.arquivo("prog.zip"));
+        ASSERT_TRUE(bom.open(QIODevice::WriteOnly));
+        bom.write("arquivo bom");
+    }
+    TFStatusAtualizacao status;
+    auto& e = EstadoAtualizacao();
+    const TEstadoAtualizacao antes = e;
+    e.nomePrograma = "prog";
+    e.pastaPrograma = pasta.dir.path() + "/";
+    e.status = &status;
+    TRegistroListaPrograma registro;
+    registro.caminho = s.base() + "/arq/programa.zip";
+
+    int progressoVisto = 0;
+    QTimer vigia;
+    vigia.setInterval(50);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (progressoVisto > 0 || !status.BtCancelar->isVisible() || status.ProgressBar1->value() <= 0) return;
+        progressoVisto = status.ProgressBar1->value();
+        QTest::mouseClick(status.BtCancelar, Qt::LeftButton);
+    });
+    EXPECT_FALSE(status.BtCancelar->isVisible());
+    QElapsedTimer relogio;
+    relogio.start();
+    vigia.start();
+    const bool baixou = BaixaAtualizacao(registro);
+    const qint64 duracao = relogio.elapsed();
+    vigia.stop();
+    e = antes;
+
+    EXPECT_FALSE(baixou);
+    EXPECT_GT(progressoVisto, 0);
+    EXPECT_LT(duracao, 12000);
+    EXPECT_FALSE(status.BtCancelar->isVisible());
+    EXPECT_TRUE(Espera([&] { return s.abandonados() == 1; }, 10000));
+    QFile bom(pasta.arquivo("prog.zip"));
+    ASSERT_TRUE(bom.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bom.readAll(), "arquivo bom");
+    EXPECT_EQ(QDir(pasta.dir.path()).entryList({"prog*"}, QDir::Files | QDir::Hidden), QStringList{"prog.zip"});
 }

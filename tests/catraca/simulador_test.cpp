@@ -3,12 +3,14 @@
 #include "catraca/clientegprs.h"
 #include "catraca/requisicao.h"
 #include "simuladorcatraca.h"
+#include "apoio/espera.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 namespace {
@@ -105,4 +107,55 @@ TEST(SimuladorLinhaComando, GivesUpWhenNobodyConnects) {
                                                  QStringLiteral("1")});
     ASSERT_TRUE(proc.waitForFinished(10000));
     EXPECT_EQ(proc.exitCode(), 2);
+}
+
+// The demo's link: the total limit bounds the wait and the script only; with
+// "--manter sempre" the link outlives it and what the program sends is still
+// recorded. A simulator started alike but with a bounded keep shows the limit
+// passing: it cuts its link.
+TEST(SimuladorLinhaComando, KeepsTheLinkPastTheTotalLimitWhenAskedToKeepItAlways) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Lado {
+        QString manter;
+        QProcess proc;
+        QTcpSocket programa;
+        QString arqPorta, saida;
+    };
+    Lado sempre, limitado;
+    sempre.manter = QStringLiteral("sempre");
+    limitado.manter = QStringLiteral("60000");
+    for (Lado* l : {&sempre, &limitado}) {
+        l->arqPorta = dir.filePath(l->manter + QStringLiteral(".porta"));
+        l->saida = dir.filePath(l->manter + QStringLiteral(".saida"));
+        l->proc.start(QStringLiteral(PAVIK_SIMULADOR),
+                      {QStringLiteral("--arquivo-porta"), l->arqPorta, QStringLiteral("--saida"), l->saida,
+                       QStringLiteral("--tempo-total"), QStringLiteral("5000"), QStringLiteral("--manter"), l->manter});
+        ASSERT_TRUE(l->proc.waitForStarted(5000));
+    }
+    struct Encerra {
+        QProcess& p;
+        ~Encerra() {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    } encerra{sempre.proc};
+
+    for (Lado* l : {&sempre, &limitado}) {
+        ASSERT_TRUE(Espera([&] { return !Le(l->arqPorta).trimmed().isEmpty(); }, 10000)) << l->manter.toStdString();
+        l->programa.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(Le(l->arqPorta).trimmed().toInt()));
+        ASSERT_TRUE(Espera([&] { return l->programa.state() == QAbstractSocket::ConnectedState; }, 10000));
+    }
+
+    // The total limit passes: the bounded simulator ends and cuts its link.
+    ASSERT_TRUE(Espera([&] { return limitado.programa.state() == QAbstractSocket::UnconnectedState; }, 20000));
+    ASSERT_TRUE(Espera([&] { return limitado.proc.state() == QProcess::NotRunning; }, 10000));
+
+    // The other one still holds its link and records what arrives on it.
+    EXPECT_EQ(sempre.proc.state(), QProcess::Running) << sempre.proc.readAllStandardError().toStdString();
+    ASSERT_EQ(sempre.programa.state(), QAbstractSocket::ConnectedState);
+    sempre.programa.write(stringToBytes(catraca::TextoAcessoLiberado));
+    EXPECT_TRUE(Espera([&] { return Le(sempre.saida) == catraca::TextoAcessoLiberado + QLatin1Char('\n'); }, 10000))
+        << Le(sempre.saida).toStdString();
+    EXPECT_EQ(sempre.programa.state(), QAbstractSocket::ConnectedState);
 }

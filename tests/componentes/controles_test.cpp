@@ -6,19 +6,25 @@
 #include "apoio/verificamodelo.h"
 #include "componentes/colunasgrade.h"
 #include "componentes/dbcheckbox.h"
+#include "componentes/dbcomboboxc.h"
 #include "componentes/dbeditc.h"
 #include "componentes/dbgridc.h"
 #include "componentes/dblookupcomboboxc.h"
+#include "componentes/dbmemoc.h"
 #include "componentes/modeloconsulta.h"
 #include "plataforma/conexao.h"
 #include "plataforma/consulta.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -163,6 +169,91 @@ TEST_F(ControlesPg, RotuloNegritoComOFocoEObrigatorioSublinhado) {
     semRotulo->Set_01Obrigatorio(true);  // no label: nothing restyled
     obrig->Set_01Obrigatorio(false);
     EXPECT_EQ(estilo(rotuloObrig), "");
+}
+
+// Another window taking the keyboard, a context menu or a combo's drop-down
+// only lend it: the control is not left (no _OnExit, the label stays bold)
+// nor entered again when it comes back; leaving for another control is an
+// exit. The same for the four controls.
+TEST_F(ControlesPg, TrocaDeJanelaEPopupNaoSaoSaidaDoControle) {
+    auto* combo = new TDBComboBoxC;
+    combo->addItems({"Um", "Dois"});
+    auto* lookup = new TDBLookupComboBoxC;
+    lookup->SetListSource(fonte_.get());
+    lookup->SetKeyField("coditem");
+    lookup->SetListField("nome");
+    const struct {
+        const char* nome;
+        QWidget* controle;
+        TControleC* c;
+        bool listaPropria;  // its own drop-down is the popup
+    } casos[] = {
+        {"edit", new TDBEditC, nullptr, false},
+        {"memo", new TDBMemoC, nullptr, false},
+        {"combo", combo, combo, true},
+        {"lookup", lookup, lookup, true},
+    };
+    for (const auto& caso : casos) {
+        adiciona(new QLabel(caso.nome))->setObjectName(caso.nome);
+        adiciona(caso.controle);
+    }
+    auto* fim = adiciona(new QLineEdit);
+    mostra();
+    QWidget outra;
+    outra.resize(200, 100);
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QWidget* w = caso.controle;
+        TControleC* c = caso.c ? caso.c : dynamic_cast<TControleC*>(w);
+        ASSERT_NE(c, nullptr);
+        auto* rotulo = janela_->findChild<QLabel*>(caso.nome);
+        c->Set_02Titulo(rotulo);
+        int entradas = 0, saidas = 0;
+        fim->setFocus(Qt::TabFocusReason);
+        c->_OnEnter = [&](QObject*) { ++entradas; };
+        c->_OnExit = [&](QObject*) { ++saidas; };
+        w->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(w->hasFocus());
+        EXPECT_EQ(entradas, 1);
+        EXPECT_TRUE(rotulo->font().bold());
+
+        // A popup opens and closes.
+        if (caso.listaPropria) {
+            auto* cb = static_cast<QComboBox*>(w);
+            cb->showPopup();
+            QTRY_VERIFY(cb->view()->isVisible());
+            cb->hidePopup();
+            QTRY_VERIFY(!cb->view()->isVisible());
+        } else {
+            QMenu menu;
+            menu.addAction("Copiar");
+            menu.popup(w->mapToGlobal(QPoint(2, 2)));
+            QTRY_VERIFY(menu.isVisible());
+            menu.close();
+            QTRY_VERIFY(!menu.isVisible());
+        }
+        QTRY_VERIFY(w->hasFocus());
+        EXPECT_EQ(saidas, 0);
+        EXPECT_EQ(entradas, 1);
+        EXPECT_TRUE(rotulo->font().bold());
+
+        // Another window takes the keyboard and gives it back.
+        outra.show();
+        QApplication::setActiveWindow(&outra);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&outra));
+        EXPECT_EQ(saidas, 0);
+        EXPECT_TRUE(rotulo->font().bold());
+        outra.hide();
+        mostra();
+        QTRY_VERIFY(w->hasFocus());
+        EXPECT_EQ(entradas, 1);
+        EXPECT_EQ(saidas, 0);
+
+        // Leaving for another control is the exit.
+        fim->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(saidas, 1);
+        EXPECT_FALSE(rotulo->font().bold());
+    }
 }
 
 TEST_F(ControlesPg, LookupAvisaCadaMudancaDeChave) {

@@ -3,6 +3,7 @@
 // conditions against a fixture with accents, quotes and nulls, and the
 // dialogs driven through the modal-form seam.
 #include "apoio/bancoteste.h"
+#include "apoio/espera.h"
 #include "apoio/suitepg.h"
 #include "apoio/gravadordialogos.h"
 #include "apoio/roteiromodal.h"
@@ -12,11 +13,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QApplication>
+#include <QToolButton>
 #include <QTest>
 #include <memory>
 
@@ -34,6 +42,9 @@ protected:
             " (null, null, null, null, null),"
             " ('x'' or ''1''=''1', 10, 5, '2025-12-11', true),"
             " ('açaí', 1.5, 0, '2026-01-01', true);");
+        banco_->executa(
+            "create table pasta (codpasta serial primary key, caminho varchar(40));"
+            "insert into pasta (caminho) values ('C:\\dir'), ('C:dir'), ('c:\\dir\\sub'), ('D:\\');");
         BancoTestePg::executaNoServidor(QStringLiteral("alter database %1 set datestyle to 'ISO, MDY'").arg(banco_->nome()));
     }
     // Codes of the rows of an open query, in order.
@@ -109,6 +120,154 @@ TEST_F(FiltroPg, CondicoesPorClasseDeCampo) {
     EXPECT_EQ(banco_->consulta("select count(*) from item"), "5");
 }
 
+// A backslash typed for "Contém" is a backslash, not the escape of the
+// character after it; "%" still keeps its pattern meaning.
+TEST_F(FiltroPg, BarraInvertidaNoContem) {
+    struct Caso {
+        const char* operador;
+        QString valor;
+        QList<int> linhas;
+    } casos[] = {
+        {"Contém", "C:\\dir", {1, 3}},
+        {"Contém", "\\", {1, 3, 4}},
+        {"Contém", "\\%", {1, 3, 4}},
+        {"Contém", "C:dir", {2}},
+        {"Igual", "c:\\DIR", {1}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.operador, c.valor).toStdString());
+        TFiltrosAplicados f;
+        f.Adiciona(MontaCondicaoFiltro("TStringField", "caminho", "Caminho", c.operador, c.valor, f.ProximoParametro())
+                       .condicao);
+        EXPECT_EQ(filtra("select codpasta as coditem, caminho from pasta order by codpasta", f), c.linhas);
+    }
+}
+
+// Each dialog completed from the keyboard alone: the operator chosen with the
+// arrow keys, Enter to the value, the value typed, Enter to Confirmar (Tab
+// from the Boolean's check box, where Enter ticks), Enter presses it. An
+// impossible date is refused with a message, the dialog stays
+// with the focus on the date, and no condition is added.
+TEST_F(FiltroPg, DialogosPeloTeclado) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    const QString original = "select coditem, nome, preco, quantidade, validade, ativo from item";
+    struct Caso {
+        const char* classe;
+        const char* coluna;
+        const char* caption;
+        const char* form;
+        const char* operador;  // empty: the dialog has none, the value has the focus
+        const char* controle;  // the value control that takes the focus
+        const char* digitado;
+        QList<int> linhas;
+        QString erro = {};
+        Qt::Key adiante = Qt::Key_Return;  // from the value to Confirmar
+    } casos[] = {
+        {"TStringField", "nome", "Nome", "FFiltroString", "Contém", "edtcampo", "brien", {2}},
+        {"TIntegerField", "quantidade", "Quantidade", "FFiltroInteger", "Maior ou Igual", "edtCampo", "10", {1, 2}},
+        {"TFloatField", "preco", "Preço", "FFiltroDouble", "Igual", "edtCampo", "2,75", {2}},
+        {"TDateField", "validade", "Validade", "FFiltroDate", "Menor", "edtData", "11122025", {1, 2}},
+        {"TDateField", "validade", "Validade", "FFiltroDate", "Igual", "edtData", "31022025", {1, 2, 3, 4, 5},
+         "Data inválida para Validade: 31/02/2025"},
+        {"TBooleanField", "ativo", "Ativo", "FFiltroBoolean", "", "chCampo", " ", {1, 4, 5}, {}, Qt::Key_Tab},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.form) + " " + c.digitado);
+        auto q = consulta(original);
+        q->SetIndexFieldNames("coditem");
+        q->Open();
+        QPlainTextEdit memo;
+        TFiltrosAplicados filtros;
+        roteiro.espera(c.form, [&](QDialog* d) {
+            auto* op = Filho<QComboBox>(d, "cbOperador");
+            if (*c.operador) {
+                ASSERT_EQ(d->focusWidget(), op);
+                for (int i = 0; i < op->count() && op->currentText() != c.operador; ++i) Tecla(d, Qt::Key_Down);
+                ASSERT_EQ(op->currentText(), c.operador);
+                Tecla(d, Qt::Key_Return);
+            }
+            QWidget* valor = d->focusWidget();
+            ASSERT_TRUE(valor);
+            EXPECT_EQ(valor->objectName(), c.controle);
+            QTest::keyClicks(valor, c.digitado);
+            Tecla(d, c.adiante);
+            auto* confirmar = Filho<QPushButton>(d, "BtnConfirmar");
+            ASSERT_EQ(d->focusWidget(), confirmar);
+            EXPECT_EQ(confirmar->nextInFocusChain(), Filho<QPushButton>(d, "BtnCancelar"));
+            dialogos.limpa();
+            Tecla(d, Qt::Key_Return);
+            if (c.erro.isEmpty()) {
+                EXPECT_FALSE(d->isVisible());
+                EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+                return;
+            }
+            EXPECT_EQ(dialogos.textos(), QStringList{c.erro});
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(d->focusWidget(), valor);
+            Tecla(d, Qt::Key_F10);
+        });
+        AdicionaFiltro(c.coluna, c.caption, c.classe, filtros, &memo, original, q.get());
+        EXPECT_FALSE(roteiro.pendente());
+        EXPECT_EQ(codigos(q.get()), c.linhas);
+        EXPECT_EQ(filtros.Quantidade(), c.erro.isEmpty() ? 1 : 0);
+        EXPECT_EQ(memo.toPlainText().isEmpty(), !c.erro.isEmpty());
+    }
+}
+
+// The date box keeps what was typed: a real day reads as its date, an
+// impossible one as no date with the typed text kept; the drop-down
+// calendar, driven by keys, writes the date it picks.
+TEST(CaixaData, DigitadoECalendario) {
+    QWidget janela;
+    auto* layout = new QVBoxLayout(&janela);
+    auto* antes = new QLineEdit(&janela);
+    layout->addWidget(antes);
+    auto* caixaPtr = new TCaixaData(&janela);
+    TCaixaData& caixa = *caixaPtr;
+    layout->addWidget(caixaPtr);
+    janela.show();
+    janela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    struct Caso {
+        const char* digitado;
+        QDate data;
+        const char* texto;
+    } casos[] = {
+        {"29022024", QDate(2024, 2, 29), "29/02/2024"},
+        {"29022025", QDate(), "29/02/2025"},
+        {"31042025", QDate(), "31/04/2025"},
+        {"1012", QDate(), "10/12/____"},
+    };
+    for (const Caso& c : casos) {
+        caixa.setDate(QDate(2026, 12, 12));
+        antes->setFocus();
+        QTest::keyClick(antes, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), caixa.lineEdit());
+        QTest::keyClicks(caixa.lineEdit(), c.digitado);
+        EXPECT_EQ(caixa.date(), c.data) << c.digitado;
+        EXPECT_EQ(caixa.text(), c.texto) << c.digitado;
+    }
+    // Two days on in the calendar from 27/02/2025, Enter picks it.
+    caixa.setDate(QDate(2025, 2, 27));
+    QTimer::singleShot(0, &caixa, [&] {
+        QMenu* menu = caixa.botaoCalendario()->menu();
+        auto* vista = caixa.calendario()->findChild<QTableView*>();
+        if (!vista || !Espera([&] { return menu->isVisible(); })) {
+            ADD_FAILURE() << "calendar not shown";
+            menu->close();
+            return;
+        }
+        QTest::keyClick(vista, Qt::Key_Right);
+        QTest::keyClick(vista, Qt::Key_Right);
+        QTest::keyClick(vista, Qt::Key_Return);
+    });
+    QTest::mouseClick(caixa.botaoCalendario(), Qt::LeftButton);
+    ASSERT_TRUE(Espera([&] { return !caixa.botaoCalendario()->menu()->isVisible(); }));
+    EXPECT_EQ(caixa.date(), QDate(2025, 3, 1));
+    EXPECT_EQ(caixa.text(), "01/03/2025");
+}
+
 // Filters join the outer statement's WHERE (also with a sub-select in it)
 // with "and"; two filters narrow together.
 TEST_F(FiltroPg, FiltroSobreConsultaQueJaTemWhere) {
@@ -182,7 +341,7 @@ TEST_F(FiltroPg, DialogosDeFiltro) {
     roteiro.espera("FFiltroDate", [&](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), "Filtro Data");
         escolhe(Filho<QComboBox>(d, "cbOperador"), "Igual");
-        auto* data = Filho<QDateEdit>(d, "dtData");
+        auto* data = Filho<TCaixaData>(d, "dtData");
         EXPECT_EQ(data->date(), QDate::currentDate());
         data->setDate(QDate(2025, 12, 10));  // as the calendar sets it
         Tecla(d, Qt::Key_F9);

@@ -25,6 +25,8 @@ TEST(Paginacao, BotoesDePagina) {
     } casos[] = {
         {1, 10, {1, 2, 3, 4, 5}}, {5, 10, {3, 4, 5, 6, 7}}, {9, 10, {6, 7, 8, 9, 10}},
         {1, 3, {-1, 0, 1, 2, 3}}, {2, 3, {-1, 0, 1, 2, 3}},
+        // Never a button past the last page, on any page.
+        {1, 4, {0, 1, 2, 3, 4}}, {3, 4, {0, 1, 2, 3, 4}}, {1, 1, {-3, -2, -1, 0, 1}}, {1, 5, {1, 2, 3, 4, 5}},
     };
     for (const Caso& c : casos) EXPECT_EQ(TagsBotoesPagina(c.atual, c.total), c.tags) << c.atual << "/" << c.total;
 }
@@ -63,7 +65,13 @@ protected:
         CriaBanco("paginacao", "",
             "create table produto (codproduto serial primary key, nome varchar(30), preco numeric(10,2), grupo integer);"
             "insert into produto (nome, preco, grupo) select 'Produto ' || lpad(i::text, 2, '0'), i, i % 3"
-            " from generate_series(1, 60) i;");
+            " from generate_series(1, 60) i;"
+            "create table estado (codestado serial primary key, nome varchar(30));"
+            "insert into estado (nome) values ('São Paulo'), ('Paraná');"
+            "create table municipio (codmunicipio serial primary key, nome varchar(30), codestado integer,"
+            " caminho varchar(40));"
+            "insert into municipio (nome, codestado, caminho) values ('São Paulo', 1, 'C:\\dir'),"
+            " ('Campinas', 1, 'C:dir'), ('Curitiba', 2, 'D:\\dir\\sub'), ('Paulo Frontin', 2, null);");
     }
     void SetUp() override {
         SuitePg::SetUp();
@@ -186,6 +194,99 @@ TEST_F(PaginacaoPg, ConsultaComParametros) {
     pag_.AdicionaPesquisa();
     EXPECT_EQ(pag_.TotalRegistros, 20);  // grupo = 1 in every row
     EXPECT_GE(depois, 2);
+}
+
+// A search over statements whose fields the WHERE of the statement cannot
+// name as the list shows them: two joined columns of one name, aliases, an
+// aggregate, a UNION (the condition holds for every branch); a backslash
+// typed for "Contém" is itself, not the pattern's escape. Each row lists the
+// first column of the rows found, in its order.
+TEST_F(PaginacaoPg, PesquisaSobreJuncaoAliasAgrupamentoEUniao) {
+    const char* const juncao =
+        "select m.codmunicipio, m.nome, e.nome from municipio m join estado e on e.codestado = m.codestado";
+    const char* const agrupado =
+        "select e.nome as estado, count(*) as total from municipio m join estado e on e.codestado = m.codestado"
+        " group by e.nome";
+    struct Caso {
+        const char* sql;
+        const char* texto;
+        QStringList achados;
+    } casos[] = {
+        {juncao, "paulo", {"1", "2", "4"}},  // the city's or the state's name
+        {juncao, "paran", {"3", "4"}},
+        {juncao, "paulo paran", {"4"}},
+        {"select m.codmunicipio as codigo, m.nome as cidade from municipio m", "camp", {"2"}},
+        {agrupado, "2", {"Paraná", "São Paulo"}},  // the count of each state
+        {agrupado, "paran", {"Paraná"}},
+        {"select nome from estado union select nome from municipio", "paulo", {"Paulo Frontin", "São Paulo"}},
+        {"select nome from estado where codestado = 2 union all select nome from municipio", "paran", {"Paraná"}},
+        {"select codmunicipio, caminho from municipio", "C:\\dir", {"1"}},
+        {"select codmunicipio, caminho from municipio", "\\", {"1", "3"}},
+        {"select codmunicipio, caminho from municipio", "|c:dir|", {"2"}},
+    };
+    auto nomes = [](const TConsulta& q) {
+        QStringList r;
+        for (int i = 0; i < q.FieldCount(); ++i) r << q.Field(i).FieldName();
+        return r;
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.sql) + " / " + c.texto);
+        TConsulta q(con_.get());
+        q.SetSQL(c.sql);
+        TPaginacao pag;
+        pag.SetQuery(&q);
+        QLineEdit texto;
+        pag.SetEdtPesquisa(&texto);
+        pag.AbrirLista();
+        const QStringList antes = nomes(q);
+        QTest::keyClicks(&texto, c.texto);
+        pag.AdicionaPesquisa();
+        QStringList achados;
+        for (q.First(); !q.Eof(); q.Next()) achados << q.Field(0).AsString();
+        EXPECT_EQ(achados, c.achados);
+        EXPECT_EQ(pag.TotalRegistros, c.achados.size());
+        EXPECT_EQ(nomes(q), antes);  // the list keeps its fields
+    }
+}
+
+// Rows removed under the list: the page shown is clamped to the new last
+// page, and the page buttons never name a page past the count.
+TEST_F(PaginacaoPg, PaginaAtualAcompanhaLinhasQueSomem) {
+    banco_->executa("create table encolhe as select * from produto");
+    q_->SetSQL("select codproduto, nome from encolhe");
+    pag_.ItensPorPaginaDefault = 10;
+    pag_.OrdenacaoPadrao = "codproduto";
+    pag_.Ir_Ultima();  // page 1: no count yet
+    pag_.Ir_Ultima();
+    EXPECT_EQ(pagina_.text(), "Pagina 6 / 6");
+    struct Passo {
+        const char* apaga;
+        const char* pagina;
+        const char* registros;
+        QStringList botoes;
+        int primeiro;
+    } passos[] = {
+        {"delete from encolhe where codproduto > 35", "Pagina 4 / 4", "Mostrando de 31 até 35 de 35 registros",
+         {"-", "1", "2", "3", "4"}, 31},
+        {"delete from encolhe where codproduto > 15", "Pagina 2 / 2", "Mostrando de 11 até 15 de 15 registros",
+         {"-", "-", "-", "1", "2"}, 11},
+    };
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(p.apaga);
+        banco_->executa(p.apaga);
+        pag_.AbrirLista();
+        EXPECT_EQ(pagina_.text(), p.pagina);
+        EXPECT_EQ(registros_.text(), p.registros);
+        EXPECT_EQ(legendas(), p.botoes);
+        EXPECT_EQ(primeiro(), p.primeiro);
+        // Every enabled button opens a page that exists.
+        for (const auto& b : botoes_) {
+            if (b->isEnabled()) {
+                EXPECT_LE(b->text().toInt(), pag_.PaginaTotal);
+            }
+        }
+    }
+    banco_->executa("drop table encolhe");
 }
 
 }  // namespace

@@ -180,6 +180,15 @@ TEST_F(FuncoesPg, DuplicadoComValoresVinculados) {
     q->FieldByName("preco").SetAsFloat(2.5);
     EXPECT_FALSE(TestaCampoDuplicado("item", nullptr, chave, q->FieldByName("preco")));
     q->Cancel();
+    // The key field tested itself: kept as it was, no duplicate; changed to
+    // another record's key, a duplicate of that record.
+    q->Edit();
+    EXPECT_TRUE(TestaCampoDuplicado("item", nullptr, chave, chave));
+    const QString outro = banco_->consulta("select min(coditem) from item");
+    chave.SetAsInteger(outro.toInt());
+    EXPECT_FALSE(TestaCampoDuplicado("item", nullptr, chave, chave));
+    EXPECT_EQ(dialogos.textos().last(), "coditem " + outro + " já Informado no coditem " + outro);
+    q->Cancel();
     banco_->executa("delete from item where nome = 'O''Brien';");
 }
 

@@ -9,6 +9,7 @@
 #include "componentes/dbcomboboxc.h"
 #include "componentes/dbeditc.h"
 #include "componentes/dbgridc.h"
+#include "componentes/dblookupcomboboxc.h"
 #include "componentes/dbmemoc.h"
 #include "componentes/modeloconsulta.h"
 #include "dados/UDM1.h"
@@ -273,6 +274,121 @@ TEST_F(CidadePg, OrdenacaoLembradaSoDoModulo) {
     abre();
     EXPECT_EQ(aplicada, 0);
     EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+}
+
+// The list: Esc closes neither it nor, left over from the search form, the
+// list behind; "Registros : N" follows a new and a deleted city; a saved
+// order applied when the list closed and deleted afterwards leaves the list
+// opening without an error.
+TEST_F(CidadePg, ListaSemEscContagemAtualizadaEOrdemApagada) {
+    banco->executa(
+        "insert into ordenacao (modulo, nomeordenacao, posicionainiciolista) values ('Cidade', 'Por código', true);"
+        "insert into ordenacaocampo (codordenacao, campo, caption, decrescente, posicao) values"
+        " (1, 'codcidade', 'Código', true, 1);");
+    GravadorDialogos dialogos;
+    dialogos.respondeSempre([](const PedidoDialogo& p) { return p.texto == "Deseja Excluir O Registro Selecionado?"; });
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        auto* l = static_cast<TFListaPadrao*>(lista);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(lista));
+        auto* registros = Filho<QLabel>(lista, "PainelStatus1");
+        EXPECT_EQ(registros->text(), "Registros : 3");
+        escolhe(l->dblOrdenacao, "Por código");
+        EXPECT_EQ(l->CodigoUltimaOrdenacao, 1);
+        Tecla(lista, Qt::Key_Escape);
+        EXPECT_TRUE(lista->isVisible());
+        Tecla(lista, Qt::Key_F4);  // the search form closes on Esc...
+        Tecla(lista, Qt::Key_Escape);  // ...and a second Esc reaches the list
+        EXPECT_TRUE(lista->isVisible());
+        Tecla(lista, Qt::Key_F1);
+        EXPECT_EQ(registros->text(), "Registros : 4");
+        posiciona(3);
+        Tecla(lista, Qt::Key_F3);
+        EXPECT_EQ(sql("select count(*) from cidade"), "3");
+        EXPECT_EQ(registros->text(), "Registros : 3");
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FPesquisaCidade", [&](QDialog* f) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        Tecla(f, Qt::Key_Escape);
+        EXPECT_FALSE(f->isVisible());
+    });
+    roteiro.espera("FCadastroCidade", [&](QDialog* f) {
+        digita(Filho<TDBEditC>(f, "DBEditC2"), "CURITIBA");
+        escolhe(Filho<TDBComboBoxC>(f, "dbcUF"), "PR");
+        digita(Filho<TDBEditC>(f, "DBEditC4"), "4106902");
+        Tecla(f, Qt::Key_F9);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select codigoultimaordenacao || '|' || ordenacao from configuracaoformulario"
+                  " join configuracaoformulariolistas using (codconfiguracaoformulario) where formulario = 'FListaCidade'"),
+              "1| codcidade DESC");
+
+    banco->executa("delete from ordenacaocampo; delete from ordenacao;");
+    dialogos.limpa();
+    for (int vez = 0; vez < 2; ++vez) {
+        roteiro.espera("FListaCidade", [&](QDialog* lista) {
+            auto* l = static_cast<TFListaPadrao*>(lista);
+            EXPECT_EQ(l->CodigoUltimaOrdenacao, 0);
+            EXPECT_EQ(l->DataSetLista()->FieldByName("codcidade").AsInteger(), 4);  // still in the stored order
+            EXPECT_EQ(Filho<QLabel>(lista, "PainelStatus2")->text(), "Ordenação :  Código");
+            Tecla(lista, Qt::Key_F9);
+        });
+        cFuncoesModuloCidade::ChamaLista();
+    }
+    EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+}
+
+// The history browser: clicking the item already checked in a filter does
+// nothing (no second administrator question, no second alert); the date-time
+// and employee columns show their whole values at the designed width.
+TEST_F(CidadePg, HistoricoFiltrosSemRepeticaoEColunasLegiveis) {
+    const QDate hoje = QDate::currentDate();
+    const QString dia = QDate(hoje.year(), hoje.month(), 1).toString("yyyy-MM-dd");
+    banco->executa(QStringLiteral(
+        "update funcionario set nome = 'MARIA APARECIDA DOS SANTOS WWW' where usuario = 'ana';"
+        "insert into historicoregistro (codfuncionario, datahora, modulo, tabelabanco, codregistro, sequenciaregistro,"
+        " informacoes, tipoalteracao) select codfuncionario, '%1 20:08:08', 'Cidade', 'cidade', 1, 0, 'a', 'Inserção'"
+        " from funcionario where usuario = 'ana';"
+        "update configuracao2 set retaguardausacartaosenhaadm = false;")
+                       .arg(dia));
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        posiciona(1);
+        Tecla(lista, Qt::Key_F6);
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FHistoricoCidade", [&](QDialog* h) {
+        auto* hist = static_cast<TFHistoricoPadrao*>(h);
+        TModeloConsulta* m = grade(h)->Modelo();
+        ASSERT_EQ(m->rowCount(), 1);
+        colunasCabemOValor(grade(h), {"datahora", "fhnome"});
+
+        dialogos.limpa();
+        QTest::mouseClick(hist->rgFiltroRegistro->Botao(0), Qt::LeftButton);  // already checked
+        EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+        QTest::mouseClick(hist->rgFiltroRegistro->Botao(1), Qt::LeftButton);
+        QTest::mouseClick(hist->rgFiltroRegistro->Botao(1), Qt::LeftButton);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Será Exibido o Histórico de todos os Itens deste Módulo!"});
+        QTest::mouseClick(hist->rgUsuario->Botao(0), Qt::LeftButton);  // already checked
+        QTest::mouseClick(hist->rgUsuario->Botao(1), Qt::LeftButton);  // the administrator grants it
+        EXPECT_EQ(hist->rgUsuario->ItemIndex(), 1);
+        QTest::mouseClick(hist->rgUsuario->Botao(1), Qt::LeftButton);  // nothing asked again
+        EXPECT_EQ(hist->rgUsuario->ItemIndex(), 1);
+        EXPECT_EQ(m->rowCount(), 1);
+        Tecla(h, Qt::Key_Escape);
+    });
+    roteiro.espera("FADM", [&](QDialog* f) {
+        auto* lista = Filho<QComboBox>(f, "DBLookupComboBox1");
+        lista->setCurrentIndex(lista->findText("MARIA APARECIDA DOS SANTOS WWW"));
+        digita(Filho<QLineEdit>(f, "Edit2"), "a1");
+        QTest::mouseClick(botao(f, "BitBtn1"), Qt::LeftButton);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select count(*) from operacaoadm"), "1");
 }
 
 // The history period takes whole days (from the first day at 00:00 to the

@@ -6,6 +6,7 @@
 #include "apoio/bancoteste.h"
 #include "apoio/roteiromodal.h"
 #include "componentes/dbgridc.h"
+#include "componentes/modeloconsulta.h"
 #include "dados/UDM1.h"
 #include "dados/dbDMConexao.h"
 #include "formularios/formulariobase.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -75,6 +77,19 @@ protected:
         EXPECT_EQ(c->currentText(), texto);
     }
     static QPushButton* botao(QWidget* f, const char* nome) { return Filho<QPushButton>(f, nome); }
+    // Each named column shows the value of the grid's first row whole (the
+    // cell text has 2 pixels of margin on each side).
+    static void colunasCabemOValor(TDBGridC* g, std::initializer_list<const char*> campos) {
+        TModeloConsulta* m = g->Modelo();
+        ASSERT_GE(m->rowCount(), 1);
+        const QFontMetrics fm(g->font());
+        for (const char* campo : campos) {
+            const int coluna = m->ColunaDoCampo(campo);
+            ASSERT_GE(coluna, 0) << campo;
+            const QString valor = m->data(m->index(0, coluna)).toString();
+            EXPECT_GE(g->columnWidth(coluna), fm.horizontalAdvance(valor) + 4) << campo << " " << valor.toStdString();
+        }
+    }
 
     std::unique_ptr<BancoTestePg> banco;
 };

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -157,6 +160,104 @@ TEST_F(EmitentePg, NovoEmitenteComValidacoesEGravacao) {
     conecta();
     ASSERT_EQ(DMConexao->TabEmitente->RecordCount(), 1);
     EXPECT_EQ(DMConexao->TabEmitente->FieldByName("razaosocial").AsString(), "EMPRESA <b>NOVA</b> LTDA");
+}
+
+// A window switch or a popup in the middle of typing a CNPJ or CPF is no
+// exit: the half-typed text is neither checked nor erased, and the label
+// stays as while typing; the real exit checks it. Esc does not close the
+// form. A CNPJ of blanks and separators is emptied, so the save stops at the
+// required fields; a missing tax regime is refused in Portuguese.
+TEST_F(EmitentePg, SaidaSoAoDeixarOCampoEBrancosNaoPassam) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FEmitente", [&](QDialog* f) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        const char* obrigatorios[][2] = {{"1", "ACME LTDA"}, {"2", "ACME"}, {"3", "RUA A"}, {"4", "10"},
+                                         {"6", "CENTRO"},    {"7", "87000-000"}, {"8", "3233334444"},
+                                         {"11", "ANA"}};
+        for (const auto& o : obrigatorios) digita(f, QString(o[0]).toInt(), o[1]);
+        escolhe(Filho<TDBLookupComboBoxC>(f, "DBLCidade"), "MARINGA - PR");
+
+        QWidget outra;
+        outra.resize(200, 100);
+        const struct {
+            int campo;
+            const char* antes;
+            const char* depois;
+            const char* fica;
+            bool janela;  // another window; otherwise a popup menu
+        } casos[] = {{14, "11222333", "000181", "11.222.333/0001-81", true},
+                     {19, "111444", "77735", "111.444.777-35", true},
+                     {19, "111444", "77735", "111.444.777-35", false}};
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.campo);
+            TDBEditC* e = edit(f, c.campo);
+            QLabel* rotulo = e->_02Titulo();
+            const bool negritoAntes = rotulo->font().bold();
+            e->setFocus(Qt::TabFocusReason);
+            e->selectAll();
+            QTest::keyClick(e, Qt::Key_Backspace);
+            QTest::keyClicks(e, c.antes);
+            dialogos.limpa();
+            if (c.janela) {
+                outra.show();
+                QApplication::setActiveWindow(&outra);
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&outra));
+                EXPECT_EQ(e->text(), c.antes);
+                EXPECT_TRUE(rotulo->font().bold());
+                outra.hide();
+                QApplication::setActiveWindow(f);
+                ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+            } else {
+                QMenu menu;
+                menu.addAction("Colar");
+                menu.popup(e->mapToGlobal(QPoint(2, 2)));
+                QTRY_VERIFY(menu.isVisible());
+                EXPECT_EQ(e->text(), c.antes);
+                EXPECT_TRUE(rotulo->font().bold());
+                menu.close();
+            }
+            QTRY_VERIFY(e->hasFocus());
+            EXPECT_EQ(e->text(), c.antes);
+            EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+            QTest::keyClick(e, Qt::Key_End);
+            QTest::keyClicks(e, c.depois);
+            QTest::keyClick(e, Qt::Key_Tab);
+            EXPECT_EQ(e->text(), c.fica);
+            EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+            EXPECT_EQ(rotulo->font().bold(), negritoAntes);
+        }
+
+        Tecla(f, Qt::Key_Escape);
+        EXPECT_TRUE(f->isVisible());
+
+        for (const char* vazio : {"   ", " . / - "}) {
+            SCOPED_TRACE(vazio);
+            dialogos.limpa();
+            digita(f, 14, vazio);
+            EXPECT_EQ(edit(f, 14)->text(), "");
+            EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+            QTest::mouseClick(Filho<QPushButton>(f, "BtnConfirmar"), Qt::LeftButton);
+            EXPECT_EQ(dialogos.textos(), QStringList{"Verifique Os Campos Em Negrito!"});
+            EXPECT_EQ(f->focusWidget(), edit(f, 14));
+            EXPECT_TRUE(f->isVisible());
+        }
+        digita(f, 14, "11.222.333/0001-81");
+        dialogos.limpa();
+        QTest::mouseClick(Filho<QPushButton>(f, "BtnConfirmar"), Qt::LeftButton);
+        ASSERT_EQ(dialogos.textos().size(), 1);
+        EXPECT_TRUE(dialogos.textos()[0].contains("O campo 'codregime' deve ter um valor."))
+            << dialogos.textos()[0].toStdString();
+        EXPECT_TRUE(f->isVisible());
+        escolhe(Filho<TDBLookupComboBoxC>(f, "DBLRegimeTributario"), "SIMPLES NACIONAL");
+        dialogos.limpa();
+        QTest::mouseClick(Filho<QPushButton>(f, "BtnConfirmar"), Qt::LeftButton);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    ChamaEmitente();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select cnpjcpf || '|' || cpfresponsavel || '|' || razaosocial from emitente"),
+              "11.222.333/0001-81|111.444.777-35|ACME LTDA");
 }
 
 // Cancelar leaves the table untouched; on an existing company the form

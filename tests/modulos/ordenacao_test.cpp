@@ -109,6 +109,16 @@ TEST_F(OrdenacaoPg, OrdemCriadaMovidaAplicadaELembrada) {
         QTest::mouseClick(Filho<QPushButton>(painel, "BtnSubir"), Qt::LeftButton);  // already first
         EXPECT_EQ(sql("select string_agg(campo || ' ' || posicao, ',' order by posicao) from ordenacaocampo"),
                   "uf 1,nomecidade 2");
+        // And down again, the same swap the other way; then back up.
+        QTest::mouseClick(Filho<QPushButton>(painel, "BtnDescer"), Qt::LeftButton);
+        EXPECT_EQ(sql("select string_agg(campo || ' ' || posicao, ',' order by posicao) from ordenacaocampo"),
+                  "nomecidade 1,uf 2");
+        QTest::mouseClick(Filho<QPushButton>(painel, "BtnDescer"), Qt::LeftButton);  // already last
+        EXPECT_EQ(sql("select string_agg(campo || ' ' || posicao, ',' order by posicao) from ordenacaocampo"),
+                  "nomecidade 1,uf 2");
+        QTest::mouseClick(Filho<QPushButton>(painel, "BtnSubir"), Qt::LeftButton);
+        EXPECT_EQ(sql("select string_agg(campo || ' ' || posicao, ',' order by posicao) from ordenacaocampo"),
+                  "uf 1,nomecidade 2");
         QTest::mouseClick(botao(f, "BtnSair"), Qt::LeftButton);
     });
     novaColuna(dialogos, roteiro, "Cidade", false);
@@ -135,6 +145,7 @@ TEST_F(OrdenacaoPg, OrdemCriadaMovidaAplicadaELembrada) {
         ASSERT_EQ(m->rowCount(), 1);
         EXPECT_EQ(m->data(m->index(0, m->ColunaDoCampo("tipoalteracao"))).toString(), "Inserção");
         EXPECT_EQ(m->data(m->index(0, m->ColunaDoCampo("nomeordenacao"))).toString(), "Por UF");
+        colunasCabemOValor(grade(h), {"datahora", "fhnome"});
         Tecla(h, Qt::Key_Escape);
     });
     cFuncoesModuloCidade::ChamaLista();

@@ -12,14 +12,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -53,7 +57,7 @@ protected:
         dm_.reset();
         DefinePastaPrograma(QString());
     }
-    void configura(const ServidorSmtp& servidor, const QString& senha = ServidorSmtp::Senha) {
+    void configura(const ServidorSmtp& servidor, const QString& senha = ServidorSmtp::Senha, int tempoTotal = 20) {
         TIniFile ini(CaminhoArquivoPadroes());
         ini.WriteString("email", "servidor", "localhost");
         ini.WriteString("email", "porta", QString::number(servidor.porta()));
@@ -63,7 +67,7 @@ protected:
         ini.WriteString("email", "copias", "a@fabricante.test, b@fabricante.test,c@fabricante.test");
         ini.WriteString("email", "certificadoca", servidor.certificado());
         ini.WriteString("email", "tempoconexao", "5");
-        ini.WriteString("email", "tempototal", "20");
+        ini.WriteString("email", "tempototal", QString::number(tempoTotal));
     }
     static void preenche(TFSugestao& f, const QString& nome, int tipo, const QString& texto) {
         f.Edit1->clear();
@@ -76,6 +80,14 @@ protected:
             else if (c.unicode() < 128) QTest::keyClicks(f.MSugestao, QString(c));
             else f.MSugestao->insertPlainText(QString(c));
         }
+    }
+
+    // Clicks "Enviar" and waits for the send to end (it runs on a thread of
+    // its own); false when it did not start or did not end in time.
+    static bool envia(TFSugestao& f) {
+        QSignalSpy fim(&f, &TFSugestao::EnvioTerminado);
+        QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+        return fim.count() == 1 || fim.wait(40000);
     }
 
     static BancoTestePg* banco_;
@@ -125,7 +137,7 @@ TEST_F(SugestaoPg, EnviaEPerguntaSeQuerOutra) {
     f.show();
     preenche(f, "Ana", 0, "Linha 1\nLinha 2 çã");
     QTest::keyClicks(f.Edit5, "(32) 99999-0000");
-    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    ASSERT_TRUE(envia(f));
     ASSERT_EQ(dialogos.pedidos().size(), 1);
     EXPECT_EQ(s(dialogos.pedidos()[0].origem), "MessageBox");
     EXPECT_EQ(s(dialogos.textos()[0]), "Você deseja enviar outra mensagem?");
@@ -149,7 +161,7 @@ TEST_F(SugestaoPg, EnviaEPerguntaSeQuerOutra) {
     f.ComboBox1->setCurrentIndex(1);
     f.MSugestao->setPlainText("outra");
     banco_->executa("delete from dadospaf");
-    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    ASSERT_TRUE(envia(f));
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(f.result(), QDialog::Accepted);
     const QList<QJsonObject> r2 = servidor.recebidas();
@@ -167,7 +179,7 @@ TEST_F(SugestaoPg, FalhaMostraMotivoGravaLogEMantemOTexto) {
     TFSugestao f;
     f.show();
     preenche(f, "Ana", 1, "Não funciona");
-    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    ASSERT_TRUE(envia(f));
     ASSERT_EQ(dialogos.pedidos().size(), 1);  // the reason only, no question
     const QString alerta = dialogos.textos()[0];
     EXPECT_TRUE(alerta.startsWith("Não foi possível enviar a mensagem.")) << s(alerta);
@@ -186,10 +198,106 @@ TEST_F(SugestaoPg, FalhaMostraMotivoGravaLogEMantemOTexto) {
     // A stopped server: the same, with its reason.
     dialogos.limpa();
     servidor.para();
-    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    ASSERT_TRUE(envia(f));
     ASSERT_EQ(dialogos.pedidos().size(), 1);
     EXPECT_TRUE(dialogos.textos()[0].startsWith("Não foi possível enviar a mensagem."));
     EXPECT_EQ(s(f.MSugestao->toPlainText()), "Não funciona");
+}
+
+// A server that takes the message and then stays silent: while the send
+// waits for it, the form's event loop keeps running (a timer on the window's
+// thread keeps firing, the form repaints), the wait cursor shows, "Enviar"
+// stays disabled and the form does not close; the send ends with the reason
+// after about tempototal.
+TEST_F(SugestaoPg, ServidorMudoNaoCongelaOFormulario) {
+    ServidorSmtp servidor(ServidorSmtp::Modo::MudoAposData);
+    configura(servidor, ServidorSmtp::Senha, 4);
+    GravadorDialogos dialogos;
+    TFSugestao f;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    preenche(f, "Ana", 0, "Oi");
+
+    struct ContaPinturas : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++n;
+            return false;
+        }
+    } pinturas;
+    f.installEventFilter(&pinturas);
+    QElapsedTimer relogio;
+    qint64 ultimoTique = 0, maiorIntervalo = 0;
+    int tiques = 0;
+    QTimer tique;
+    tique.setInterval(50);
+    QObject::connect(&tique, &QTimer::timeout, [&] {
+        maiorIntervalo = std::max(maiorIntervalo, relogio.elapsed() - ultimoTique);
+        ultimoTique = relogio.elapsed();
+        ++tiques;
+        f.update();
+    });
+
+    QSignalSpy fim(&f, &TFSugestao::EnvioTerminado);
+    relogio.start();
+    tique.start();
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    EXPECT_LT(relogio.elapsed(), 1500);  // the click returns at once
+    EXPECT_TRUE(f.Enviando());
+    EXPECT_FALSE(f.BitBtn1->isEnabled());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    // No second send, no closing while it runs.
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_TRUE(f.isVisible());
+    const int pinturasAntes = pinturas.n;
+
+    ASSERT_TRUE(fim.wait(40000));
+    const qint64 duracao = relogio.elapsed();
+    tique.stop();
+    EXPECT_GE(duracao, 3500);
+    EXPECT_LT(duracao, 14000);
+    EXPECT_GE(tiques, 20);
+    EXPECT_LT(maiorIntervalo, 2000);
+    EXPECT_GT(pinturas.n - pinturasAntes, 5);
+
+    ASSERT_EQ(dialogos.pedidos().size(), 1);  // the reason, no question
+    EXPECT_TRUE(dialogos.textos()[0].startsWith("Não foi possível enviar a mensagem.")) << s(dialogos.textos()[0]);
+    EXPECT_TRUE(dialogos.textos()[0].contains("time", Qt::CaseInsensitive)) << s(dialogos.textos()[0]);
+    EXPECT_FALSE(fim.at(0).at(0).toString().isEmpty());
+    EXPECT_FALSE(f.Enviando());
+    EXPECT_TRUE(f.BitBtn1->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(s(f.MSugestao->toPlainText()), "Oi");
+    EXPECT_EQ(servidor.recebidas().size(), 1);
+}
+
+// Minimised and restored, the form keeps what was typed; only its first
+// showing starts it empty.
+TEST_F(SugestaoPg, RestaurarDoMinimizadoGuardaODigitado) {
+    TFSugestao f;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    preenche(f, "Ana", 0, "Ideia");
+    struct ContaMostrar : QObject {
+        int vezes = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Show && e->spontaneous()) ++vezes;
+            return false;
+        }
+    } mostrar;
+    f.installEventFilter(&mostrar);
+    f.showMinimized();
+    QTRY_VERIFY(f.isMinimized());
+    f.showNormal();
+    QTRY_VERIFY(!f.isMinimized());
+    EXPECT_GE(mostrar.vezes, 1);  // shown again by the window system
+    EXPECT_EQ(s(f.Edit1->text()), "Ana");
+    EXPECT_EQ(s(f.MSugestao->toPlainText()), "Ideia");
+    EXPECT_EQ(s(f.Edit2->text()), "ACME");
+    f.removeEventFilter(&mostrar);
 }
 
 }  // namespace

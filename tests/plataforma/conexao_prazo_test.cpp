@@ -52,6 +52,11 @@ TEST_F(ConexaoPrazo, MesmoTextoPreparadoUmaVezEPreparadoDeNovoQuandoOServidorEsq
     con_->Execute("alter table muda add column b int default 7");
     TResultadoPg depois = con_->ExecutaPreparadoPg(sel, {QByteArray("1")});
     EXPECT_EQ(PQnfields(depois.get()), 2);
+    // The stale plan went from the server too: what the session holds
+    // prepared is exactly what the connection keeps (the counting one, the
+    // sum and the new select).
+    EXPECT_EQ(preparadasNoServidor(), 3);
+    EXPECT_EQ(con_->PreparadasPg(), 3);
 
     // NULL values and a failing statement keep the session usable.
     EXPECT_TRUE(PQgetisnull(con_->ExecutaPreparadoPg("select $1::text", {std::nullopt}).get(), 0, 0));

@@ -276,6 +276,10 @@ TEST_F(ConsultaPg, BuscaSimplesSegueAsLinhasAlteradas) {
     EXPECT_EQ(busca("a"), (QStringList{"Borracha", "CAIXA", "Régua"}));  // "Lápis" has an "á"
     q->CancelUpdates();
     EXPECT_EQ(busca("CA"), (QStringList{"Caneta azul", "caderno"}));
+    // Letter case counts again: the folded texts of the search before are
+    // not the column's texts.
+    q->SetFilterOptions(0);
+    EXPECT_EQ(busca("ca"), QStringList{"caderno"});
 }
 
 TEST_F(ConsultaPg, FiltroLocalEOrdenacaoPorIndice) {

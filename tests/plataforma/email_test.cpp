@@ -62,6 +62,48 @@ TEST(Email, CabecalhoCodificadoEDobrado) {
     EXPECT_EQ(s(LimpaCabecalho("Ana\rBcc:\nx\x01y")), "Ana Bcc: xy");
 }
 
+// Texts typed into the subject and the sender's name, as the receiver must
+// show them: long accented texts, text that looks like an encoded word, and
+// characters outside the basic plane.
+struct CasoCabecalho {
+    QString assunto, nome;
+};
+const CasoCabecalho casosCabecalho[] = {
+    {"=?UTF-8?B?QWRtaW4=?=", "=?UTF-8?B?QWRtaW4=?="},
+    {"Oi =?ISO-8859-1?Q?caf=E9?= fim", "Ana =?utf-8?q?x?="},
+    {"MSG: Reclamação EMPRESA DE COMÉRCIO E SERVIÇOS LTDA CNPJ: 11.222.333/0001-81 NOME: Ana Lúcia",
+     "Conceição Magalhães de Araújo e Souza Ferreira da Silva Pereira"},
+    {QString("Só ") + QString(60, QChar(0x00E7)) + " e " + QString::fromUtf8("😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀"),
+     QString::fromUtf8("😀") + QString(70, 'a')},
+};
+
+// Every header line of the built message (folded lines each on their own)
+// stays within 76 characters, and the encoded words read back as typed.
+TEST(Email, CabecalhosCodificadosCabemEm76Colunas) {
+    for (const CasoCabecalho& c : casosCabecalho) {
+        TMensagemEmail m = mensagemBase();
+        m.assunto = c.assunto;
+        m.nomeRemetente = c.nome;
+        const QByteArray texto = MontaMensagemEmail(m, QDateTime::currentDateTime());
+        const QByteArray topo = texto.left(texto.indexOf("\r\n\r\n"));
+        for (const QByteArray& linha : topo.split('\n'))
+            EXPECT_LE(QByteArray(linha).replace("\r", "").size(), 76) << linha.constData();
+        QByteArray assunto;
+        for (const QByteArray& h : cabecalhos(texto))
+            if (h.startsWith("Subject: ")) assunto = h.mid(9);
+        EXPECT_TRUE(assunto.startsWith("=?UTF-8?B?")) << assunto.constData();
+        // Folded words join without the folding blank.
+        EXPECT_EQ(s(decodificaCabecalho(QByteArray(assunto).replace("?==?", "?= =?"))), s(c.assunto));
+    }
+    // Room left on the first line: the first word is shorter.
+    for (int usados : {0, 9, 30, 60, 70}) {
+        const QByteArray v = CodificaCabecalho(QString(200, QChar(0x00E9)), usados);
+        const QList<QByteArray> linhas = v.split('\n');
+        EXPECT_LE(usados + linhas[0].trimmed().size(), std::max(76, usados + 16)) << usados;
+        for (qsizetype i = 1; i < linhas.size(); ++i) EXPECT_LE(linhas[i].size(), 76) << usados;
+    }
+}
+
 TEST(Email, QuotedPrintable) {
     const struct {
         QByteArray entrada, saida;
@@ -184,6 +226,48 @@ TEST(EmailSmtp, ServidorMudoTerminaNoTempoLimite) {
     EXPECT_THROW(EnviaEmail(c, mensagemBase()), EEmail);
     EXPECT_GE(relogio.elapsed(), 1500);
     EXPECT_LT(relogio.elapsed(), 15000);
+}
+
+// A server that takes the message and then stays silent (no answer to the
+// end of DATA, none to QUIT): the send fails with the reason after about
+// tempototal seconds, not after the client library's own two-minute wait.
+TEST(EmailSmtp, ServidorMudoDepoisDoDataTerminaNoTempoTotal) {
+    ServidorSmtp servidor(ServidorSmtp::Modo::MudoAposData);
+    TConfigSmtp c = servidor.config();
+    c.tempoTotal = 3;
+    QString motivo;
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+        EnviaEmail(c, mensagemBase());
+    } catch (const EEmail& e) {
+        motivo = e.Message();
+    }
+    const qint64 ms = relogio.elapsed();
+    EXPECT_EQ(servidor.recebidas().size(), 1);  // the wait came after DATA
+    EXPECT_TRUE(motivo.contains("time", Qt::CaseInsensitive)) << s(motivo);
+    EXPECT_GE(ms, 2500);
+    EXPECT_LT(ms, 12000);
+}
+
+// The receiver (Python's e-mail parser in the test server) shows what was
+// typed, and the header lines arrive within 76 characters.
+TEST(EmailSmtp, CabecalhosChegamComoDigitados) {
+    ServidorSmtp servidor;
+    int n = 0;
+    for (const CasoCabecalho& c : casosCabecalho) {
+        TMensagemEmail m = mensagemBase();
+        m.assunto = c.assunto;
+        m.nomeRemetente = c.nome;
+        EnviaEmail(servidor.config(), m);
+        const QList<QJsonObject> r = servidor.recebidas();
+        ASSERT_EQ(r.size(), ++n);
+        EXPECT_EQ(s(r.last()["assunto"].toString()), s(c.assunto));
+        EXPECT_EQ(s(r.last()["nome_from"].toString()), s(c.nome));
+        const QJsonArray linhas = r.last()["linhas"].toArray();
+        EXPECT_GT(linhas.size(), 8);
+        for (const QJsonValue& l : linhas) EXPECT_LE(l.toString().size(), 76) << s(l.toString());
+    }
 }
 
 }  // namespace

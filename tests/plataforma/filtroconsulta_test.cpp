@@ -92,3 +92,42 @@ TEST(FiltroConsulta, TextoInvalidoOuCampoDesconhecidoRecusados) {
 }
 
 }  // namespace
+
+namespace {
+
+// "like" matches a value's shown text: a yes/no column by its display
+// values, money as "R$", dates as dd/mm/yyyy; comparisons keep the stored
+// values.
+TEST(FiltroConsulta, LikeNoTextoExibido) {
+    const QVector<TColunaFiltro> colunas = {{"exterior", TTipoCampo::ftBoolean, "Sim;Não"},
+                                            {"saldo", TTipoCampo::ftCurrency},
+                                            {"dia", TTipoCampo::ftDate},
+                                            {"codigo", TTipoCampo::ftInteger}};
+    const QVector<QVector<QVariant>> linhas = {{true, -1234.5, QDate(2026, 1, 2), 1},
+                                               {false, 10.0, QDate(2025, 12, 31), 2},
+                                               {QVariant(), QVariant(), QVariant(), 3}};
+    const struct {
+        const char* expressao;
+        const char* esperado;
+    } casos[] = {
+        {"exterior like '%sim%'", "1"},
+        {"exterior like '%NÃO%'", "2"},
+        {"exterior like '%tru%' or exterior like '%als%'", ""},
+        {"exterior like 'S_m'", "1"},
+        {"exterior = true", "1"},
+        {"saldo like '%R$ 1.234,50%'", "1"},
+        {"saldo like '%-R$%' or saldo like '%R$ 10,00'", "1,2"},
+        {"saldo < 0", "1"},
+        {"dia like '%/2025%'", "2"},
+        {"(exterior like '%n%' or dia like '%n%') and (codigo like '%2%')", "2"},
+    };
+    for (const auto& c : casos) {
+        TFiltroConsulta f(QString::fromUtf8(c.expressao), colunas, true);
+        QStringList r;
+        for (const auto& l : linhas)
+            if (f.Avalia(l)) r << l[3].toString();
+        EXPECT_EQ(r.join(',').toStdString(), c.esperado) << c.expressao;
+    }
+}
+
+}  // namespace

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace {
@@ -161,6 +162,57 @@ TEST_F(CidadePesquisaPg, LookupDeCidade) {
     EXPECT_FALSE(roteiro.pendente());
     EXPECT_EQ(lookup.KeyValue().ParaInt32(), 2);
     EXPECT_EQ(lookup.currentText(), "LONDRINA - PR");
+}
+
+// Back on tab "Simples" every row shows again, whatever search was left on
+// tab "Avançada" (also when the advanced box was emptied in between), with
+// both boxes empty; a search typed on "Simples" goes the same way.
+TEST_F(CidadePesquisaPg, VoltaParaSimplesMostraTodasAsLinhas) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    TDBLookupComboBoxC lookup;
+    cFuncoesModuloCidade::Lista(&lookup);
+    roteiro.espera("FPesquisaCidade", [&](QDialog* f) {
+        TFPesquisaPadrao* p = pesquisa(f);
+        QTabBar* abas = p->PcTipoPesquisa->tabBar();
+        auto aba = [&](QWidget* pagina) {
+            QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(p->PcTipoPesquisa->indexOf(pagina)).center());
+            EXPECT_EQ(p->PcTipoPesquisa->currentWidget(), pagina);
+        };
+        auto avancada = [&](const QString& texto, int esperado) {
+            aba(p->TabPesquisaAvancada);
+            EXPECT_EQ(f->focusWidget(), p->edtPesquisaAvancada);
+            tecla(p->edtPesquisaAvancada, texto);
+            Tecla(f, Qt::Key_Return);
+            EXPECT_EQ(linhas(f), esperado);
+        };
+        ASSERT_EQ(linhas(f), 6);
+        avancada("sp", 2);
+        aba(p->TabPesquisaSimples);
+        EXPECT_EQ(linhas(f), 6);
+        // The advanced box emptied on the way: still every row on "Simples".
+        avancada("são*sc", 1);
+        aba(p->TabFiltro);
+        aba(p->TabPesquisaAvancada);
+        EXPECT_TRUE(p->edtPesquisaAvancada->text().isEmpty());
+        EXPECT_EQ(linhas(f), 1);  // an advanced search stays on its own tab
+        aba(p->TabPesquisaSimples);
+        EXPECT_EQ(linhas(f), 6);
+        EXPECT_TRUE(p->edtPesquisaSimples->text().isEmpty());
+        EXPECT_TRUE(p->edtPesquisaAvancada->text().isEmpty());
+        // A simple search, then an advanced one, then back.
+        grade(f)->Ordenar("nomecidade");
+        tecla(p->edtPesquisaSimples, "são");
+        EXPECT_EQ(linhas(f), 2);
+        avancada("rita", 1);
+        aba(p->TabPesquisaSimples);
+        EXPECT_EQ(linhas(f), 6);
+        EXPECT_TRUE(p->edtPesquisaSimples->text().isEmpty());
+        EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+        Tecla(f, Qt::Key_Escape);
+    });
+    cFuncoesModuloCidade::Pesquisa(&lookup);
+    EXPECT_FALSE(roteiro.pendente());
 }
 
 // The name of a city is unique within its state only.

@@ -154,7 +154,7 @@ TEST_F(CidadePg, ModuloDeCidadesPelaJanelaPrincipal) {
               "Inserção 4,Alteração 4,Exclusão 4");
     const QString alteracao = texto("select informacoes from historicoregistro where tipoalteracao = 'Alteração'");
     EXPECT_TRUE(alteracao.contains("Campo......: Região\r\n-Anterior..: Sul\r\n-Novo......: Norte")) << alteracao.toStdString();
-    EXPECT_TRUE(alteracao.contains("Campo......: Exterior\r\n-Anterior..: False\r\n-Novo......: True")) << alteracao.toStdString();
+    EXPECT_TRUE(alteracao.contains("Campo......: Exterior\r\n-Anterior..: Não\r\n-Novo......: Sim")) << alteracao.toStdString();
     EXPECT_TRUE(texto("select informacoes from historicoregistro where tipoalteracao = 'Exclusão'")
                     .contains("********** REGISTRO EXCLUÍDO **********"));
     // Deleting the last city gave its code back: the next is 4 again.

@@ -35,8 +35,8 @@ std::string s(const QString& t) { return t.toStdString(); }
 
 // The city list's query: its own WHERE hides every city, the report does not.
 const char* const SqlModulo =
-    "select c.codcidade, c.nomecidade, c.uf, c.codcidade * 1.5 as area, date '2024-01-01' + c.codcidade as fundacao "
-    "from cidade c where c.uf = 'XX' order by c.codcidade";
+    "select c.codcidade, c.nomecidade, c.uf, c.codcidade * 1.5 as area, date '2024-01-01' + c.codcidade as fundacao, "
+    "c.regiao from cidade c where c.uf = 'XX' order by c.codcidade";
 
 class ImpressaoPg : public SuitePg<ImpressaoPg> {
 protected:
@@ -45,6 +45,8 @@ protected:
             "insert into cidade (nomecidade, uf) select 'Cidade ' || lpad(g::text, 3, '0'), "
             " case when g % 2 = 0 then 'GO' else 'TO' end from generate_series(1, 118) g;"
             "insert into cidade (nomecidade, uf) values ('D''Ávila', 'MG'), ('100% Verde', 'MG');"
+            "update cidade set regiao = case when codcidade < 117 then 'Centro-Oeste' when codcidade = 117"
+            " then 'Norte' end;"  // none in 118 to 120
             "insert into relatorio (nomerelatorio, modulo, orientacao, tamanhofonte, zebrado)"
             " values ('Cidades [todas] <i>x</i>', 'Cidade', 'Retrato', 10, true);"
             "insert into relatoriocampo (codrelatorio, campo, caption, posicao, visivel, largura, totalizar, tipocampo,"
@@ -132,6 +134,7 @@ TEST_F(ImpressaoPg, TabelaDeFiltros) {
         {"TStringField", "nomecidade", "Contém", "ade 11", {110, 111, 112, 113, 114, 115, 116, 117, 118}},
         {"TStringField", "nomecidade", "Não Contém", "Cidade", {119, 120}},
         {"TStringField", "nomecidade", "Contém", "'", {119}},
+        {"TStringField", "regiao", "Não Contém", "oeste", {117, 118, 119, 120}},  // NULL contains nothing
         {"TStringField", "nomecidade", "Igual", "x' or '1'='1", {}},
         {"TStringField", "nomecidade", "Igual", "", {}},
         {"TStringField", "nomecidade", "Contém", "", {}, true},
@@ -444,6 +447,46 @@ TEST_F(ImpressaoPg, ImprimeGridComOrientacaoEFiltroAplicado) {
             if (const auto* r = std::get_if<TRetanguloRelatorio>(&p); r && r->preenchimento.isValid()) sombreadas.push_back(r->linha);
         EXPECT_EQ(sombreadas, (std::vector<int>{0, 2}));
     }
+}
+
+// A saved report prints the module's yes/no column as the list shows it;
+// a printed calculated column whose formula cannot be computed is said,
+// naming it, before the preview; the page footer is a row of the report's
+// font high.
+TEST_F(ImpressaoPg, ImprimeTextoDaListaEAvisaFormula) {
+    banco_->executa(
+        "insert into relatorio (codrelatorio, nomerelatorio, modulo, orientacao, tamanhofonte) values"
+        " (20, 'Exterior', 'Cidade', 'Retrato', 16);"
+        "insert into relatoriocampo (codrelatorio, campo, caption, posicao, visivel, largura, tipocampo, formula,"
+        " formato) values"
+        " (20, 'codcidade', 'Código', 0, true, 60, 'TIntegerField', '', 'Nenhuma'),"
+        " (20, 'exterior', 'Exterior', 1, true, 60, 'TBooleanField', '', 'Nenhuma'),"
+        " (20, '', 'Errada', 2, true, 64, 'Calculado', '\"UF\" * 2', 'Nenhuma'),"
+        " (20, '', 'Oculta', 3, false, 64, 'Calculado', '\"Nada\"', 'Nenhuma'),"
+        " (20, '', 'Dobro', 4, true, 64, 'Calculado', '\"Código\" * 2', 'Nenhuma');");
+    TConsulta modulo(con_.get());
+    modulo.SetSQL("select c.codcidade, c.nomecidade, c.uf, c.exterior from cidade c where c.codcidade <= 2");
+    modulo.DeclaraCampo("exterior").SetDisplayValues("Sim;Não");
+    modulo.Open();
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FVisualizaRelatorio", [&](QDialog* f) {
+        const TDocumentoRelatorio& d = static_cast<TFVisualizaRelatorio*>(f)->Documento();
+        EXPECT_EQ(s(d.Textos(0, TBanda::Dados).mid(0, 3).join("|")), "1|Não|2") << s(d.Textos(0).join("|"));
+        for (const TPrimitiva& p : d.paginas[0].itens) {
+            const auto* t = std::get_if<TTextoRelatorio>(&p);
+            if (t && t->banda == TBanda::RodapePagina) {
+                EXPECT_NEAR(t->caixa.height(), (AlturaLinha(16) - 1) * 0.75, 1e-6);
+            }
+        }
+        f->reject();
+    });
+    ImprimeRelatorio(20, modulo, {});
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(dialogos.textos(),
+              QStringList{"A coluna \"Errada\" não pode ser calculada: Campo desconhecido \"UF\". Uma fórmula só pode "
+                          "usar as colunas numéricas visíveis do relatório."});
+    banco_->executa("delete from relatoriocampo where codrelatorio = 20; delete from relatorio where codrelatorio = 20;");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -175,6 +176,9 @@ TEST(Layout, RodapeQueNaoCabeVaiParaNovaPagina) {
     EXPECT_TRUE(doc.LinhasDados(1).empty());
     EXPECT_EQ(doc.Textos(1, TBanda::Rodape), QStringList{"1653"});
     EXPECT_EQ(doc.Textos(1, TBanda::CabecalhoPagina).size(), 3);
+    // The page the totals spilled onto is counted on both pages.
+    EXPECT_EQ(doc.Textos(0, TBanda::RodapePagina), QStringList{"1 de 2"});
+    EXPECT_EQ(doc.Textos(1, TBanda::RodapePagina), QStringList{"2 de 2"});
     // No rows at all: one page with the header and an empty footer.
     TLinhasMemoria vazia = cidades(0);
     const TDocumentoRelatorio nada = DispoeRelatorio(m, vazia);
@@ -290,6 +294,164 @@ TEST(Pdf, TextosPaginasTamanhoEZebra) {
     const int yLinha1 = static_cast<int>(14.17 + 48.19 + 15.76 + 6);
     EXPECT_EQ(QColor(img.pixel(x, yLinha1)), QColor(228, 228, 228));
     EXPECT_EQ(QColor(img.pixel(x, yLinha1 + 13)), QColor(Qt::white));
+}
+
+// Rows whose values do not fit narrow columns: money, a date, a whole
+// number, a money field and a yes/no field with their display formats.
+TLinhasMemoria largas() {
+    return TLinhasMemoria({"saldo", "data", "numero", "moeda", "exterior"},
+                          {{-375700.0, QDate(2026, 1, 2), -1000003, -375700.0, true},
+                           {-974300.0, QDate(2026, 1, 3), 7, -974300.0, false}},
+                          {TFormatoExibicao{TTipoCampo::ftFloat}, TFormatoExibicao{TTipoCampo::ftDate},
+                           TFormatoExibicao{TTipoCampo::ftInteger}, TFormatoExibicao{TTipoCampo::ftCurrency},
+                           TFormatoExibicao{TTipoCampo::ftBoolean, "Sim;Não"}});
+}
+
+struct CasoLargo {
+    const char* nome;
+    TColunaLayout coluna;
+    QString dado;   // first row's cell
+    QString total;  // footer cell (empty: none)
+};
+
+std::vector<CasoLargo> casosLargos() {
+    auto col = [](const char* campo, double largura, TFormatoColuna formato, TTotalColuna total) {
+        TColunaLayout c = coluna(campo, campo, largura);
+        c.formato = formato;
+        c.total = total;
+        c.alinhamento = Qt::AlignRight;
+        return c;
+    };
+    TColunaLayout calculada = col("", 64, TFormatoColuna::Moeda2, TTotalColuna::SomaCalculada);
+    calculada.calculado = true;
+    calculada.formula = "\"Saldo\"";
+    return {
+        // The width a new calculated column gets.
+        {"moeda formatada", col("saldo", 64, TFormatoColuna::Moeda2, TTotalColuna::Soma), "-R$ 375.700,00",
+         "-R$ 1.350.000,00"},
+        {"calculada", calculada, "-R$ 375.700,00", "-R$ 1.350.000,00"},
+        {"campo moeda", col("moeda", 64, TFormatoColuna::Nenhuma, TTotalColuna::Soma), "-R$ 375.700,00",
+         "-R$ 1.350.000,00"},
+        {"data", col("data", 70, TFormatoColuna::Nenhuma, TTotalColuna::Nenhum), "02/01/2026", ""},
+        // Too narrow even for a smaller font: the overflow mark.
+        {"numero", col("numero", 30, TFormatoColuna::Nenhuma, TTotalColuna::Nenhum), "###", ""},
+        {"sim ou nao", col("exterior", 60, TFormatoColuna::Nenhuma, TTotalColuna::Nenhum), "Sim", ""},
+    };
+}
+
+const TTextoRelatorio* textoDe(const TDocumentoRelatorio& doc, TBanda banda, int linha) {
+    for (const TPrimitiva& p : doc.paginas[0].itens)
+        if (const auto* t = std::get_if<TTextoRelatorio>(&p); t && t->banda == banda && t->linha == linha) return t;
+    return nullptr;
+}
+
+TModeloLayout modeloLargo(const TColunaLayout& c) {
+    TModeloLayout m = modeloCidades();
+    m.zebrado = false;
+    m.colunas = {c};
+    m.camposFormula = {{"Saldo", "saldo"}};
+    return m;
+}
+
+// A number, a date or a total is drawn whole in a smaller font, or as
+// "###", never as a part of itself; yes/no fields read "Sim"/"Não".
+TEST(Layout, NumerosDatasETotaisNuncaEmParte) {
+    for (const CasoLargo& c : casosLargos()) {
+        TLinhasMemoria linhas = largas();
+        const TDocumentoRelatorio doc = DispoeRelatorio(modeloLargo(c.coluna), linhas);
+        const TTextoRelatorio* dado = textoDe(doc, TBanda::Dados, 0);
+        ASSERT_TRUE(dado) << c.nome;
+        EXPECT_EQ(s(dado->texto), s(c.dado)) << c.nome;
+        EXPECT_LE(LarguraTexto(dado->texto, dado->fonte), dado->caixa.width() + 1e-6) << c.nome;
+        EXPECT_GE(dado->fonte.pontos, 5) << c.nome;
+        const TTextoRelatorio* total = textoDe(doc, TBanda::Rodape, -1);
+        if (c.total.isEmpty()) {
+            EXPECT_FALSE(total) << c.nome;
+            continue;
+        }
+        ASSERT_TRUE(total) << c.nome;
+        EXPECT_EQ(s(total->texto), s(c.total)) << c.nome;
+        EXPECT_LE(LarguraTexto(total->texto, total->fonte), total->caixa.width() + 1e-6) << c.nome;
+    }
+    EXPECT_EQ(s(TextoInteiroQueCabe("-1000003", TFonteTexto{}, 1000).texto), "-1000003");
+}
+
+// A calculated column over no rows totals its format's zero; a formula
+// that does not compile totals nothing. The page footer is as high as a
+// row of the report's font.
+TEST(Layout, TotalSemLinhasERodapeDePagina) {
+    TColunaLayout calculada = casosLargos()[1].coluna;
+    TColunaLayout errada = calculada;
+    errada.formula = "\"Preço\" * 2";
+    TModeloLayout m = modeloLargo(calculada);
+    m.colunas.push_back(errada);
+    TLinhasMemoria vazia({"saldo"}, {});
+    const TDocumentoRelatorio doc = DispoeRelatorio(m, vazia);
+    EXPECT_EQ(doc.Textos(0, TBanda::Rodape), QStringList{"R$ 0,00"});
+
+    for (double h : {AlturaLinha(10), AlturaLinha(16)}) {
+        m.alturaRodapePagina = h;
+        const TDocumentoRelatorio d = DispoeRelatorio(m, vazia);
+        const TTextoRelatorio* rodape = textoDe(d, TBanda::RodapePagina, -1);
+        ASSERT_TRUE(rodape);
+        const double margem = 5 * 72 / 25.4;
+        EXPECT_NEAR(rodape->caixa.bottom(), d.alturaPt - margem, 1e-6);
+        EXPECT_NEAR(rodape->caixa.height(), h * 0.75 - 0.75, 1e-6);  // inside its 1-unit top gap
+    }
+}
+
+// Horizontal extent (pixels) of the dark ink between two rows of an image.
+std::pair<int, int> tinta(const QImage& img, int y0, int y1) {
+    int esq = img.width(), dir = -1;
+    for (int y = std::max(0, y0); y < std::min(img.height(), y1); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 140) {
+                esq = std::min(esq, x);
+                dir = std::max(dir, x);
+            }
+    return {esq, dir};
+}
+
+// The same cells on the page the PDF renders to: the ink of each cell is
+// as wide as its whole text drawn alone in that font, and stays in its box.
+TEST(Pdf, NumerosInteirosNaPaginaRenderizada) {
+    const int dpi = 150;
+    const double k = dpi / 72.0;
+    QTemporaryDir pasta;
+    int n = 0;
+    for (const CasoLargo& c : casosLargos()) {
+        TLinhasMemoria linhas = largas();
+        const TDocumentoRelatorio doc = DispoeRelatorio(modeloLargo(c.coluna), linhas);
+        const TTextoRelatorio* dado = textoDe(doc, TBanda::Dados, 0);
+        ASSERT_TRUE(dado) << c.nome;
+        const QString pdf = pasta.filePath(QString("c%1.pdf").arg(n));
+        const QString png = pasta.filePath(QString("c%1").arg(n++));
+        GravaPdf(doc, pdf);
+        executa("pdftoppm", {"-png", "-r", QString::number(dpi), "-f", "1", "-l", "1", "-singlefile", pdf, png});
+        const QImage pagina(png + ".png");
+        ASSERT_FALSE(pagina.isNull()) << c.nome;
+        // The row's stripe: the cell's box, above the next row's text.
+        const auto [esq, dir] =
+            tinta(pagina, static_cast<int>(dado->caixa.top() * k) + 1, static_cast<int>(dado->caixa.bottom() * k));
+        ASSERT_GE(dir, esq) << c.nome;
+
+        // The whole text drawn alone, unclipped, in the cell's font.
+        QImage ref(1200, 200, QImage::Format_RGB32);
+        ref.fill(Qt::white);
+        {
+            QPainter p(&ref);
+            QFont f(dado->fonte.familia);
+            f.setPointSizeF(dado->fonte.pontos * k * 72.0 / ref.logicalDpiY());
+            f.setHintingPreference(QFont::PreferNoHinting);
+            p.setFont(f);
+            p.setPen(Qt::black);
+            p.drawText(QPointF(20, 100), dado->texto);
+        }
+        const auto [rEsq, rDir] = tinta(ref, 0, ref.height());
+        EXPECT_NEAR(dir - esq, rDir - rEsq, 3) << c.nome << ": " << s(dado->texto);
+        EXPECT_GE(esq, static_cast<int>(dado->caixa.left() * k) - 2) << c.nome;
+        EXPECT_LE(dir, static_cast<int>(dado->caixa.right() * k) + 2) << c.nome;
+    }
 }
 
 }  // namespace

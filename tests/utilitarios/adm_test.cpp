@@ -115,6 +115,7 @@ TEST_F(LiberacaoAdm, DialogoDeSenha) {
         int modo;
         QString nome, senha, botao;
         bool liberado;
+        bool perdeAdm = false;  // loses `administrador` while the dialog is open
     } casos[] = {
         {0, "ANA GERENTE", "segredo1", "Confirmar", true},
         {0, "ANA GERENTE", "errada", "Confirmar", false},
@@ -122,6 +123,9 @@ TEST_F(LiberacaoAdm, DialogoDeSenha) {
         {0, "ANA GERENTE", "segredo1", "Cancelar", false},
         {1, "BRUNO CAIXA", "segredo2", "Confirmar", true},  // "anyone" mode
         {2, "ANA GERENTE", "segredo1", "Confirmar", true},
+        // Offered when the dialog opened, no administrator any more when she
+        // confirms: the right password grants nothing.
+        {0, "ANA GERENTE", "segredo1", "Confirmar", false, true},
         // Closed without a button right after a grant: the earlier result
         // is not reused.
         {0, "ANA GERENTE", "segredo1", "", false},
@@ -130,8 +134,15 @@ TEST_F(LiberacaoAdm, DialogoDeSenha) {
     for (const Caso& c : casos) {
         GravadorDialogos dialogos;
         RoteiroModal roteiro;
-        roteiro.espera("FADM", respondeDialogo(c.nome, c.senha, c.botao));
+        RoteiroModal::Roteiro responde = respondeDialogo(c.nome, c.senha, c.botao);
+        if (c.perdeAdm)
+            responde = [responde](QDialog* f) {
+                banco_->executa("update funcionario set administrador = false where usuario = 'ana';");
+                responde(f);
+            };
+        roteiro.espera("FADM", responde);
         const bool r = LiberacaoADM(c.modo, "op", "form");
+        if (c.perdeAdm) banco_->executa("update funcionario set administrador = true where usuario = 'ana';");
         EXPECT_EQ(r, c.liberado) << c.modo << " " << c.nome.toStdString() << " " << c.botao.toStdString();
         if (c.liberado) {
             ++concedidas;

@@ -24,6 +24,7 @@ TEST(Identificadores, ValidaCPF) {
         {"11144477735", true},  {"52998224725", true},  {"11144477736", false}, {"11144477725", false},
         {"11111111111", false}, {"00000000000", false}, {"", false},            {"1114447773", false},
         {"111444777350", false}, {"1114447773a", false}, {"111.444.777-35", false},
+        {"11144477905", true},  // remainder 1 gives the first check digit 0
     };
     for (const auto& c : casos) EXPECT_EQ(ValidaCPF(c.texto), c.valido) << c.texto;
 }
@@ -36,6 +37,7 @@ TEST(Identificadores, ValidaCNPJ) {
         {"11222333000181", true},  {"11444777000161", true},   {"11222333000182", false},
         {"11222333000191", false}, {"00000000000000", false},  {"11111111111111", false},
         {"1122233300018", false},  {"11222333000A81", false},  {"", false},
+        {"11222333001404", true},  // remainder 1 gives the first check digit 0
     };
     for (const auto& c : casos) EXPECT_EQ(ValidaCNPJ(c.texto), c.valido) << c.texto;
 }
@@ -58,6 +60,7 @@ TEST(Identificadores, FormataEConfere) {
         {"11222333000A81", false, ""},
         {"", true, ""},
         {"   ", true, ""},
+        {" . / - ", true, ""},  // separators only: nothing was typed
     };
     for (const auto& c : casos) {
         const TResultadoCPFCNPJ r = ConfereCPFCNPJ(c.entrada);

@@ -5,11 +5,20 @@
 #include "plataforma/baixahttp.h"
 #include "plataforma/padroes.h"
 #include "plataforma/processos.h"
+#include "apoio/espera.h"
 #include "apoio/servidorhttpteste.h"
+#include "utilitarios/baixacomprogresso.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -319,4 +328,90 @@ TEST_F(Suporte, HttpsComCertificadoNaoConfiavelERecusado) {
     EXPECT_FALSE(QFile::exists(marcador()));
     servidor.kill();
     servidor.waitForFinished(5000);
+}
+
+// A slow archive: while it comes the windows' event loop keeps running (the
+// test's own timer drives the progress window), a progress window shows how
+// much has come, and a second click starts nothing. "Cancelar" stops the
+// transfer at once (the server sees the client leave) and nothing is kept,
+// unpacked or started.
+TEST_F(Suporte, DownloadLentoTemProgressoECancelarInterrompe) {
+    QByteArray ruido(3 * 1024 * 1024, '\0');
+    QRandomGenerator gerador(11);
+    for (char& b : ruido) b = static_cast<char>(gerador.bounded(256));
+    const QByteArray zip = zipFerramenta({{"grande.bin", ruido}});
+    // 4 KB every 20 ms: the whole archive would take some 15 s.
+    ServidorHttpTeste servidor({{"/z", ServidorHttpTeste::Ok(zip)}}, {"/z"});
+    configura(servidor.url("/z"), sha(zip));
+
+    int valorVisto = 0;
+    bool modal = false, cancelou = false;
+    QString texto;
+    QTimer vigia;
+    vigia.setInterval(50);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (cancelou) return;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* janela = qobject_cast<QProgressDialog*>(w);
+            if (!janela || janela->objectName() != "FProgressoDownload" || !janela->isVisible() || janela->value() <= 0)
+                continue;
+            cancelou = true;
+            valorVisto = janela->value();
+            modal = janela->windowModality() == Qt::ApplicationModal;
+            texto = janela->labelText();
+            ExecutaSuporte();  // a second click: returns at once
+            auto* botao = janela->findChild<QPushButton*>();
+            ASSERT_NE(botao, nullptr);
+            EXPECT_EQ(botao->text(), "Cancelar");
+            QTest::mouseClick(botao, Qt::LeftButton);
+        }
+    });
+    QElapsedTimer relogio;
+    relogio.start();
+    vigia.start();
+    ExecutaSuporte();
+    const qint64 duracao = relogio.elapsed();
+    vigia.stop();
+
+    EXPECT_TRUE(cancelou);
+    EXPECT_GT(valorVisto, 0);
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(texto.contains("PavikSuporte.zip")) << texto.toStdString();
+    EXPECT_LT(duracao, 10000);
+    EXPECT_EQ(servidor.pedidos().size(), 1);
+    EXPECT_TRUE(Espera([&] { return servidor.abandonados() == 1; }, 10000));
+    EXPECT_FALSE(QFile::exists(pasta() + "PavikSuporte.zip"));
+    EXPECT_FALSE(QFile::exists(pasta() + "PavikSuporte"));
+    EXPECT_FALSE(QFile::exists(pasta() + "grande.bin"));
+    QThread::msleep(100);
+    EXPECT_FALSE(QFile::exists(marcador()));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w->objectName() == "FProgressoDownload");
+}
+
+// The progress function of a download sees the bytes come and stops the
+// transfer when it answers false.
+TEST(BaixaHttp, ProgressoVeOsBytesEPodeInterromper) {
+    const QByteArray corpo(200 * 1024, 'y');
+    ServidorHttpTeste servidor({{"/lento", ServidorHttpTeste::Ok(corpo)}, {"/rapido", ServidorHttpTeste::Ok(corpo)}},
+                               {"/lento"});
+    qint64 ultimo = 0, total = 0;
+    const auto anota = [&](qint64 recebidos, qint64 t) {
+        EXPECT_GE(recebidos, ultimo);
+        ultimo = recebidos;
+        total = std::max(total, t);
+        return true;
+    };
+    const TResultadoBaixa r = BaixaHttp(QString::fromUtf8(servidor.url("/rapido")), 10, 0, anota);
+    EXPECT_EQ(r.dados, corpo);
+    EXPECT_EQ(ultimo, corpo.size());
+    EXPECT_EQ(total, corpo.size());
+
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_THROW(BaixaHttp(QString::fromUtf8(servidor.url("/lento")), 30, 0,
+                           [](qint64 recebidos, qint64) { return recebidos < 8192; }),
+                 EBaixaCancelada);
+    EXPECT_LT(relogio.elapsed(), 5000);  // the whole body takes over a second
+    EXPECT_TRUE(Espera([&] { return servidor.abandonados() == 1; }, 10000));
 }

@@ -106,8 +106,10 @@ TDMCidade::TDMCidade(QObject* owner) : QObject(owner) {
     QHistoricoRegistroCidade->SetIndexFieldNames(QString());
     coluna(QHistoricoRegistroCidade, "codhistoricoregistro", nullptr, 0, false);
     coluna(QHistoricoRegistroCidade, "codfuncionario", nullptr, 0, false);
-    coluna(QHistoricoRegistroCidade, "datahora", "Data / Hora", 18);
-    coluna(QHistoricoRegistroCidade, "fhnome", "Funcionário", 20);
+    // Room for a whole "dd/mm/yyyy hh:mm:ss" (digits are wider than the
+    // average character) and for the employee's name (41 characters).
+    coluna(QHistoricoRegistroCidade, "datahora", "Data / Hora", 22);
+    coluna(QHistoricoRegistroCidade, "fhnome", "Funcionário", 41);
     coluna(QHistoricoRegistroCidade, "modulo", nullptr, 0, false);
     coluna(QHistoricoRegistroCidade, "tabelabanco", nullptr, 0, false);
     coluna(QHistoricoRegistroCidade, "codregistro", "Código", 6);

@@ -16,6 +16,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -292,6 +293,14 @@ void TFEmitente::showEvent(QShowEvent* e) {
     if (e->spontaneous()) return;
     if (QScreen* tela = screen()) move(tela->availableGeometry().center() - rect().center());
     FormShow();
+}
+
+void TFEmitente::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TFEmitente::FormShow() {

@@ -11,6 +11,7 @@
 // the next login.
 #include <QDialog>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class TDBEditC;
@@ -47,6 +48,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // The form has no key handling of its own: Esc does not close it (it
+    // leaves by Confirmar, Cancelar or its close box).
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // Puts TabEmitente in edit state (an empty dataset starts a new row) and

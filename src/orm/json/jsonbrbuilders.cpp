@@ -55,12 +55,18 @@ const TMetaJson& MetaDe(const TInfoClasse& classe) {
 bool ehPalavraNull(QStringView t) { return t.size() == 4 && t.compare(u"null", Qt::CaseInsensitive) == 0; }
 
 // "yyyy-mm-dd[ hh:nn:ss]" of a date-time that is not 0 (DataHoraParaTexto in
-// ISO form).
+// ISO form). A date that this text cannot hold (outside the years 1 to 9999,
+// not a number, infinite) is refused: written, it would read back as
+// something else.
 QString textoDataIso(double v) {
+    // Whole days from 1899-12-30 to 0001-01-01 and to 10000-01-01, with a
+    // day to spare: beyond them the day number is not even converted.
+    constexpr double antesDoAno1 = -693595.0, depoisDoAno9999 = 2958467.0;
     QDate d;
     QTime t;
-    ParaDataEHora(v, d, t);
-    if (!d.isValid() || d.year() < 1 || d.year() > 9999) return DataHoraParaTexto(true, v);
+    if (std::isfinite(v) && v > antesDoAno1 && v < depoisDoAno9999) ParaDataEHora(v, d, t);
+    if (!d.isValid() || d.year() < 1 || d.year() > 9999)
+        throw EConvertError(QStringLiteral("Data fora dos anos 1 a 9999 não tem forma em JSON."));
     char16_t b[19];
     auto dois = [&](int pos, int n) {
         b[pos] = static_cast<char16_t>(u'0' + n / 10);
@@ -197,7 +203,11 @@ private:
                 s_.append(QLatin1Char(']'));
                 return;
             }
-            case TTipoValor::Blob: Texto(static_cast<const TBlob*>(end)->ToBytesString()); return;
+            case TTipoValor::Blob:
+                // Always a string, also when the Base64 text is the word null
+                // (bytes 9E E9 65): the reader takes no null for a blob.
+                JsonAcrescentaTexto(s_, static_cast<const TBlob*>(end)->ToBytesString());
+                return;
             case TTipoValor::Objeto: {
                 const auto o = pj.p->Objeto(e);
                 if (!o) s_.append(QLatin1String("null"));

@@ -8,16 +8,20 @@
 //    keeps its own name);
 //  - the members of the outermost object follow each other with "," alone;
 //    inside nested objects and lists members and items are separated by ", ";
-//  - integers in decimal; doubles with up to 15 significant digits and "."
-//    (not-a-number and infinities as null); Currency exactly; Booleans
-//    true/false; dates, times and date-times as "yyyy-mm-dd[ hh:nn:ss]"
-//    strings (a zero plain date as the string "null"); strings with the
-//    escapes of jsonbrutils.h; an absent nested object or list, an empty
-//    Nullable and a Null Variant as null; byte arrays as [1, 2, 255]; TBlob
-//    as its Base64 text (with CR LF line breaks, escaped).
+//  - integers in decimal; doubles with up to 15 significant digits and ".";
+//    Currency exactly; Booleans true/false; dates, times and date-times as
+//    "yyyy-mm-dd[ hh:nn:ss]" strings (a zero plain date as the string
+//    "null"); strings with the escapes of jsonbrutils.h; an absent nested
+//    object or list, an empty Nullable and a Null Variant as null; byte
+//    arrays as [1, 2, 255]; TBlob as its Base64 text (with CR LF line
+//    breaks, escaped), always a string.
+//  - Values without a JSON form are refused, not written: a not-a-number or
+//    infinite double, a date outside the years 1 to 9999 (or not a number).
+//    The writer raises "Erro no GetValue() da propriedade [Name]" CR LF +
+//    the cause.
 //  - As the entities write themselves (the facade, TJsonBr), a zero date and
 //    a string whose whole value is the word null (any letter case) are a bare
-//    null, at every depth.
+//    null, at every depth; a TBlob's text stays a string.
 //
 // Reading fills existing objects: members are matched to properties by
 // logical name ignoring letter case, unknown members are ignored, a repeated

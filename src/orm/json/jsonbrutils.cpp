@@ -1,5 +1,7 @@
 #include "orm/json/jsonbrutils.h"
 
+#include "plataforma/excecao.h"
+
 #include <charconv>
 #include <cstring>
 #include <cmath>
@@ -122,10 +124,9 @@ void JsonAcrescentaInteiro(QString& s, qint64 v) {
 }
 
 void JsonAcrescentaReal(QString& s, double v) {
-    if (!std::isfinite(v)) {
-        s.append(QLatin1String("null"));
-        return;
-    }
+    if (!std::isfinite(v))
+        throw EConvertError(std::isnan(v) ? QStringLiteral("NaN não tem forma em JSON.")
+                                          : QStringLiteral("Infinito não tem forma em JSON."));
     if (v == 0.0) {  // also -0
         s.append(QLatin1Char('0'));
         return;
@@ -238,7 +239,19 @@ bool JsonLeReal(QStringView token, double& v) {
 
 bool JsonLeMoeda(QStringView token, qint64& dezMilesimos) {
     Partes p;
-    if (!separa(token, p) || p.expoenteEstourou) return false;
+    if (!separa(token, p)) return false;
+    if (p.expoenteEstourou) {
+        // An exponent of nine or more digits: a negative one leaves less than
+        // a ten-thousandth (0, as a double underflows to 0), and so does any
+        // exponent on a zero; a positive one on any other digits overflows.
+        bool zero = true;
+        for (QStringView parte : {p.inteiro, p.fracao})
+            for (QChar c : parte)
+                if (c != u'0') zero = false;
+        if (!zero && p.expoente > 0) return false;
+        dezMilesimos = 0;
+        return true;
+    }
     // All digits of the number, without leading zeros, and the power of ten
     // that scales them to ten-thousandths.
     QString todos = p.inteiro.toString() + p.fracao.toString();

@@ -1,7 +1,7 @@
 #pragma once
 // Texts of the JSON layer: how strings and numbers are written (the contract
 // with the peers of the family) and how number tokens are read back. Plain
-// functions of Qt Core only, independent of any locale setting.
+// functions of Qt Core, independent of any locale setting.
 //
 //   QString s;
 //   JsonAcrescentaTexto(s, u"a\"b");      // "a\"b"
@@ -24,7 +24,7 @@ QString JsonTexto(QStringView texto);
 void JsonAcrescentaInteiro(QString& s, qint64 v);
 // General format with up to 15 significant digits and "." as decimal
 // separator: 12.5, 10, 0.0001, 1E20, 1.5E-7. Not-a-number and infinities
-// have no JSON form and are written null.
+// have no JSON form: EConvertError.
 void JsonAcrescentaReal(QString& s, double v);
 // A currency value (count of ten-thousandths) exactly: 12.5, 3, -0.0001,
 // 922337203685477.5807.
@@ -41,5 +41,6 @@ bool JsonLeInteiro(QStringView token, qint64& v);
 // large for a double (a value too small becomes 0).
 bool JsonLeReal(QStringView token, double& v);
 // The token as a count of ten-thousandths, exactly (further decimals rounded
-// half away from zero); false when it is not a number or out of range.
+// half away from zero; a value too small becomes 0, as JsonLeReal does);
+// false when it is not a number or out of range.
 bool JsonLeMoeda(QStringView token, qint64& dezMilesimos);

@@ -184,8 +184,6 @@ TEST_F(EntidadeJson, IdaEVoltaDeCadaTipo) {
         {"real pequeno", [](TTodos& t) { t.Real = -1.5e-7; }, "\"real\":-1.5E-7,", [](const TTodos& t) { EXPECT_EQ(t.Real, -1.5e-7); }},
         {"real de 17 digitos", [](TTodos& t) { t.Real = 0.1 + 0.2; }, "\"real\":0.3,", [](const TTodos& t) { EXPECT_EQ(t.Real, 0.3); }},
         {"real inteiro", [](TTodos& t) { t.Real = 10.0; t.NReal = 2.5; }, "\"real\":10,", [](const TTodos& t) { EXPECT_EQ(t.Real, 10.0); EXPECT_EQ(t.NReal.GetValue(), 2.5); }},
-        {"real sem forma", [](TTodos& t) { t.Real = std::nan(""); t.NReal = std::numeric_limits<double>::infinity(); },
-         "\"real\":null,", [](const TTodos& t) { EXPECT_EQ(t.Real, 0.0); EXPECT_FALSE(t.NReal.GetHasValue()); }, false},
         {"moeda maxima", [](TTodos& t) { t.Moeda = Currency::DeDezMilesimos(std::numeric_limits<qint64>::max()); },
          "\"moeda\":922337203685477.5807,",
          [](const TTodos& t) { EXPECT_EQ(t.Moeda.dezMilesimos, std::numeric_limits<qint64>::max()); }},
@@ -217,9 +215,22 @@ TEST_F(EntidadeJson, IdaEVoltaDeCadaTipo) {
          [b57](const TTodos& t) { EXPECT_EQ(t.Blob.ToBytes(), b57); }},
         {"blob de 58 bytes", [b58](TTodos& t) { t.Blob.SetBytes(b58); }, "\\r\\nAQ==\",",
          [b58](const TTodos& t) { EXPECT_EQ(t.Blob.ToSize(), 58); }},
+        // Bytes whose Base64 text is a word null: still a string, never a bare null.
+        {"blob cujo Base64 e null", [](TTodos& t) { t.Blob.SetBytes(QByteArray("\x9E\xE9\x65", 3)); }, "\"blob\":\"null\",",
+         [](const TTodos& t) { EXPECT_EQ(t.Blob.ToBytes(), QByteArray("\x9E\xE9\x65", 3)); }},
+        {"blob cujo Base64 e NULL", [](TTodos& t) { t.Blob.SetBytes(QByteArray("\x35\x42\xCB", 3)); }, "\"blob\":\"NULL\",",
+         [](const TTodos& t) { EXPECT_EQ(t.Blob.ToBytes(), QByteArray("\x35\x42\xCB", 3)); }},
         {"textos dificeis", [](TTodos& t) { t.Texto = QString::fromUtf8("a\"b\\c\td\x01/ação 😀\r\n"); t.SemCampo = "x"; t.Apelidado = "y"; },
          "\"texto\":\"a\\\"b\\\\c\\td\\u0001/ação 😀\\r\\n\",",
          [](const TTodos& t) { EXPECT_EQ(t.Texto, QString::fromUtf8("a\"b\\c\td\x01/ação 😀\r\n")); EXPECT_EQ(t.SemCampo, "x"); EXPECT_EQ(t.Apelidado, "y"); }},
+        {"cada caractere de controle", [](TTodos& t) { for (char16_t c = 0; c < 0x20; ++c) t.Texto += QChar(c); },
+         "\"texto\":\"\\u0000\\u0001\\u0002\\u0003\\u0004\\u0005\\u0006\\u0007\\b\\t\\n\\u000B\\f\\r"
+         "\\u000E\\u000F\\u0010\\u0011\\u0012\\u0013\\u0014\\u0015\\u0016\\u0017\\u0018\\u0019\\u001A"
+         "\\u001B\\u001C\\u001D\\u001E\\u001F\",",
+         [](const TTodos& t) {
+             ASSERT_EQ(t.Texto.size(), 0x20);
+             for (int c = 0; c < 0x20; ++c) EXPECT_EQ(t.Texto[c].unicode(), c);
+         }},
         {"texto que termina em aspas null", [](TTodos& t) { t.Texto = "a\"null"; t.NTexto = "\"null\""; },
          "\"texto\":\"a\\\"null\",",
          [](const TTodos& t) { EXPECT_EQ(t.Texto, "a\"null"); EXPECT_EQ(t.NTexto.GetValue(), "\"null\""); }},
@@ -247,6 +258,13 @@ TEST_F(EntidadeJson, IdaEVoltaDeCadaTipo) {
         c.define(t);
         const QString json = t.ToJSON();
         EXPECT_TRUE(json.contains(QString::fromUtf8(c.trecho))) << json.toStdString();
+        // No control character is ever written as it is (Qt's reader below
+        // would take some of them).
+        for (qsizetype i = 0; i < json.size(); ++i)
+            if (json[i].unicode() < 0x20) {
+                ADD_FAILURE() << "caractere " << int(json[i].unicode()) << " cru na posição " << i;
+                break;
+            }
         // Valid JSON for Qt's reader too, with the same texts.
         QJsonParseError erro;
         const QJsonDocument oraculo = QJsonDocument::fromJson(json.toUtf8(), &erro);
@@ -284,6 +302,9 @@ TEST_F(EntidadeJson, LeituraAceitaOQueOsParesEscrevem) {
     ASSERT_EQ(t->Filhos->Count(), 2);
     EXPECT_EQ((*t->Filhos)[1].Id, 2);
     EXPECT_TRUE(t->Ativo);
+    // An escaped slash, backspace and form feed.
+    t->Parse(QStringLiteral("{\"texto\":\"a\\/b\\bc\\fd\\/\"}"));
+    EXPECT_EQ(t->Texto, QStringLiteral("a/b\bc\fd/"));
 
     // Nested objects and lists are filled only when the object holds them.
     TTodos sem;
@@ -296,6 +317,82 @@ TEST_F(EntidadeJson, LeituraAceitaOQueOsParesEscrevem) {
         sem.Parse(outro);
         EXPECT_EQ(sem.Inteiro, 3) << outro;
     }
+}
+
+// Numbers too small for a ten-thousandth, with exponents of any size, read as
+// 0 into every numeric kind alike.
+TEST_F(EntidadeJson, NumerosPequenosDemaisLidosComoZero) {
+    for (const char* numero : {"1e-99999999999", "-1E-99999999999", "1e-400", "0e99999999999"}) {
+        SCOPED_TRACE(numero);
+        TTodos t;
+        t.Real = t.NReal = 1.0;
+        t.Moeda = t.NMoeda = Currency::DeDezMilesimos(10000);
+        t.Livre = Variant(1.0);
+        t.Parse(QString("{\"real\":%1,\"moeda\":%1,\"livre\":%1,\"nreal\":%1,\"nmoeda\":%1}").arg(numero));
+        EXPECT_EQ(t.Real, 0.0);
+        EXPECT_EQ(t.NReal.GetValue(), 0.0);
+        EXPECT_EQ(t.Moeda.dezMilesimos, 0);
+        EXPECT_EQ(t.NMoeda.GetValue().dezMilesimos, 0);
+        EXPECT_EQ(t.Livre.ParaDouble(), 0.0);
+    }
+    // Too large stays an error for a currency, whatever the exponent's size.
+    for (const char* numero : {"1e99999999999", "1e19"}) {
+        TTodos t;
+        EXPECT_THROW(t.Parse(QString("{\"moeda\":%1}").arg(numero)), Exception) << numero;
+    }
+}
+
+// A value without a JSON form is refused when written, with the property
+// named, instead of a text that reads back as something else.
+TEST_F(EntidadeJson, EscritaRecusaValoresSemForma) {
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    const double ano1 = Quando(1, 1, 1), ano9999 = Quando(9999, 12, 31, 23, 59, 59);
+    struct Caso {
+        std::function<void(TTodos&)> define;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {[&](TTodos& t) { t.Real = nan; }, "[Real]\r\nNaN não tem forma em JSON."},
+        {[&](TTodos& t) { t.Real = -inf; }, "[Real]\r\nInfinito não tem forma em JSON."},
+        {[&](TTodos& t) { t.NReal = inf; }, "[NReal]\r\nInfinito"},
+        {[&](TTodos& t) { t.Livre = Variant(nan); }, "[Livre]\r\nNaN"},
+        {[&](TTodos& t) { t.Momento = TDateTime(ano1 - 1); }, "[Momento]\r\nData fora dos anos 1 a 9999 não tem forma em JSON."},
+        {[&](TTodos& t) { t.Dia = TDate(std::floor(ano9999) + 1); }, "[Dia]\r\nData fora dos anos 1 a 9999"},
+        {[&](TTodos& t) { t.Hora = TTime(nan); }, "[Hora]\r\nData fora"},
+        {[&](TTodos& t) { t.NMomento = TDateTime(inf); }, "[NMomento]\r\nData fora"},
+        {[&](TTodos& t) { t.NDia = TDate(-1e300); }, "[NDia]\r\nData fora"},
+        {[&](TTodos& t) { t.Livre = Variant(TDateTime(1e18)); }, "[Livre]\r\nData fora"},
+        {[&](TTodos& t) { t.Filho = std::make_shared<TFilhoJ>(); t.Filho->Quando = TDateTime(nan); },
+         "[Filho]\r\nErro no GetValue() da propriedade [Quando]\r\nData fora"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        TTodos t;
+        c.define(t);
+        for (const bool fachada : {true, false}) {
+            try {
+                (void)(fachada ? t.ToJSON() : TJsonBrObject::ObjectToJson(&t));
+                ADD_FAILURE() << "written";
+            } catch (const Exception& e) {
+                EXPECT_TRUE(e.Message().startsWith("Erro no GetValue() da propriedade " + QString::fromUtf8(c.mensagem)))
+                    << e.Message().toStdString();
+            }
+        }
+    }
+    // The ends of the range are written and read back.
+    TTodos t;
+    t.Momento = TDateTime(Quando(1, 1, 1, 12));
+    t.Dia = TDate(std::floor(ano9999));
+    t.NMomento = TDateTime(ano9999);
+    const QString json = t.ToJSON();
+    EXPECT_TRUE(json.contains("\"dia\":\"9999-12-31\",\"hora\":null,\"momento\":\"0001-01-01 12:00:00\",")) << json.toStdString();
+    TTodos lido;
+    lido.Parse(json);
+    EXPECT_EQ(lido.Momento.valor, Quando(1, 1, 1, 12));
+    EXPECT_EQ(lido.NMomento.GetValue().valor, ano9999);
+    // The other writers of numbers refuse alike.
+    EXPECT_THROW(TJsonBrObject::ValueToJson(Variant(inf)), EConvertError);
+    EXPECT_THROW(TJsonBrObject::DynArrayDoubleToJson({1.0, nan}), EConvertError);
 }
 
 // Every refusal raises and leaves the object exactly as it was.
@@ -410,6 +507,20 @@ TEST_F(EntidadeJson, ArquivoNaPaginaAnsi) {
 
     for (const char* ruim : {"a/b", "a\\b", "..", "x..y", "../fora"}) EXPECT_THROW(t.SaveToFile(ruim), Exception) << ruim;
     EXPECT_TRUE(QDir(pasta.path()).entryList({"*fora*"}, QDir::Files).isEmpty());
+
+    // Half a UTF-16 pair has no escape that a reader takes back: refused
+    // before any file is written. Whole pairs, as above, are written.
+    for (const QString& meio : {QString(QChar(0xD83D)) + "x", QString(QChar(0xDE00)), "a" + QString(QChar(0xDBFF))}) {
+        TTodos quebrado;
+        quebrado.Texto = meio;
+        try {
+            quebrado.SaveToFile("Quebrado");
+            ADD_FAILURE() << "written";
+        } catch (const EConvertError& e) {
+            EXPECT_TRUE(e.Message().startsWith("O texto tem um caractere inválido (U+D")) << e.Message().toStdString();
+        }
+    }
+    EXPECT_TRUE(QDir(pasta.path()).entryList({"Quebrado*"}, QDir::Files).isEmpty());
 
     // UTF-8 with a byte-order mark, and the same bytes without it (ANSI).
     QFile u(pasta.filePath("utf8.json"));

@@ -1,0 +1,17 @@
+#pragma once
+// A download a window waits for: BaixaHttp runs on a worker thread while the
+// window's thread keeps its event loop going (the windows stay painted).
+// When the transfer takes more than a moment, a progress window
+// ("FProgressoDownload") shows how much has come, with "Cancelar"; while it
+// is shown the other windows take no input.
+#include "plataforma/baixahttp.h"
+
+// Same arguments and results as BaixaHttp; `texto` is the line the progress
+// window shows. "Cancelar" (or Esc) stops the transfer: EBaixaCancelada is
+// raised once the worker has let go of it. Nothing is written anywhere: the
+// caller keeps the bytes only when the whole body came.
+TResultadoBaixa BaixaHttpComProgresso(const QString& url, const QString& texto, int tempoLimiteSegundos = 120,
+                                      qint64 tamanhoMaximo = 0);
+
+// How long a transfer runs before its progress window shows (milliseconds).
+inline constexpr int EsperaJanelaDownloadMs = 400;
