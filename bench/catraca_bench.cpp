@@ -12,6 +12,13 @@
 // shows what writing the value into the text would cost.
 // The bare lookups are timed without sockets too.
 //
+// The controller simulator runs on a thread of its own, so that the cards
+// keep coming whatever the window's thread does. The program is measured
+// twice: with the window idle, and with the window busy (its thread opens
+// the list of 100,000 cities and lays out a report of 10,000 rows, over and
+// over) while the same cards come. Goals of the busy run: p99 at most twice
+// the idle p99, no card over 50 ms, none unanswered.
+//
 //   catraca_bench [cartoes]      (default 5000; PAVIK_PG_* select the server)
 #include "UPrincipal.h"
 #include "bancomesas.h"
@@ -21,16 +28,25 @@
 #include "entidades/Mesa.h"
 #include "orm/clDAO.h"
 #include "plataforma/datahora.h"
+#include "modulos/cidade/cFuncoesModuloCidade.h"
+#include "modulos/cidade/uListaCidade.h"
+#include "relatorios/fontelinhas.h"
+#include "relatorios/layout.h"
 #include "simuladorcatraca.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QThread>
 #include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <mutex>
 #include <random>
 
 using namespace bancomesas;
@@ -38,6 +54,8 @@ using namespace bancomesas;
 namespace {
 
 constexpr int Mesas = 100000;
+constexpr int Cidades = 100000;
+constexpr int LinhasRelatorio = 10000;
 
 struct Cartao {
     QString codigo;  // as the controller sends it
@@ -136,6 +154,10 @@ double CpuUs() {
     return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
+// A pause after each answer, as between two people at the turnstile: it
+// also lets the busy window's work run many times over one stream.
+constexpr unsigned long PausaEntreCartoesUs = 1000;
+
 // Presents the cards one at a time; `aquecimento` first ones are not counted.
 Medida Apresenta(SimuladorCatraca& sim, const std::vector<Cartao>& cartoes, int aquecimento) {
     Medida m;
@@ -153,6 +175,7 @@ Medida Apresenta(SimuladorCatraca& sim, const std::vector<Cartao>& cartoes, int 
         const QString& esperada = cartoes[k].livre ? catraca::TextoAcessoLiberado : catraca::TextoAcessoNegado;
         if (sim.Recebidos().front() != esperada) ++m.erradas;
         if (static_cast<int>(k) >= aquecimento) m.us.push_back(static_cast<double>(t1 - t0) / 1e3);
+        QThread::usleep(PausaEntreCartoesUs);
     }
     m.cpuUs = (CpuUs() - cpu0) / static_cast<double>(cartoes.size());
     return m;
@@ -174,6 +197,163 @@ void Imprime(const char* nome, const Medida& m) {
                 nome, Quantil(m.us, 0.5), Quantil(m.us, 0.99), m.cpuUs, m.us.size(), m.erradas, m.perdidas);
 }
 
+// The controller: the simulator on a thread of its own. Each round waits
+// for the link (the program's or a lean responder's) to be connected,
+// presents the cards and hands the measure back.
+class Controlador : public QThread {
+public:
+    explicit Controlador(const std::vector<Cartao>& cartoes, int aquecimento)
+        : FCartoes(cartoes), FAquecimento(aquecimento) {}
+
+    quint16 Inicia() {
+        start();
+        std::unique_lock l(FMutex);
+        FCond.wait(l, [this] { return FPronto; });
+        return FPorta;
+    }
+    // Starts a round: waits for the old link to be gone (`semConexao`), or
+    // for a link and then presents the cards.
+    void Rodada(bool semConexao) {
+        std::lock_guard l(FMutex);
+        FPedido = semConexao ? 2 : 1;
+        FFeita = false;
+        FCond.notify_all();
+    }
+    bool Feita(Medida& m, bool& ok) {
+        std::lock_guard l(FMutex);
+        if (!FFeita) return false;
+        m = FMedida;
+        ok = FOk;
+        return true;
+    }
+    void Termina() {
+        {
+            std::lock_guard l(FMutex);
+            FPedido = 3;
+            FCond.notify_all();
+        }
+        wait();
+    }
+
+protected:
+    void run() override {
+        SimuladorCatraca sim;
+        const bool escutou = sim.Escuta();
+        if (!escutou) std::fprintf(stderr, "simulador não escutou: %s\n", qPrintable(sim.ErroEscuta()));
+        {
+            std::lock_guard l(FMutex);
+            FPorta = escutou ? sim.Porta() : 0;
+            FPronto = true;
+            FCond.notify_all();
+        }
+        for (;;) {
+            int pedido = 0;
+            {
+                std::unique_lock l(FMutex);
+                // The simulator's own events go on while it waits for work.
+                while (FPedido == 0) {
+                    l.unlock();
+                    sim.Aguarda([] { return false; }, 2);
+                    l.lock();
+                }
+                pedido = std::exchange(FPedido, 0);
+            }
+            if (pedido == 3) return;
+            Medida m;
+            bool ok = true;
+            if (pedido == 2) {
+                ok = sim.Aguarda([&] { return !sim.Conectado(); }, 5000);
+            } else {
+                ok = sim.AguardaConexao(10000);
+                if (ok) m = Apresenta(sim, FCartoes, FAquecimento);
+            }
+            {
+                std::lock_guard l(FMutex);
+                FMedida = m;
+                FOk = ok;
+                FFeita = true;
+            }
+            // Wakes the window's thread, which waits for events.
+            QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+        }
+    }
+
+private:
+    const std::vector<Cartao>& FCartoes;
+    const int FAquecimento;
+    std::mutex FMutex;
+    std::condition_variable FCond;
+    bool FPronto = false;
+    quint16 FPorta = 0;
+    int FPedido = 0;
+    bool FFeita = false;
+    bool FOk = false;
+    Medida FMedida;
+};
+
+// Runs one round while the window's thread does `trabalho` over and over
+// (or just its event loop, without one). False when the round failed.
+bool Rodada(Controlador& c, bool semConexao, Medida& m, const std::function<void()>& trabalho = {},
+            int* trabalhos = nullptr) {
+    c.Rodada(semConexao);
+    bool ok = false;
+    while (!c.Feita(m, ok)) {
+        if (trabalho && !semConexao) {
+            trabalho();
+            if (trabalhos) ++*trabalhos;
+        } else {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        QCoreApplication::processEvents();
+    }
+    return ok;
+}
+
+// The migrations' tables, the employee of the forms and 100,000 cities, for
+// the city list the busy window opens.
+bool PreparaCidades(PGconn* c) {
+    QFile migrada(PastaFonte() + "/db/base_migrada.sql");
+    if (!migrada.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& linha : migrada.readAll().split('\n')) {
+        if (!linha.startsWith("\\ir ") || linha.contains("base.sql")) continue;
+        QFile f(PastaFonte() + "/db/" + QString::fromUtf8(linha.mid(4).trimmed()));
+        if (!f.open(QIODevice::ReadOnly) || !Executa(c, f.readAll())) return false;
+    }
+    const QByteArray n = QByteArray::number(Cidades);
+    return Executa(c, "INSERT INTO funcionario (nome, usuario, senha) VALUES ('BENCH', 'bench', 'bench');\n"
+                      "INSERT INTO cidade (nomecidade, uf, codigomunicipio)"
+                      " SELECT 'Cidade ' || substr(md5(g::text), 1, 12), 'PR', 1000000 + g"
+                      " FROM generate_series(1, " + n + ") g;\nANALYZE cidade;");
+}
+
+// The window's busy work: the city list opened (to its first paint) and
+// closed, then a report of 10,000 rows laid out.
+void TrabalhoDaJanela() {
+    {
+        auto* form = new TFListaCidade;
+        form->show();
+        QCoreApplication::processEvents();
+        form->grab();
+        form->close();
+        delete form;
+    }
+    std::vector<std::vector<QVariant>> dados;
+    dados.reserve(LinhasRelatorio);
+    for (int i = 1; i <= LinhasRelatorio; ++i)
+        dados.push_back({i, QStringLiteral("Cidade de demonstração %1").arg(i), QStringLiteral("PR"), 4100000 + i});
+    TModeloLayout m;
+    m.titulo = QStringLiteral("Cidades");
+    for (const char* campo : {"codcidade", "nomecidade", "uf", "codigomunicipio"}) {
+        TColunaLayout c;
+        c.titulo = c.campo = QString::fromLatin1(campo);
+        c.largura = 120;
+        m.colunas.push_back(c);
+    }
+    TLinhasMemoria fonte({"codcidade", "nomecidade", "uf", "codigomunicipio"}, std::move(dados));
+    const TDocumentoRelatorio doc = DispoeRelatorio(m, fonte);
+    (void)doc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,13 +369,13 @@ int main(int argc, char** argv) {
     if (!CriaBanco(banco, Mesas)) return 1;
     std::printf("banco com %d mesas criado em %.1f s\n", Mesas, static_cast<double>(relogio.elapsed()) / 1e3);
 
-    SimuladorCatraca sim;
-    if (!sim.Escuta()) {
-        std::fprintf(stderr, "simulador não escutou: %s\n", qPrintable(sim.ErroEscuta()));
-        return 1;
-    }
+    const std::vector<Cartao> cartoes = SorteiaCartoes(n + aquecimento);
+    Controlador controlador(cartoes, aquecimento);
+    const quint16 portaSimulador = controlador.Inicia();
+    if (!portaSimulador) return 1;
     PGconn* bruta = Conecta(banco);
     if (!bruta) return 1;
+    if (!PreparaCidades(bruta)) return 1;
     // Fresh rows are marked on their first reading; done here, the first run
     // (the program's) does not pay for it alone.
     if (!Executa(bruta, "VACUUM")) return 1;
@@ -206,7 +386,7 @@ int main(int argc, char** argv) {
                         "ALTER TABLE configuracao2 ADD COLUMN IF NOT EXISTS torvex_porta integer DEFAULT 0;\n"
                         "DELETE FROM configuracao2;\n"
                         "INSERT INTO configuracao2 (torvex_ip, torvex_porta) VALUES ('127.0.0.1', " +
-                            QByteArray::number(sim.Porta()) + ");"))
+                            QByteArray::number(portaSimulador) + ");"))
         return 1;
 
     // The program's data modules and main window, connected like the login does.
@@ -219,17 +399,16 @@ int main(int argc, char** argv) {
     conexao->SetPassword(QString::fromUtf8(Variavel("PAVIK_PG_SENHA", "")));
     conexao->SetDatabase(banco);
     conexao->Connect();
+    DMConexao->QFuncionarioLogado->ParamByName("usuario").SetAsString("bench");
+    DMConexao->QFuncionarioLogado->ParamByName("senha").SetAsString("bench");
+    DMConexao->QFuncionarioLogado->Open();
+    cFuncoesModuloCidade::CriarDM();
 
     auto* janela = new TFPrincipal;
     janela->tmConectar->stop();
     janela->FormShow();
     janela->Conectar();
-    if (!sim.AguardaConexao(10000) || !sim.Aguarda([&] { return janela->Link().Conectado(); }, 10000)) {
-        std::fprintf(stderr, "o programa não conectou ao simulador\n");
-        return 1;
-    }
 
-    const std::vector<Cartao> cartoes = SorteiaCartoes(n + aquecimento);
     const QByteArray select = SelectDoOrm();
     std::printf("SELECT do ORM: %s\n", select.constData());
     {
@@ -240,25 +419,31 @@ int main(int argc, char** argv) {
         if (!ok) return 1;
     }
 
-    // 1. The program: link, frame handling, status log, ORM lookup, answer.
-    const Medida programa = Apresenta(sim, cartoes, aquecimento);
+    // 1. The program: link, frame handling, status log, ORM lookup, answer;
+    // the window idle, then busy.
+    Medida programa, ocupada, nada;
+    int trabalhos = 0;
+    if (!Rodada(controlador, false, programa)) {
+        std::fprintf(stderr, "o programa não conectou ao simulador\n");
+        return 1;
+    }
+    if (!Rodada(controlador, false, ocupada, TrabalhoDaJanela, &trabalhos)) return 1;
     delete janela;  // closes the program's link before the lean one connects
+    if (!Rodada(controlador, true, nada)) return 1;
 
     // 2. The lean responders on the same simulator and database: the same
     // statement text first, then the prepared statement.
     auto enxuto = [&](bool preparado, Medida& m) {
         RespondedorBruto respondedor(bruta, select, preparado);
-        respondedor.Socket().connectToHost(QHostAddress::LocalHost, sim.Porta());
-        if (!sim.AguardaConexao(10000) ||
-            !sim.Aguarda([&] { return respondedor.Socket().state() == QAbstractSocket::ConnectedState; }, 10000)) {
+        respondedor.Socket().connectToHost(QHostAddress::LocalHost, portaSimulador);
+        if (!Rodada(controlador, false, m)) {
             std::fprintf(stderr, "o respondedor libpq não conectou ao simulador\n");
             return false;
         }
-        m = Apresenta(sim, cartoes, aquecimento);
         respondedor.Socket().abort();
         // The simulator sees the link drop before the next one connects.
-        sim.Aguarda([&] { return !sim.Conectado(); }, 5000);
-        return true;
+        Medida vazia;
+        return Rodada(controlador, true, vazia);
     };
     Medida libpqTexto, libpq;
     if (!enxuto(false, libpqTexto) || !enxuto(true, libpq)) return 1;
@@ -293,6 +478,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    controlador.Termina();
     PQfinish(bruta);
     delete DMConexao;
     delete DM1;
@@ -315,6 +501,18 @@ int main(int argc, char** argv) {
     std::printf("razão programa / libpq mesmo texto, p99:     %6.2f\n", razao(p99Prog, Quantil(libpqTexto.us, 0.99)));
     const bool metas = razao(medProg, medPrep) <= 1.5 && razao(p99Prog, p99Prep) <= 2 && p99Prog < 1000;
     std::printf("metas: %s\n", metas ? "atingidas" : "NÃO atingidas");
+    const double p99Ocup = Quantil(ocupada.us, 0.99), maxOcup = Quantil(ocupada.us, 1.0);
+    std::printf("\njanela ocupada (%d vezes: lista de %d cidades aberta e relatório de %d linhas dispostas):\n",
+                trabalhos, Cidades, LinhasRelatorio);
+    std::printf("  ociosa:  mediana %8.1f us   p99 %8.1f us   máximo %8.1f us\n", medProg, p99Prog,
+                Quantil(programa.us, 1.0));
+    std::printf("  ocupada: mediana %8.1f us   p99 %8.1f us   máximo %8.1f us   (%d errados, %d sem resposta)\n",
+                Quantil(ocupada.us, 0.5), p99Ocup, maxOcup, ocupada.erradas, ocupada.perdidas);
+    std::printf("razão ocupada / ociosa, p99:                 %6.2f   (meta <= 2)\n", razao(p99Ocup, p99Prog));
+    std::printf("máximo com a janela ocupada:                 %6.2f ms (meta < 50 ms)\n", maxOcup / 1e3);
+    const bool metasOcupada = razao(p99Ocup, p99Prog) <= 2 && maxOcup < 50000 && ocupada.perdidas == 0 &&
+                              ocupada.erradas == 0 && razao(medProg, medPrep) <= 1.5;
+    std::printf("metas da janela ocupada: %s\n", metasOcupada ? "atingidas" : "NÃO atingidas");
     std::printf("\nsó a consulta, sem sockets (mediana / p99):\n");
     std::printf("  TFPrincipal::MesaLivre (TclDAO<TMesa>):    %8.1f / %8.1f us\n", Quantil(soOrm, 0.5),
                 Quantil(soOrm, 0.99));
@@ -322,7 +520,7 @@ int main(int argc, char** argv) {
                 Quantil(soTexto, 0.99));
     std::printf("  libpq PQexecPrepared:                      %8.1f / %8.1f us\n", Quantil(soPrep, 0.5),
                 Quantil(soPrep, 0.99));
-    return programa.erradas + programa.perdidas + libpqTexto.erradas + libpqTexto.perdidas + libpq.erradas +
+    return programa.erradas + programa.perdidas + ocupada.erradas + ocupada.perdidas + libpqTexto.erradas + libpqTexto.perdidas + libpq.erradas +
                        libpq.perdidas >
                    0
                ? 2

@@ -17,3 +17,13 @@ class TFPrincipal;
 // the issuing-company form is opened and pictured (emitente.png); every
 // form is closed again and the file "pronto" marks the end.
 void InstalaDemoTelas(TFPrincipal* janela, const QString& pasta);
+
+// Test hook (PAVIK_TESTE_JANELA): keeps the window's thread busy on request,
+// so that the end-to-end tests can present cards meanwhile. Watches `pasta`
+// for the file "pedido", whose text names the work and how many times:
+//   "cidade N"     opens the city list from the menu and closes it once shown
+//   "relatorio N"  lays out a report of 10,000 rows and prints it to PDF
+//   "sugestao N"   sends a suggestion from its form ("Contato") and closes it
+// and writes the file "feito" (the milliseconds the window was busy) when
+// done.
+void InstalaOcupacaoTeste(TFPrincipal* janela, const QString& pasta);

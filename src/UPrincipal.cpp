@@ -1,6 +1,8 @@
 #include "UPrincipal.h"
 
+#include "ThreadCatraca.h"
 #include "dados/UDM1.h"
+#include "dados/dbDMConexao.h"
 #include "entidades/Mesa.h"
 #include "modulos/cidade/cFuncoesModuloCidade.h"
 #include "modulos/emitente/uEmitente.h"
@@ -31,16 +33,6 @@ TFPrincipal* FPrincipal = nullptr;
 void TFPrincipal::Cidade1Click() { cFuncoesModuloCidade::ChamaLista(); }
 
 void TFPrincipal::Emitente1Click() { ChamaEmitente(); }
-
-namespace {
-
-// The link lives for the whole run, like the window that owns it.
-TClienteGPRS* ClienteGPRS = nullptr;
-
-const QString TextoLiberado = QStringLiteral("01+REON+00+6]5]Acesso liberado]");
-const QString TextoNegado = QStringLiteral("01+REON+00+30]5]Acesso Negado]");
-
-}  // namespace
 
 int StrToInt(const QString& texto) {
     bool ok = false;
@@ -194,20 +186,35 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
 
 TFPrincipal::~TFPrincipal() {
     if (FPrincipal == this) FPrincipal = nullptr;
-    if (ClienteGPRS) {
-        delete ClienteGPRS;
-        ClienteGPRS = nullptr;
+    // The link thread ends (closing the link and its own database session)
+    // before anything it was given goes away.
+    if (FLink) {
+        FLink->Para();
+        delete FLink;
+        FLink = nullptr;
     }
 }
 
-TClienteGPRS& TFPrincipal::Link() { return *ClienteGPRS; }
+bool TFPrincipal::LinkAtivo() const { return FLink && FLink->Ativo(); }
+
+bool TFPrincipal::LinkConectado() const { return FLink && FLink->Conectado(); }
 
 void TFPrincipal::FormCreate() {
-    delete ClienteGPRS;
-    ClienteGPRS = new TClienteGPRS(*this);
-    ClienteGPRS->SetPrazoDecisao(PrazoDecisaoConfigurado());
+    if (FLink) {
+        FLink->Para();
+        delete FLink;
+    }
+    FLink = new TThreadCatraca(PrazoDecisaoConfigurado(), mStatus->maximumBlockCount());
+    connect(FLink, &TThreadCatraca::StatusPendente, this, [this] {
+        if (statusAgendado_) return;
+        statusAgendado_ = true;
+        QTimer::singleShot(IntervaloStatusMs, this, &TFPrincipal::escreveStatusPendente);
+    });
+    connect(FLink, &TThreadCatraca::LabelDefinido, this, &TFPrincipal::DefineStatusLabel);
+    connect(FLink, &TThreadCatraca::ConectadoDefinido, this, &TFPrincipal::SetConectado);
     // A refused or lost link is shown by the default error display.
-    connect(ClienteGPRS, &TClienteGPRS::ErroSocket, this, [](const QString& m) { MostraErroPadrao(m); });
+    connect(FLink, &TThreadCatraca::ErroSocket, this, [](const QString& m) { MostraErroPadrao(m); });
+    FLink->Inicia();
     lbStatus->setText(QStringLiteral("Nenhuma conexão ativa."));
     tmConectar->start();
 }
@@ -221,12 +228,12 @@ void TFPrincipal::FormShow() {
     Versao = VersaoPrograma();
     setWindowTitle(QApplication::applicationName() + QStringLiteral(" - Versão: ") + QString::number(Versao));
     LiberaMemoria();
-    statusPendente_.clear();
+    if (FLink) FLink->RetiraStatus();
     mStatus->clear();
     lbStatus->clear();
     // The buttons follow the link: after a restore from the tray a link that
     // is still up keeps "Desconectar" and the manual release.
-    SetConectado(ClienteGPRS && ClienteGPRS->Ativo());
+    SetConectado(LinkAtivo());
     DM1->QConfiguracao2->Close();
     DM1->QConfiguracao2->Open();
     mostraEndereco();
@@ -261,14 +268,15 @@ void TFPrincipal::Conectar() {
         return;
     }
     if (!FConectado) {
-        ClienteGPRS->SetHost(host);
-        ClienteGPRS->SetPort(porta);
-        ClienteGPRS->Ativar();
+        FHost = host;
+        // The link thread opens its own session with the application
+        // connection's settings.
+        FLink->Conectar(host, porta, DMConexao ? TConfigConexaoLink::De(*DM1->GetConn()) : TConfigConexaoLink{});
         SetConectado(true);
     } else {
-        ClienteGPRS->Desativar();
+        FLink->Desconectar();
         SetConectado(false);
-        lbStatus->setText(QStringLiteral("Desconectado de ") + ClienteGPRS->Host());
+        lbStatus->setText(QStringLiteral("Desconectado de ") + FHost);
     }
 }
 
@@ -306,22 +314,14 @@ void TFPrincipal::RxTrayIcon1DblClick() {
     activateWindow();
 }
 
-void TFPrincipal::AdicionaStatus(const QString& linha) {
-    // Lines reach the log in batches a tenth of a second apart: drawing them
-    // one by one would cost every card the log's layout, right when the next
-    // card may be waiting.
-    if (statusPendente_.isEmpty()) QTimer::singleShot(IntervaloStatusMs, this, &TFPrincipal::escreveStatusPendente);
-    statusPendente_.append(linha);
-    // Lines the log would drop anyway are not held either.
-    if (statusPendente_.size() > mStatus->maximumBlockCount())
-        statusPendente_.removeFirst();
-}
-
 void TFPrincipal::escreveStatusPendente() {
-    if (statusPendente_.isEmpty()) return;
-    const QString texto = statusPendente_.join(QLatin1Char('\n'));
-    statusPendente_.clear();
-    mStatus->appendPlainText(texto);
+    // Lines reach the log in batches a tenth of a second apart: drawing
+    // them one by one would cost the window the log's layout for each.
+    statusAgendado_ = false;
+    if (!FLink) return;
+    const QStringList linhas = FLink->RetiraStatus();
+    if (linhas.isEmpty()) return;
+    mStatus->appendPlainText(linhas.join(QLatin1Char('\n')));
 }
 
 void TFPrincipal::DefineStatusLabel(const QString& texto) { lbStatus->setText(texto); }
@@ -348,16 +348,8 @@ std::chrono::milliseconds TFPrincipal::PrazoDecisaoConfigurado() {
     return std::chrono::milliseconds(ok && ms > 0 ? ms : PrazoDecisaoPadraoMs);
 }
 
-bool TFPrincipal::MesaLivreAte(const QString& codigo, std::chrono::steady_clock::time_point prazo) {
-    TPrazoConexao limite(*DM1->GetConn(), prazo);
-    return MesaLivre(codigo);
+bool TFPrincipal::MesaLivre(const QString& codigo) { return MesaLivreNa(*DM1->GetConn(), codigo); }
+
+void TFPrincipal::EnviarAcessoLiberado() {
+    if (FLink) FLink->Liberar();
 }
-
-bool TFPrincipal::MesaLivre(const QString& codigo) {
-    const std::unique_ptr<TMesa> mesa = BuscarMesa(codigo);
-    return mesa->Codmesa > 0 && mesa->Status == QLatin1String("LIVRE");
-}
-
-void TFPrincipal::EnviarAcessoLiberado() { ClienteGPRS->EnviarPacote(TextoLiberado); }
-
-void TFPrincipal::EnviarAcessoNegado() { ClienteGPRS->EnviarPacote(TextoNegado); }

@@ -1,10 +1,12 @@
 #pragma once
 // TFPrincipal: the main window. Shows the turnstile controller's address,
 // owns the link to it, connects once by itself 3 s after it is created, lets
-// the operator connect, disconnect and release the passage by hand, logs
-// every received frame, and decides each card: it may pass when table mesa
-// has a row with that nome whose status is "LIVRE".
-#include "catraca/clientegprs.h"
+// the operator connect, disconnect and release the passage by hand and logs
+// every received frame. The link and the decision of each card (it may pass
+// when table mesa has a row with that nome whose status is "LIVRE") run on
+// the link's own thread (TThreadCatraca) with its own database session: the
+// window only asks and is told, so a card never waits for the window.
+#include <chrono>
 
 #include <QMainWindow>
 #include <QStringList>
@@ -23,7 +25,9 @@ class TMesa;
 template <class T>
 class iclDAO;
 
-class TFPrincipal : public QMainWindow, public IDonoLink {
+class TThreadCatraca;
+
+class TFPrincipal : public QMainWindow {
     Q_OBJECT
 public:
     explicit TFPrincipal(QWidget* parent = nullptr);
@@ -62,21 +66,24 @@ public:
     void RxTrayIcon1DblClick();
 
     bool Conectado() const { return FConectado; }
-    TClienteGPRS& Link();
+    // The link as the window was last told: connecting or connected, and
+    // connected; the controller's host asked for.
+    bool LinkAtivo() const;
+    bool LinkConectado() const;
+    QString HostLink() const { return FHost; }
+    TThreadCatraca& ThreadLink() { return *FLink; }
 
-    // IDonoLink
-    void AdicionaStatus(const QString& linha) override;
-    void DefineStatusLabel(const QString& texto) override;
-    void SetConectado(bool conectado) override;
-    bool MesaLivre(const QString& codigo) override;
-    // The decision under a deadline on the application's connection.
-    bool MesaLivreAte(const QString& codigo, std::chrono::steady_clock::time_point prazo) override;
+    void DefineStatusLabel(const QString& texto);
+    void SetConectado(bool conectado);
+    // The access decision on the application's connection (the link
+    // thread decides the same way on its own connection).
+    bool MesaLivre(const QString& codigo);
     // How long a card may wait for its answer: [catraca] prazoconsulta, in
     // milliseconds (default 2000, below the controller's 3 s wait).
     static constexpr int PrazoDecisaoPadraoMs = 2000;
     static std::chrono::milliseconds PrazoDecisaoConfigurado();
-    void EnviarAcessoLiberado() override;
-    void EnviarAcessoNegado() override;
+    // The released answer sent by hand (through the link thread).
+    void EnviarAcessoLiberado();
 
     // The row of mesa whose nome is the code (cut to 10 characters), or an
     // empty TMesa (Codmesa 0) when none.
@@ -94,9 +101,10 @@ private:
     void escreveStatusPendente();
 
     bool FConectado = false;
-    // Lines of the status log not yet shown: they are written once control
-    // is back in the event loop, after the answer to the controller has gone.
-    QStringList statusPendente_;
+    QString FHost;
+    TThreadCatraca* FLink = nullptr;
+    // Lines of the status log reach it in batches a tenth of a second apart.
+    bool statusAgendado_ = false;
     static constexpr int IntervaloStatusMs = 100;
 };
 

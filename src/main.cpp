@@ -52,6 +52,9 @@ int main(int argc, char** argv) {
         // Demo hook: scripts/demo has the city forms pictured on request.
         const QString demoTelas = qEnvironmentVariable("PAVIK_DEMO_TELAS");
         if (!demoTelas.isEmpty()) InstalaDemoTelas(FPrincipal, demoTelas);
+        // Test hook: the end-to-end tests keep the window busy on request.
+        const QString testeJanela = qEnvironmentVariable("PAVIK_TESTE_JANELA");
+        if (!testeJanela.isEmpty()) InstalaOcupacaoTeste(FPrincipal, testeJanela);
         return app.exec();
     }
 

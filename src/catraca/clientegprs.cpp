@@ -3,35 +3,83 @@
 #include "catraca/requisicao.h"
 #include "plataforma/excecao.h"
 
+#include <QSocketNotifier>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
-#include <sys/ioctl.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Largest read at once: a whole frame of the longest text fits.
+constexpr int TamanhoLeitura = 256 * 1024;
+
+// The kernel stamps received segments only while some socket of the system
+// asks for it, and it turns the stamping on a moment after the first one
+// does: segments that come in that moment carry no stamp. One socket that
+// asks for the whole run keeps the stamping on from before the first
+// connection (it is never read and never closed).
+void MantemCarimboDoSistema() {
+    static const int guarda = [] {
+        const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const int sim = 1;
+        if (s >= 0) ::setsockopt(s, SOL_SOCKET, SO_TIMESTAMPNS, &sim, sizeof sim);
+        return s;
+    }();
+    (void)guarda;
+}
+
+void PedeCarimbo(qintptr fd) {
+    if (fd < 0) return;
+    const int sim = 1;
+    ::setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_TIMESTAMPNS, &sim, sizeof sim);
+}
+
+}  // namespace
 
 TClienteGPRS::TClienteGPRS(IDonoLink& dono, QObject* parent) : QObject(parent), FDono(dono) {
     connect(&FSocket, &QTcpSocket::connected, this, &TClienteGPRS::doOnConnect);
-    connect(&FSocket, &QTcpSocket::readyRead, this, &TClienteGPRS::doOnRead);
     connect(&FSocket, &QTcpSocket::errorOccurred, this, &TClienteGPRS::AoErro);
+    connect(&FSocket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState s) {
+        if (s == QAbstractSocket::UnconnectedState) FechaLeitura();
+        // Stamped from the first segment on.
+        if (s == QAbstractSocket::ConnectingState) PedeCarimbo(FSocket.socketDescriptor());
+        emit EstadoAlterado();
+    });
+    MantemCarimboDoSistema();
 }
 
 TClienteGPRS::~TClienteGPRS() {
     FSocket.disconnect(this);
+    FechaLeitura();
     FSocket.abort();
 }
 
 void TClienteGPRS::Ativar() {
     if (FSocket.state() != QAbstractSocket::UnconnectedState) return;
     FDecodificador.Reinicia();
+    FChegadaPendente.reset();
     if (FPort < 0 || FPort > std::numeric_limits<quint16>::max()) {
         emit ErroSocket(QStringLiteral("Porta inválida: %1").arg(FPort));
         return;
     }
-    FSocket.connectToHost(FHost, static_cast<quint16>(FPort));
+    // Unbuffered: Qt never reads the socket, the link does (see doOnRead).
+    FSocket.connectToHost(FHost, static_cast<quint16>(FPort), QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
 void TClienteGPRS::Desativar() {
+    FechaLeitura();
     FSocket.abort();
     FDecodificador.Reinicia();
+    FChegadaPendente.reset();
+    emit EstadoAlterado();
 }
 
 bool TClienteGPRS::Ativo() const { return FSocket.state() != QAbstractSocket::UnconnectedState; }
@@ -42,8 +90,97 @@ void TClienteGPRS::doOnConnect() {
     // Every answer is a small segment of its own that the controller is
     // waiting for: no holding it back to merge it with the next one.
     FSocket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    AbreLeitura();
     FDono.DefineStatusLabel(catraca::PrefixoConectado + FHost);
     FDono.SetConectado(true);
+}
+
+void TClienteGPRS::AbreLeitura() {
+    FechaLeitura();
+    const qintptr fd = FSocket.socketDescriptor();
+    if (fd < 0) return;
+    // The kernel stamps each received segment with its arrival time.
+    PedeCarimbo(fd);
+    // A descriptor of our own for the same socket: its notifier is not Qt's.
+    FDescritor = ::fcntl(static_cast<int>(fd), F_DUPFD_CLOEXEC, 0);
+    if (FDescritor < 0) return;
+    FLeitura = new QSocketNotifier(FDescritor, QSocketNotifier::Read, this);
+    connect(FLeitura, &QSocketNotifier::activated, this, &TClienteGPRS::doOnRead);
+}
+
+void TClienteGPRS::FechaLeitura() {
+    if (FLeitura) {
+        FLeitura->setEnabled(false);
+        delete FLeitura;
+        FLeitura = nullptr;
+    }
+    if (FDescritor >= 0) {
+        ::close(FDescritor);
+        FDescritor = -1;
+    }
+}
+
+TClienteGPRS::Relogio::time_point TClienteGPRS::ChegadaDe(const timespec& recebido, const timespec& sistemaAgora,
+                                                         Relogio::time_point agora) {
+    const qint64 idadeNs = (static_cast<qint64>(sistemaAgora.tv_sec) - static_cast<qint64>(recebido.tv_sec)) *
+                               1000000000LL +
+                           (static_cast<qint64>(sistemaAgora.tv_nsec) - static_cast<qint64>(recebido.tv_nsec));
+    // A system clock set back between the two readings would make the
+    // bytes look younger than now: they are taken as just arrived.
+    return agora - std::chrono::nanoseconds(std::max<qint64>(0, idadeNs));
+}
+
+qint64 TClienteGPRS::LeComCarimbo(QByteArray& bytes, Relogio::time_point& chegada, int& erro) {
+    // First a peek at one byte: its stamp is that of the oldest segment
+    // waiting, so every frame of this read counts from no later than its
+    // own arrival.
+    char um = 0;
+    iovec iov{&um, 1};
+    alignas(cmsghdr) char controle[CMSG_SPACE(sizeof(timespec))];
+    msghdr m{};
+    m.msg_iov = &iov;
+    m.msg_iovlen = 1;
+    m.msg_control = controle;
+    m.msg_controllen = sizeof controle;
+    ssize_t n = 0;
+    do {
+        n = ::recvmsg(FDescritor, &m, MSG_PEEK | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        erro = errno;
+        return -1;
+    }
+    if (n == 0) {
+        erro = 0;
+        return -1;
+    }
+    timespec sistemaAgora{};
+    ::clock_gettime(CLOCK_REALTIME, &sistemaAgora);
+    const Relogio::time_point agora = Relogio::now();
+    chegada = agora;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c)) {
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+            timespec recebido{};
+            std::memcpy(&recebido, CMSG_DATA(c), sizeof recebido);
+            chegada = ChegadaDe(recebido, sistemaAgora, agora);
+        }
+    }
+    if (FBufferLeitura.size() < TamanhoLeitura) FBufferLeitura.resize(TamanhoLeitura);
+    do {
+        n = ::recv(FDescritor, FBufferLeitura.data(), static_cast<size_t>(FBufferLeitura.size()), MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        erro = errno;
+        return -1;
+    }
+    if (n == 0) {
+        erro = 0;
+        return -1;
+    }
+    bytes = QByteArray(FBufferLeitura.constData(), static_cast<qsizetype>(n));
+    return n;
 }
 
 void TClienteGPRS::doOnRead() {
@@ -56,19 +193,29 @@ void TClienteGPRS::doOnRead() {
         ~Libera() { f = false; }
     } libera{FLendo};
 
-    // Each read is stamped with a moment its bytes cannot predate: the
-    // first with now (the loop was idle, so they have just come), the later
-    // ones with the previous read, after which they came while the
-    // decisions ran.
-    Relogio::time_point chegada = Relogio::now();
-    while (FSocket.bytesAvailable() > 0) {
+    while (FDescritor >= 0) {
+        QByteArray bytes;
+        Relogio::time_point chegada;
+        int erro = 0;
+        const qint64 n = LeComCarimbo(bytes, chegada, erro);
+        if (n == 0) break;
+        if (n < 0) {
+            Encerra(erro);
+            break;
+        }
+        // Bytes of a frame begun in an earlier read arrived back then.
+        if (FChegadaPendente && *FChegadaPendente < chegada) chegada = *FChegadaPendente;
         std::vector<ItemRecebido> itens;
-        const Relogio::time_point lidoEm = Relogio::now();
         try {
-            itens = FDecodificador.Alimenta(FSocket.read(FSocket.bytesAvailable()));
+            itens = FDecodificador.Alimenta(bytes);
         } catch (...) {
             FDono.AdicionaStatus(catraca::MsgFalhaRecebimento);
             continue;
+        }
+        if (FDecodificador.Pendentes() > 0) {
+            if (!FChegadaPendente) FChegadaPendente = chegada;
+        } else {
+            FChegadaPendente.reset();
         }
         for (const ItemRecebido& item : itens) {
             if (item.tipo == ItemRecebido::Tipo::Descarte)
@@ -76,20 +223,29 @@ void TClienteGPRS::doOnRead() {
             else
                 TrataTexto(item.texto, chegada);
         }
-        chegada = lidoEm;
-        // What came while deciding is taken now, under that stamp, instead
-        // of by a later read event that would take it for new.
-        if (FSocket.state() == QAbstractSocket::ConnectedState && FSocket.bytesAvailable() == 0 &&
-            BytesNoSistema() > 0)
-            FSocket.waitForReadyRead(0);
     }
 }
 
-qint64 TClienteGPRS::BytesNoSistema() const {
-    int n = 0;
-    const qintptr fd = FSocket.socketDescriptor();
-    if (fd < 0 || ::ioctl(static_cast<int>(fd), FIONREAD, &n) != 0) return 0;
-    return n;
+void TClienteGPRS::Encerra(int erro) {
+    if (FSocket.state() == QAbstractSocket::UnconnectedState) {
+        FechaLeitura();
+        return;
+    }
+    FechaLeitura();
+    // Qt's own read on the ended connection finds the end (or the failure)
+    // and words it as every other socket error.
+    QString mensagem;
+    if (FSocket.state() == QAbstractSocket::ConnectedState) {
+        char c = 0;
+        if (FSocket.read(&c, 1) < 0) mensagem = FSocket.errorString();
+    }
+    if (mensagem.isEmpty())
+        mensagem = erro ? QString::fromLocal8Bit(std::strerror(erro)) : FSocket.errorString();
+    FSocket.abort();
+    FDecodificador.Reinicia();
+    FChegadaPendente.reset();
+    emit ErroSocket(mensagem);
+    emit EstadoAlterado();
 }
 
 void TClienteGPRS::TrataTexto(const QString& texto, Relogio::time_point chegada) {
@@ -127,9 +283,20 @@ void TClienteGPRS::EnviarPacote(const QString& aPacote) {
         // the same read are still being decided.
         const bool aceito = FSocket.write(quadro) == quadro.size();
         FSocket.flush();
-        // A failed send closes the socket (and reports the socket error).
-        if (!aceito || FSocket.state() != QAbstractSocket::ConnectedState)
+        if (!aceito || FSocket.state() != QAbstractSocket::ConnectedState) {
+            // A failed send closes the link and reports the socket error.
+            const int erro = errno;
+            if (FSocket.state() != QAbstractSocket::UnconnectedState) {
+                const QString mensagem = FSocket.errorString();
+                FechaLeitura();
+                FSocket.abort();
+                FDecodificador.Reinicia();
+                FChegadaPendente.reset();
+                emit ErroSocket(mensagem.isEmpty() ? QString::fromLocal8Bit(std::strerror(erro)) : mensagem);
+                emit EstadoAlterado();
+            }
             throw std::runtime_error("escrita recusada");
+        }
     } catch (...) {
         FDono.AdicionaStatus(catraca::MsgErroEnvio);
     }

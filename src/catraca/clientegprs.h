@@ -1,15 +1,24 @@
 #pragma once
 // The program's TCP link to the turnstile controller. The program is the
 // client; the controller listens. Connect and read notifications arrive on the
-// main thread's event loop; each received request is decided synchronously
-// (through the owner) and answered on the same connection.
+// event loop of the thread the link lives on; each received request is
+// decided synchronously (through the owner) and answered on the same
+// connection. The link reads the socket itself, as bytes come, and keeps
+// with every frame the moment its bytes reached the socket (the kernel's
+// receive time): a card's deadline counts from there, not from when the
+// thread got round to reading it.
 #include "catraca/quadro.h"
 
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
 
+class QSocketNotifier;
+
 #include <chrono>
+#include <optional>
+
+#include <ctime>
 
 // What the link needs from the window that owns it.
 class IDonoLink {
@@ -44,7 +53,8 @@ public:
     void SetPort(int porta) { FPort = porta; }
 
     // Starts connecting to Host:Port (nothing happens while already active).
-    // The outcome arrives later: doOnConnect, or ErroSocket.
+    // The outcome arrives later: doOnConnect, or ErroSocket. The state
+    // changes are told by EstadoAlterado.
     void Ativar();
     // Disconnects and closes at once; a partial frame is forgotten.
     void Desativar();
@@ -77,18 +87,36 @@ signals:
     // A failed connection attempt, a lost link or another socket failure. The
     // program shows it with the application's default error display.
     void ErroSocket(const QString& mensagem);
+    // The connection was opened, closed or lost (see Ativo, Conectado).
+    void EstadoAlterado();
 
 public slots:
     void doOnConnect();
     void doOnRead();
 
-private:
+public:
     using Relogio = std::chrono::steady_clock;
+    // The instant on the steady clock of a kernel receive time (the system
+    // clock's timespec), taken against the two clocks read now. Never later
+    // than `agora`.
+    static Relogio::time_point ChegadaDe(const struct timespec& recebido, const struct timespec& sistemaAgora,
+                                         Relogio::time_point agora);
+
+private:
     // `chegada`: no later than the frame's arrival.
     void TrataTexto(const QString& texto, Relogio::time_point chegada);
     void AoErro(QAbstractSocket::SocketError erro);
-    // Bytes the system holds for the socket that it has not read yet.
-    qint64 BytesNoSistema() const;
+    // The reading side: a descriptor of our own on the connected socket and
+    // its notifier (the socket is opened unbuffered, so Qt never reads it).
+    void AbreLeitura();
+    void FechaLeitura();
+    // One read of what the socket holds: the bytes, and the receive time of
+    // the oldest of them. 0 when nothing is waiting, -1 at the end of the
+    // connection or on a failure (errno kept in `erro`).
+    qint64 LeComCarimbo(QByteArray& bytes, Relogio::time_point& chegada, int& erro);
+    // The connection ended or failed while reading or writing: reported
+    // once as a socket error, then closed.
+    void Encerra(int erro);
 
     IDonoLink& FDono;
     QTcpSocket FSocket;
@@ -97,4 +125,10 @@ private:
     int FPort = 0;
     bool FLendo = false;
     std::chrono::milliseconds FPrazoDecisao{0};
+    int FDescritor = -1;
+    QSocketNotifier* FLeitura = nullptr;
+    QByteArray FBufferLeitura;
+    // Receive time of the oldest bytes held in the decoder (a frame not yet
+    // complete); it is the arrival of the frame they begin.
+    std::optional<Relogio::time_point> FChegadaPendente;
 };

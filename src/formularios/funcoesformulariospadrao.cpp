@@ -4,6 +4,7 @@
 #include "componentes/dbeditc.h"
 #include "componentes/dbmemoc.h"
 #include "dados/dbDMConexao.h"
+#include "formularios/controladorcadastro.h"
 #include "formularios/editarlista.h"
 #include "plataforma/erropadrao.h"
 #include "plataforma/excecao.h"
@@ -288,22 +289,15 @@ void Gravar(TFonteDados* lista, const QString& modulo, const QString& tabela, TC
         if (inserindo || editando) {
             TConexao* con = dataset->Connection();
             const RegistroPendente pendente = guardaPendente(dataset);
-            const bool propria = !con->InTransaction();
-            if (propria) con->StartTransaction();
             try {
                 // The history row first, then the change, in one transaction.
-                GravaHistoricoRegistro(*dataset, modulo, tabela, dataset->FieldByName(chave).AsInteger(), 0,
-                                       inserindo ? thInsercao : thAlteracao);
-                dataset->Post();
-                dataset->ApplyUpdates();
-                if (propria) con->Commit();
+                ControladorCadastro::EmTransacao(con, [&] {
+                    GravaHistoricoRegistro(*dataset, modulo, tabela, dataset->FieldByName(chave).AsInteger(), 0,
+                                           inserindo ? thInsercao : thAlteracao);
+                    dataset->Post();
+                    dataset->ApplyUpdates();
+                });
             } catch (...) {
-                if (propria) {
-                    try {
-                        con->Rollback();
-                    } catch (...) {
-                    }
-                }
                 try {
                     restauraPendente(dataset, pendente);
                 } catch (...) {
@@ -641,20 +635,10 @@ void AplicaOrdenacao(bool inicioLista, TDBLookupComboBoxC* dblOrdenacao, TDBGrid
 // ---------------------------------------------------------------------------
 
 void EditaLayoutGrid(TDBGridC* grade) {
-    std::unique_ptr<TFEditarLista> form;
-    if (!FEditarLista) {
-        form = std::make_unique<TFEditarLista>();
-        FEditarLista = form.get();
-    }
-    struct Limpa {
-        ~Limpa() { FEditarLista = nullptr; }
-    } limpa;
-    TFEditarLista* f = FEditarLista;
-    f->Preenche(grade);
-    ExecutaModal(f);
-    f->Aplica(grade);
-    form.reset();
-    LiberaMemoria();
+    FormularioModal<TFEditarLista> form(FEditarLista, LiberaMemoria);
+    form->Preenche(grade);
+    form.Executa();
+    form->Aplica(grade);
 }
 
 TConsulta* LigaEscolhaOrdenacao(QObject* dono, TDBLookupComboBoxC* combo, TFonteDados*& fonte,

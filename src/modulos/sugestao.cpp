@@ -208,12 +208,6 @@ TFSugestao::~TFSugestao() {
 }
 
 void ChamaSugestao() {
-    struct Limpa {
-        ~Limpa() {
-            delete FSugestao;
-            FSugestao = nullptr;
-        }
-    } limpa;
-    if (!FSugestao) FSugestao = new TFSugestao();
-    ExecutaModal(FSugestao);
+    FormularioModal<TFSugestao> form(FSugestao);
+    form.Executa();
 }

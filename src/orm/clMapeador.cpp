@@ -5,7 +5,7 @@
 #include "plataforma/consulta.h"
 #include "plataforma/excecao.h"
 
-#include <QMutex>
+#include <mutex>
 #include <limits>
 #include <map>
 #include <memory>
@@ -152,9 +152,12 @@ TMetaEntidade::TMetaEntidade(const TInfoClasse& classe, bool pg) : classe_(&clas
 }
 
 const TMetaEntidade& TMetaEntidade::De(const TInfoClasse& classe, bool pg) {
-    static QMutex trava;
+    // Shared by every thread (the link's and the window's): guarded. Entries
+    // are never changed once built, so a reference stays valid and readable
+    // without the lock.
+    static std::mutex trava;
     static std::map<std::pair<const TInfoClasse*, bool>, std::unique_ptr<TMetaEntidade>> cache;
-    QMutexLocker l(&trava);
+    std::lock_guard l(trava);
     auto& slot = cache[{&classe, pg}];
     if (!slot) slot.reset(new TMetaEntidade(classe, pg));
     return *slot;

@@ -20,20 +20,43 @@ bool HaCondutorModal();
 // Shows the form modally (QDialog::exec) and returns its result.
 int ExecutaModal(QDialog* form);
 
-// A form held in its global while shown (created when the global is empty),
-// freed and the global emptied afterwards, also after an error.
+// The one holder of a modal form kept in its global: the form is created
+// when the global is empty, shown through ExecutaModal, and freed with the
+// global emptied when the holder goes out of scope, also after an error.
+// `aoLiberar` (the memory trim of the routines that show forms) runs after
+// the form is freed.
 template <class F>
-struct FormularioModal {
-    F*& global;
-    std::unique_ptr<F> dono;
-    explicit FormularioModal(F*& g) : global(g) {
-        if (!global) {
-            dono = std::make_unique<F>();
-            global = dono.get();
-        }
+class FormularioModal {
+public:
+    // A form already in the global (shown by a routine further out) is used
+    // and left to its holder.
+    explicit FormularioModal(F*& global, void (*aoLiberar)() = nullptr)
+        : global_(global), form_(global ? global : new F), dono_(!global), aoLiberar_(aoLiberar) {
+        global_ = form_;
     }
+    // Holds a form built elsewhere (a form whose constructor takes arguments).
+    FormularioModal(F*& global, std::unique_ptr<F> form, void (*aoLiberar)() = nullptr)
+        : global_(global), form_(form.release()), dono_(true), aoLiberar_(aoLiberar) {
+        global_ = form_;
+    }
+    // Frees the form it created (never another one a nested routine put in
+    // the global meanwhile), empties the global, then runs aoLiberar.
     ~FormularioModal() {
-        dono.reset();
-        global = nullptr;
+        if (dono_) delete form_;
+        global_ = nullptr;
+        if (aoLiberar_) aoLiberar_();
     }
+    FormularioModal(const FormularioModal&) = delete;
+    FormularioModal& operator=(const FormularioModal&) = delete;
+
+    F* operator->() const { return form_; }
+    F* Form() const { return form_; }
+    // Shows the form modally; its result.
+    int Executa() const { return ExecutaModal(form_); }
+
+private:
+    F*& global_;
+    F* form_;
+    bool dono_;
+    void (*aoLiberar_)();
 };

@@ -1,6 +1,7 @@
 #include "relatorios/cFuncoesModuloRelatorio.h"
 
 #include "dados/dbDMConexao.h"
+#include "formularios/controladorcadastro.h"
 #include "formularios/funcoesformulariospadrao.h"
 #include "plataforma/excecao.h"
 #include "plataforma/formulariomodal.h"
@@ -15,6 +16,8 @@
 #include <QStackedWidget>
 
 namespace CFuncoesModuloRelatorio {
+
+namespace C = ControladorCadastro;
 
 namespace {
 
@@ -46,23 +49,6 @@ void guardaExclusao(const char* tabela, const char* rotina, const QString& alert
         GravaLogErro(kModulo, QString::fromLatin1(tabela), QString::fromLatin1(rotina), MensagemDe(e), false);
         ExibeAlerta(alerta, TAPressioneESC);
     }
-}
-
-// Shows a form held in its global modally; frees it and empties the global
-// afterwards, also after an error.
-template <class F, class Prepara>
-void rodaModal(F*& global, Prepara&& prepara) {
-    struct Libera {
-        F*& g;
-        ~Libera() {
-            delete g;
-            g = nullptr;
-            LiberaMemoria();
-        }
-    } libera{global};
-    if (!global) global = new F;
-    prepara(global);
-    ExecutaModal(global);
 }
 
 TConexao* conexao() { return DMConexao->DBPostgres; }
@@ -126,26 +112,52 @@ void move(TFonteDados* lista, const char* tabela, const char* chave, int sentido
     ds->Locate(k, inteiro(codigo));
 }
 
-// Deletes the current row of a child grid through its edit dataset, gives
-// the key back to the sequence and positions the grid on the row before.
-void excluiFilho(TFonteDados* lista, int codigo, TConsulta* tab, const char* chave, const char* tabelaSequencia) {
-    TConsulta* ds = lista->DataSet();
-    const QString k = QString::fromLatin1(chave);
-    const Variant atual = ds->FieldByName(k).AsVariant();
-    reabre(tab, {{"codrelatorio", inteiro(codigo)}, {chave, atual}});
-    if (!tab->IsEmpty()) {
-        tab->Delete();
-        tab->ApplyUpdates();
-    }
-    AtualizaSequencia(QString::fromLatin1(tabelaSequencia), k, atual.ParaInt64());
-    if (ds->RecordCount() <= 1) {
-        ds->Refresh();
-        return;
-    }
-    ds->Prior();
-    const Variant anterior = ds->FieldByName(k).AsVariant();
-    ds->Refresh();
-    ds->Locate(k, anterior);
+// The designer's three sub-editors (calculated column, sort column, filter):
+// rows of report `codigo` edited through their own edit query.
+TDescricaoCadastro filho(const char* tabela, const char* chave, std::function<TConsulta*()> edicao, int codigo) {
+    TDescricaoCadastro d;
+    d.Modulo = kModulo;
+    d.Tabela = QString::fromLatin1(tabela);
+    d.Chave = QString::fromLatin1(chave);
+    d.CriaDM = CriarDMRelatorio;
+    d.Edicao = std::move(edicao);
+    d.ChaveNova = Variant::Null();
+    d.ParametrosEdicao = {{QStringLiteral("codrelatorio"), inteiro(codigo)}};
+    d.FalhaExclusao = QStringLiteral("Não Foi Possível Excluir O Registro Selecionado!");
+    d.GravaHistorico = false;
+    return d;
+}
+
+TDescricaoCadastro campoCalculado(int codigo) {
+    TDescricaoCadastro d =
+        filho("relatoriocampo", "codrelatoriocampo", [] { return DMRelatorio->TabCampoCalculado; }, codigo);
+    d.GravaListaAntesDeExcluir = true;
+    return d;
+}
+
+TDescricaoCadastro ordenacaoRelatorio(int codigo) {
+    return filho("relatorioordenacao", "codrelatorioordenacao", [] { return DMRelatorio->TabOrdenacaoRelatorio; },
+                 codigo);
+}
+
+TDescricaoCadastro filtro(int codigo) {
+    return filho("relatoriofiltro", "codrelatoriofiltro", [] { return DMRelatorio->TabFiltro; }, codigo);
+}
+
+// A sub-editor's dialog: the report's choosable columns (`campos`) are read
+// first.
+template <class F, class Campos>
+void editorFilho(const TDescricaoCadastro& d, const TRotina& r, F*& global, TFonteDados* lista, int codigo,
+                 Campos campos) {
+    ControladorCadastro::Protege(d, r, [&] {
+        CriarDMRelatorio();
+        reabre(campos(), {{"codrelatorio", inteiro(codigo)}});
+        FormularioModal<F> form(global, LiberaMemoria);
+        form->ListaChamada = lista;
+        form->CodigoPai = codigo;
+        form->CampoPai = QStringLiteral("codrelatorio");
+        form.Executa();
+    });
 }
 
 // Applies an editor's row, refreshes its grid on it, tells so and closes
@@ -183,12 +195,12 @@ void executaPorRelatorio(const char* sql, int codigo) {
 void ChamaListaRelatorio(const QString& modulo, TDBGridC* grade) {
     guarda("relatorio", "ChamaListaRelatorio", [&] {
         CriarDMRelatorio();
-        rodaModal(FListaRelatorio, [&](TFListaRelatorio* f) {
-            f->Parametros[0] = TParametroC{QStringLiteral("modulo"), modulo};
-            f->ModuloRelatorio = modulo;
-            f->DGListaModulo = grade;
-            f->Modulo = kModulo;
-        });
+        FormularioModal<TFListaRelatorio> form(FListaRelatorio, LiberaMemoria);
+        form->Parametros[0] = TParametroC{QStringLiteral("modulo"), modulo};
+        form->ModuloRelatorio = modulo;
+        form->DGListaModulo = grade;
+        form->Modulo = kModulo;
+        form.Executa();
     });
 }
 
@@ -196,16 +208,17 @@ void PesquisaRelatorio(TFonteDados* lista, const QString& modulo, TDBGridC* grad
     guarda("relatorio", "PesquisaRelatorio", [&] {
         CriarDMRelatorio();
         int codigo = 0;
-        rodaModal(FPesquisaRelatorio, [&](TFPesquisaRelatorio* f) {
-            f->ListaChamada = lista;
-            f->CampoCodigo = QStringLiteral("codrelatorio");
-            f->Modulo = kModulo;
-            f->ModuloRelatorio = modulo;
-            f->DGListaModulo = grade;
-            f->Parametros[0] = TParametroC{QStringLiteral("modulo"), modulo};
-            // Read once the form has closed (the form is freed right after).
-            QObject::connect(f, &QDialog::finished, f, [f, &codigo] { codigo = f->codigo; });
-        });
+        {
+            FormularioModal<TFPesquisaRelatorio> form(FPesquisaRelatorio, LiberaMemoria);
+            form->ListaChamada = lista;
+            form->CampoCodigo = QStringLiteral("codrelatorio");
+            form->Modulo = kModulo;
+            form->ModuloRelatorio = modulo;
+            form->DGListaModulo = grade;
+            form->Parametros[0] = TParametroC{QStringLiteral("modulo"), modulo};
+            form.Executa();
+            codigo = form->codigo;
+        }
         PesquisaPadrao(QStringLiteral("codrelatorio"), codigo, lista);
     });
 }
@@ -213,10 +226,10 @@ void PesquisaRelatorio(TFonteDados* lista, const QString& modulo, TDBGridC* grad
 void ChamaCadastroRelatorio(TFonteDados* lista, TDBGridC* grade) {
     guarda("relatorio", "ChamaCadastroRelatorio", [&] {
         CriarDMRelatorio();
-        rodaModal(FCadastroRelatorio, [&](TFCadastroRelatorio* f) {
-            f->ListaChamada = lista;
-            f->DGListaModulo = grade;
-        });
+        FormularioModal<TFCadastroRelatorio> form(FCadastroRelatorio, LiberaMemoria);
+        form->ListaChamada = lista;
+        form->DGListaModulo = grade;
+        form.Executa();
     });
 }
 
@@ -445,61 +458,38 @@ void DesceCampo(TFonteDados* lista) {
 // ---- calculated columns -------------------------------------------------------
 
 void CampoCalculadoNovo(TFonteDados* lista, int codigo) {
-    guarda("RelatorioCampo", "CampoCalculadoNovo", [&] {
-        CriarDMRelatorio();
-        TConsulta* t = DMRelatorio->TabCampoCalculado;
-        reabre(t, {{"codrelatoriocampo", Variant::Null()}, {"codrelatorio", inteiro(codigo)}});
-        t->Append();
-        const int posicao = proximaPosicao("relatoriocampo", codigo);
-        t->FieldByName(QStringLiteral("codrelatorio")).SetAsInteger(codigo);
-        t->FieldByName(QStringLiteral("tipocampo")).SetAsString(QStringLiteral("Calculado"));
-        t->FieldByName(QStringLiteral("largura")).SetAsFloat(64);
-        t->FieldByName(QStringLiteral("posicao")).SetAsInteger(posicao);
-        ChamaCadastroCampoCalculado(lista, codigo);
-    });
+    C::Novo(
+        campoCalculado(codigo), {"CampoCalculadoNovo", "RelatorioCampo"},
+        [&] { ChamaCadastroCampoCalculado(lista, codigo); },
+        [&](TConsulta* t) {
+            const int posicao = proximaPosicao("relatoriocampo", codigo);
+            t->FieldByName(QStringLiteral("codrelatorio")).SetAsInteger(codigo);
+            t->FieldByName(QStringLiteral("tipocampo")).SetAsString(QStringLiteral("Calculado"));
+            t->FieldByName(QStringLiteral("largura")).SetAsFloat(64);
+            t->FieldByName(QStringLiteral("posicao")).SetAsInteger(posicao);
+        });
 }
 
 void CampoCalculadoAlterar(TFonteDados* lista, int codigo) {
-    guarda("RelatorioCampo", "CampoCalculadoAlterar", [&] {
-        CriarDMRelatorio();
-        if (vazia(lista) ||
-            lista->DataSet()->FieldByName(QStringLiteral("tipocampo")).AsString() != QLatin1String("Calculado")) {
+    C::Alterar(
+        campoCalculado(codigo), {"CampoCalculadoAlterar", "RelatorioCampo"}, lista,
+        [&] { ChamaCadastroCampoCalculado(lista, codigo); },
+        [&] {
+            if (!vazia(lista) &&
+                lista->DataSet()->FieldByName(QStringLiteral("tipocampo")).AsString() == QLatin1String("Calculado"))
+                return true;
             ExibeAlerta(QStringLiteral("Apenas Campo Calculado Pode Ser Alterado!"), TAPressioneESC);
-            return;
-        }
-        TConsulta* t = DMRelatorio->TabCampoCalculado;
-        reabre(t, {{"codrelatoriocampo", lista->DataSet()->FieldByName(QStringLiteral("codrelatoriocampo")).AsVariant()},
-                   {"codrelatorio", inteiro(codigo)}});
-        t->Edit();
-        ChamaCadastroCampoCalculado(lista, codigo);
-    });
+            return false;
+        });
 }
 
 void CampoCalculadoExcluir(TFonteDados* lista, int codigo) {
-    guardaExclusao("RelatorioCampo", "CampoCalculadoExcluir",
-                   QStringLiteral("Não Foi Possível Excluir O Registro Selecionado!"), [&] {
-        CriarDMRelatorio();
-        if (vazia(lista)) {
-            ExibeAlerta(kSemExcluir, TAPressioneESC);
-            return;
-        }
-        if (!ExibeAlerta(kPergunta, TASimNao)) return;
-        TConsulta* ds = lista->DataSet();
-        if (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert) ds->Post();
-        excluiFilho(lista, codigo, DMRelatorio->TabCampoCalculado, "codrelatoriocampo", "relatoriocampo");
-    });
+    C::Excluir(campoCalculado(codigo), {"CampoCalculadoExcluir", "RelatorioCampo"}, lista);
 }
 
 void ChamaCadastroCampoCalculado(TFonteDados* lista, int codigo) {
-    guarda("relatorio", "ChamaCadastroCampoCalculado", [&] {
-        CriarDMRelatorio();
-        reabre(DMRelatorio->QListaCampoCalcular, {{"codrelatorio", inteiro(codigo)}});
-        rodaModal(FCadastroCampoCalculado, [&](TFCadastroCampoCalculado* f) {
-            f->ListaChamada = lista;
-            f->CodigoPai = codigo;
-            f->CampoPai = QStringLiteral("codrelatorio");
-        });
-    });
+    editorFilho(campoCalculado(codigo), {"ChamaCadastroCampoCalculado", "relatorio"}, FCadastroCampoCalculado, lista,
+                codigo, [] { return DMRelatorio->QListaCampoCalcular; });
 }
 
 void CampoCalculadoGravar(TFonteDados* lista) {
@@ -528,57 +518,28 @@ void CampoCalculadoCancelar() {
 // ---- sort columns ---------------------------------------------------------------
 
 void OrdenacaoRelatorioNovo(TFonteDados* lista, int codigo) {
-    guarda("relatorioordenacao", "OrdenacaoRelatorioNovo", [&] {
-        CriarDMRelatorio();
-        const int posicao = proximaPosicao("relatorioordenacao", codigo);
-        TConsulta* t = DMRelatorio->TabOrdenacaoRelatorio;
-        reabre(t, {{"codrelatorioordenacao", Variant::Null()}, {"codrelatorio", inteiro(codigo)}});
-        t->Append();
-        t->FieldByName(QStringLiteral("codrelatorio")).SetAsInteger(codigo);
-        t->FieldByName(QStringLiteral("posicao")).SetAsInteger(posicao);
-        ChamaCadastroOrdenacaoRelatorio(lista, codigo);
-    });
+    C::Novo(
+        ordenacaoRelatorio(codigo), {"OrdenacaoRelatorioNovo", "relatorioordenacao"},
+        [&] { ChamaCadastroOrdenacaoRelatorio(lista, codigo); },
+        [&](TConsulta* t) {
+            const int posicao = proximaPosicao("relatorioordenacao", codigo);
+            t->FieldByName(QStringLiteral("codrelatorio")).SetAsInteger(codigo);
+            t->FieldByName(QStringLiteral("posicao")).SetAsInteger(posicao);
+        });
 }
 
 void OrdenacaoRelatorioAlterar(TFonteDados* lista, int codigo) {
-    guarda("relatorioordenacao", "OrdenacaoRelatorioAlterar", [&] {
-        CriarDMRelatorio();
-        if (vazia(lista)) {
-            ExibeAlerta(kSemAlterar, TAPressioneESC);
-            return;
-        }
-        TConsulta* t = DMRelatorio->TabOrdenacaoRelatorio;
-        reabre(t, {{"codrelatorioordenacao",
-                    lista->DataSet()->FieldByName(QStringLiteral("codrelatorioordenacao")).AsVariant()},
-                   {"codrelatorio", inteiro(codigo)}});
-        t->Edit();
-        ChamaCadastroOrdenacaoRelatorio(lista, codigo);
-    });
+    C::Alterar(ordenacaoRelatorio(codigo), {"OrdenacaoRelatorioAlterar", "relatorioordenacao"}, lista,
+               [&] { ChamaCadastroOrdenacaoRelatorio(lista, codigo); });
 }
 
 void OrdenacaoRelatorioExcluir(TFonteDados* lista, int codigo) {
-    guardaExclusao("relatorioordenacao", "OrdenacaoRelatorioExcluir",
-                   QStringLiteral("Não Foi Possível Excluir O Registro Selecionado!"), [&] {
-        CriarDMRelatorio();
-        if (vazia(lista)) {
-            ExibeAlerta(kSemExcluir, TAPressioneESC);
-            return;
-        }
-        if (!ExibeAlerta(kPergunta, TASimNao)) return;
-        excluiFilho(lista, codigo, DMRelatorio->TabOrdenacaoRelatorio, "codrelatorioordenacao", "relatorioordenacao");
-    });
+    C::Excluir(ordenacaoRelatorio(codigo), {"OrdenacaoRelatorioExcluir", "relatorioordenacao"}, lista);
 }
 
 void ChamaCadastroOrdenacaoRelatorio(TFonteDados* lista, int codigo) {
-    guarda("relatorioordenacao", "ChamaCadastroOrdenacaoRelatorio", [&] {
-        CriarDMRelatorio();
-        reabre(DMRelatorio->QListaCamposOrdenacao, {{"codrelatorio", inteiro(codigo)}});
-        rodaModal(FCadastroOrdenacaoRelatorio, [&](TFCadastroOrdenacaoRelatorio* f) {
-            f->ListaChamada = lista;
-            f->CodigoPai = codigo;
-            f->CampoPai = QStringLiteral("codrelatorio");
-        });
-    });
+    editorFilho(ordenacaoRelatorio(codigo), {"ChamaCadastroOrdenacaoRelatorio", "relatorioordenacao"},
+                FCadastroOrdenacaoRelatorio, lista, codigo, [] { return DMRelatorio->QListaCamposOrdenacao; });
 }
 
 void OrdenacaoRelatorioGravar(TFonteDados* lista) {
@@ -612,54 +573,22 @@ void DesceOrdenacao(TFonteDados* lista) {
 // ---- filters ------------------------------------------------------------------------
 
 void FiltroNovo(TFonteDados* lista, int codigo) {
-    guarda("RelatorioFiltro", "FiltroNovo", [&] {
-        CriarDMRelatorio();
-        TConsulta* t = DMRelatorio->TabFiltro;
-        reabre(t, {{"codrelatoriofiltro", Variant::Null()}, {"codrelatorio", inteiro(codigo)}});
-        t->Append();
-        t->FieldByName(QStringLiteral("codrelatorio")).SetAsInteger(codigo);
-        ChamaCadastroFiltro(lista, codigo);
-    });
+    C::Novo(
+        filtro(codigo), {"FiltroNovo", "RelatorioFiltro"}, [&] { ChamaCadastroFiltro(lista, codigo); },
+        [&](TConsulta* t) { t->FieldByName(QStringLiteral("codrelatorio")).SetAsInteger(codigo); });
 }
 
 void FiltroAlterar(TFonteDados* lista, int codigo) {
-    guarda("RelatorioFiltro", "FiltroAlterar", [&] {
-        CriarDMRelatorio();
-        if (vazia(lista)) {
-            ExibeAlerta(kSemAlterar, TAPressioneESC);
-            return;
-        }
-        TConsulta* t = DMRelatorio->TabFiltro;
-        reabre(t, {{"codrelatoriofiltro", lista->DataSet()->FieldByName(QStringLiteral("codrelatoriofiltro")).AsVariant()},
-                   {"codrelatorio", inteiro(codigo)}});
-        t->Edit();
-        ChamaCadastroFiltro(lista, codigo);
-    });
+    C::Alterar(filtro(codigo), {"FiltroAlterar", "RelatorioFiltro"}, lista, [&] { ChamaCadastroFiltro(lista, codigo); });
 }
 
 void FiltroExcluir(TFonteDados* lista, int codigo) {
-    guardaExclusao("relatoriofiltro", "FiltroExcluir",
-                   QStringLiteral("Não Foi Possível Excluir O Registro Selecionado!"), [&] {
-        CriarDMRelatorio();
-        if (vazia(lista)) {
-            ExibeAlerta(kSemExcluir, TAPressioneESC);
-            return;
-        }
-        if (!ExibeAlerta(kPergunta, TASimNao)) return;
-        excluiFilho(lista, codigo, DMRelatorio->TabFiltro, "codrelatoriofiltro", "relatoriofiltro");
-    });
+    C::Excluir(filtro(codigo), {"FiltroExcluir", "relatoriofiltro"}, lista);
 }
 
 void ChamaCadastroFiltro(TFonteDados* lista, int codigo) {
-    guarda("relatoriofiltro", "ChamaCadastroFiltro", [&] {
-        CriarDMRelatorio();
-        reabre(DMRelatorio->QListaCamposFiltro, {{"codrelatorio", inteiro(codigo)}});
-        rodaModal(FCadastroFiltro, [&](TFCadastroFiltro* f) {
-            f->ListaChamada = lista;
-            f->CodigoPai = codigo;
-            f->CampoPai = QStringLiteral("codrelatorio");
-        });
-    });
+    editorFilho(filtro(codigo), {"ChamaCadastroFiltro", "relatoriofiltro"}, FCadastroFiltro, lista, codigo,
+                [] { return DMRelatorio->QListaCamposFiltro; });
 }
 
 void FiltroGravar(TFonteDados* lista) {

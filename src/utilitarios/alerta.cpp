@@ -1,5 +1,6 @@
 #include "utilitarios/alerta.h"
 
+#include "plataforma/formulariomodal.h"
 #include "plataforma/interceptadordialogos.h"
 #include "utilitarios/textos.h"
 
@@ -219,11 +220,8 @@ bool ExibeAlerta(const QString& mensagem, TTipoAlerta tipo, const QString& confi
         }
         return InterceptaDialogo(p).confirmou;
     }
-    std::unique_ptr<TFAlerta> form(CriaAlerta(mensagem, tipo, confirmar, cancelar));
-    FAlerta = form.get();
-    struct Limpa {
-        ~Limpa() { FAlerta = nullptr; }
-    } limpa;
+    FormularioModal<TFAlerta> form(FAlerta, std::unique_ptr<TFAlerta>(CriaAlerta(mensagem, tipo, confirmar, cancelar)));
+    // Alerts have their own seam (above), not the modal forms' one.
     form->exec();
     return form->Resposta;
 }

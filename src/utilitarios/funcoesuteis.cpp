@@ -18,11 +18,19 @@
 #include <QSaveFile>
 
 #include <limits>
+#include <mutex>
 #include <malloc.h>
 
 // ---- error log ----------------------------------------------------------
 
 namespace {
+
+// The error log may be written from any thread: one entry at a time, and
+// the clock read under the same lock.
+std::mutex& travaLog() {
+    static std::mutex m;
+    return m;
+}
 
 std::function<QDateTime()>& relogio() {
     static std::function<QDateTime()> r;
@@ -128,7 +136,10 @@ QString EntradaLogErro(const QDateTime& quando, const QString& pastaPrograma, co
            Tracos + fim;
 }
 
-void DefineRelogioLogErro(std::function<QDateTime()> r) { relogio() = std::move(r); }
+void DefineRelogioLogErro(std::function<QDateTime()> r) {
+    std::lock_guard trava(travaLog());
+    relogio() = std::move(r);
+}
 
 void GravaLogErro(const QString& modulo, const QString& tabela, const QString& rotina, const QString& mensagem,
                   bool mostra) {
@@ -136,6 +147,7 @@ void GravaLogErro(const QString& modulo, const QString& tabela, const QString& r
     const QString pasta = PastaPrograma();
     const QString pastaLog = pasta + QStringLiteral("LOG");
     QString falha;
+    std::unique_lock trava(travaLog());
     // The folder comes first: when it cannot be made, nothing is written.
     if (!QDir().mkpath(pastaLog)) {
         falha = QStringLiteral("Não foi possível criar a pasta %1").arg(pastaLog);
@@ -148,6 +160,7 @@ void GravaLogErro(const QString& modulo, const QString& tabela, const QString& r
             falha = log.errorString();
         log.close();
     }
+    trava.unlock();
     if (mostra) ExibeAlerta(mensagem, TAPressioneESC);
     if (!falha.isEmpty())
         throw EInOutError(QStringLiteral("Não foi possível gravar o log de erros %1: %2").arg(caminho, falha));

@@ -1,5 +1,6 @@
 #include "utilitarios/obtercampo.h"
 
+#include "plataforma/formulariomodal.h"
 #include "plataforma/formatos.h"
 #include "plataforma/interceptadordialogos.h"
 #include "utilitarios/alerta.h"
@@ -185,12 +186,9 @@ bool ObterValorCampo(const QString& caption, const QString& titulo, QString& val
         valor = r.confirmou ? AparaTexto(r.valor) : QString();
         return r.confirmou;
     }
-    std::unique_ptr<TFObterCampo> form(
-        CriaObterCampo(caption, titulo, valor, tamanhoMaximo, tamanhoMinimo, operacao));
-    FObterCampo = form.get();
-    struct Limpa {
-        ~Limpa() { FObterCampo = nullptr; }
-    } limpa;
+    FormularioModal<TFObterCampo> form(FObterCampo, std::unique_ptr<TFObterCampo>(CriaObterCampo(
+                                                         caption, titulo, valor, tamanhoMaximo, tamanhoMinimo, operacao)));
+    // Prompts have their own seam (above), not the modal forms' one.
     const bool ok = form->exec() == QDialog::Accepted;
     valor = ok ? AparaTexto(form->Edit1->text()) : QString();
     return ok;

@@ -336,3 +336,41 @@ TEST_F(LinkCatraca, ControlCharactersAreDeniedAndLongTextsAnswered) {
                                             catraca::TextoAcessoLiberado, catraca::TextoAcessoLiberado}));
     EXPECT_EQ(dono.codigos, QStringList({QStringLiteral("77"), QStringLiteral("78")}));
 }
+
+// A card counts from the moment its bytes reached the socket, not from when
+// the link's thread got round to reading them: cards that came while the
+// thread was held past their deadline get no answer when it runs again; the
+// next card does.
+TEST_F(LinkCatraca, CardsThatWaitedInTheSocketPastTheDeadlineAreNotAnswered) {
+    link.SetPrazoDecisao(std::chrono::milliseconds(300));
+    sim.EnviaRequisicao(QStringLiteral("1"));
+    sim.EnviaRequisicao(QStringLiteral("2"));
+    // The link's thread (this one) is busy: nothing reads the socket.
+    QThread::msleep(600);
+    sim.Aguarda([] { return false; }, 300);
+    EXPECT_TRUE(sim.Recebidos().isEmpty()) << sim.Recebidos().join(" | ").toStdString();
+    EXPECT_EQ(dono.status.count(catraca::MsgFalhaRecebimento), 2);
+    EXPECT_TRUE(dono.codigos.isEmpty()) << dono.codigos.join(" | ").toStdString();
+
+    sim.EnviaRequisicao(QStringLiteral("3"));
+    ASSERT_TRUE(sim.AguardaRecebidos(1, Prazo));
+    EXPECT_EQ(sim.Recebidos(), QStringList{catraca::TextoAcessoLiberado});
+    EXPECT_EQ(dono.codigos, QStringList{QStringLiteral("3")});
+}
+
+TEST(ChegadaDoQuadro, KernelReceiveTimeOnTheSteadyClock) {
+    using namespace std::chrono;
+    const auto agora = steady_clock::now();
+    const timespec sistema{1000, 500000000};
+    struct Caso {
+        timespec recebido;
+        nanoseconds idade;
+    } casos[] = {
+        {{1000, 500000000}, nanoseconds(0)},
+        {{999, 700000000}, milliseconds(800)},
+        {{995, 500000000}, seconds(5)},
+        {{1001, 0}, nanoseconds(0)},  // the system clock was set back: taken as just arrived
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(TClienteGPRS::ChegadaDe(c.recebido, sistema, agora), agora - c.idade) << c.recebido.tv_sec;
+}

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -128,7 +129,7 @@ TEST_F(JanelaPrincipal, ConectaDesconectaERestauraComOEstadoReal) {
     EXPECT_TRUE(janela->Conectado());
     EXPECT_EQ(janela->btnConectar->text(), "Desconectar");
     EXPECT_TRUE(janela->btnLiberarPassagem->isEnabled());
-    EXPECT_EQ(janela->Link().Host(), "127.0.0.1");
+    EXPECT_EQ(janela->HostLink(), "127.0.0.1");
     ASSERT_TRUE(servidor.waitForNewConnection(5000));
     QTcpSocket* par = servidor.nextPendingConnection();
     EXPECT_TRUE(Espera([&] { return janela->lbStatus->text() == "Conectado à 127.0.0.1"; }));
@@ -232,7 +233,7 @@ TEST_F(JanelaPrincipal, StatusGuardaSoAsLinhasMaisNovas) {
     janela->Conectar();
     ASSERT_TRUE(servidor.waitForNewConnection(5000));
     QTcpSocket* par = servidor.nextPendingConnection();
-    ASSERT_TRUE(Espera([&] { return janela->Link().Conectado(); }));
+    ASSERT_TRUE(Espera([&] { return janela->LinkConectado(); }));
     QByteArray pedidos;
     for (int i = 1; i <= 5; ++i) pedidos += stringToBytes(QStringLiteral("01+REON+00+0]%1]").arg(i));
     par->write(pedidos);
@@ -260,6 +261,75 @@ TEST_F(JanelaPrincipal, DecisaoDeAcesso) {
     banco->executa("SELECT 1;");
     BancoTestePg::executaNoServidor(QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS false").arg(banco->nome()));
     EXPECT_ANY_THROW(janela->MesaLivre("5"));
+}
+
+}  // namespace
+
+namespace {
+
+// The window's thread does not run while the card comes and is answered:
+// the link, the decision and its own database session are on the link's
+// thread. The status log shows the card once the window runs again.
+TEST_F(JanelaPrincipal, CartaoERespondidoComAJanelaParada) {
+    GravadorDialogos dialogos;
+    banco->executa("INSERT INTO mesa (nome, status) VALUES ('21', 'LIVRE'), ('22', 'OCUPADA');");
+    QTcpServer servidor;
+    ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost));
+    CriaJanela();
+    Endereco("127.0.0.1", servidor.serverPort());
+    janela->Conectar();
+    ASSERT_TRUE(servidor.waitForNewConnection(5000));
+    QTcpSocket* par = servidor.nextPendingConnection();
+    ASSERT_TRUE(Espera([&] { return janela->LinkConectado(); }));
+    janela->mStatus->clear();
+
+    // From here on this thread (the window's) runs no event until both
+    // answers are in.
+    par->write(stringToBytes("01+REON+00+0]21]"));
+    ASSERT_TRUE(par->waitForBytesWritten(5000));
+    QByteArray respostas;
+    QDeadlineTimer limite(10000);
+    while (respostas.size() < 36 && !limite.hasExpired())
+        if (par->waitForReadyRead(100)) respostas += par->readAll();
+    par->write(stringToBytes("01+REON+00+0]22]"));
+    ASSERT_TRUE(par->waitForBytesWritten(5000));
+    while (respostas.size() < 36 + 35 && !limite.hasExpired())
+        if (par->waitForReadyRead(100)) respostas += par->readAll();
+    EXPECT_EQ(respostas, stringToBytes("01+REON+00+6]5]Acesso liberado]") + stringToBytes("01+REON+00+30]5]Acesso Negado]"));
+
+    ASSERT_TRUE(Espera([&] { return janela->mStatus->toPlainText().contains("]22]"); }));
+    EXPECT_EQ(janela->mStatus->toPlainText(), "01+REON+00+0]21]\n\n01+REON+00+0]22]\n");
+    EXPECT_TRUE(dialogos.pedidos().isEmpty()) << dialogos.textos().join("|").toStdString();
+}
+
+// The link thread's database session is its own: the application's
+// connection is not used for the cards.
+TEST_F(JanelaPrincipal, LinkDecideNaSuaPropriaSessao) {
+    banco->executa("INSERT INTO mesa (nome, status) VALUES ('31', 'LIVRE');");
+    QTcpServer servidor;
+    ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost));
+    CriaJanela();
+    Endereco("127.0.0.1", servidor.serverPort());
+    janela->Conectar();
+    ASSERT_TRUE(servidor.waitForNewConnection(5000));
+    QTcpSocket* par = servidor.nextPendingConnection();
+    ASSERT_TRUE(Espera([&] { return janela->LinkConectado(); }));
+    par->write(stringToBytes("01+REON+00+0]31]"));
+    ASSERT_TRUE(Espera([&] { return par->bytesAvailable() >= 36; }));
+    EXPECT_EQ(par->readAll(), stringToBytes("01+REON+00+6]5]Acesso liberado]"));
+    // Two sessions of the program on the database: the window's and the link's.
+    EXPECT_EQ(banco->consulta(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = '%1' AND "
+                                             "application_name = '%2' AND pid <> pg_backend_pid()")
+                                  .arg(banco->nome(), QString::fromLatin1(NomeAplicacaoConexao))),
+              "2");
+    // Closing the window ends the link thread and its session.
+    delete janela;
+    janela = nullptr;
+    EXPECT_TRUE(Espera([&] {
+        return banco->consulta(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = '%1' AND "
+                                              "application_name = '%2' AND pid <> pg_backend_pid()")
+                                   .arg(banco->nome(), QString::fromLatin1(NomeAplicacaoConexao))) == "1";
+    }));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "modulos/cidade/dbDMCidade.h"
 
-#include "dados/dbDMConexao.h"
+#include "formularios/dadoscadastro.h"
 
 TDMCidade* DMCidade = nullptr;
 
@@ -9,37 +9,17 @@ const char* const SelectCidade =
 
 namespace {
 
-TConsulta* consulta(QObject* dono, const char* nome, const QString& sql) {
-    auto* q = new TConsulta(DMConexao ? DMConexao->DBPostgres : nullptr, dono);
-    q->setObjectName(QString::fromLatin1(nome));
-    q->SetSQL(sql);
-    return q;
-}
+using namespace DadosCadastro;
 
 // Captions and display widths of the city fields, the same in the list, edit
 // and search queries.
 void camposCidade(TConsulta* q) {
-    TCampo& cod = q->DeclaraCampo(QStringLiteral("codcidade"), TTipoCampo::ftInteger);
-    cod.SetDisplayLabel(QStringLiteral("Código"));
-    cod.SetDisplayWidth(10);
-    cod.SetAutoIncrement(true);
-    cod.SetDefaultExpression(QStringLiteral("nextval('cidade_codcidade_seq'::regclass)"));
-    TCampo& nome = q->DeclaraCampo(QStringLiteral("nomecidade"), TTipoCampo::ftString, 41);
-    nome.SetDisplayLabel(QStringLiteral("Cidade"));
-    nome.SetDisplayWidth(41);
-    TCampo& uf = q->DeclaraCampo(QStringLiteral("uf"), TTipoCampo::ftString, 2);
-    uf.SetFixedChar(true);
-    uf.SetDisplayLabel(QStringLiteral("UF"));
-    uf.SetDisplayWidth(2);
-    TCampo& ibge = q->DeclaraCampo(QStringLiteral("codigomunicipio"), TTipoCampo::ftInteger);
-    ibge.SetDisplayLabel(QStringLiteral("Código IBGE"));
-    ibge.SetDisplayWidth(10);
-    TCampo& exterior = q->DeclaraCampo(QStringLiteral("exterior"), TTipoCampo::ftBoolean);
-    exterior.SetDisplayLabel(QStringLiteral("Exterior"));
-    exterior.SetDisplayWidth(5);
-    exterior.SetDisplayValues(QStringLiteral("Sim;Não"));
-    TCampo& regiao = q->DeclaraCampo(QStringLiteral("regiao"), TTipoCampo::ftString, 50);
-    regiao.SetDisplayLabel(QStringLiteral("Região"));
+    CampoChave(q, "codcidade", "cidade_codcidade_seq");
+    Campo(q, "nomecidade", TTipoCampo::ftString, 41, "Cidade", 41);
+    Campo(q, "uf", TTipoCampo::ftString, 2, "UF", 2).SetFixedChar(true);
+    Campo(q, "codigomunicipio", TTipoCampo::ftInteger, 0, "Código IBGE", 10);
+    Campo(q, "exterior", TTipoCampo::ftBoolean, 0, "Exterior", 5).SetDisplayValues(QStringLiteral("Sim;Não"));
+    Campo(q, "regiao", TTipoCampo::ftString, 50, "Região", 0);
 }
 
 void coluna(TConsulta* q, const char* campo, const char* rotulo, int largura, bool visivel = true) {
@@ -55,26 +35,18 @@ TDMCidade::TDMCidade(QObject* owner) : QObject(owner) {
     setObjectName(QStringLiteral("DMCidade"));
     const QString select = QString::fromLatin1(SelectCidade);
 
-    QListaCidade = consulta(this, "QListaCidade", select);
-    QListaCidade->SetCachedUpdates(true);
-    QListaCidade->SetDefaultValues(true);
-    QListaCidade->SetKeyFields(QStringLiteral("codcidade"));
+    QListaCidade = Edicao(this, "QListaCidade", select, QStringLiteral("codcidade"));
     camposCidade(QListaCidade);
-    DSListaCidade = new TFonteDados(this, QListaCidade);
-    DSListaCidade->setObjectName(QStringLiteral("DSListaCidade"));
+    DSListaCidade = Fonte(this, QListaCidade, "DSListaCidade");
 
-    TabCidade = consulta(this, "TabCidade", select + QStringLiteral(" where cid.codcidade = :codcidade"));
-    TabCidade->SetCachedUpdates(true);
-    TabCidade->SetDefaultValues(true);
-    TabCidade->SetKeyFields(QStringLiteral("codcidade"));
+    TabCidade = Edicao(this, "TabCidade", select + QStringLiteral(" where cid.codcidade = :codcidade"),
+                       QStringLiteral("codcidade"));
     camposCidade(TabCidade);
 
-    QPesquisaCidade = consulta(this, "QPesquisaCidade", select);
-    QPesquisaCidade->SetFilterOptions(foCaseInsensitive);
-    QPesquisaCidade->SetReadOnly(true);
+    QPesquisaCidade = Pesquisa(this, "QPesquisaCidade", select);
     camposCidade(QPesquisaCidade);
 
-    QListaLoockupCidade = consulta(this, "QListaLoockupCidade",
+    QListaLoockupCidade = Consulta(this, "QListaLoockupCidade",
                                    QStringLiteral("Select cid.codcidade, cast(cid.nomecidade || ' - ' || cid.uf as "
                                                   "varchar(43)) as nomecidade From cidade cid order by "
                                                   "cid.nomecidade,cid.uf"));
@@ -83,11 +55,10 @@ TDMCidade::TDMCidade(QObject* owner) : QObject(owner) {
         TCampo& n = QListaLoockupCidade->DeclaraCampo(QStringLiteral("nomecidade"), TTipoCampo::ftString, 43);
         n.SetReadOnly(true);
     }
-    DSListaLoockupCidade = new TFonteDados(this, QListaLoockupCidade);
-    DSListaLoockupCidade->setObjectName(QStringLiteral("DSListaLoockupCidade"));
+    DSListaLoockupCidade = Fonte(this, QListaLoockupCidade, "DSListaLoockupCidade");
 
     // Times on a 24-hour clock; the period is datahora >= d1 and < d2.
-    QHistoricoRegistroCidade = consulta(
+    QHistoricoRegistroCidade = Consulta(
         this, "QHistoricoRegistroCidade",
         QStringLiteral(
             "SELECT hr.codhistoricoregistro, hr.codfuncionario, "

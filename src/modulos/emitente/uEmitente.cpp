@@ -343,18 +343,11 @@ void TFEmitente::BtnSuporteClick() {
 }
 
 void ChamaEmitente() {
-    struct Libera {
-        ~Libera() {
-            delete FEmitente;
-            FEmitente = nullptr;
-            LiberaMemoria();
-        }
-    } libera;
-    if (!FEmitente) FEmitente = new TFEmitente;
+    FormularioModal<TFEmitente> form(FEmitente, LiberaMemoria);
     TConsulta* t = DMConexao->TabEmitente;
     if (!t->Active()) t->Open();
     // On an empty dataset the edit state starts a new row.
     if (t->IsEmpty()) t->Append();
     else t->Edit();
-    ExecutaModal(FEmitente);
+    form.Executa();
 }

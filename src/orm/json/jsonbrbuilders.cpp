@@ -6,7 +6,7 @@
 #include "plataforma/datahora.h"
 #include "plataforma/formatos.h"
 
-#include <QMutex>
+#include <mutex>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
@@ -30,9 +30,10 @@ struct TMetaJson {
 };
 
 const TMetaJson& MetaDe(const TInfoClasse& classe) {
-    static QMutex trava;
+    // Shared by every thread (the link's and the window's): guarded.
+    static std::mutex trava;
     static std::unordered_map<const TInfoClasse*, std::unique_ptr<TMetaJson>> cache;
-    QMutexLocker l(&trava);
+    std::lock_guard l(trava);
     auto& m = cache[&classe];
     if (!m) {
         m = std::make_unique<TMetaJson>();

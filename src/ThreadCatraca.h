@@ -1,0 +1,189 @@
+#pragma once
+// The turnstile link on a thread of its own. The controller link, the access
+// decision and their database session live on that thread, with its own
+// event loop and its own connection to the company database, so nothing the
+// window does (a list, a report, an e-mail) can delay a card.
+//
+// The two threads share only a mailbox (TCaixaLink) guarded by a mutex:
+// requests go in one way (connect, disconnect, release by hand), and status
+// lines, label texts, link state and errors come back the other way; a
+// queued signal without arguments wakes the other side to empty it.
+#include "catraca/clientegprs.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+class TConexao;
+
+// The settings of a database connection, copied by value so that the link
+// thread opens its own session exactly like the application's.
+struct TConfigConexaoLink {
+    QString provedor;
+    QString servidor;
+    int porta = 5432;
+    QString usuario;
+    QString senha;
+    QString banco;
+    QString nomeAplicacao;
+    int tempoLimite = 10;
+
+    static TConfigConexaoLink De(const TConexao& c);
+    void Aplica(TConexao& c) const;
+    bool operator==(const TConfigConexaoLink&) const = default;
+};
+
+// Whether the mesa row of that code (cut to 10 characters) says "LIVRE", on
+// the given connection. Raises on database failures.
+bool MesaLivreNa(TConexao& conexao, const QString& codigo);
+
+// What passes between the window and the link thread. Every member is read
+// and written under the mutex only.
+class TCaixaLink {
+public:
+    explicit TCaixaLink(int linhasStatus) : linhasStatus_(linhasStatus > 0 ? linhasStatus : 1) {}
+
+    struct Pedido {
+        enum class Tipo { Conectar, Desconectar, Liberar } tipo = Tipo::Liberar;
+        quint64 geracao = 0;
+        QString host;
+        int porta = 0;
+        TConfigConexaoLink config;
+    };
+    struct Aviso {
+        enum class Tipo { Label, Conectado, Estado, Erro } tipo = Tipo::Erro;
+        quint64 geracao = 0;
+        QString texto;
+        bool ativo = false;
+        bool conectado = false;
+    };
+
+    // Each returns true when the other side has to be woken (it was not
+    // already told of pending work).
+    bool Pede(const Pedido& p);
+    bool Avisa(const Aviso& a);
+    bool AdicionaStatus(const QString& linha);
+
+    std::deque<Pedido> RetiraPedidos();
+    // The news for the window; `haStatus`: status lines are waiting too.
+    // The window is woken again by the next news.
+    std::deque<Aviso> TomaAvisos(bool& haStatus);
+    // The pending status lines (at most the log's size: older ones the log
+    // would drop anyway are not kept).
+    QStringList RetiraStatus();
+
+private:
+    std::mutex m_;
+    const int linhasStatus_;
+    std::deque<Pedido> pedidos_;
+    bool pedidosAvisados_ = false;
+    std::deque<Aviso> avisos_;
+    QStringList status_;
+    bool janelaAvisada_ = false;
+};
+
+// Lives on the link thread: the link's owner (status, label, state, the
+// decision on the thread's own connection, the answers).
+class TServicoCatraca : public QObject, public IDonoLink {
+    Q_OBJECT
+public:
+    // `janela`: woken (its slot recebeAvisos, queued) when news wait.
+    TServicoCatraca(TCaixaLink& caixa, std::chrono::milliseconds prazo, QObject* janela);
+    ~TServicoCatraca() override;
+
+    TClienteGPRS& Link() { return link_; }
+
+    void AdicionaStatus(const QString& linha) override;
+    void DefineStatusLabel(const QString& texto) override;
+    void SetConectado(bool conectado) override;
+    bool MesaLivre(const QString& codigo) override;
+    bool MesaLivreAte(const QString& codigo, std::chrono::steady_clock::time_point prazo) override;
+    void EnviarAcessoLiberado() override;
+    void EnviarAcessoNegado() override;
+
+public slots:
+    // Takes the window's requests from the mailbox and carries them out.
+    void AtendePedidos();
+
+private:
+    // Something for the window is waiting in the mailbox: it is woken.
+    void acordaJanela();
+    void avisa(const TCaixaLink::Aviso& a);
+    void avisaEstado();
+    // The thread's connection, opened when needed (within the deadline set
+    // on it, if any).
+    TConexao& conexao();
+
+    TCaixaLink& caixa_;
+    QObject* janela_;
+    TClienteGPRS link_;
+    std::unique_ptr<TConexao> conexao_;
+    TConfigConexaoLink config_;
+    quint64 geracao_ = 0;
+    bool ativo_ = false;
+    bool conectado_ = false;
+};
+
+// The link thread, seen from the window's thread. Requests return at once;
+// what happens on the link comes back through the signals below, on the
+// window's thread.
+class TThreadCatraca : public QThread {
+    Q_OBJECT
+public:
+    TThreadCatraca(std::chrono::milliseconds prazo, int linhasStatus, QObject* parent = nullptr);
+    ~TThreadCatraca() override;
+
+    // Starts the thread (requests made before it runs are kept).
+    void Inicia();
+    // Ends the thread: the link is closed and the thread's database session
+    // ended, on the thread, before this returns.
+    void Para();
+
+    // Each request begins a new "generation": state news of an older one
+    // (a connection that completed after the operator disconnected) are
+    // dropped.
+    void Conectar(const QString& host, int porta, const TConfigConexaoLink& config);
+    void Desconectar();
+    void Liberar();
+
+    // The status lines waiting to be shown.
+    QStringList RetiraStatus() { return caixa_.RetiraStatus(); }
+
+    // The link as last told (on the window's thread).
+    bool Ativo() const { return ativo_; }
+    bool Conectado() const { return conectado_; }
+
+signals:
+    void StatusPendente();
+    void LabelDefinido(const QString& texto);
+    void ConectadoDefinido(bool conectado);
+    void ErroSocket(const QString& mensagem);
+    void EstadoAlterado();
+    // (Internal) requests are waiting in the mailbox.
+    void PedidoPendente();
+
+protected:
+    void run() override;
+
+private slots:
+    // The link's news, taken from the mailbox on the window's thread.
+    void recebeAvisos();
+
+private:
+    void pede(const TCaixaLink::Pedido& p);
+
+    const std::chrono::milliseconds prazo_;
+    TCaixaLink caixa_;
+
+    // Window thread only.
+    quint64 geracao_ = 0;
+    bool ativo_ = false;
+    bool conectado_ = false;
+    bool iniciado_ = false;
+};

@@ -1,0 +1,49 @@
+#include "formularios/dadoscadastro.h"
+
+#include "dados/dbDMConexao.h"
+
+namespace DadosCadastro {
+
+TConsulta* Consulta(QObject* dono, const char* nome, const QString& sql) {
+    auto* q = new TConsulta(DMConexao ? DMConexao->DBPostgres : nullptr, dono);
+    q->setObjectName(QString::fromLatin1(nome));
+    q->SetSQL(sql);
+    return q;
+}
+
+TConsulta* Edicao(QObject* dono, const char* nome, const QString& sql, const QString& chave) {
+    TConsulta* q = Consulta(dono, nome, sql);
+    q->SetCachedUpdates(true);
+    q->SetDefaultValues(true);
+    q->SetKeyFields(chave);
+    return q;
+}
+
+TConsulta* Pesquisa(QObject* dono, const char* nome, const QString& sql) {
+    TConsulta* q = Consulta(dono, nome, sql);
+    q->SetFilterOptions(foCaseInsensitive);
+    q->SetReadOnly(true);
+    return q;
+}
+
+TFonteDados* Fonte(QObject* dono, TConsulta* q, const char* nome) {
+    auto* f = new TFonteDados(dono, q);
+    f->setObjectName(QString::fromLatin1(nome));
+    return f;
+}
+
+TCampo& Campo(TConsulta* q, const char* nome, TTipoCampo tipo, int tamanho, const char* rotulo, int largura) {
+    TCampo& c = q->DeclaraCampo(QString::fromLatin1(nome), tipo, tamanho);
+    if (rotulo) c.SetDisplayLabel(QString::fromUtf8(rotulo));
+    if (largura > 0) c.SetDisplayWidth(largura);
+    return c;
+}
+
+TCampo& CampoChave(TConsulta* q, const char* nome, const char* sequencia) {
+    TCampo& c = Campo(q, nome, TTipoCampo::ftInteger, 0, "Código", 10);
+    c.SetAutoIncrement(true);
+    c.SetDefaultExpression(QStringLiteral("nextval('%1'::regclass)").arg(QString::fromLatin1(sequencia)));
+    return c;
+}
+
+}  // namespace DadosCadastro
