@@ -73,8 +73,10 @@ function(pavik_teste nome pasta)
   add_executable(${nome} ${_fontes})
   target_link_libraries(${nome} PRIVATE apoio_testes ${T_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(${nome} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  # Each test carries its executable's name as a label (ctest -L test_modulos)
+  # and may run 60 s at most, waits included.
   gtest_discover_tests(${nome}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 RUN_SERIAL ${T_SERIAL})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60 RUN_SERIAL ${T_SERIAL} LABELS ${nome})
 endfunction()

@@ -11,6 +11,7 @@
 #include "plataforma/datahora.h"
 #include "orm/json/jsonbr.h"
 #include "plataforma/erropadrao.h"
+#include "plataforma/formulariomodal.h"
 #include "plataforma/interceptadordialogos.h"
 #include "plataforma/traducoes.h"
 
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
     FLogin = new TFLogin;
     FLogin->setWindowTitle(QApplication::applicationName());
 
-    const int resultado = FLogin->exec();
+    const int resultado = ExecutaModal(FLogin);
     if (resultado == QDialog::Accepted && !FLogin->TerminarAplicacao()) {
         ExecutaMigracoes();
         delete FLogin;

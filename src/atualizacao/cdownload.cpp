@@ -145,8 +145,14 @@ void TCDownload::termina() {
     if (!r) return;
     if (r->bytesAvailable() > 0) recebeDados();
     const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A connection the server drops halfway may end without an error from
+    // the network layer: a plain body must reach the length it announced.
+    const QVariant anunciado = r->header(QNetworkRequest::ContentLengthHeader);
+    const bool incompleto = anunciado.isValid() && r->rawHeader("Content-Encoding").isEmpty() &&
+                            gravados_ < anunciado.toLongLong();
     const bool cancelado = r->error() == QNetworkReply::OperationCanceledError && !excedeu_ && !falhaGravacao_;
-    bool sucesso = r->error() == QNetworkReply::NoError && status == 200 && !excedeu_ && !falhaGravacao_;
+    bool sucesso =
+        r->error() == QNetworkReply::NoError && status == 200 && !excedeu_ && !falhaGravacao_ && !incompleto;
     // Only a complete body takes the target's place; otherwise the
     // temporary file goes away and the target stays as it was.
     if (fluxo_) {

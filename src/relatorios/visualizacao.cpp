@@ -87,7 +87,7 @@ void TFVisualizaRelatorio::atualizaPagina() {
 
 void TFVisualizaRelatorio::Imprimir() {
     QPrintDialog dialogo(impressora_.get(), this);
-    if (dialogo.exec() != QDialog::Accepted) return;
+    if (ExecutaModal(&dialogo) != QDialog::Accepted) return;
     Previa->print();
 }
 

@@ -8,10 +8,14 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QUuid>
+
+#include <libpq-fe.h>
 
 namespace {
 
@@ -53,7 +57,7 @@ Saida roda(const QString& programa, const QStringList& args, const QString& senh
     if (!p.waitForStarted(30000)) return {-1, {}, "não iniciou " + programa};
     if (!entrada.isEmpty()) p.write(entrada);
     p.closeWriteChannel();
-    p.waitForFinished(300000);
+    p.waitForFinished(45000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
@@ -69,6 +73,26 @@ QStringList argsMy(const EnderecoServidor& s, const QString& banco) {
                   "--batch", "--skip-column-names"};
     if (!banco.isEmpty()) a << "-D" << banco;
     return a;
+}
+
+// Databases left by a test process that was killed (a test over its time
+// limit) stay on the server and show in the database list the login reads:
+// the first database a process creates drops those whose process is gone.
+void limpaBancosOrfaos(const EnderecoServidor& s) {
+    static bool feito = false;
+    if (feito) return;
+    feito = true;
+    const auto r = roda("psql", argsPsql(s, "postgres") << "-At" << "-c"
+                                      << "select datname from pg_database where datname like 't\\_%'",
+                        "PGPASSWORD", s.senha);
+    static const QRegularExpression nome(QStringLiteral("^t_.*_(\\d+)_\\d+$"));
+    for (const QString& banco : r.texto.split('\n', Qt::SkipEmptyParts)) {
+        const auto m = nome.match(banco);
+        if (!m.hasMatch() || QFileInfo::exists(QStringLiteral("/proc/") + m.captured(1))) continue;
+        roda("psql", argsPsql(s, "postgres") << "-c"
+                         << QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(banco),
+             "PGPASSWORD", s.senha);
+    }
 }
 
 }  // namespace
@@ -94,14 +118,15 @@ EnderecoServidor ServidorMyTeste() {
 
 BancoTestePg::BancoTestePg(const QString& prefixo, const QString& fixture)
     : servidor_(ServidorPgTeste()), nome_(nomeUnico(prefixo)) {
-    auto r = roda("psql", argsPsql(servidor_, "postgres") << "-c"
-                              << QStringLiteral("CREATE DATABASE \"%1\"").arg(nome_),
-                  "PGPASSWORD", servidor_.senha);
-    if (r.codigo != 0) {
-        ADD_FAILURE() << "CREATE DATABASE falhou: " << r.erro.toStdString();
-        return;
-    }
-    if (!fixture.isEmpty()) executaArquivo(PastaFonte() + "/db/" + fixture);
+    limpaBancosOrfaos(servidor_);
+    // One psql for the database and its fixture: a process less per suite.
+    QStringList args = argsPsql(servidor_, "postgres")
+                       << "-c" << QStringLiteral("CREATE DATABASE \"%1\"").arg(nome_);
+    if (!fixture.isEmpty())
+        args << "-c" << QStringLiteral("\\connect \"%1\"").arg(nome_) << "-f" << PastaFonte() + "/db/" + fixture;
+    auto r = roda("psql", args, "PGPASSWORD", servidor_.senha);
+    if (r.codigo != 0)
+        ADD_FAILURE() << "CREATE DATABASE ou fixture " << fixture.toStdString() << " falhou: " << r.erro.toStdString();
 }
 
 BancoTestePg::~BancoTestePg() {
@@ -136,11 +161,39 @@ void BancoTestePg::executaArquivo(const QString& caminho) const {
 }
 
 QString BancoTestePg::consulta(const QString& sql) const {
-    auto r = roda("psql", argsPsql(servidor_, nome_) << "-At" << "-c" << sql, "PGPASSWORD", servidor_.senha);
-    if (r.codigo != 0) ADD_FAILURE() << "consulta falhou: " << r.erro.toStdString();
-    QString t = r.texto;
-    if (t.endsWith('\n')) t.chop(1);
-    return t.section('\n', 0, 0);
+    // On a connection of its own through libpq (a psql process per query
+    // costs seconds on a busy machine), read as psql -At shows it: the first
+    // row that any of the statements returns, its columns joined by '|', up
+    // to the first line break.
+    const QByteArray host = servidor_.host.toUtf8(), porta = QByteArray::number(servidor_.porta),
+                     usuario = servidor_.usuario.toUtf8(), senha = servidor_.senha.toUtf8(), banco = nome_.toUtf8();
+    const char* const chaves[] = {"host", "port", "user", "password", "dbname", "connect_timeout", nullptr};
+    const char* const valores[] = {host.constData(), porta.constData(), usuario.constData(), senha.constData(),
+                                   banco.constData(), "30", nullptr};
+    PGconn* con = PQconnectdbParams(chaves, valores, 0);
+    QString texto, erro;
+    bool achou = false;
+    if (PQstatus(con) != CONNECTION_OK) {
+        erro = QString::fromUtf8(PQerrorMessage(con));
+    } else if (!PQsendQuery(con, sql.toUtf8().constData())) {
+        erro = QString::fromUtf8(PQerrorMessage(con));
+    } else {
+        while (PGresult* r = PQgetResult(con)) {
+            const ExecStatusType estado = PQresultStatus(r);
+            if (estado == PGRES_TUPLES_OK && !achou && PQntuples(r) > 0) {
+                QStringList colunas;
+                for (int i = 0; i < PQnfields(r); ++i) colunas << QString::fromUtf8(PQgetvalue(r, 0, i));
+                texto = colunas.join('|');
+                achou = true;
+            } else if (estado != PGRES_TUPLES_OK && estado != PGRES_COMMAND_OK && erro.isEmpty()) {
+                erro = QString::fromUtf8(PQresultErrorMessage(r));
+            }
+            PQclear(r);
+        }
+    }
+    PQfinish(con);
+    if (!erro.isEmpty()) ADD_FAILURE() << "consulta falhou: " << erro.toStdString();
+    return texto.section('\n', 0, 0);
 }
 
 QSqlDatabase BancoTestePg::abreConexao(const QString& nomeConexao) const {

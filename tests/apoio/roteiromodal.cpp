@@ -1,5 +1,6 @@
 #include "roteiromodal.h"
 
+#include "espera.h"
 #include "plataforma/formulariomodal.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,22 @@
 
 namespace {
 // Time a form may stay open after its script has returned (a form closed by
-// a queued event needs a moment), in watchdog ticks of 50 ms.
+// a queued event needs a moment), and time a modal window nobody drives may
+// stay open, in watchdog ticks of 50 ms.
 constexpr int kTiquesTolerados = 60;
+constexpr int kMsAposRoteiro = 3000;
+// Time a window may take to become active on a busy machine.
+constexpr int kMsAtivacao = 15000;
 }  // namespace
+
+bool AguardaAtiva(QWidget* w) {
+    QWidget* janela = w->window();
+    if (janela->isActiveWindow()) return true;
+    janela->activateWindow();
+    QApplication::setActiveWindow(janela);
+    return QTest::qWaitForWindowActive(janela, kMsAtivacao) &&
+           Espera([janela] { return janela->isActiveWindow(); }, kMsAtivacao);
+}
 
 RoteiroModal::RoteiroModal() {
     InstalaCondutorModal([this](QDialog* f) { conduz(f); });
@@ -43,17 +57,13 @@ void RoteiroModal::conduz(QDialog* form) {
     QPointer<QDialog> f(form);
     emExecucao_ << form;
     // Active, as a window the user works in: focus moves and its events come.
-    form->activateWindow();
-    QApplication::setActiveWindow(form);
-    if (!QTest::qWaitForWindowActive(form, 2000)) {
-        // Not active (a platform without window activation): scripts still
-        // run, with the focus set by the widgets themselves.
-    }
+    if (!AguardaAtiva(form))
+        ADD_FAILURE() << "formulário não ficou ativo: " << form->objectName().toStdString();
     item.roteiro(form);
     emExecucao_.removeAll(form);
     if (f && f->isVisible()) {
         // Closed by something queued? Give it a moment, then fail.
-        for (int i = 0; i < kTiquesTolerados && f && f->isVisible(); ++i) QTest::qWait(50);
+        Espera([&f] { return !f || !f->isVisible(); }, kMsAposRoteiro);
         if (f && f->isVisible()) {
             ADD_FAILURE() << "formulário ficou aberto depois do roteiro: " << f->objectName().toStdString();
             f->reject();
@@ -80,6 +90,9 @@ void RoteiroModal::vigia() {
 }
 
 void Tecla(QWidget* form, int tecla, Qt::KeyboardModifiers modificadores) {
+    // A form whose nested form has just closed may not be active again yet.
+    if (!AguardaAtiva(form))
+        ADD_FAILURE() << "janela não ficou ativa para a tecla: " << form->window()->objectName().toStdString();
     QWidget* alvo = QApplication::focusWidget();
     if (!alvo || alvo->window() != form->window()) alvo = form;
     QTest::keyClick(alvo, static_cast<Qt::Key>(tecla), modificadores);

@@ -2,8 +2,10 @@
 // Test driver of the modal-form seam (plataforma/formulariomodal.h). A test
 // lists, in order, the modal forms it expects (by object name) with a script
 // for each; every script runs inside its form's own modal loop and drives the
-// real widgets with QTest key and mouse events. A script must leave its form
-// closed.
+// real widgets with QTest key and mouse events. The script starts once the
+// form's window is active (a form that does not become active fails the
+// test), so keys for shortcuts and focus changes reach it. A script must
+// leave its form closed.
 //
 // Watchdog: a form nobody expected, a form still open after its script, or
 // any other modal window (a message box, a dialog shown outside the seam)
@@ -48,8 +50,14 @@ private:
     int tiquesAposRoteiro_ = 0;
 };
 
+// Makes the window of w the active one, as a click on it would, and waits
+// until the platform says so (keys for QShortcut and focus changes reach only
+// the active window); false when it did not become active in time.
+bool AguardaAtiva(QWidget* w);
 // Key press and release on the widget that has the focus in the form (or the
-// form itself), as the keyboard would deliver it.
+// form itself), as the keyboard would deliver it: first waits until the
+// form's window is active (activating it as a click would), since shortcuts
+// and focus moves work only there.
 void Tecla(QWidget* form, int tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier);
 // The child widget of that object name; fails the test when there is none.
 template <class T>

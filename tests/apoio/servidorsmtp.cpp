@@ -14,7 +14,7 @@ ServidorSmtp::ServidorSmtp(const QString& nomeCertificado, Modo modo) {
     o.start(QStringLiteral("openssl"),
             {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=" + nomeCertificado,
              "-addext", san, "-keyout", pasta_.filePath("chave.pem"), "-out", certificado()});
-    EXPECT_TRUE(o.waitForFinished(60000) && o.exitCode() == 0) << o.readAllStandardError().constData();
+    EXPECT_TRUE(o.waitForFinished(30000) && o.exitCode() == 0) << o.readAllStandardError().constData();
     QDir(pasta_.path()).mkdir(QStringLiteral("caixa"));
     // Debian's python: another python3 may come first on PATH.
     QStringList argumentos{QStringLiteral(PAVIK_DIR_FONTE "/tests/apoio/servidor_smtp.py"),

@@ -8,7 +8,7 @@
 #include "atualizacao/configatualizacao.h"
 #include "plataforma/arquivoini.h"
 #include "plataforma/padroes.h"
-#include "servidorhttpteste.h"
+#include "apoio/servidorhttpteste.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,8 @@
 #include "atualizacao/versaoinfo.h"
 #include "plataforma/padroes.h"
 #include "apoio/gravadordialogos.h"
-#include "servidorhttpteste.h"
+#include "apoio/criazip.h"
+#include "apoio/servidorhttpteste.h"
 
 #include <gtest/gtest.h>
 
@@ -12,32 +13,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include "esperaeventos.h"
-#include <list>
+#include "apoio/espera.h"
 #include <QTemporaryDir>
-#include <zip.h>
 
 namespace {
 
 QByteArray leArquivo(const QString& caminho) {
     QFile f(caminho);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// A zip of (entry name, content) pairs, built with libzip.
-QByteArray montaZip(const QList<QPair<QString, QByteArray>>& entradas) {
-    QTemporaryDir dir;
-    const QString caminho = dir.filePath("a.zip");
-    int erro = 0;
-    zip_t* z = zip_open(QFile::encodeName(caminho).constData(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
-    std::list<QByteArray> guarda;
-    for (const auto& [nome, conteudo] : entradas) {
-        guarda.push_back(conteudo);
-        zip_source_t* src = zip_source_buffer(z, guarda.back().constData(), guarda.back().size(), 0);
-        zip_file_add(z, nome.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
-    }
-    zip_close(z);
-    return leArquivo(caminho);
 }
 
 // An executable of the family with the given product and version (a shell
@@ -74,7 +57,7 @@ protected:
             return true;
         };
         servicoResponde(3);
-        publicaArquivo(montaZip({{"PavikAtualizacao", atualizadorNovo}}));
+        publicaArquivo(MontaZipTeste({{"PavikAtualizacao", atualizadorNovo, 0}}));
     }
     void TearDown() override { DefinePastaPrograma(QString()); }
 
@@ -99,8 +82,8 @@ protected:
         QStringList fim;
         auto c = QObject::connect(&api, &TAtualizacaoAPI::CicloEncerrado, [&](const QString& i) { fim << i; });
         api.ExecutaAtualizador();
-        EsperaAte([&] { return !fim.isEmpty(); }, 15000);
-        EsperaAte([] { return false; }, 50);  // nothing more may follow
+        Espera([&] { return !fim.isEmpty(); }, 15000);
+        Espera([] { return false; }, 50);  // nothing more may follow
         QObject::disconnect(c);
         EXPECT_EQ(fim.size(), 1);
         return fim.isEmpty() ? QString("<sem fim>") : fim.front();
@@ -128,7 +111,7 @@ TEST_F(EntregaAtualizador, UmAtualizadorAtualEIniciadoDeVerdadeSemDownload) {
     api.IniciaPrograma = [](const QString& p) { return QProcess::startDetached(p, {}, QFileInfo(p).absolutePath()); };
     EXPECT_EQ(executa(), pasta + "/PavikAtualizacao");
     EXPECT_EQ(downloads(), 0);
-    EXPECT_TRUE(EsperaAte([&] { return QFile::exists(pasta + "/iniciado.txt"); }, 10000));
+    EXPECT_TRUE(Espera([&] { return QFile::exists(pasta + "/iniciado.txt"); }, 10000));
 }
 
 TEST_F(EntregaAtualizador, UmAtualizadorDesatualizadoESubstituido) {
@@ -157,10 +140,10 @@ TEST_F(EntregaAtualizador, ArquivoQuebradoOuRecusadoTerminaOCicloSemIniciarNada)
     };
     const Caso casos[] = {
         {"quebrado", QByteArray("PK\x03\x04 isto nao e um zip"), true, 200},
-        {"soma_diferente", montaZip({{"PavikAtualizacao", atualizadorNovo}}), false, 200},
+        {"soma_diferente", MontaZipTeste({{"PavikAtualizacao", atualizadorNovo, 0}}), false, 200},
         {"status_500", QByteArray("x"), true, 500},
         {"hostil",
-         montaZip({{"PavikAtualizacao", atualizadorNovo}, {"../fora.txt", "x"}, {"/tmp/absoluto_pavik.txt", "y"}}),
+         MontaZipTeste({{"PavikAtualizacao", atualizadorNovo, 0}, {"../fora.txt", "x", 0}, {"/tmp/absoluto_pavik.txt", "y", 0}}),
          true, 200},
     };
     for (const auto& c : casos) {

@@ -62,61 +62,70 @@ QString objetos(const BancoTestePg& b) {
 
 }  // namespace
 
-TEST(Migracoes, ExecutorNaListaCurta) {
+// The executor over a short list, from each starting state of the version
+// row (one test per case: each builds its own database).
+struct CasoListaCurta {
+    const char* nome;
+    const char* preparo;     // after the configuracao table exists
+    const char* versaoFinal; // configuracao.versaobanco afterwards
+    int linhasT;             // rows of t (-1: no table t)
+    bool temU, temF;
+    int janelas;             // times the progress window was shown
+};
+
+const CasoListaCurta CasosListaCurta[] = {
+    {"vazia", "insert into configuracao (versaobanco) values ('');", "4", 2, true, true, 1},
+    {"nula", "insert into configuracao (versaobanco) values (null);", "4", 2, true, true, 1},
+    {"meio", "insert into configuracao (versaobanco) values ('2'); create table t (a int, b int);", "4", 2,
+     false, true, 1},
+    {"ultima", "insert into configuracao (versaobanco) values ('4');", "4", -1, false, false, 0},
+    {"alem", "insert into configuracao (versaobanco) values ('90');", "90", -1, false, false, 0},
+    {"texto", "insert into configuracao (versaobanco) values ('abc');", "abc", -1, false, false, 0},
+    {"negativa", "insert into configuracao (versaobanco) values ('-5');", "-5", -1, false, false, 0},
+    {"sem_linha", "", "4", 2, true, true, 1},
+    {"recusa",  // the database refuses to record version 2: the run ends there
+     "insert into configuracao (versaobanco) values ('');"
+     "create function recusa() returns trigger as $$ begin if new.versaobanco = '2' then "
+     "raise exception 'recusado'; end if; return new; end; $$ language plpgsql;"
+     "create trigger tr before update on configuracao for each row execute function recusa();",
+     "1", 0, true, false, 1},
+};
+
+void PrintTo(const CasoListaCurta& c, std::ostream* os) { *os << c.nome; }
+
+class MigracoesListaCurta : public ::testing::TestWithParam<CasoListaCurta> {};
+
+TEST_P(MigracoesListaCurta, Executor) {
+    const CasoListaCurta& c = GetParam();
     PastaProgramaPropria pasta;
     const TAtualizacaoBanco lista = listaCurta();
     ListaDefinida definida(&lista);
-    struct Caso {
-        const char* nome;
-        const char* preparo;     // after the configuracao table exists
-        QString versaoFinal;     // configuracao.versaobanco afterwards
-        int linhasT;             // rows of t (-1: no table t)
-        bool temU, temF;
-        int janelas;             // times the progress window was shown
-    };
-    const Caso casos[] = {
-        {"vazia", "insert into configuracao (versaobanco) values ('');", "4", 2, true, true, 1},
-        {"nula", "insert into configuracao (versaobanco) values (null);", "4", 2, true, true, 1},
-        {"meio", "insert into configuracao (versaobanco) values ('2'); create table t (a int, b int);", "4", 2,
-         false, true, 1},
-        {"ultima", "insert into configuracao (versaobanco) values ('4');", "4", -1, false, false, 0},
-        {"alem", "insert into configuracao (versaobanco) values ('90');", "90", -1, false, false, 0},
-        {"texto", "insert into configuracao (versaobanco) values ('abc');", "abc", -1, false, false, 0},
-        {"negativa", "insert into configuracao (versaobanco) values ('-5');", "-5", -1, false, false, 0},
-        {"sem_linha", "", "4", 2, true, true, 1},
-        {"recusa",  // the database refuses to record version 2: the run ends there
-         "insert into configuracao (versaobanco) values ('');"
-         "create function recusa() returns trigger as $$ begin if new.versaobanco = '2' then "
-         "raise exception 'recusado'; end if; return new; end; $$ language plpgsql;"
-         "create trigger tr before update on configuracao for each row execute function recusa();",
-         "1", 0, true, false, 1},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nome);
-        BancoTestePg banco(QStringLiteral("mig_%1").arg(c.nome), QString());
-        banco.executa(QStringLiteral("create table configuracao (codconfiguracao serial primary key, "
-                                     "versaobanco varchar(20)); ") +
-                      QString::fromUtf8(c.preparo));
-        AtualizaSistema(dadosDe(banco), 0, true, false, false);
+    BancoTestePg banco(QStringLiteral("mig_%1").arg(c.nome), QString());
+    banco.executa(QStringLiteral("create table configuracao (codconfiguracao serial primary key, "
+                                 "versaobanco varchar(20)); ") +
+                  QString::fromUtf8(c.preparo));
+    AtualizaSistema(dadosDe(banco), 0, true, false, false);
 
-        EXPECT_EQ(banco.consulta("select versaobanco from configuracao"), c.versaoFinal);
-        EXPECT_EQ(banco.consulta("select count(*) from configuracao"), "1");
-        const bool temT = banco.consulta("select to_regclass('t') is not null") == "t";
-        EXPECT_EQ(temT ? banco.consulta("select count(*) from t").toInt() : -1, c.linhasT);
-        EXPECT_EQ(banco.consulta("select to_regclass('u') is not null") == "t", c.temU);
-        EXPECT_EQ(banco.consulta("select to_regproc('f') is not null") == "t", c.temF);
-        if (c.temF) {
-            EXPECT_EQ(banco.consulta("select f()"), "a;b");
-        }
-        TFStatusAtualizacao* janela = EstadoAtualizacao().status;
-        ASSERT_NE(janela, nullptr);
-        EXPECT_EQ(janela->VezesExibida(), c.janelas);
-        EXPECT_FALSE(janela->isVisible());
-        if (c.janelas > 0 && c.versaoFinal == "4") {
-            EXPECT_EQ(janela->LbStatus->text(), "Atualizando Banco de Dados Etapa : 4 De : 4");
-        }
+    EXPECT_EQ(banco.consulta("select versaobanco from configuracao"), c.versaoFinal);
+    EXPECT_EQ(banco.consulta("select count(*) from configuracao"), "1");
+    const bool temT = banco.consulta("select to_regclass('t') is not null") == "t";
+    EXPECT_EQ(temT ? banco.consulta("select count(*) from t").toInt() : -1, c.linhasT);
+    EXPECT_EQ(banco.consulta("select to_regclass('u') is not null") == "t", c.temU);
+    EXPECT_EQ(banco.consulta("select to_regproc('f') is not null") == "t", c.temF);
+    if (c.temF) {
+        EXPECT_EQ(banco.consulta("select f()"), "a;b");
+    }
+    TFStatusAtualizacao* janela = EstadoAtualizacao().status;
+    ASSERT_NE(janela, nullptr);
+    EXPECT_EQ(janela->VezesExibida(), c.janelas);
+    EXPECT_FALSE(janela->isVisible());
+    if (c.janelas > 0 && QLatin1String(c.versaoFinal) == QLatin1String("4")) {
+        EXPECT_EQ(janela->LbStatus->text(), "Atualizando Banco de Dados Etapa : 4 De : 4");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Estados, MigracoesListaCurta, ::testing::ValuesIn(CasosListaCurta),
+                         [](const ::testing::TestParamInfo<CasoListaCurta>& i) { return std::string(i.param.nome); });
 
 TEST(Migracoes, ListaDoPrograma) {
     const TAtualizacaoBanco& lista = ListaMigracoesPrograma();
@@ -159,8 +168,16 @@ TEST(Migracoes, BaseNovaChegaAUltimaVersao) {
     AtualizaSistema(dadosDe(banco), 0, true, false, false);
     EXPECT_EQ(EstadoAtualizacao().status->VezesExibida(), 0);
     EXPECT_EQ(banco.consulta("select versaobanco from configuracao"), "1763");
+}
 
-    // the migrated fixture for the other tests holds the same schema
+// The migrated fixture of the other tests holds the schema the whole list
+// builds (a test of its own, so that no test runs the whole list more than
+// once).
+TEST(Migracoes, FixtureMigradaIgualABaseMigrada) {
+    PastaProgramaPropria pasta;
+    BancoTestePg banco("mig_base");
+    AtualizaSistema(dadosDe(banco), 0, true, false, false);
+    ASSERT_EQ(banco.consulta("select versaobanco from configuracao"), "1763");
     BancoTestePg fixture("mig_fixture", "base_migrada.sql");
     EXPECT_EQ(colunas(fixture), colunas(banco));
     EXPECT_EQ(objetos(fixture), objetos(banco));

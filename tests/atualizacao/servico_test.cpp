@@ -2,7 +2,7 @@
 #include "atualizacao/cdownload.h"
 #include "atualizacao/servicoatualizacao.h"
 #include "plataforma/padroes.h"
-#include "servidorhttpteste.h"
+#include "apoio/servidorhttpteste.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include "esperaeventos.h"
+#include "apoio/espera.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ TEST(ConsultaVersao, RespostasBoasQuebradasEHostis) {
             EXPECT_EQ(p->Url, c.url) << c.nome;
         }
     }
-    const PedidoRecebido& primeiro = s.pedidos().front();
+    const PedidoRecebido primeiro = s.pedidos().front();
     EXPECT_EQ(primeiro.metodo, "GET");
     EXPECT_EQ(primeiro.caminho, "/getversao?projeto=certa");
     EXPECT_EQ(primeiro.cabecalhos.value("authorization"), "Basic " + QByteArray("verarud:verarud").toBase64());
@@ -144,7 +144,7 @@ TEST(CDownload, EventosDeInicioProgressoEFim) {
     d.OnTerminarDownload = [&](bool c, bool ok, const QString& arq) {
         fim = {c, ok, arq, fim.vezes + 1};
     };
-    auto espera = [&](int vezes) { return EsperaAte([&] { return fim.vezes >= vezes; }, 10000); };
+    auto espera = [&](int vezes) { return Espera([&] { return fim.vezes >= vezes; }, 10000); };
 
     d.Baixar(s.base() + "/arq/pacote.zip");
     EXPECT_THROW(d.Baixar(s.base() + "/arq/pacote.zip"), EDownload);  // one at a time
@@ -241,7 +241,7 @@ TEST(CDownload, CancelarNaJanelaDeProgressoParaETiraOArquivoParcial) {
     EXPECT_GT(progressoVisto, 0);
     EXPECT_LT(duracao, 12000);
     EXPECT_FALSE(status.BtCancelar->isVisible());
-    EXPECT_TRUE(EsperaAte([&] { return s.abandonados() == 1; }, 10000));
+    EXPECT_TRUE(Espera([&] { return s.abandonados() == 1; }, 10000));
     QFile bom(pasta.arquivo("prog.zip"));
     ASSERT_TRUE(bom.open(QIODevice::ReadOnly));
     EXPECT_EQ(bom.readAll(), "arquivo bom");

@@ -7,10 +7,11 @@
 #include "apoio/gravadordialogos.h"
 #include "atualizacao/atualizasistema.h"
 #include "atualizacao/versaoinfo.h"
-#include "esperaeventos.h"
+#include "apoio/espera.h"
 #include "plataforma/arquivoini.h"
 #include "plataforma/padroes.h"
-#include "servidorhttpteste.h"
+#include "apoio/criazip.h"
+#include "apoio/servidorhttpteste.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <list>
-#include <zip.h>
 
 namespace {
 
@@ -34,22 +33,6 @@ QByteArray Programa(const char* marca) {
 QByteArray LeArquivo(const QString& caminho) {
     QFile f(caminho);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// A zip of (entry name, content) pairs, built with libzip.
-QByteArray MontaZip(const QList<QPair<QString, QByteArray>>& entradas) {
-    QTemporaryDir dir;
-    const QString caminho = dir.filePath("a.zip");
-    int erro = 0;
-    zip_t* z = zip_open(QFile::encodeName(caminho).constData(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
-    std::list<QByteArray> guarda;
-    for (const auto& [nome, conteudo] : entradas) {
-        guarda.push_back(conteudo);
-        zip_source_t* src = zip_source_buffer(z, guarda.back().constData(), guarda.back().size(), 0);
-        zip_file_add(z, nome.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
-    }
-    zip_close(z);
-    return LeArquivo(caminho);
 }
 
 // Swallows and counts the application's end requests (a queued quit), which
@@ -89,7 +72,7 @@ protected:
         dados = {s.host, s.porta, s.usuario, s.senha, banco->nome()};
     }
     void TearDown() override {
-        EsperaAte([] { return false; }, 20);
+        Espera([] { return false; }, 20);
         DefinePastaPrograma(QString());
     }
 
@@ -116,7 +99,7 @@ protected:
     // The mark the started program leaves ("" when nothing was started).
     QString Iniciado(int ms) const {
         // The script creates the file before it writes its mark in it.
-        EsperaAte([&] { return !LeArquivo(dir.filePath("iniciado")).trimmed().isEmpty(); }, ms);
+        Espera([&] { return !LeArquivo(dir.filePath("iniciado")).trimmed().isEmpty(); }, ms);
         return QString::fromLatin1(LeArquivo(dir.filePath("iniciado"))).trimmed();
     }
 
@@ -225,7 +208,7 @@ TEST_F(SubstituicaoPrograma, VarianteOfflineMigraOBancoLocalPelaVersaoDoArquivoI
         PedidosDeFim fim;
 
         AtualizaSistema(d, 0, true, false, true);
-        EsperaAte([] { return false; }, 50);
+        Espera([] { return false; }, 50);
 
         const bool semTabela = banco->consulta("select to_regclass('registro') is null") == "t";
         EXPECT_EQ(semTabela ? QString() : banco->consulta("select string_agg(origem, ',' order by n) from registro"),
@@ -249,7 +232,7 @@ TEST_F(SubstituicaoPrograma, ArquivoConferidoEDescompactadoEIniciado) {
         "nomeexecutavel varchar(255), versao int, caminho varchar(255), marcador tinyint(1))");
     ServidorHttpTeste http;
     const QByteArray novo = Programa("novo") + MontaBlocoVersao({{"ProductName", "Programa"}, {"FileVersion", "9.0"}});
-    const QByteArray pacote = MontaZip({{nome, novo}, {"leiame.txt", "versao 9"}});
+    const QByteArray pacote = MontaZipTeste({{nome.toUtf8(), novo, 0}, {"leiame.txt", "versao 9", 0}});
     http.define("/arq/programa.zip", {200, pacote});
     nuvem.executa(QStringLiteral("insert into listaprograma values (1, 'Programa', '%1.exe', 9, '%2/arq/programa.zip', 0)")
                       .arg(nome, http.base()));
@@ -280,7 +263,7 @@ TEST_F(SubstituicaoPrograma, ArquivoConferidoEDescompactadoEIniciado) {
         PedidosDeFim fim;
 
         AtualizaSistema(dados, 5, false, false, false);
-        EsperaAte([] { return false; }, 50);
+        Espera([] { return false; }, 50);
 
         EXPECT_FALSE(QFile::exists(dir.filePath(nome + ".zip")));
         EXPECT_TRUE(dialogos.pedidos().isEmpty()) << dialogos.textos().join(" | ").toStdString();

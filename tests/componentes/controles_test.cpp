@@ -1,6 +1,8 @@
 // Data-aware controls and the grid over a real dataset, driven as a user
 // would (QTest keys and clicks, offscreen).
 #include "apoio/bancoteste.h"
+#include "apoio/espera.h"
+#include "apoio/suitepg.h"
 #include "apoio/verificamodelo.h"
 #include "componentes/colunasgrade.h"
 #include "componentes/dbcheckbox.h"
@@ -29,23 +31,17 @@
 
 namespace {
 
-class ControlesPg : public ::testing::Test {
+class ControlesPg : public SuitePg<ControlesPg> {
 protected:
     static void SetUpTestSuite() {
-        banco_ = new BancoTestePg("controles");
-        banco_->executa(
+        CriaBanco("controles", QStringLiteral("base.sql"),
             "create table item (coditem serial primary key, nome varchar(30) not null default '',"
             " preco numeric(12,2), ativo boolean default false, grupo integer);"
             "insert into item (nome, preco, ativo, grupo) values ('Zé', 1, true, 1), ('Água', 2, false, 2),"
             " ('caneta', 3, null, 1);");
     }
-    static void TearDownTestSuite() {
-        delete banco_;
-        banco_ = nullptr;
-    }
     void SetUp() override {
-        con_ = std::make_unique<TConexao>();
-        Conecta(*con_, *banco_);
+        SuitePg::SetUp();
         q_ = std::make_unique<TConsulta>(con_.get());
         q_->SetSQL("select coditem, nome, preco, ativo, grupo from item order by coditem");
         q_->SetCachedUpdates(true);
@@ -65,13 +61,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(janela_.get()));
     }
 
-    static BancoTestePg* banco_;
-    std::unique_ptr<TConexao> con_;
     std::unique_ptr<TConsulta> q_;
     std::unique_ptr<TFonteDados> fonte_;
     std::unique_ptr<QWidget> janela_;
 };
-BancoTestePg* ControlesPg::banco_ = nullptr;
 
 TEST_F(ControlesPg, DigitarNoControleEditaORegistroPelaFonteDeDados) {
     auto* nome = adiciona(new TDBEditC);
@@ -154,7 +147,7 @@ TEST_F(ControlesPg, RotuloNegritoComOFocoEObrigatorioSublinhado) {
     semRotulo->_OnExit = [&](QObject* s) { saidas += s == semRotulo; };
     mostra();
     semRotulo->setFocus();  // the window gave the first control the focus
-    QTest::qWait(50);
+    ASSERT_TRUE(Espera([&] { return semRotulo->hasFocus(); }));
     entradas = saidas = 0;
     auto estilo = [](QLabel* l) {
         return QString("%1%2").arg(l->font().bold() ? "B" : "").arg(l->font().underline() ? "U" : "");

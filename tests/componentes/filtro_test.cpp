@@ -4,6 +4,7 @@
 // dialogs driven through the modal-form seam.
 #include "apoio/bancoteste.h"
 #include "apoio/espera.h"
+#include "apoio/suitepg.h"
 #include "apoio/gravadordialogos.h"
 #include "apoio/roteiromodal.h"
 #include "componentes/filtropadrao.h"
@@ -29,11 +30,10 @@
 
 namespace {
 
-class FiltroPg : public ::testing::Test {
+class FiltroPg : public SuitePg<FiltroPg> {
 protected:
     static void SetUpTestSuite() {
-        banco_ = new BancoTestePg("filtro", "");
-        banco_->executa(
+        CriaBanco("filtro", "",
             "create table item (coditem serial primary key, nome varchar(40), preco numeric(10,2), quantidade integer,"
             " validade date, ativo boolean);"
             "insert into item (nome, preco, quantidade, validade, ativo) values"
@@ -47,19 +47,6 @@ protected:
             "insert into pasta (caminho) values ('C:\\dir'), ('C:dir'), ('c:\\dir\\sub'), ('D:\\');");
         BancoTestePg::executaNoServidor(QStringLiteral("alter database %1 set datestyle to 'ISO, MDY'").arg(banco_->nome()));
     }
-    static void TearDownTestSuite() {
-        delete banco_;
-        banco_ = nullptr;
-    }
-    void SetUp() override {
-        con_ = std::make_unique<TConexao>();
-        Conecta(*con_, *banco_);
-    }
-    std::unique_ptr<TConsulta> consulta(const QString& sql) {
-        auto q = std::make_unique<TConsulta>(con_.get());
-        q->SetSQL(sql);
-        return q;
-    }
     // Codes of the rows of an open query, in order.
     static QList<int> codigos(TConsulta* q) {
         QList<int> r;
@@ -72,11 +59,7 @@ protected:
         q->Open();
         return codigos(q.get());
     }
-
-    static BancoTestePg* banco_;
-    std::unique_ptr<TConexao> con_;
 };
-BancoTestePg* FiltroPg::banco_ = nullptr;
 
 const char* const kItens = "select coditem, nome, preco, quantidade, validade, ativo from item order by coditem";
 

@@ -1,5 +1,6 @@
 // The table-model adapter over a real dataset, under Qt's model tester.
 #include "apoio/bancoteste.h"
+#include "apoio/suitepg.h"
 #include "apoio/verificamodelo.h"
 #include "componentes/modeloconsulta.h"
 #include "plataforma/conexao.h"
@@ -12,33 +13,15 @@
 
 namespace {
 
-class ModeloConsultaPg : public ::testing::Test {
+class ModeloConsultaPg : public SuitePg<ModeloConsultaPg> {
 protected:
     static void SetUpTestSuite() {
-        banco_ = new BancoTestePg("modeloconsulta");
-        banco_->executa(
+        CriaBanco("modeloconsulta", QStringLiteral("base.sql"),
             "create table item (coditem serial primary key, nome varchar(30) not null, grupo varchar(10));"
             "insert into item (nome, grupo) values ('Caneta azul', 'B'), ('caderno', 'A'), ('Borracha', 'B'),"
             " ('Lápis', 'A');");
     }
-    static void TearDownTestSuite() {
-        delete banco_;
-        banco_ = nullptr;
-    }
-    void SetUp() override {
-        con_ = std::make_unique<TConexao>();
-        Conecta(*con_, *banco_);
-    }
-    std::unique_ptr<TConsulta> consulta(const QString& sql) {
-        auto q = std::make_unique<TConsulta>(con_.get());
-        q->SetSQL(sql);
-        return q;
-    }
-
-    static BancoTestePg* banco_;
-    std::unique_ptr<TConexao> con_;
 };
-BancoTestePg* ModeloConsultaPg::banco_ = nullptr;
 
 TEST_F(ModeloConsultaPg, ModeloMostraCamposVisiveisESegueALinha) {
     auto q = consulta("select coditem, nome, grupo from item where coditem <= 4 order by coditem");

@@ -2,6 +2,7 @@
 // buttons, the search with its operators ("Entre" included), a search that
 // finds nothing, and a statement with parameters of its own.
 #include "apoio/bancoteste.h"
+#include "apoio/suitepg.h"
 #include "componentes/paginacao.h"
 #include "plataforma/conexao.h"
 #include "plataforma/consulta.h"
@@ -58,11 +59,10 @@ TEST(Paginacao, CondicaoDaPesquisa) {
     EXPECT_EQ(TermosPaginacao("|São Paulo| rj**"), (QStringList{"São Paulo", "rj"}));
 }
 
-class PaginacaoPg : public ::testing::Test {
+class PaginacaoPg : public SuitePg<PaginacaoPg> {
 protected:
     static void SetUpTestSuite() {
-        banco_ = new BancoTestePg("paginacao", "");
-        banco_->executa(
+        CriaBanco("paginacao", "",
             "create table produto (codproduto serial primary key, nome varchar(30), preco numeric(10,2), grupo integer);"
             "insert into produto (nome, preco, grupo) select 'Produto ' || lpad(i::text, 2, '0'), i, i % 3"
             " from generate_series(1, 60) i;"
@@ -73,13 +73,8 @@ protected:
             "insert into municipio (nome, codestado, caminho) values ('São Paulo', 1, 'C:\\dir'),"
             " ('Campinas', 1, 'C:dir'), ('Curitiba', 2, 'D:\\dir\\sub'), ('Paulo Frontin', 2, null);");
     }
-    static void TearDownTestSuite() {
-        delete banco_;
-        banco_ = nullptr;
-    }
     void SetUp() override {
-        con_ = std::make_unique<TConexao>();
-        Conecta(*con_, *banco_);
+        SuitePg::SetUp();
         q_ = std::make_unique<TConsulta>(con_.get());
         q_->DeclaraCampo("preco", TTipoCampo::ftFloat).SetDisplayLabel("Preço");
         q_->DeclaraCampo("nome").SetDisplayLabel("Nome");
@@ -101,14 +96,11 @@ protected:
         return r;
     }
 
-    static BancoTestePg* banco_;
-    std::unique_ptr<TConexao> con_;
     std::unique_ptr<TConsulta> q_;
     TPaginacao pag_;
     QLabel registros_, pagina_;
     std::unique_ptr<QToolButton> botoes_[5];
 };
-BancoTestePg* PaginacaoPg::banco_ = nullptr;
 
 TEST_F(PaginacaoPg, PaginasEContagem) {
     q_->SetSQL("select codproduto, nome, preco, grupo from produto");

@@ -331,6 +331,7 @@ TEST_F(FuncoesPg, FormulariosFilhos) {
     lista->CampoPai = "pai";
     lista->CodigoPai = 2;
     painel.show();
+    ASSERT_TRUE(AguardaAtiva(&painel));
     EXPECT_EQ(filhos.RecordCount(), 1);
     EXPECT_EQ(filhos.FieldByName("nome").AsString(), "Lápis");
     lista->CodigoPai = 1;

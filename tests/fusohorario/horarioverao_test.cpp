@@ -28,12 +28,6 @@ const bool fusoDefinido = [] {
     return true;
 }();
 
-class TInicioJson : public ::testing::Environment {
-public:
-    void SetUp() override { IniciaCamadaJson(); }
-};
-[[maybe_unused]] ::testing::Environment* const inicio = ::testing::AddGlobalTestEnvironment(new TInicioJson);
-
 class TMarcaVerao : public TclEntidade {
 public:
     qint32 Cod = 0;

@@ -58,6 +58,7 @@ protected:
     // Types into a field and leaves it, as the user would with Tab.
     static void digita(QDialog* f, int n, const QString& texto) {
         TDBEditC* e = edit(f, n);
+        ASSERT_TRUE(AguardaAtiva(f));  // leaving the field by Tab needs the focus to move
         e->setFocus();
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Backspace);

@@ -1,6 +1,7 @@
 // The dataset and the connection against the real PostgreSQL (and one MySQL
 // smoke test).
 #include "apoio/bancoteste.h"
+#include "apoio/suitepg.h"
 #include "plataforma/conexao.h"
 #include "plataforma/consulta.h"
 #include "plataforma/metadadosbancos.h"
@@ -12,11 +13,10 @@
 
 namespace {
 
-class ConsultaPg : public ::testing::Test {
+class ConsultaPg : public SuitePg<ConsultaPg> {
 protected:
     static void SetUpTestSuite() {
-        banco_ = new BancoTestePg("consulta");
-        banco_->executa(
+        CriaBanco("consulta", QStringLiteral("base.sql"),
             "insert into cidade (nomecidade, uf) values ('Goiânia', 'GO'), ('Anápolis', 'GO'), ('Palmas', 'TO');"
             "insert into regimetributario (nomeregime) values ('Simples');"
             "create table item (coditem serial primary key, nome varchar(30) not null, grupo varchar(10),"
@@ -25,30 +25,13 @@ protected:
             " ('Caneta azul', 'B', 2.5, '2024-01-02'), ('caderno', 'A', 10, '2024-03-01'),"
             " ('Borracha', 'B', 1, null), ('Lápis', 'A', 0.75, '2023-12-31');");
     }
-    static void TearDownTestSuite() {
-        delete banco_;
-        banco_ = nullptr;
-    }
-    void SetUp() override {
-        con_ = std::make_unique<TConexao>();
-        con_->SetApplicationName("PavikRetaguarda");
-        Conecta(*con_, *banco_);
-    }
-    std::unique_ptr<TConsulta> consulta(const QString& sql) {
-        auto q = std::make_unique<TConsulta>(con_.get());
-        q->SetSQL(sql);
-        return q;
-    }
+    void preparaConexao(TConexao& con) override { con.SetApplicationName("PavikRetaguarda"); }
     static QStringList coluna(TConsulta& q, const QString& campo) {
         QStringList r;
         for (q.First(); !q.Eof(); q.Next()) r << q.FieldByName(campo).AsString();
         return r;
     }
-
-    static BancoTestePg* banco_;
-    std::unique_ptr<TConexao> con_;
 };
-BancoTestePg* ConsultaPg::banco_ = nullptr;
 
 TEST_F(ConsultaPg, SessaoComNomeDaAplicacaoEStringsPadrao) {
     EXPECT_EQ(con_->ExecuteScalar("select current_setting('application_name')").ParaTexto(), "PavikRetaguarda");

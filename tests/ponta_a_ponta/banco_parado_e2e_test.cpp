@@ -34,7 +34,7 @@ TEST(BancoParadoPontaAPonta, CartaoSemRespostaNuncaLiberacaoAtrasadaEVoltaARespo
     ini["dadosbanco/porta"] = QString::number(proxy.Porta());
     ProgramaEmTeste programa(ini);
     programa.Inicia();
-    ASSERT_TRUE(simulador.AguardaConexao(60000)) << programa.Saida().toStdString();
+    ASSERT_TRUE(simulador.AguardaConexao(40000)) << programa.Saida().toStdString();
 
     simulador.EnviaBytes(Requisicao("123"));
     ASSERT_TRUE(simulador.AguardaRecebidos(1, 5000));

@@ -40,7 +40,7 @@ protected:
         programa = new ProgramaEmTeste(ini);
         programa->Inicia();
         // Login after 3 s, migrations, then the link after 3 s more.
-        conectou = simulador->AguardaConexao(60000);
+        conectou = simulador->AguardaConexao(40000);
     }
     static void TearDownTestSuite() {
         delete programa;
@@ -192,7 +192,7 @@ TEST_F(CatracaPontaAPonta, CadaRespostaSaiAssimQueDecidida) {
     for (int i = 0; i < 500; ++i) bytes += Requisicao(i % 2 ? "123" : "456");
     simulador->LimpaRecebidos();
     simulador->EnviaBytes(bytes);
-    ASSERT_TRUE(simulador->AguardaRecebidos(500, 60000));
+    ASSERT_TRUE(simulador->AguardaRecebidos(500, 40000));
     const auto& instantes = simulador->InstantesNs();
     const std::set<qint64> leituras(instantes.begin(), instantes.end());
     EXPECT_GE(leituras.size(), 20u);

@@ -190,8 +190,13 @@ TEST_F(JanelaOcupadaPontaAPonta, CartoesQueEsperaramOProgramaParadoFicamSemRespo
 // The server ends the link's database session while cards arrive: the next
 // card connects again, on the link's thread, and is answered.
 TEST_F(JanelaOcupadaPontaAPonta, SessaoDoLinkEncerradaReconectaNoProximoCartao) {
+    // The session's first card also reads the table's catalog, whose last
+    // statement does not name the table; after the second card the session's
+    // last statement is the lookup itself, which is how it is found below.
     simulador->EnviaRequisicao(QStringLiteral("123"));
     ASSERT_TRUE(simulador->AguardaRecebidos(1, 5000));
+    simulador->EnviaRequisicao(QStringLiteral("123"));
+    ASSERT_TRUE(simulador->AguardaRecebidos(2, 5000));
     const QString sessoes = QStringLiteral(
                                 "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = '%1' "
                                 "AND pid <> pg_backend_pid() AND query ILIKE '%mesa%'")

@@ -26,7 +26,7 @@ TEST(MigracaoPontaAPonta, BaseNovaMigraNoLoginEDepoisAtendeACatraca) {
         programa.Inicia();
         // Login, the whole schema history, then the link's first attempt
         // finds no address.
-        ASSERT_TRUE(programa.AguardaDialogo(PecaEndereco, 120000)) << programa.Saida().toStdString();
+        ASSERT_TRUE(programa.AguardaDialogo(PecaEndereco, 40000)) << programa.Saida().toStdString();
         EXPECT_EQ(banco.consulta("select versaobanco from configuracao"), "1763");
         EXPECT_EQ(banco.consulta("select count(*) from information_schema.columns where table_name = 'configuracao2' "
                                  "and column_name in ('torvex_ip', 'torvex_porta')"),
@@ -38,7 +38,7 @@ TEST(MigracaoPontaAPonta, BaseNovaMigraNoLoginEDepoisAtendeACatraca) {
                       .arg(simulador.Porta()));
     ProgramaEmTeste programa(ProgramaEmTeste::IniPara(banco, "demo", "demo"));
     programa.Inicia();
-    ASSERT_TRUE(simulador.AguardaConexao(60000)) << programa.Saida().toStdString();
+    ASSERT_TRUE(simulador.AguardaConexao(40000)) << programa.Saida().toStdString();
     simulador.EnviaBytes(stringToBytes(SimuladorCatraca::TextoRequisicao("123")) +
                          stringToBytes(SimuladorCatraca::TextoRequisicao("456")));
     ASSERT_TRUE(simulador.AguardaRecebidos(2, 10000));

@@ -2,9 +2,9 @@
 // query with its bound filters, the filter prompt and the orientation
 // prompt driven as a user does, the page document, the preview and its PDF.
 #include "apoio/bancoteste.h"
+#include "apoio/suitepg.h"
 #include "apoio/gravadordialogos.h"
 #include "apoio/roteiromodal.h"
-#include "modal.h"
 #include "plataforma/conexao.h"
 #include "plataforma/consulta.h"
 #include "relatorios/editfiltroc.h"
@@ -38,11 +38,10 @@ const char* const SqlModulo =
     "select c.codcidade, c.nomecidade, c.uf, c.codcidade * 1.5 as area, date '2024-01-01' + c.codcidade as fundacao, "
     "c.regiao from cidade c where c.uf = 'XX' order by c.codcidade";
 
-class ImpressaoPg : public ::testing::Test {
+class ImpressaoPg : public SuitePg<ImpressaoPg> {
 protected:
     static void SetUpTestSuite() {
-        banco_ = new BancoTestePg("relatorios", "base_migrada.sql");
-        banco_->executa(
+        CriaBanco("relatorios", "base_migrada.sql",
             "insert into cidade (nomecidade, uf) select 'Cidade ' || lpad(g::text, 3, '0'), "
             " case when g % 2 = 0 then 'GO' else 'TO' end from generate_series(1, 118) g;"
             "insert into cidade (nomecidade, uf) values ('D''Ávila', 'MG'), ('100% Verde', 'MG');"
@@ -59,13 +58,8 @@ protected:
             " (1, '', 'Dobro', 4, true, 64, false, 'Calculado', 'Direita', ' \"código\" * 2 ', 'Nenhuma'),"
             " (1, '', 'Quebra', 5, true, 64, false, 'Calculado', 'Direita', '\"Código\" / 0', 'Nenhuma');");
     }
-    static void TearDownTestSuite() {
-        delete banco_;
-        banco_ = nullptr;
-    }
     void SetUp() override {
-        con_ = std::make_unique<TConexao>();
-        Conecta(*con_, *banco_);
+        SuitePg::SetUp();
         modulo_ = std::make_unique<TConsulta>(con_.get());
         modulo_->SetSQL(SqlModulo);
         modulo_->Open();
@@ -80,11 +74,8 @@ protected:
         return r;
     }
 
-    static BancoTestePg* banco_;
-    std::unique_ptr<TConexao> con_;
     std::unique_ptr<TConsulta> modulo_;
 };
-BancoTestePg* ImpressaoPg::banco_ = nullptr;
 
 TEST_F(ImpressaoPg, CarregaDefinicao) {
     const TDefinicaoRelatorio d = CarregaDefinicaoRelatorio(*con_, 1);
@@ -290,10 +281,13 @@ TEST(FiltroRelatorio, TamanhoDoPromptEFiltroDeTeclas) {
 
 TEST(FiltroRelatorio, RespostaMalFormadaMantemOPromptAberto) {
     GravadorDialogos dialogos;
+    RoteiroModal roteiro;
     std::vector<TFiltroDefinicao> fs{{1, "Igual", "codcidade", "Código", "", "TIntegerField"},
                                      {2, "Igual", "fundacao", "Fundação", "", "TDateField"}};
     std::optional<QStringList> resposta;
-    NoProximoModal<TFFiltroRelatorio>([&](TFFiltroRelatorio* f) {
+    roteiro.espera("FFiltroRelatorio", [&](QDialog* d) {
+        auto* f = qobject_cast<TFFiltroRelatorio*>(d);
+        ASSERT_TRUE(f);
         // A pasted text passes the key filter; the check names the filter.
         f->Edits[0]->setText("12x");
         QTest::mouseClick(f->BtnConfirmar, Qt::LeftButton);
@@ -309,34 +303,41 @@ TEST(FiltroRelatorio, RespostaMalFormadaMantemOPromptAberto) {
         EXPECT_TRUE(dialogos.textos()[1].contains("\"Fundação\""));
         f->Edits[1]->clear();
         QTest::keyClicks(f->Edits[1], "28022024");
-        QTest::keyClick(f, Qt::Key_F9);
+        Tecla(f, Qt::Key_F9);
     });
     resposta = PerguntaFiltros(fs);
     ASSERT_TRUE(resposta);
     EXPECT_EQ(s(resposta->join("|")), "12|28/02/2024");
 
-    NoProximoModal<TFFiltroRelatorio>([](TFFiltroRelatorio* f) { QTest::mouseClick(f->BtnCancelar, Qt::LeftButton); });
+    roteiro.espera("FFiltroRelatorio", [](QDialog* d) {
+        QTest::mouseClick(Filho<QPushButton>(d, "BtnCancelar"), Qt::LeftButton);
+    });
     EXPECT_FALSE(PerguntaFiltros(fs));
-    NoProximoModal<TFFiltroRelatorio>([](TFFiltroRelatorio* f) { f->reject(); });
+    roteiro.espera("FFiltroRelatorio", [](QDialog* f) { Tecla(f, Qt::Key_F10); });
+    EXPECT_FALSE(PerguntaFiltros(fs));
+    roteiro.espera("FFiltroRelatorio", [](QDialog* f) { f->reject(); });
     EXPECT_FALSE(PerguntaFiltros(fs));
 }
 
 TEST(SelecionaOrientacao, BotoesETeclas) {
-    NoProximoModal<TFSelecionaOrientacao>([](TFSelecionaOrientacao* f) {
+    RoteiroModal roteiro;
+    roteiro.espera("FSelecionaOrientacao", [](QDialog* f) {
         EXPECT_EQ(s(f->windowTitle()), "Orientação de Impressão");
-        QTest::mouseClick(f->BtnPaisagem, Qt::LeftButton);
+        QTest::mouseClick(Filho<QToolButton>(f, "BtnPaisagem"), Qt::LeftButton);
     });
     EXPECT_EQ(SelecionaOrientacao(), 1);
-    NoProximoModal<TFSelecionaOrientacao>([](TFSelecionaOrientacao* f) { QTest::keyClick(f, Qt::Key_F9); });
+    roteiro.espera("FSelecionaOrientacao", [](QDialog* f) { Tecla(f, Qt::Key_F9); });
     EXPECT_EQ(SelecionaOrientacao(), 0);
-    NoProximoModal<TFSelecionaOrientacao>([](TFSelecionaOrientacao* f) { f->reject(); });
+    roteiro.espera("FSelecionaOrientacao", [](QDialog* f) { Tecla(f, Qt::Key_F10); });
+    EXPECT_EQ(SelecionaOrientacao(), 1);
+    roteiro.espera("FSelecionaOrientacao", [](QDialog* f) { f->reject(); });
     EXPECT_EQ(SelecionaOrientacao(), 0);
 }
 
 QString pdfParaTexto(const QString& pdf) {
     QProcess p;
     p.start("pdftotext", {"-layout", pdf, "-"});
-    p.waitForFinished(60000);
+    p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -353,11 +354,19 @@ TEST_F(ImpressaoPg, ImprimeRelatorioPeloPromptEPrevia) {
     const QString pdf = pasta.filePath("relatorio.pdf");
     int paginas = 0;
     QString rotulo;
-    NoProximoModal<TFFiltroRelatorio>([&](TFFiltroRelatorio* f) {
+    RoteiroModal roteiro;
+    roteiro.espera("FFiltroRelatorio", [&](QDialog* d) {
+        auto* f = qobject_cast<TFFiltroRelatorio*>(d);
+        ASSERT_TRUE(f);
         EXPECT_EQ(f->Edits[0]->text(), "100");
         f->Edits[0]->selectAll();
         QTest::keyClicks(f->Edits[0], "70");
-        NoProximoModal<TFVisualizaRelatorio>([&](TFVisualizaRelatorio* v) {
+        QTest::mouseClick(f->BtnConfirmar, Qt::LeftButton);
+    });
+    roteiro.espera("FVisualizaRelatorio", [&](QDialog* d) {
+        auto* v = qobject_cast<TFVisualizaRelatorio*>(d);
+        ASSERT_TRUE(v);
+        {
             paginas = v->TotalPaginas();
             v->acUltima->trigger();
             rotulo = v->lbPagina->text();
@@ -368,8 +377,7 @@ TEST_F(ImpressaoPg, ImprimeRelatorioPeloPromptEPrevia) {
             EXPECT_GT(v->Previa->zoomFactor(), zoom);
             EXPECT_TRUE(v->ExportaPdf(pdf));
             v->accept();
-        });
-        QTest::mouseClick(f->BtnConfirmar, Qt::LeftButton);
+        }
     });
     ImprimeRelatorio(1, *modulo_);
     EXPECT_TRUE(dialogos.pedidos().isEmpty()) << s(dialogos.textos().join("|"));
@@ -410,13 +418,18 @@ TEST_F(ImpressaoPg, ImprimeGridComOrientacaoEFiltroAplicado) {
     for (const bool comFiltro : {true, false}) {
         TDocumentoRelatorio doc;
         bool desabilitados = false;
-        NoProximoModal<TFSelecionaOrientacao>([&](TFSelecionaOrientacao* f) {
-            NoProximoModal<TFVisualizaRelatorio>([&](TFVisualizaRelatorio* v) {
-                doc = v->Documento();
-                desabilitados = dados.ControlsDisabled();
-                v->accept();
-            });
+        RoteiroModal roteiro;
+        roteiro.espera("FSelecionaOrientacao", [&](QDialog* d) {
+            auto* f = qobject_cast<TFSelecionaOrientacao*>(d);
+            ASSERT_TRUE(f);
             QTest::mouseClick(comFiltro ? f->BtnPaisagem : f->BtnRetrato, Qt::LeftButton);
+        });
+        roteiro.espera("FVisualizaRelatorio", [&](QDialog* d) {
+            auto* v = qobject_cast<TFVisualizaRelatorio*>(d);
+            ASSERT_TRUE(v);
+            doc = v->Documento();
+            desabilitados = dados.ControlsDisabled();
+            v->accept();
         });
         ImprimeGrid(colunas, dados, QFont("Arial", 9), "Cidade", comFiltro ? "goi" : "", comFiltro ? "uf = 'GO'" : "");
         EXPECT_TRUE(desabilitados);

@@ -255,7 +255,7 @@ TEST(Layout, TextoCortadoNaLarguraEFiltroAplicado) {
 QString executa(const QString& programa, const QStringList& args) {
     QProcess p;
     p.start(programa, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
         ADD_FAILURE() << s(programa) << " " << s(QString::fromUtf8(p.readAllStandardError()));
         return QString();
     }

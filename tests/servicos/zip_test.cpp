@@ -2,7 +2,7 @@
 
 #include "plataforma/padroes.h"
 
-#include "utilitarios/criazip.h"
+#include "apoio/criazip.h"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <memory>
 
 namespace {
@@ -318,6 +319,7 @@ TEST(EnterTab, EnterAvancaOuPressionaBotao) {
     auto* enter = new TEnterTabC(&form);
     form.show();
     form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
 
     e1->setFocus();
     tecla(e1, Qt::Key_Return);
@@ -346,6 +348,8 @@ TEST(EnterTab, EnterAvancaOuPressionaBotao) {
     auto* e4 = new QLineEdit(&outro);
     (void)e4;
     outro.show();
+    outro.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&outro));
     e3->setFocus();
     tecla(e3, Qt::Key_Return);
     EXPECT_EQ(outro.focusWidget(), e3);

@@ -1,13 +1,13 @@
 #include "utilitarios/funcoesuteis.h"
 
-#include "criazip.h"
+#include "apoio/criazip.h"
 #include "plataforma/arquivoini.h"
 #include "servicos/baixahttp.h"
 #include "plataforma/padroes.h"
 #include "servicos/processos.h"
-#include "servidorhttp.h"
+#include "apoio/espera.h"
+#include "apoio/servidorhttpteste.h"
 #include "utilitarios/baixacomprogresso.h"
-#include "espera.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +44,19 @@ QByteArray le(const QString& caminho) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Waits until the started process runs the program's own image (its exec is
+// done): only then does /proc list it under the program's name.
+bool esperaExec(const QProcess& p, const QString& programa, int ms = 10000) {
+    const QString proc = QStringLiteral("/proc/%1/exe").arg(p.processId());
+    const QString alvo = QFileInfo(programa).canonicalFilePath();
+    QDeadlineTimer prazo(ms);
+    while (QFileInfo(proc).canonicalFilePath() != alvo) {
+        if (prazo.hasExpired()) return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
 // A copy of sleep under another name, so it shows in /proc under that name.
 QString copiaSleep(const QString& pasta, const QString& nome = "PavikSuporte") {
     const QString destino = pasta + "/" + nome;
@@ -76,7 +89,7 @@ TEST(Processos, FinalizaProcessoPorNomeOuCaminho) {
         QProcess p;
         p.start(programa, {"30"});
         ASSERT_TRUE(p.waitForStarted());
-        QThread::msleep(50);  // exec done: /proc shows the new image
+        ASSERT_TRUE(esperaExec(p, programa));
         EXPECT_TRUE(FinalizaProcesso(nome)) << nome.toStdString();
         ASSERT_TRUE(p.waitForFinished(5000)) << nome.toStdString();
         EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
@@ -95,9 +108,9 @@ TEST(BaixaHttp, CabecalhosRedirecionamentoEErros) {
     EXPECT_FALSE(r.tlsVerificado);
     const auto pedidos = servidor.pedidos();
     ASSERT_EQ(pedidos.size(), 2);
-    EXPECT_TRUE(pedidos[0].startsWith("GET /a HTTP/1.1\r\n"));
-    EXPECT_TRUE(pedidos[0].contains("\r\nUser-Agent: Mozilla/5.0 (compatible; Test)\r\n"));
-    EXPECT_TRUE(pedidos[0].contains("\r\nAccept: text/html, */*\r\n"));
+    EXPECT_TRUE(pedidos[0].bruto.startsWith("GET /a HTTP/1.1\r\n"));
+    EXPECT_TRUE(pedidos[0].bruto.contains("\r\nUser-Agent: Mozilla/5.0 (compatible; Test)\r\n"));
+    EXPECT_TRUE(pedidos[0].bruto.contains("\r\nAccept: text/html, */*\r\n"));
 
     EXPECT_THROW(BaixaHttp(QString::fromUtf8(servidor.url("/naoexiste"))), EBaixaHttp);
     EXPECT_THROW(BaixaHttp("file:///etc/passwd"), EBaixaHttp);
@@ -250,7 +263,7 @@ TEST_F(Suporte, SegundoCliqueEncerraAFerramentaEmExecucao) {
     QProcess emExecucao;
     emExecucao.start(programa, {"30"});
     ASSERT_TRUE(emExecucao.waitForStarted());
-    QThread::msleep(50);
+    ASSERT_TRUE(esperaExec(emExecucao, programa));
     ExecutaSuporte();
     EXPECT_TRUE(emExecucao.waitForFinished(5000));
     EXPECT_EQ(le(pasta() + "PavikSuporte.zip"), "já baixado");

@@ -1,20 +1,14 @@
-#pragma once
-// Test helper: writes a zip archive with the given entries (libzip), names
-// taken as they are, hostile ones included.
-#include <QByteArray>
+#include "criazip.h"
+
 #include <QFile>
-#include <QList>
-#include <QString>
+#include <QTemporaryDir>
 
 #include <zip.h>
 
-struct EntradaTeste {
-    QByteArray nome;
-    QByteArray conteudo;
-    unsigned modo = 0100644;  // unix mode stored in the archive
-};
+#include <cstdlib>
+#include <cstring>
 
-inline bool CriaZipTeste(const QString& caminho, const QList<EntradaTeste>& entradas) {
+bool CriaZipTeste(const QString& caminho, const QList<EntradaTeste>& entradas) {
     QFile::remove(caminho);
     int erro = 0;
     zip_t* z = zip_open(QFile::encodeName(caminho).constData(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
@@ -29,8 +23,17 @@ inline bool CriaZipTeste(const QString& caminho, const QList<EntradaTeste>& entr
             zip_discard(z);
             return false;
         }
-        zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(i), 0, ZIP_OPSYS_UNIX,
-                                         static_cast<zip_uint32_t>(e.modo) << 16);
+        if (e.modo != 0)
+            zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(i), 0, ZIP_OPSYS_UNIX,
+                                             static_cast<zip_uint32_t>(e.modo) << 16);
     }
     return zip_close(z) == 0;
+}
+
+QByteArray MontaZipTeste(const QList<EntradaTeste>& entradas) {
+    QTemporaryDir dir;
+    const QString caminho = dir.filePath("a.zip");
+    if (!CriaZipTeste(caminho, entradas)) return {};
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

@@ -1,5 +1,5 @@
-// The JSON layer registered once for every test of this folder, as the
-// program does at start-up.
+// The JSON layer registered once for every test of an executable that links
+// this object, as the program does at start-up.
 #include "orm/json/jsonbr.h"
 
 #include <gtest/gtest.h>
