@@ -142,19 +142,21 @@ qint64 TClienteGPRS::LeComCarimbo(QByteArray& bytes, Relogio::time_point& chegad
     m.msg_iovlen = 1;
     m.msg_control = controle;
     m.msg_controllen = sizeof controle;
-    ssize_t n = 0;
-    do {
-        n = ::recvmsg(FDescritor, &m, MSG_PEEK | MSG_DONTWAIT);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-        erro = errno;
+    // Repeats a call interrupted by a signal and sorts its result: bytes
+    // read (> 0), nothing waiting (0) or the link ended or failed (-1, with
+    // `erro` set; 0 for an orderly close).
+    const auto chama = [&erro](auto&& leitura) -> ssize_t {
+        ssize_t lidos = 0;
+        do {
+            lidos = leitura();
+        } while (lidos < 0 && errno == EINTR);
+        if (lidos > 0) return lidos;
+        if (lidos < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+        erro = lidos < 0 ? errno : 0;
         return -1;
-    }
-    if (n == 0) {
-        erro = 0;
-        return -1;
-    }
+    };
+    ssize_t n = chama([&] { return ::recvmsg(FDescritor, &m, MSG_PEEK | MSG_DONTWAIT); });
+    if (n <= 0) return n;
     timespec sistemaAgora{};
     ::clock_gettime(CLOCK_REALTIME, &sistemaAgora);
     const Relogio::time_point agora = Relogio::now();
@@ -167,18 +169,10 @@ qint64 TClienteGPRS::LeComCarimbo(QByteArray& bytes, Relogio::time_point& chegad
         }
     }
     if (FBufferLeitura.size() < TamanhoLeitura) FBufferLeitura.resize(TamanhoLeitura);
-    do {
-        n = ::recv(FDescritor, FBufferLeitura.data(), static_cast<size_t>(FBufferLeitura.size()), MSG_DONTWAIT);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-        erro = errno;
-        return -1;
-    }
-    if (n == 0) {
-        erro = 0;
-        return -1;
-    }
+    n = chama([&] {
+        return ::recv(FDescritor, FBufferLeitura.data(), static_cast<size_t>(FBufferLeitura.size()), MSG_DONTWAIT);
+    });
+    if (n <= 0) return n;
     bytes = QByteArray(FBufferLeitura.constData(), static_cast<qsizetype>(n));
     return n;
 }
