@@ -379,6 +379,8 @@ int main(int argc, char** argv) {
     // Fresh rows are marked on their first reading; done here, the first run
     // (the program's) does not pay for it alone.
     if (!Executa(bruta, "VACUUM")) return 1;
+    // The rows just written reach the disk now, not during the first run.
+    if (!Executa(bruta, "CHECKPOINT")) return 1;
     // The controller's address: the simulator. configuracao2 normally comes
     // with the schema migrations; the window reads only these columns.
     if (!Executa(bruta, "CREATE TABLE IF NOT EXISTS configuracao2 (codconfiguracao serial PRIMARY KEY);\n"

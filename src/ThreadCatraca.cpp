@@ -111,6 +111,18 @@ void TServicoCatraca::acordaJanela() {
     QMetaObject::invokeMethod(janela_, "recebeAvisos", Qt::QueuedConnection);
 }
 
+void TServicoCatraca::acordaJanelaDepois() {
+    if (acordarDepois_) return;
+    acordarDepois_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            acordarDepois_ = false;
+            acordaJanela();
+        },
+        Qt::QueuedConnection);
+}
+
 void TServicoCatraca::avisa(const TCaixaLink::Aviso& a) {
     if (caixa_.Avisa(a)) acordaJanela();
 }
@@ -173,7 +185,7 @@ TConexao& TServicoCatraca::conexao() {
 }
 
 void TServicoCatraca::AdicionaStatus(const QString& linha) {
-    if (caixa_.AdicionaStatus(linha)) acordaJanela();
+    if (caixa_.AdicionaStatus(linha)) acordaJanelaDepois();
 }
 
 void TServicoCatraca::DefineStatusLabel(const QString& texto) {

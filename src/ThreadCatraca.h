@@ -114,6 +114,9 @@ public slots:
 private:
     // Something for the window is waiting in the mailbox: it is woken.
     void acordaJanela();
+    // Status lines wake the window once the card in hand is answered: the
+    // window taking them meanwhile would only compete with the answer.
+    void acordaJanelaDepois();
     void avisa(const TCaixaLink::Aviso& a);
     void avisaEstado();
     // The thread's connection, opened when needed (within the deadline set
@@ -128,6 +131,7 @@ private:
     quint64 geracao_ = 0;
     bool ativo_ = false;
     bool conectado_ = false;
+    bool acordarDepois_ = false;
 };
 
 // The link thread, seen from the window's thread. Requests return at once;

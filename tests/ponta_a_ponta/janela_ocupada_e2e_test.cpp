@@ -22,6 +22,13 @@ namespace {
 const QString Liberado = QStringLiteral("01+REON+00+6]5]Acesso liberado]");
 const QString Negado = QStringLiteral("01+REON+00+30]5]Acesso Negado]");
 constexpr int PrazoMs = 2000;  // [catraca] prazoconsulta
+// How long the window's work may take. Under the thread sanitizer the
+// program runs many times slower; the cards' deadline does not change.
+#if defined(__SANITIZE_THREAD__)
+constexpr int LimiteTrabalhoMs = 150000;
+#else
+constexpr int LimiteTrabalhoMs = 30000;
+#endif
 
 class JanelaOcupadaPontaAPonta : public ::testing::Test {
 protected:
@@ -60,8 +67,13 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(conectou) << programa->Saida().toStdString();
         ASSERT_TRUE(programa->EmExecucao()) << programa->Saida().toStdString();
-        // Whatever came late from an earlier test is not counted here.
-        simulador->Aguarda([] { return false; }, 200);
+        // Whatever came late from an earlier test is not counted here: the
+        // program has answered all it will once nothing came for a while.
+        QDeadlineTimer quieto(20000);
+        for (qsizetype antes = -1; antes != simulador->Recebidos().size() && !quieto.hasExpired();) {
+            antes = simulador->Recebidos().size();
+            simulador->Aguarda([] { return false; }, 500);
+        }
         simulador->LimpaRecebidos();
     }
 
@@ -97,7 +109,7 @@ protected:
             pedido.close();
             QFile::rename(pasta->filePath("pedido.tmp"), pasta->filePath("pedido"));
         }
-        QDeadlineTimer limite(30000);
+        QDeadlineTimer limite(LimiteTrabalhoMs);
         while (!QFile::exists(pasta->filePath("feito")) && !limite.hasExpired()) {
             envia();
             if (QFile::exists(pasta->filePath("pedido"))) continue;  // not taken yet
