@@ -4,6 +4,8 @@
 #include "formularios/funcoesformulariosinterno.h"
 #include "utilitarios/guardaerro.h"
 
+#include <QBoxLayout>
+#include <QPushButton>
 #include <QWidget>
 
 using namespace FuncoesFormularios;
@@ -40,4 +42,15 @@ void LimpaControleAtivo(QWidget* form) {
 
 TFonteDados* FonteDoFormulario(QWidget* form, const QString& nome) {
     return form ? form->findChild<TFonteDados*>(nome) : nullptr;
+}
+
+QPushButton* CriaBotao(QWidget* pai, QBoxLayout* layout, const char* nome, const QString& texto, const char* dica,
+                       int alturaMinima) {
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setAutoDefault(false);
+    if (alturaMinima > 0) b->setMinimumHeight(alturaMinima);
+    if (dica) b->setToolTip(QString::fromLatin1(dica));
+    layout->addWidget(b);
+    return b;
 }

@@ -1,9 +1,12 @@
 #pragma once
 // Small helpers of the form framework: hints, splitting a text at
-// delimiters, the active control and a form's data source by name.
+// delimiters, the active control, a form's data source by name and the
+// buttons of its bars.
 #include <QString>
 #include <QStringList>
 
+class QBoxLayout;
+class QPushButton;
 class QWidget;
 class TFonteDados;
 
@@ -17,3 +20,8 @@ QStringList ListaString(const QString& texto, const QString& delimitadores);
 void LimpaControleAtivo(QWidget* form);
 // The data source of that object name on the form ("DSTabela"), or null.
 TFonteDados* FonteDoFormulario(QWidget* form, const QString& nome);
+// A bar button: `texto` under the object name `nome`, the key as its tool
+// tip (`dica`, none when null), never the default button, at least
+// `alturaMinima` high (0: the style's height); added to `layout`.
+QPushButton* CriaBotao(QWidget* pai, QBoxLayout* layout, const char* nome, const QString& texto, const char* dica,
+                       int alturaMinima);

@@ -7,15 +7,14 @@
 // shows it; the derived list binds DGLista and adds the module's actions.
 // The grid's settings are saved when the child list is closed (an owner that
 // frees it without closing it saves nothing).
-#include "componentes/dbgridc.h"
+#include "formularios/baselista.h"
 
 #include <QPointer>
 #include <QWidget>
 
-class QKeyEvent;
-class QPushButton;
+extern template class TBaseLista<QWidget>;
 
-class TFListaBasicoPadrao : public QWidget {
+class TFListaBasicoPadrao : public TBaseLista<QWidget> {
     Q_OBJECT
 public:
     explicit TFListaBasicoPadrao(QWidget* parent = nullptr);
@@ -23,27 +22,10 @@ public:
     int CodigoPai = 0;
     QString CampoPai;
     QPointer<TFonteDados> DSPai;
-    int CodigoUltimaOrdenacao = 0;
-
-    QWidget* PainelBotoes;
-    QPushButton* BtnNovo;
-    QPushButton* BtnAlterar;
-    QPushButton* BtnApagar;
-    QWidget* PainelLista;
-    TDBGridC* DGLista;
-
-    virtual void FormShow();
-    virtual void FormClose();
-    bool FormKeyDown(QKeyEvent* e);
-    virtual void BtnNovoClick();
-    virtual void BtnAlterarClick();
-    virtual void BtnApagarClick();
-    void DGListaDblClick();
-    // Closes the query, gives its CampoPai parameter the parent key and opens
-    // it again.
-    void IniciaLista();
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    // IniciaLista: closes the query, gives its CampoPai parameter the parent
+    // key and opens it again.
+    void AbreLista(TConsulta* q) override;
     void closeEvent(QCloseEvent* e) override;
 };

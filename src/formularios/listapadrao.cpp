@@ -4,7 +4,6 @@
 #include "formularios/entradasformularios.h"
 #include "formularios/formulariobase.h"
 #include "formularios/funcoesformulariospadrao.h"
-#include "plataforma/previateclado.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -14,63 +13,35 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
 const QString kModulo = QStringLiteral("TFListaPadrao");
-
-QPushButton* botao(QWidget* pai, QBoxLayout* layout, const char* nome, const QString& texto, const char* dica) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setAutoDefault(false);
-    b->setMinimumHeight(36);
-    if (dica) b->setToolTip(QString::fromLatin1(dica));
-    layout->addWidget(b);
-    return b;
-}
+constexpr int kAlturaBotoes = 36;
 }  // namespace
 
-TFListaPadrao::TFListaPadrao(QWidget* parent) : QDialog(parent, Qt::Window | Qt::FramelessWindowHint) {
+TFListaPadrao::TFListaPadrao(QWidget* parent)
+    : TBaseLista<QDialog>(parent, Qt::Window | Qt::FramelessWindowHint, kModulo) {
     setObjectName(QStringLiteral("FListaPadrao"));
     resize(1000, 600);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 0);
-
-    PainelBotoes = new QWidget(this);
-    PainelBotoes->setObjectName(QStringLiteral("PainelBotoes"));
-    auto* barra = new QHBoxLayout(PainelBotoes);
-    barra->setContentsMargins(0, 0, 0, 0);
-    BtnNovo = botao(PainelBotoes, barra, "BtnNovo", QStringLiteral("Novo"), "F1");
-    BtnAlterar = botao(PainelBotoes, barra, "BtnAlterar", QStringLiteral("Alterar"), "F2");
-    BtnApagar = botao(PainelBotoes, barra, "BtnApagar", QStringLiteral("Excluir"), "F3");
-    BtnPesquisa = botao(PainelBotoes, barra, "BtnPesquisa", QStringLiteral("Pesquisar"), "F4");
-    BtnHistorico = botao(PainelBotoes, barra, "BtnHistorico", QStringLiteral("Histórico"), "F6");
-    BtnRelatorio = botao(PainelBotoes, barra, "BtnRelatorio", QStringLiteral("Relatório"), "F7");
-    BtnSuporte = botao(PainelBotoes, barra, "BtnSuporte", QStringLiteral("Suporte"), "F8");
-    BtnContato = botao(PainelBotoes, barra, "BtnContato", QStringLiteral("Contato"), nullptr);
-    BtnSair = botao(PainelBotoes, barra, "BtnSair", QStringLiteral("Sair"), "F9");
-    barra->addStretch(1);
-    layout->addWidget(PainelBotoes);
-
-    PainelLista = new QWidget(this);
-    PainelLista->setObjectName(QStringLiteral("PainelLista"));
-    auto* lista = new QVBoxLayout(PainelLista);
-    lista->setContentsMargins(0, 0, 0, 0);
-    DGLista = new TDBGridC(PainelLista);
-    DGLista->setObjectName(QStringLiteral("DGLista"));
-    DGLista->_01OrdenaPorTitulo = true;
-    lista->addWidget(DGLista);
-    layout->addWidget(PainelLista, 1);
+    MontaBarra(QMargins(4, 4, 4, 0), kAlturaBotoes);
+    BtnPesquisa = BotaoDaBarra("BtnPesquisa", QStringLiteral("Pesquisar"), "F4");
+    BtnHistorico = BotaoDaBarra("BtnHistorico", QStringLiteral("Histórico"), "F6");
+    BtnRelatorio = BotaoDaBarra("BtnRelatorio", QStringLiteral("Relatório"), "F7");
+    BtnSuporte = BotaoDaBarra("BtnSuporte", QStringLiteral("Suporte"), "F8");
+    BtnContato = BotaoDaBarra("BtnContato", QStringLiteral("Contato"), nullptr);
+    BtnSair = BotaoDaBarra("BtnSair", QStringLiteral("Sair"), "F9");
+    MontaLista();
+    QBoxLayout* layout = LayoutFormulario();
 
     PainelRodape = new QWidget(this);
     PainelRodape->setObjectName(QStringLiteral("PainelRodape"));
     auto* rodape = new QHBoxLayout(PainelRodape);
     rodape->setContentsMargins(0, 4, 0, 4);
-    BtnPrimeiro = botao(PainelRodape, rodape, "BtnPrimeiro", QStringLiteral("Primeiro"), nullptr);
-    BtnAnterior = botao(PainelRodape, rodape, "BtnAnterior", QStringLiteral("Anterior"), nullptr);
-    BtnProximo = botao(PainelRodape, rodape, "BtnProximo", QStringLiteral("Próximo"), nullptr);
-    BtnUltimo = botao(PainelRodape, rodape, "BtnUltimo", QStringLiteral("Último"), nullptr);
+    BtnPrimeiro = CriaBotao(PainelRodape, rodape, "BtnPrimeiro", QStringLiteral("Primeiro"), nullptr, kAlturaBotoes);
+    BtnAnterior = CriaBotao(PainelRodape, rodape, "BtnAnterior", QStringLiteral("Anterior"), nullptr, kAlturaBotoes);
+    BtnProximo = CriaBotao(PainelRodape, rodape, "BtnProximo", QStringLiteral("Próximo"), nullptr, kAlturaBotoes);
+    BtnUltimo = CriaBotao(PainelRodape, rodape, "BtnUltimo", QStringLiteral("Último"), nullptr, kAlturaBotoes);
     rodape->addStretch(1);
     GrupoOrdenacao = new QGroupBox(QStringLiteral(" Ordenação Personalizada "), PainelRodape);
     GrupoOrdenacao->setObjectName(QStringLiteral("GrupoOrdenacao"));
@@ -123,16 +94,7 @@ TFListaPadrao::TFListaPadrao(QWidget* parent) : QDialog(parent, Qt::Window | Qt:
     QListaOrdenacao = LigaEscolhaOrdenacao(this, dblOrdenacao, DSListaOrdenacao, [this] { dblOrdenacao_OnChange(); });
     DGLista->_09DBLookupOrdenacao = dblOrdenacao;
     DGLista->_04DepoisdeOrdenarLista = [this](int) { DGLista_04DepoisdeOrdenarLista(); };
-    connect(DGLista, &QAbstractItemView::doubleClicked, this, [this] {
-        EntregaComErroPadrao([this] {
-            DgListaDblClick();
-            return true;
-        });
-    });
 
-    AoClicar(BtnNovo, this, [this] { BtnNovoClick(); });
-    AoClicar(BtnAlterar, this, [this] { BtnAlterarClick(); });
-    AoClicar(BtnApagar, this, [this] { BtnApagarClick(); });
     AoClicar(BtnPesquisa, this, [this] { BtnPesquisaClick(); });
     AoClicar(BtnHistorico, this, [this] { BtnHistoricoClick(); });
     AoClicar(BtnRelatorio, this, [this] { BtnRelatorioClick(); });
@@ -143,12 +105,9 @@ TFListaPadrao::TFListaPadrao(QWidget* parent) : QDialog(parent, Qt::Window | Qt:
     AoClicar(BtnAnterior, this, [this] { BtnAnteriorClick(); });
     AoClicar(BtnProximo, this, [this] { BtnProximoClick(); });
     AoClicar(BtnUltimo, this, [this] { BtnUltimoClick(); });
-    new TPreviaTeclado(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
 }
 
-void TFListaPadrao::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (e->spontaneous()) return;
+void TFListaPadrao::PreparaExibicao() {
     if (QScreen* tela = screen()) move(tela->availableGeometry().center() - rect().center());
     // Features built outside the framework are offered when present.
     const TEntradasFormularios& entradas = EntradasFormularios();
@@ -156,7 +115,6 @@ void TFListaPadrao::showEvent(QShowEvent* e) {
     BtnContato->setEnabled(static_cast<bool>(entradas.ChamaSugestao));
     Ordenao1->setEnabled(static_cast<bool>(entradas.ChamaListaOrdenacao));
     fechado_ = false;
-    FormShow();
 }
 
 void TFListaPadrao::done(int r) {
@@ -175,44 +133,17 @@ void TFListaPadrao::keyPressEvent(QKeyEvent* e) {
     QDialog::keyPressEvent(e);
 }
 
-void TFListaPadrao::FormShow() {
-    CarregaConfiguracaoFormulario(this, CodigoUltimaOrdenacao);
-    HabilitaHint(this);
-    IniciaLista();
+QPushButton* TFListaPadrao::BotaoDaTecla(int tecla) const {
+    switch (tecla) {
+        case Qt::Key_F4: return BtnPesquisa;
+        case Qt::Key_F6: return BtnHistorico;
+        case Qt::Key_F7: return BtnRelatorio;
+        case Qt::Key_F8: return BtnSuporte;
+        case Qt::Key_F9: return BtnSair;
+        default: return TBaseLista::BotaoDaTecla(tecla);
+    }
 }
 
-void TFListaPadrao::FormClose() { SalvaConfiguracaoFormulario(this, CodigoUltimaOrdenacao); }
-
-bool TFListaPadrao::FormKeyDown(QKeyEvent* e) {
-    bool usada = false;
-    GuardaErro(kModulo, QString(), QStringLiteral("FormKeyDown"), [&] {
-        if (e->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) return;
-        if (e->key() == Qt::Key_F5) {
-            IniciaLista();
-            usada = true;
-            return;
-        }
-        QPushButton* b = nullptr;
-        switch (e->key()) {
-            case Qt::Key_F1: b = BtnNovo; break;
-            case Qt::Key_F2: b = BtnAlterar; break;
-            case Qt::Key_F3: b = BtnApagar; break;
-            case Qt::Key_F4: b = BtnPesquisa; break;
-            case Qt::Key_F6: b = BtnHistorico; break;
-            case Qt::Key_F7: b = BtnRelatorio; break;
-            case Qt::Key_F8: b = BtnSuporte; break;
-            case Qt::Key_F9: b = BtnSair; break;
-            default: return;
-        }
-        usada = true;
-        if (BotaoVisivel(b)) b->click();
-    });
-    return usada;
-}
-
-void TFListaPadrao::BtnNovoClick() { LimpaControleAtivo(this); }
-void TFListaPadrao::BtnAlterarClick() { LimpaControleAtivo(this); }
-void TFListaPadrao::BtnApagarClick() { LimpaControleAtivo(this); }
 void TFListaPadrao::BtnPesquisaClick() { LimpaControleAtivo(this); }
 void TFListaPadrao::BtnHistoricoClick() { LimpaControleAtivo(this); }
 
@@ -244,8 +175,6 @@ void TFListaPadrao::BtnSairClick() {
     close();
 }
 
-void TFListaPadrao::DgListaDblClick() { BtnAlterar->click(); }
-
 void TFListaPadrao::DGLista_04DepoisdeOrdenarLista() {
     CodigoUltimaOrdenacao = 0;
     PreencheStatusBar();
@@ -266,20 +195,16 @@ void TFListaPadrao::Ordenao1Click() {
     CarregaOrdenacoes(Modulo, QListaOrdenacao, dblOrdenacao, CodigoUltimaOrdenacao, DGLista);
 }
 
-void TFListaPadrao::IniciaLista() {
-    GuardaErro(kModulo, QString(), QStringLiteral("IniciaLista"), [&] {
-        TConsulta* ds = DataSetLista();
-        if (!ds) return;
-        for (const TParametroC& p : Parametros) {
-            if (p.Campo.isEmpty() || p.valor.isEmpty()) continue;
-            if (TParametro* param = ds->FindParam(p.Campo)) param->SetAsString(p.valor);
-        }
-        if (ds->Active()) ds->Refresh();
-        else ds->Open();
-        acompanhaContagem(ds);
-        CarregaOrdenacoes(Modulo, QListaOrdenacao, dblOrdenacao, CodigoUltimaOrdenacao, DGLista);
-        PreencheStatusBar();
-    });
+void TFListaPadrao::AbreLista(TConsulta* ds) {
+    for (const TParametroC& p : Parametros) {
+        if (p.Campo.isEmpty() || p.valor.isEmpty()) continue;
+        if (TParametro* param = ds->FindParam(p.Campo)) param->SetAsString(p.valor);
+    }
+    if (ds->Active()) ds->Refresh();
+    else ds->Open();
+    acompanhaContagem(ds);
+    CarregaOrdenacoes(Modulo, QListaOrdenacao, dblOrdenacao, CodigoUltimaOrdenacao, DGLista);
+    PreencheStatusBar();
 }
 
 void TFListaPadrao::PreencheStatusBar() {

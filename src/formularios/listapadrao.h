@@ -10,8 +10,8 @@
 // Modulo and the caption, and overrides BtnNovoClick, BtnAlterarClick,
 // BtnApagarClick, BtnPesquisaClick and BtnHistoricoClick: the base handler
 // first, then the module's routine with DGLista's data source.
-#include "componentes/dbgridc.h"
 #include "componentes/dblookupcomboboxc.h"
+#include "formularios/baselista.h"
 #include "formularios/funcoesformulariospadrao.h"
 
 #include <QDialog>
@@ -25,28 +25,24 @@ class QLabel;
 class QMenu;
 class QPushButton;
 
-class TFListaPadrao : public QDialog {
+extern template class TBaseLista<QDialog>;
+
+class TFListaPadrao : public TBaseLista<QDialog> {
     Q_OBJECT
 public:
     explicit TFListaPadrao(QWidget* parent = nullptr);
 
-    // Set by the module before the form is shown.
+    // Set by the module before the form is shown (and CodigoUltimaOrdenacao,
+    // the saved sort order in use).
     QString Modulo;
     TParametrosC Parametros;
-    int CodigoUltimaOrdenacao = 0;
 
-    QWidget* PainelBotoes;
-    QPushButton* BtnNovo;
-    QPushButton* BtnAlterar;
-    QPushButton* BtnApagar;
     QPushButton* BtnPesquisa;
     QPushButton* BtnHistorico;
     QPushButton* BtnRelatorio;
     QPushButton* BtnSuporte;
     QPushButton* BtnContato;
     QPushButton* BtnSair;
-    QWidget* PainelLista;
-    TDBGridC* DGLista;
     QWidget* PainelRodape;
     QPushButton* BtnPrimeiro;
     QPushButton* BtnAnterior;
@@ -62,12 +58,6 @@ public:
     TConsulta* QListaOrdenacao;
     TFonteDados* DSListaOrdenacao;
 
-    virtual void FormShow();
-    virtual void FormClose();
-    bool FormKeyDown(QKeyEvent* e);
-    virtual void BtnNovoClick();
-    virtual void BtnAlterarClick();
-    virtual void BtnApagarClick();
     virtual void BtnPesquisaClick();
     virtual void BtnHistoricoClick();
     void BtnPrimeiroClick();
@@ -78,14 +68,11 @@ public:
     void BtnSuporteClick();
     void BtnContatoClick();
     void BtnSairClick();
-    void DgListaDblClick();
+    void DgListaDblClick() { DGListaDblClick(); }
     void DGLista_04DepoisdeOrdenarLista();
     void dblOrdenacao_OnChange();
     void EditarLayoutdaGrida1Click();
     void Ordenao1Click();
-    // List start-up (also F5): parameters, open or refresh, sort orders,
-    // status bar.
-    void IniciaLista();
     void PreencheStatusBar();
 
     // The grid's data source and dataset.
@@ -93,7 +80,11 @@ public:
     TConsulta* DataSetLista() const { return DGLista->DataSet(); }
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    QPushButton* BotaoDaTecla(int tecla) const override;
+    void PreparaExibicao() override;
+    // List start-up (IniciaLista, also F5): parameters, open or refresh,
+    // sort orders, status bar.
+    void AbreLista(TConsulta* ds) override;
     void done(int r) override;
     // Esc is none of the list's keys: it does not close the list (nor does
     // an Esc left over from a form the list opened).
