@@ -16,15 +16,8 @@ namespace {
 
 const QString kModulo = QStringLiteral("FCadastroPadrao");
 
-QPushButton* botao(QWidget* pai, QHBoxLayout* layout, const char* nome, const QString& texto, const char* dica) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setAutoDefault(false);
-    if (dica) b->setToolTip(QString::fromLatin1(dica));
-    b->setMinimumHeight(32);
-    layout->addWidget(b);
-    return b;
-}
+// The buttons of the form's bars.
+constexpr int kAlturaBotoes = 32;
 
 // Focus on the first control of the form in tab order.
 void focaPrimeiro(QWidget* form, QWidget* painel) {
@@ -58,16 +51,16 @@ TFCadastroPadrao::TFCadastroPadrao(QWidget* parent)
     layout->addWidget(PainelInferior);
     auto* botoes = new QHBoxLayout(PainelInferior);
     botoes->setContentsMargins(6, 4, 6, 6);
-    BtnConfirmar = botao(PainelInferior, botoes, "BtnConfirmar", QStringLiteral("Confirmar"), "F9");
-    BtnCancelar = botao(PainelInferior, botoes, "BtnCancelar", QStringLiteral("Cancelar"), "F10");
-    BtnSair = botao(PainelInferior, botoes, "BtnSair", QStringLiteral("Sair"), nullptr);
+    BtnConfirmar = CriaBotao(PainelInferior, botoes, "BtnConfirmar", QStringLiteral("Confirmar"), "F9", kAlturaBotoes);
+    BtnCancelar = CriaBotao(PainelInferior, botoes, "BtnCancelar", QStringLiteral("Cancelar"), "F10", kAlturaBotoes);
+    BtnSair = CriaBotao(PainelInferior, botoes, "BtnSair", QStringLiteral("Sair"), nullptr, kAlturaBotoes);
     BtnSair->hide();
-    BtnSuporte = botao(PainelInferior, botoes, "BtnSuporte", QStringLiteral("Suporte"), "F7");
+    BtnSuporte = CriaBotao(PainelInferior, botoes, "BtnSuporte", QStringLiteral("Suporte"), "F7", kAlturaBotoes);
     botoes->addStretch(1);
-    BtnPrimeiro = botao(PainelInferior, botoes, "BtnPrimeiro", QStringLiteral("Primeiro"), nullptr);
-    BtnAnterior = botao(PainelInferior, botoes, "BtnAnterior", QStringLiteral("Anterior"), nullptr);
-    BtnProximo = botao(PainelInferior, botoes, "BtnProximo", QStringLiteral("Próximo"), nullptr);
-    BtnUltimo = botao(PainelInferior, botoes, "BtnUltimo", QStringLiteral("Último"), nullptr);
+    BtnPrimeiro = CriaBotao(PainelInferior, botoes, "BtnPrimeiro", QStringLiteral("Primeiro"), nullptr, kAlturaBotoes);
+    BtnAnterior = CriaBotao(PainelInferior, botoes, "BtnAnterior", QStringLiteral("Anterior"), nullptr, kAlturaBotoes);
+    BtnProximo = CriaBotao(PainelInferior, botoes, "BtnProximo", QStringLiteral("Próximo"), nullptr, kAlturaBotoes);
+    BtnUltimo = CriaBotao(PainelInferior, botoes, "BtnUltimo", QStringLiteral("Último"), nullptr, kAlturaBotoes);
 
     DSTabela = new TFonteDados(this);
     DSTabela->setObjectName(QStringLiteral("DSTabela"));
@@ -238,9 +231,9 @@ TFCadastroBasicoPadrao::TFCadastroBasicoPadrao(QWidget* parent)
     layout->addWidget(PainelInferior);
     auto* botoes = new QHBoxLayout(PainelInferior);
     botoes->setContentsMargins(6, 4, 6, 6);
-    BtnConfirmar = botao(PainelInferior, botoes, "BtnConfirmar", QStringLiteral("Confirmar"), "F9");
-    BtnCancelar = botao(PainelInferior, botoes, "BtnCancelar", QStringLiteral("Cancelar"), "F10");
-    BtnSuporte = botao(PainelInferior, botoes, "BtnSuporte", QStringLiteral("Suporte"), "F7");
+    BtnConfirmar = CriaBotao(PainelInferior, botoes, "BtnConfirmar", QStringLiteral("Confirmar"), "F9", kAlturaBotoes);
+    BtnCancelar = CriaBotao(PainelInferior, botoes, "BtnCancelar", QStringLiteral("Cancelar"), "F10", kAlturaBotoes);
+    BtnSuporte = CriaBotao(PainelInferior, botoes, "BtnSuporte", QStringLiteral("Suporte"), "F7", kAlturaBotoes);
     botoes->addStretch(1);
     DSTabela = new TFonteDados(this);
     DSTabela->setObjectName(QStringLiteral("DSTabela"));

@@ -23,15 +23,8 @@
 namespace {
 const QString kModulo = QStringLiteral("TFPesquisaPadrao");
 
-QPushButton* botao(QWidget* pai, QBoxLayout* layout, const char* nome, const QString& texto, const char* dica) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setAutoDefault(false);
-    b->setMinimumHeight(32);
-    if (dica) b->setToolTip(QString::fromLatin1(dica));
-    layout->addWidget(b);
-    return b;
-}
+// The buttons of the form's bars.
+constexpr int kAlturaBotoes = 32;
 
 QString nomesDoIndice(QString indice) {
     indice.replace(QStringLiteral(" DESC"), QString(), Qt::CaseInsensitive);
@@ -170,11 +163,11 @@ TFPesquisaPadrao::TFPesquisaPadrao(QWidget* parent)
     auto* botoes = new QVBoxLayout;
     auto* linha1 = new QHBoxLayout;
     auto* linha2 = new QHBoxLayout;
-    BtnPesquisar = botao(Panel1, linha1, "BtnPesquisar", QStringLiteral("Pesquisar"), "F4");
-    BtnConfirma = botao(Panel1, linha1, "BtnConfirma", QStringLiteral("Confirmar"), "F9");
-    BtnAlterar = botao(Panel1, linha1, "BtnAlterar", QStringLiteral("Alterar"), nullptr);
-    BtnNovo = botao(Panel1, linha2, "BtnNovo", QStringLiteral("Novo"), "F1");
-    BtnImprimir = botao(Panel1, linha2, "BtnImprimir", QStringLiteral("Imprimir"), nullptr);
+    BtnPesquisar = CriaBotao(Panel1, linha1, "BtnPesquisar", QStringLiteral("Pesquisar"), "F4", kAlturaBotoes);
+    BtnConfirma = CriaBotao(Panel1, linha1, "BtnConfirma", QStringLiteral("Confirmar"), "F9", kAlturaBotoes);
+    BtnAlterar = CriaBotao(Panel1, linha1, "BtnAlterar", QStringLiteral("Alterar"), nullptr, kAlturaBotoes);
+    BtnNovo = CriaBotao(Panel1, linha2, "BtnNovo", QStringLiteral("Novo"), "F1", kAlturaBotoes);
+    BtnImprimir = CriaBotao(Panel1, linha2, "BtnImprimir", QStringLiteral("Imprimir"), nullptr, kAlturaBotoes);
     botoes->addLayout(linha1);
     botoes->addLayout(linha2);
     botoes->addStretch(1);

@@ -2,6 +2,7 @@
 // the live-filter expressions, and the database side (history text, sequence
 // repair, duplicate check) on a real PostgreSQL.
 #include "apoio/bancoteste.h"
+#include "apoio/espera.h"
 #include "apoio/gravadordialogos.h"
 #include "apoio/roteiromodal.h"
 #include "componentes/dbeditc.h"
@@ -10,6 +11,7 @@
 #include "formularios/cadastropadrao.h"
 #include "formularios/funcoesformulariospadrao.h"
 #include "formularios/listabasicopadrao.h"
+#include "formularios/listapadrao.h"
 #include "componentes/modeloconsulta.h"
 #include "plataforma/formatos.h"
 #include "plataforma/formulariomodal.h"
@@ -17,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -342,6 +346,109 @@ TEST_F(FuncoesPg, FormulariosFilhos) {
     EXPECT_EQ(banco_->consulta("select count(*) from configuracaoformulario c join configuracaoformulariolistas l"
                                " using (codconfiguracaoformulario) where c.formulario = 'FListaItens'"),
               "1");
+    EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+}
+
+// Either list form with its actions and its closing written down.
+template <class Lista>
+class ListaAnotada : public Lista {
+public:
+    QStringList eventos;
+    void BtnNovoClick() override { eventos << "Novo"; }
+    void BtnAlterarClick() override { eventos << "Alterar"; }
+    void BtnApagarClick() override { eventos << "Excluir"; }
+    void FormClose() override {
+        eventos << "Fecha";
+        Lista::FormClose();
+    }
+};
+
+// F1, F2 and F3 click Novo, Alterar and Excluir, but not with Alt or Ctrl
+// held; a double-click on a row is Alterar.
+template <class Lista>
+void TeclasEDuploClique(ListaAnotada<Lista>& lista, QWidget* janela) {
+    const struct Caso {
+        int tecla;
+        Qt::KeyboardModifiers modificadores;
+        QString eventos;
+    } casos[] = {
+        {Qt::Key_F1, Qt::NoModifier, "Novo"},
+        {Qt::Key_F2, Qt::NoModifier, "Alterar"},
+        {Qt::Key_F3, Qt::NoModifier, "Excluir"},
+        {Qt::Key_F1, Qt::AltModifier, ""},
+        {Qt::Key_F2, Qt::ControlModifier, ""},
+        {Qt::Key_F3, Qt::AltModifier, ""},
+    };
+    lista.DGLista->setFocus();
+    for (const Caso& c : casos) {
+        lista.eventos.clear();
+        Tecla(janela, c.tecla, c.modificadores);
+        EXPECT_EQ(lista.eventos.join(","), c.eventos)
+            << lista.objectName().toStdString() << " tecla " << c.tecla << " mod " << c.modificadores.toInt();
+    }
+    lista.eventos.clear();
+    QAbstractItemView* grade = lista.DGLista;
+    ASSERT_GT(grade->model()->rowCount(), 0);
+    const QPoint linha = grade->visualRect(grade->model()->index(0, 0)).center();
+    QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, linha);
+    QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, linha);
+    EXPECT_TRUE(Espera([&] { return !lista.eventos.isEmpty(); }));
+    EXPECT_EQ(lista.eventos.join(","), "Alterar") << lista.objectName().toStdString();
+}
+
+// The two list forms as the user drives them: their keys and double-click;
+// F5 reads the main list again; each close saves the grid's settings once,
+// and Esc does not close the main list.
+TEST_F(FuncoesPg, ListasTeclasEFechamento) {
+    GravadorDialogos dialogos;
+    auto q = itens();
+    TFonteDados fonte(nullptr, q.get());
+    {
+        ListaAnotada<TFListaPadrao> lista;
+        lista.setObjectName("FListaItensPrincipal");
+        lista.Modulo = "Item";
+        lista.DGLista->SetDataSource(&fonte);
+        lista.show();
+        ASSERT_TRUE(AguardaAtiva(&lista));
+        TeclasEDuploClique(lista, &lista);
+
+        banco_->executa("insert into item (nome) values ('Borracha')");
+        Tecla(&lista, Qt::Key_F5);
+        EXPECT_EQ(q->RecordCount(), 3);
+        EXPECT_EQ(lista.PainelStatus[1]->text(), "Registros : 3");
+        banco_->executa("delete from item where nome = 'Borracha'");
+
+        lista.eventos.clear();
+        Tecla(&lista, Qt::Key_Escape);
+        EXPECT_TRUE(lista.isVisible());
+        Tecla(&lista, Qt::Key_F9);  // Sair
+        EXPECT_FALSE(lista.isVisible());
+        EXPECT_EQ(lista.eventos.join(","), "Fecha");
+        lista.show();
+        ASSERT_TRUE(AguardaAtiva(&lista));
+        lista.close();
+        EXPECT_EQ(lista.eventos.join(","), "Fecha,Fecha");
+    }
+    EXPECT_EQ(banco_->consulta("select count(*) from configuracaoformulario where formulario = 'FListaItensPrincipal'"),
+              "1");
+
+    QWidget painel;
+    auto* layout = new QVBoxLayout(&painel);
+    auto* filha = new ListaAnotada<TFListaBasicoPadrao>;
+    filha->setObjectName("FListaItensFilha");
+    layout->addWidget(filha);
+    painel.resize(600, 400);
+    q->SetSQL("select coditem, nome from item where coditem >= :pai order by coditem");
+    filha->DGLista->SetDataSource(&fonte);
+    filha->CampoPai = "pai";
+    filha->CodigoPai = 1;
+    painel.show();
+    ASSERT_TRUE(AguardaAtiva(&painel));
+    EXPECT_EQ(q->RecordCount(), 2);
+    TeclasEDuploClique(*filha, &painel);
+    filha->eventos.clear();
+    filha->close();
+    EXPECT_EQ(filha->eventos.join(","), "Fecha");
     EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
 }
 
