@@ -2,9 +2,13 @@
 
 #include "componentes/fontedados.h"
 #include "formularios/funcoesformulariosinterno.h"
+#include "plataforma/erropadrao.h"
 #include "utilitarios/guardaerro.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QBoxLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QWidget>
 
@@ -53,4 +57,26 @@ QPushButton* CriaBotao(QWidget* pai, QBoxLayout* layout, const char* nome, const
     if (dica) b->setToolTip(QString::fromLatin1(dica));
     layout->addWidget(b);
     return b;
+}
+
+QMenu* CriaMenuGrade(QWidget* form, QAbstractItemView* grade, const QString& nome) {
+    auto* menu = new QMenu(form);
+    menu->setObjectName(nome);
+    grade->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grade, &QWidget::customContextMenuRequested, form,
+                     [menu, grade](const QPoint& p) { menu->popup(grade->viewport()->mapToGlobal(p)); });
+    return menu;
+}
+
+QAction* AcaoDoMenu(QMenu* menu, const QString& nome, const QString& texto, QObject* contexto,
+                    std::function<void()> f) {
+    QAction* a = menu->addAction(texto);
+    a->setObjectName(nome);
+    QObject::connect(a, &QAction::triggered, contexto, [f] {
+        EntregaComErroPadrao([&] {
+            f();
+            return true;
+        });
+    });
+    return a;
 }

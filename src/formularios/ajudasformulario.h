@@ -1,11 +1,16 @@
 #pragma once
 // Small helpers of the form framework: hints, splitting a text at
-// delimiters, the active control, a form's data source by name and the
-// buttons of its bars.
+// delimiters, the active control, a form's data source by name, the
+// buttons of its bars and its grid's popup menu.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
+class QAbstractItemView;
+class QAction;
 class QBoxLayout;
+class QMenu;
+class QObject;
 class QPushButton;
 class QWidget;
 class TFonteDados;
@@ -25,3 +30,9 @@ TFonteDados* FonteDoFormulario(QWidget* form, const QString& nome);
 // `alturaMinima` high (0: the style's height); added to `layout`.
 QPushButton* CriaBotao(QWidget* pai, QBoxLayout* layout, const char* nome, const QString& texto, const char* dica,
                        int alturaMinima);
+// The grid's popup menu, opened by a right click on the grid.
+QMenu* CriaMenuGrade(QWidget* form, QAbstractItemView* grade, const QString& nome);
+// An action at the end of that menu; a failure of `f` goes to the
+// application's default error display.
+QAction* AcaoDoMenu(QMenu* menu, const QString& nome, const QString& texto, QObject* contexto,
+                    std::function<void()> f);

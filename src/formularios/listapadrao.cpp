@@ -69,27 +69,11 @@ TFListaPadrao::TFListaPadrao(QWidget* parent)
     status->addStretch(1);
     layout->addWidget(StatusBar);
 
-    PopupLayout = new QMenu(this);
-    PopupLayout->setObjectName(QStringLiteral("PopupLayout"));
-    EditarLayoutdaGrida1 = PopupLayout->addAction(QStringLiteral("Coluna"));
-    EditarLayoutdaGrida1->setObjectName(QStringLiteral("EditarLayoutdaGrida1"));
-    Ordenao1 = PopupLayout->addAction(QStringLiteral("Ordenação"));
-    Ordenao1->setObjectName(QStringLiteral("Ordenao1"));
-    DGLista->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DGLista, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupLayout->popup(DGLista->viewport()->mapToGlobal(p)); });
-    connect(Ordenao1, &QAction::triggered, this, [this] {
-        EntregaComErroPadrao([this] {
-            Ordenao1Click();
-            return true;
-        });
-    });
-    connect(EditarLayoutdaGrida1, &QAction::triggered, this, [this] {
-        EntregaComErroPadrao([this] {
-            EditarLayoutdaGrida1Click();
-            return true;
-        });
-    });
+    PopupLayout = CriaMenuGrade(this, DGLista, QStringLiteral("PopupLayout"));
+    EditarLayoutdaGrida1 = AcaoDoMenu(PopupLayout, QStringLiteral("EditarLayoutdaGrida1"), QStringLiteral("Coluna"),
+                                      this, [this] { EditarLayoutdaGrida1Click(); });
+    Ordenao1 = AcaoDoMenu(PopupLayout, QStringLiteral("Ordenao1"), QStringLiteral("Ordenação"), this,
+                          [this] { Ordenao1Click(); });
 
     QListaOrdenacao = LigaEscolhaOrdenacao(this, dblOrdenacao, DSListaOrdenacao, [this] { dblOrdenacao_OnChange(); });
     DGLista->_09DBLookupOrdenacao = dblOrdenacao;

@@ -174,25 +174,11 @@ TFPesquisaPadrao::TFPesquisaPadrao(QWidget* parent)
     l1->addLayout(botoes);
     layout->addWidget(Panel1);
 
-    PopupMenu = new QMenu(this);
-    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
-    EditarLista1 = PopupMenu->addAction(QStringLiteral("Colunas"));
-    EditarLista1->setObjectName(QStringLiteral("EditarLista1"));
-    Ordenao1 = PopupMenu->addAction(QStringLiteral("Ordenação"));
-    Ordenao1->setObjectName(QStringLiteral("Ordenao1"));
-    DGLista->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DGLista, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu->popup(DGLista->viewport()->mapToGlobal(p)); });
-    auto acao = [this](QAction* a, void (TFPesquisaPadrao::*f)()) {
-        connect(a, &QAction::triggered, this, [this, f] {
-            EntregaComErroPadrao([this, f] {
-                (this->*f)();
-                return true;
-            });
-        });
-    };
-    acao(EditarLista1, &TFPesquisaPadrao::EditarLista1Click);
-    acao(Ordenao1, &TFPesquisaPadrao::Ordenao1Click);
+    PopupMenu = CriaMenuGrade(this, DGLista, QStringLiteral("PopupMenu"));
+    EditarLista1 = AcaoDoMenu(PopupMenu, QStringLiteral("EditarLista1"), QStringLiteral("Colunas"), this,
+                              [this] { EditarLista1Click(); });
+    Ordenao1 = AcaoDoMenu(PopupMenu, QStringLiteral("Ordenao1"), QStringLiteral("Ordenação"), this,
+                          [this] { Ordenao1Click(); });
 
     QListaOrdenacao = LigaEscolhaOrdenacao(this, dblOrdenacao, DSListaOrdenacao, [this] { dblOrdenacao_OnChange(); });
     DGLista->_09DBLookupOrdenacao = dblOrdenacao;

@@ -18,11 +18,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -397,7 +401,7 @@ void TeclasEDuploClique(ListaAnotada<Lista>& lista, QWidget* janela) {
 }
 
 // The two list forms as the user drives them: their keys and double-click;
-// F5 reads the main list again; each close saves the grid's settings once,
+// the main list's grid menu; F5 reads it again; each close saves the grid's settings once,
 // and Esc does not close the main list.
 TEST_F(FuncoesPg, ListasTeclasEFechamento) {
     GravadorDialogos dialogos;
@@ -411,6 +415,16 @@ TEST_F(FuncoesPg, ListasTeclasEFechamento) {
         lista.show();
         ASSERT_TRUE(AguardaAtiva(&lista));
         TeclasEDuploClique(lista, &lista);
+
+        // A right click on the grid opens its menu.
+        const QPoint ponto(5, 5);
+        QContextMenuEvent direito(QContextMenuEvent::Mouse, ponto, lista.DGLista->viewport()->mapToGlobal(ponto));
+        QApplication::sendEvent(lista.DGLista->viewport(), &direito);
+        EXPECT_TRUE(Espera([&] { return lista.PopupLayout->isVisible(); }));
+        QStringList acoes;
+        for (QAction* a : lista.PopupLayout->actions()) acoes << a->objectName() + "=" + a->text();
+        EXPECT_EQ(acoes.join(","), "EditarLayoutdaGrida1=Coluna,Ordenao1=Ordenação");
+        lista.PopupLayout->close();
 
         banco_->executa("insert into item (nome) values ('Borracha')");
         Tecla(&lista, Qt::Key_F5);
