@@ -221,18 +221,18 @@ TEST_F(ControlesPg, TrocaDeJanelaEPopupNaoSaoSaidaDoControle) {
         if (caso.listaPropria) {
             auto* cb = static_cast<QComboBox*>(w);
             cb->showPopup();
-            QTRY_VERIFY(cb->view()->isVisible());
+            EXPECT_TRUE(Espera([&] { return cb->view()->isVisible(); }, 15000)) << "cb->view()->isVisible()";
             cb->hidePopup();
-            QTRY_VERIFY(!cb->view()->isVisible());
+            EXPECT_TRUE(Espera([&] { return !cb->view()->isVisible(); }, 15000)) << "!cb->view()->isVisible()";
         } else {
             QMenu menu;
             menu.addAction("Copiar");
             menu.popup(w->mapToGlobal(QPoint(2, 2)));
-            QTRY_VERIFY(menu.isVisible());
+            EXPECT_TRUE(Espera([&] { return menu.isVisible(); }, 15000)) << "menu.isVisible()";
             menu.close();
-            QTRY_VERIFY(!menu.isVisible());
+            EXPECT_TRUE(Espera([&] { return !menu.isVisible(); }, 15000)) << "!menu.isVisible()";
         }
-        QTRY_VERIFY(w->hasFocus());
+        EXPECT_TRUE(Espera([&] { return w->hasFocus(); }, 15000)) << "w->hasFocus()";
         EXPECT_EQ(saidas, 0);
         EXPECT_EQ(entradas, 1);
         EXPECT_TRUE(rotulo->font().bold());
@@ -245,7 +245,7 @@ TEST_F(ControlesPg, TrocaDeJanelaEPopupNaoSaoSaidaDoControle) {
         EXPECT_TRUE(rotulo->font().bold());
         outra.hide();
         mostra();
-        QTRY_VERIFY(w->hasFocus());
+        EXPECT_TRUE(Espera([&] { return w->hasFocus(); }, 15000)) << "w->hasFocus()";
         EXPECT_EQ(entradas, 1);
         EXPECT_EQ(saidas, 0);
 

@@ -1,6 +1,7 @@
 // The issuing-company form and the tax-regime module on a real PostgreSQL,
 // driven offscreen through the modal-form seam; the database checked with
 // SQL afterwards.
+#include "apoio/espera.h"
 #include "apoio/bancoteste.h"
 #include "apoio/gravadordialogos.h"
 #include "apoio/roteiromodal.h"
@@ -212,12 +213,12 @@ TEST_F(EmitentePg, SaidaSoAoDeixarOCampoEBrancosNaoPassam) {
                 QMenu menu;
                 menu.addAction("Colar");
                 menu.popup(e->mapToGlobal(QPoint(2, 2)));
-                QTRY_VERIFY(menu.isVisible());
+                EXPECT_TRUE(Espera([&] { return menu.isVisible(); }, 15000)) << "menu.isVisible()";
                 EXPECT_EQ(e->text(), c.antes);
                 EXPECT_TRUE(rotulo->font().bold());
                 menu.close();
             }
-            QTRY_VERIFY(e->hasFocus());
+            EXPECT_TRUE(Espera([&] { return e->hasFocus(); }, 15000)) << "e->hasFocus()";
             EXPECT_EQ(e->text(), c.antes);
             EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
             QTest::keyClick(e, Qt::Key_End);

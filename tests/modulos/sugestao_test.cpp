@@ -1,5 +1,6 @@
 // The suggestion form driven as a user does, with the company database on
 // the real PostgreSQL and a real SMTPS server on loopback.
+#include "apoio/espera.h"
 #include "apoio/bancoteste.h"
 #include "apoio/gravadordialogos.h"
 #include "apoio/servidorsmtp.h"
@@ -290,9 +291,9 @@ TEST_F(SugestaoPg, RestaurarDoMinimizadoGuardaODigitado) {
     } mostrar;
     f.installEventFilter(&mostrar);
     f.showMinimized();
-    QTRY_VERIFY(f.isMinimized());
+    EXPECT_TRUE(Espera([&] { return f.isMinimized(); }, 15000)) << "f.isMinimized()";
     f.showNormal();
-    QTRY_VERIFY(!f.isMinimized());
+    EXPECT_TRUE(Espera([&] { return !f.isMinimized(); }, 15000)) << "!f.isMinimized()";
     EXPECT_GE(mostrar.vezes, 1);  // shown again by the window system
     EXPECT_EQ(s(f.Edit1->text()), "Ana");
     EXPECT_EQ(s(f.MSugestao->toPlainText()), "Ideia");
