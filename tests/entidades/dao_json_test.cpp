@@ -2,6 +2,7 @@
 // MariaDB, and the one reader of nullable values: the mapper, the public
 // field routines and the Variant routine read the same fields alike.
 #include "apoio/bancoteste.h"
+#include "apoio/suitedoisdialetos.h"
 #include "compactacao/zlibframework.h"
 #include "orm/clDAO.h"
 #include "orm/clMapeador.h"
@@ -76,48 +77,22 @@ const char* const TabelaSincro =
     "INSERT INTO sincrojson VALUES (1, 'a', '111', 1, '2024-01-01 10:00:00'),"
     " (2, 'b\"x', '222', 2, '2024-03-04 05:06:07');";
 
-class DaoJson : public ::testing::Test {
+class DaoJson : public SuiteDoisDialetos<DaoJson> {
 protected:
     static void SetUpTestSuite() {
-        pg_ = new BancoTestePg(QStringLiteral("ormj_pg"), QString());
-        pg_->executa(QString::fromLatin1(TabelaSincro).arg("timestamp") +
-                     "CREATE TABLE leitura (nmomento timestamp, ndia date, nhora time, hora time, nint int, "
-                     "nbool boolean, nreal float8, ntexto text);"
-                     "INSERT INTO leitura VALUES ('2024-05-01 14:30:15.7', '2024-05-01', '10:30:00', '10:30:00', 5, "
-                     "true, 2.5, 'x'), (null, null, null, null, null, null, null, null);");
-        my_ = new BancoTesteMy(QStringLiteral("ormj_my"));
-        my_->executa(QString::fromLatin1(TabelaSincro).arg("datetime") +
-                     "CREATE TABLE leitura (nmomento datetime, ndia date, nhora time, hora time, nint int, "
-                     "nbool tinyint(1), nreal double, ntexto text);"
-                     "INSERT INTO leitura VALUES ('2024-05-01 14:30:15', '2024-05-01', '10:30:00', '10:30:00', 5, "
-                     "1, 2.5, 'x'), (null, null, null, null, null, null, null, null);");
-        conexaoPg_ = new TConexao();
-        Conecta(*conexaoPg_, *pg_);
-        conexaoMy_ = new TConexao();
-        Conecta(*conexaoMy_, *my_);
+        CriaBancos(QStringLiteral("ormj"),
+                   QString::fromLatin1(TabelaSincro).arg("timestamp") +
+                       "CREATE TABLE leitura (nmomento timestamp, ndia date, nhora time, hora time, nint int, "
+                       "nbool boolean, nreal float8, ntexto text);"
+                       "INSERT INTO leitura VALUES ('2024-05-01 14:30:15.7', '2024-05-01', '10:30:00', '10:30:00', 5, "
+                       "true, 2.5, 'x'), (null, null, null, null, null, null, null, null);",
+                   QString::fromLatin1(TabelaSincro).arg("datetime") +
+                       "CREATE TABLE leitura (nmomento datetime, ndia date, nhora time, hora time, nint int, "
+                       "nbool tinyint(1), nreal double, ntexto text);"
+                       "INSERT INTO leitura VALUES ('2024-05-01 14:30:15', '2024-05-01', '10:30:00', '10:30:00', 5, "
+                       "1, 2.5, 'x'), (null, null, null, null, null, null, null, null);");
     }
-    static void TearDownTestSuite() {
-        delete conexaoPg_;
-        delete conexaoMy_;
-        delete pg_;
-        delete my_;
-    }
-    void SetUp() override {
-        salvo_ = FormatSettings();
-        FormatSettings() = TFormatSettings();
-    }
-    void TearDown() override { FormatSettings() = salvo_; }
-
-    static BancoTestePg* pg_;
-    static BancoTesteMy* my_;
-    static TConexao* conexaoPg_;
-    static TConexao* conexaoMy_;
-    TFormatSettings salvo_;
 };
-BancoTestePg* DaoJson::pg_ = nullptr;
-BancoTesteMy* DaoJson::my_ = nullptr;
-TConexao* DaoJson::conexaoPg_ = nullptr;
-TConexao* DaoJson::conexaoMy_ = nullptr;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 // MariaDB. Qt turns such a local QDateTime invalid, so this executable runs
 // in that zone from its first instruction.
 #include "apoio/bancoteste.h"
+#include "apoio/suitedoisdialetos.h"
 #include "compactacao/zlibframework.h"
 #include "orm/clDAO.h"
 #include "orm/json/jsonbr.h"
@@ -58,23 +59,11 @@ const char* const Tabela =
     "nmomento %1);"
     "INSERT INTO marcaverao VALUES (1, '111', 1, '2018-11-04 00:30:00', '2018-11-04 00:45:05');";
 
-class HorarioDeVerao : public ::testing::Test {
+class HorarioDeVerao : public SuiteDoisDialetos<HorarioDeVerao> {
 protected:
     static void SetUpTestSuite() {
-        pg_ = new BancoTestePg(QStringLiteral("verao_pg"), QString());
-        pg_->executa(QString::fromLatin1(Tabela).arg("timestamp"));
-        my_ = new BancoTesteMy(QStringLiteral("verao_my"));
-        my_->executa(QString::fromLatin1(Tabela).arg("datetime"));
-        conexaoPg_ = new TConexao();
-        Conecta(*conexaoPg_, *pg_);
-        conexaoMy_ = new TConexao();
-        Conecta(*conexaoMy_, *my_);
-    }
-    static void TearDownTestSuite() {
-        delete conexaoPg_;
-        delete conexaoMy_;
-        delete pg_;
-        delete my_;
+        CriaBancos(QStringLiteral("verao"), QString::fromLatin1(Tabela).arg("timestamp"),
+                   QString::fromLatin1(Tabela).arg("datetime"));
     }
     void SetUp() override {
         // The zone is really in force here: tzdata knows it and Qt finds no
@@ -82,21 +71,9 @@ protected:
         ASSERT_TRUE(QFile::exists(QStringLiteral("/usr/share/zoneinfo/America/Sao_Paulo")))
             << "tzdata is not installed";
         ASSERT_FALSE(QDateTime(QDate(2018, 11, 4), QTime(0, 30)).isValid());
-        salvo_ = FormatSettings();
-        FormatSettings() = TFormatSettings();
+        SuiteDoisDialetos::SetUp();
     }
-    void TearDown() override { FormatSettings() = salvo_; }
-
-    static BancoTestePg* pg_;
-    static BancoTesteMy* my_;
-    static TConexao* conexaoPg_;
-    static TConexao* conexaoMy_;
-    TFormatSettings salvo_;
 };
-BancoTestePg* HorarioDeVerao::pg_ = nullptr;
-BancoTesteMy* HorarioDeVerao::my_ = nullptr;
-TConexao* HorarioDeVerao::conexaoPg_ = nullptr;
-TConexao* HorarioDeVerao::conexaoMy_ = nullptr;
 
 }  // namespace
 

@@ -89,6 +89,15 @@ protected:
         janela->tmConectar->stop();
         janela->FormShow();
     }
+    // The window connected to the server on loopback: the server's end of
+    // the link once the window has been told it is up (null if it never is).
+    QTcpSocket* ConectaA(QTcpServer& servidor) {
+        Endereco("127.0.0.1", servidor.serverPort());
+        janela->Conectar();
+        if (!servidor.waitForNewConnection(5000)) return nullptr;
+        QTcpSocket* par = servidor.nextPendingConnection();
+        return Espera([&] { return janela->LinkConectado(); }) ? par : nullptr;
+    }
     std::unique_ptr<BancoTestePg> banco;
     TFPrincipal* janela = nullptr;
 };
@@ -229,11 +238,8 @@ TEST_F(JanelaPrincipal, StatusGuardaSoAsLinhasMaisNovas) {
     CriaJanela();
     DefinePastaPrograma(QString());
     EXPECT_EQ(janela->mStatus->maximumBlockCount(), 6);
-    Endereco("127.0.0.1", servidor.serverPort());
-    janela->Conectar();
-    ASSERT_TRUE(servidor.waitForNewConnection(5000));
-    QTcpSocket* par = servidor.nextPendingConnection();
-    ASSERT_TRUE(Espera([&] { return janela->LinkConectado(); }));
+    QTcpSocket* par = ConectaA(servidor);
+    ASSERT_TRUE(par);
     QByteArray pedidos;
     for (int i = 1; i <= 5; ++i) pedidos += stringToBytes(QStringLiteral("01+REON+00+0]%1]").arg(i));
     par->write(pedidos);
@@ -276,11 +282,8 @@ TEST_F(JanelaPrincipal, CartaoERespondidoComAJanelaParada) {
     QTcpServer servidor;
     ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost));
     CriaJanela();
-    Endereco("127.0.0.1", servidor.serverPort());
-    janela->Conectar();
-    ASSERT_TRUE(servidor.waitForNewConnection(5000));
-    QTcpSocket* par = servidor.nextPendingConnection();
-    ASSERT_TRUE(Espera([&] { return janela->LinkConectado(); }));
+    QTcpSocket* par = ConectaA(servidor);
+    ASSERT_TRUE(par);
     janela->mStatus->clear();
 
     // From here on this thread (the window's) runs no event until both
@@ -309,11 +312,8 @@ TEST_F(JanelaPrincipal, LinkDecideNaSuaPropriaSessao) {
     QTcpServer servidor;
     ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost));
     CriaJanela();
-    Endereco("127.0.0.1", servidor.serverPort());
-    janela->Conectar();
-    ASSERT_TRUE(servidor.waitForNewConnection(5000));
-    QTcpSocket* par = servidor.nextPendingConnection();
-    ASSERT_TRUE(Espera([&] { return janela->LinkConectado(); }));
+    QTcpSocket* par = ConectaA(servidor);
+    ASSERT_TRUE(par);
     par->write(stringToBytes("01+REON+00+0]31]"));
     ASSERT_TRUE(Espera([&] { return par->bytesAvailable() >= 36; }));
     EXPECT_EQ(par->readAll(), stringToBytes("01+REON+00+6]5]Acesso liberado]"));

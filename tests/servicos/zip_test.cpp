@@ -75,17 +75,24 @@ TEST(Zip, RecusaEntradasQueSaemDaPastaSemGravarNada) {
     }
 }
 
+// A link inside the target folder that leads outside it is not followed:
+// to a folder elsewhere, and to a sibling folder whose name starts with the
+// target's (target "destino", link to "destino2"). The entry is refused and
+// nothing lands where the link leads.
 TEST(Zip, NaoSegueLinkDentroDaPasta) {
-    QTemporaryDir dir;
-    const QString destino = dir.filePath("destino");
-    const QString fora = dir.filePath("fora");
-    QDir().mkpath(destino);
-    QDir().mkpath(fora);
-    ASSERT_TRUE(QFile::link(fora, destino + "/atalho"));
-    const QString zip = dir.filePath("a.zip");
-    ASSERT_TRUE(CriaZipTeste(zip, {{"atalho/x.txt", "mau"}}));
-    EXPECT_THROW(ExtraiZip(zip, destino), EZipError);
-    EXPECT_FALSE(QFile::exists(fora + "/x.txt"));
+    for (const char* alvo : {"fora", "destino2"}) {
+        SCOPED_TRACE(alvo);
+        QTemporaryDir dir;
+        const QString destino = dir.filePath("destino");
+        const QString fora = dir.filePath(QString::fromLatin1(alvo));
+        QDir().mkpath(destino);
+        QDir().mkpath(fora);
+        ASSERT_TRUE(QFile::link(fora, destino + "/atalho"));
+        const QString zip = dir.filePath("a.zip");
+        ASSERT_TRUE(CriaZipTeste(zip, {{"atalho/x.txt", "mau"}}));
+        EXPECT_THROW(ExtraiZip(zip, destino), EZipError);
+        EXPECT_TRUE(arvore(fora).isEmpty());
+    }
 }
 
 TEST(Zip, ArquivoInvalido) {
@@ -96,22 +103,6 @@ TEST(Zip, ArquivoInvalido) {
     f.write("isto não é um zip");
     f.close();
     EXPECT_THROW(ExtraiZip(f.fileName(), dir.path()), EZipError);
-}
-
-// A link inside the target folder that leads to a sibling folder whose name
-// starts with the target's (target "destino", link to "destino2"): the
-// sibling is outside, so the entry is refused and nothing lands there.
-TEST(Zip, LinkParaPastaIrmaComOMesmoPrefixoERecusado) {
-    QTemporaryDir dir;
-    const QString destino = dir.filePath("destino");
-    const QString irma = dir.filePath("destino2");
-    QDir().mkpath(destino);
-    QDir().mkpath(irma);
-    ASSERT_TRUE(QFile::link(irma, destino + "/atalho"));
-    const QString zip = dir.filePath("a.zip");
-    ASSERT_TRUE(CriaZipTeste(zip, {{"atalho/x.txt", "mau"}}));
-    EXPECT_THROW(ExtraiZip(zip, destino), EZipError);
-    EXPECT_TRUE(arvore(irma).isEmpty());
 }
 
 // Unpacking stops at a total size: entries whose sizes add up to more than
