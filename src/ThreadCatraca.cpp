@@ -1,11 +1,18 @@
 #include "ThreadCatraca.h"
 
+#include "catraca/requisicao.h"
 #include "entidades/Mesa.h"
 #include "orm/clDAO.h"
 #include "plataforma/conexao.h"
+#include "utilitarios/funcoesuteis.h"
+
+#include <QDeadlineTimer>
 
 #include <optional>
 #include <utility>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 // ---- settings ---------------------------------------------------------------
 
@@ -64,10 +71,19 @@ bool TCaixaLink::Avisa(const Aviso& a) {
 }
 
 bool TCaixaLink::AdicionaStatus(const QString& linha) {
+    // Whatever the line, it is held cut to the status log's width (a frame's
+    // text comes already cut, with its length: not cut again).
+    QString guardada = linha.size() > MaxTextoStatus + 32 ? TextoParaStatus(linha) : linha;
     std::lock_guard l(m_);
-    status_.append(linha);
-    // Lines the log would drop anyway are not held either.
-    if (status_.size() > linhasStatus_) status_.removeFirst();
+    caracteresStatus_ += guardada.size();
+    status_.push_back(std::move(guardada));
+    // Lines the log would drop anyway are not held either, nor more
+    // characters than the cap.
+    while (!status_.empty() && (static_cast<qsizetype>(status_.size()) > linhasStatus_ ||
+                                (caracteresStatus_ > maxCaracteres_ && status_.size() > 1))) {
+        caracteresStatus_ -= status_.front().size();
+        status_.pop_front();
+    }
     const bool acorda = !janelaAvisada_;
     janelaAvisada_ = true;
     return acorda;
@@ -76,20 +92,35 @@ bool TCaixaLink::AdicionaStatus(const QString& linha) {
 std::deque<TCaixaLink::Aviso> TCaixaLink::TomaAvisos(bool& haStatus) {
     std::lock_guard l(m_);
     janelaAvisada_ = false;
-    haStatus = !status_.isEmpty();
+    haStatus = !status_.empty();
     return std::exchange(avisos_, {});
 }
 
 QStringList TCaixaLink::RetiraStatus() {
+    std::deque<QString> linhas;
+    {
+        std::lock_guard l(m_);
+        linhas = std::exchange(status_, {});
+        caracteresStatus_ = 0;
+    }
+    QStringList r;
+    r.reserve(static_cast<qsizetype>(linhas.size()));
+    for (QString& linha : linhas) r.append(std::move(linha));
+    return r;
+}
+
+std::pair<qsizetype, qsizetype> TCaixaLink::TamanhoStatus() {
     std::lock_guard l(m_);
-    return std::exchange(status_, {});
+    return {static_cast<qsizetype>(status_.size()), caracteresStatus_};
 }
 
 // ---- the link thread's side ---------------------------------------------------
 
-TServicoCatraca::TServicoCatraca(TCaixaLink& caixa, std::chrono::milliseconds prazo, QObject* janela)
-    : caixa_(caixa), janela_(janela), link_(*this) {
+TServicoCatraca::TServicoCatraca(TCaixaLink& caixa, std::chrono::milliseconds prazo, QObject* janela,
+                                 const std::atomic<bool>* parada, int desistencia)
+    : caixa_(caixa), janela_(janela), parada_(parada), desistencia_(desistencia), link_(*this) {
     link_.SetPrazoDecisao(prazo);
+    link_.SetParada(parada);
     connect(&link_, &TClienteGPRS::ErroSocket, this, [this](const QString& m) {
         TCaixaLink::Aviso a;
         a.tipo = TCaixaLink::Aviso::Tipo::Erro;
@@ -180,6 +211,7 @@ TConexao& TServicoCatraca::conexao() {
     if (!conexao_) {
         conexao_ = std::make_unique<TConexao>();
         config_.Aplica(*conexao_);
+        conexao_->SetDescritorDesistencia(desistencia_);
     }
     return *conexao_;
 }
@@ -207,6 +239,18 @@ void TServicoCatraca::SetConectado(bool conectado) {
 bool TServicoCatraca::MesaLivre(const QString& codigo) {
     TConexao& c = conexao();
     if (!c.Connected()) c.Connect();
+    try {
+        return MesaLivreNa(c, codigo);
+    } catch (const EPrazoEsgotado&) {
+        throw;
+    } catch (...) {
+        // A session the server ended (restarted, or the session killed)
+        // fails the first statement after it: the card is looked up once
+        // more on a new session, within the same deadline. A failure on a
+        // live session is the answer.
+        if (c.Connected() || (parada_ && parada_->load())) throw;
+    }
+    c.Connect();
     return MesaLivreNa(c, codigo);
 }
 
@@ -222,12 +266,23 @@ void TServicoCatraca::EnviarAcessoNegado() { link_.EnviarAcessoNegado(); }
 
 // ---- the window's side --------------------------------------------------------
 
+namespace {
+std::atomic<int> abandonadas{0};
+}
+
 TThreadCatraca::TThreadCatraca(std::chrono::milliseconds prazo, int linhasStatus, QObject* parent)
     : QThread(parent), prazo_(prazo), caixa_(linhasStatus) {
     setObjectName(QStringLiteral("catraca"));
+    desistencia_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
-TThreadCatraca::~TThreadCatraca() { Para(); }
+TThreadCatraca::~TThreadCatraca() {
+    Para();
+    // A thread still running keeps the descriptor until the process ends.
+    if (!isRunning() && desistencia_ >= 0) ::close(desistencia_);
+}
+
+int TThreadCatraca::Abandonadas() { return abandonadas.load(); }
 
 void TThreadCatraca::Inicia() {
     if (iniciado_) return;
@@ -235,15 +290,27 @@ void TThreadCatraca::Inicia() {
     start();
 }
 
-void TThreadCatraca::Para() {
-    if (!iniciado_) return;
+bool TThreadCatraca::Para(std::chrono::milliseconds limite) {
+    if (!iniciado_) return !isRunning();
     iniciado_ = false;
+    // Seen between frames and by a database wait in progress.
+    parada_.store(true);
+    if (desistencia_ >= 0) {
+        const quint64 um = 1;
+        [[maybe_unused]] const auto n = ::write(desistencia_, &um, sizeof um);
+    }
     quit();
-    wait();
+    if (wait(QDeadlineTimer(limite.count()))) return true;
+    abandonadas.fetch_add(1);
+    GravaLogErro(QStringLiteral("Catraca"), QString(), QStringLiteral("Para"),
+                 QStringLiteral("A conexão com a catraca não terminou em %1 ms; o programa sai sem esperá-la.")
+                     .arg(limite.count()),
+                 false);
+    return false;
 }
 
 void TThreadCatraca::run() {
-    TServicoCatraca servico(caixa_, prazo_, this);
+    TServicoCatraca servico(caixa_, prazo_, this, &parada_, desistencia_);
     // Wake-ups only: what they are about travels in the mailbox.
     connect(this, &TThreadCatraca::PedidoPendente, &servico, &TServicoCatraca::AtendePedidos);
     // Requests made before the connection above (their wake-up was lost;
@@ -287,11 +354,13 @@ void TThreadCatraca::Liberar() {
 
 void TThreadCatraca::recebeAvisos() {
     bool haStatus = false;
+    QStringList erros;
     for (const TCaixaLink::Aviso& a : caixa_.TomaAvisos(haStatus)) {
-        // Errors are always shown; state news only when they are about the
-        // latest request.
+        // Errors are always shown (after the state they led to: showing one
+        // may wait for the operator); state news only when they are about
+        // the latest request.
         if (a.tipo == TCaixaLink::Aviso::Tipo::Erro) {
-            emit ErroSocket(a.texto);
+            erros << a.texto;
             continue;
         }
         if (a.geracao != geracao_) continue;
@@ -312,4 +381,5 @@ void TThreadCatraca::recebeAvisos() {
         }
     }
     if (haStatus) emit StatusPendente();
+    for (const QString& erro : erros) emit ErroSocket(erro);
 }

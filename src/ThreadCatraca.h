@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -44,10 +45,16 @@ struct TConfigConexaoLink {
 bool MesaLivreNa(TConexao& conexao, const QString& codigo);
 
 // What passes between the window and the link thread. Every member is read
-// and written under the mutex only.
+// and written under the mutex only. The status lines waiting for the window
+// are bounded in lines and in characters: a window that does not take them
+// (frozen, or a flood of long frames) never makes the program grow.
 class TCaixaLink {
 public:
-    explicit TCaixaLink(int linhasStatus) : linhasStatus_(linhasStatus > 0 ? linhasStatus : 1) {}
+    // Most characters of the status lines waiting, all together.
+    static constexpr qsizetype MaxCaracteresStatus = 4 * 1024 * 1024;
+
+    explicit TCaixaLink(int linhasStatus, qsizetype maxCaracteres = MaxCaracteresStatus)
+        : linhasStatus_(linhasStatus > 0 ? linhasStatus : 1), maxCaracteres_(maxCaracteres > 0 ? maxCaracteres : 1) {}
 
     struct Pedido {
         enum class Tipo { Conectar, Desconectar, Liberar } tipo = Tipo::Liberar;
@@ -77,14 +84,18 @@ public:
     // The pending status lines (at most the log's size: older ones the log
     // would drop anyway are not kept).
     QStringList RetiraStatus();
+    // How much waits for the window: lines and their characters.
+    std::pair<qsizetype, qsizetype> TamanhoStatus();
 
 private:
     std::mutex m_;
     const int linhasStatus_;
+    const qsizetype maxCaracteres_;
     std::deque<Pedido> pedidos_;
     bool pedidosAvisados_ = false;
     std::deque<Aviso> avisos_;
-    QStringList status_;
+    std::deque<QString> status_;
+    qsizetype caracteresStatus_ = 0;
     bool janelaAvisada_ = false;
 };
 
@@ -94,7 +105,10 @@ class TServicoCatraca : public QObject, public IDonoLink {
     Q_OBJECT
 public:
     // `janela`: woken (its slot recebeAvisos, queued) when news wait.
-    TServicoCatraca(TCaixaLink& caixa, std::chrono::milliseconds prazo, QObject* janela);
+    // `parada`: set (from any thread) when the link must stop; `desistencia`:
+    // a descriptor made readable then, so that a lookup in flight gives up.
+    TServicoCatraca(TCaixaLink& caixa, std::chrono::milliseconds prazo, QObject* janela,
+                    const std::atomic<bool>* parada = nullptr, int desistencia = -1);
     ~TServicoCatraca() override;
 
     TClienteGPRS& Link() { return link_; }
@@ -125,6 +139,8 @@ private:
 
     TCaixaLink& caixa_;
     QObject* janela_;
+    const std::atomic<bool>* parada_;
+    int desistencia_;
     TClienteGPRS link_;
     std::unique_ptr<TConexao> conexao_;
     TConfigConexaoLink config_;
@@ -145,9 +161,15 @@ public:
 
     // Starts the thread (requests made before it runs are kept).
     void Inicia();
-    // Ends the thread: the link is closed and the thread's database session
-    // ended, on the thread, before this returns.
-    void Para();
+    // Ends the thread: it reads no further frame, gives up a lookup in
+    // flight, closes the link and ends its database session. Waits at most
+    // `limite` for it; true when the thread has ended. A thread that has not
+    // (stuck in a database connection attempt) is left to end with the
+    // process: see Abandonadas.
+    bool Para(std::chrono::milliseconds limite);
+    bool Para() { return Para(prazo_ + std::chrono::milliseconds(1000)); }
+    // Link threads asked to stop that had not ended in time.
+    static int Abandonadas();
 
     // Each request begins a new "generation": state news of an older one
     // (a connection that completed after the operator disconnected) are
@@ -158,6 +180,8 @@ public:
 
     // The status lines waiting to be shown.
     QStringList RetiraStatus() { return caixa_.RetiraStatus(); }
+    // Lines and characters waiting to be shown.
+    std::pair<qsizetype, qsizetype> TamanhoStatusPendente() { return caixa_.TamanhoStatus(); }
 
     // The link as last told (on the window's thread).
     bool Ativo() const { return ativo_; }
@@ -184,6 +208,9 @@ private:
 
     const std::chrono::milliseconds prazo_;
     TCaixaLink caixa_;
+    std::atomic<bool> parada_{false};
+    // Made readable to have the thread's database wait give up.
+    int desistencia_ = -1;
 
     // Window thread only.
     quint64 geracao_ = 0;

@@ -28,6 +28,8 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
+#include <utility>
+
 TFPrincipal* FPrincipal = nullptr;
 
 void TFPrincipal::Cidade1Click() { cFuncoesModuloCidade::ChamaLista(); }
@@ -188,11 +190,17 @@ TFPrincipal::~TFPrincipal() {
     if (FPrincipal == this) FPrincipal = nullptr;
     // The link thread ends (closing the link and its own database session)
     // before anything it was given goes away.
-    if (FLink) {
-        FLink->Para();
-        delete FLink;
-        FLink = nullptr;
-    }
+    paraLink();
+}
+
+void TFPrincipal::paraLink() {
+    if (!FLink) return;
+    FLink->disconnect(this);
+    FLink->Para();
+    // One still running (stuck connecting to a stalled server) is left to
+    // the process's end: destroying a running thread would abort.
+    if (!FLink->isRunning()) delete FLink;
+    FLink = nullptr;
 }
 
 bool TFPrincipal::LinkAtivo() const { return FLink && FLink->Ativo(); }
@@ -200,10 +208,7 @@ bool TFPrincipal::LinkAtivo() const { return FLink && FLink->Ativo(); }
 bool TFPrincipal::LinkConectado() const { return FLink && FLink->Conectado(); }
 
 void TFPrincipal::FormCreate() {
-    if (FLink) {
-        FLink->Para();
-        delete FLink;
-    }
+    paraLink();
     FLink = new TThreadCatraca(PrazoDecisaoConfigurado(), mStatus->maximumBlockCount());
     connect(FLink, &TThreadCatraca::StatusPendente, this, [this] {
         if (statusAgendado_) return;
@@ -212,6 +217,7 @@ void TFPrincipal::FormCreate() {
     });
     connect(FLink, &TThreadCatraca::LabelDefinido, this, &TFPrincipal::DefineStatusLabel);
     connect(FLink, &TThreadCatraca::ConectadoDefinido, this, &TFPrincipal::SetConectado);
+    connect(FLink, &TThreadCatraca::EstadoAlterado, this, &TFPrincipal::estadoLinkAlterado);
     // A refused or lost link is shown by the default error display.
     connect(FLink, &TThreadCatraca::ErroSocket, this, [](const QString& m) { MostraErroPadrao(m); });
     FLink->Inicia();
@@ -254,6 +260,7 @@ void TFPrincipal::tmConectarTimer() {
 void TFPrincipal::btnConectarClick() { Conectar(); }
 
 void TFPrincipal::Conectar() {
+    if (!FLink) return;  // closing: the link has ended
     TConsulta* q = DM1->QConfiguracao2;
     const bool temLinha = q->Active() && !q->IsEmpty();
     const QString ip = temLinha ? DM1->QConfiguracao2torvex_ip->AsString() : QString();
@@ -269,6 +276,7 @@ void TFPrincipal::Conectar() {
     }
     if (!FConectado) {
         FHost = host;
+        linkConectou_ = false;
         // The link thread opens its own session with the application
         // connection's settings.
         FLink->Conectar(host, porta, DMConexao ? TConfigConexaoLink::De(*DM1->GetConn()) : TConfigConexaoLink{});
@@ -287,10 +295,28 @@ void TFPrincipal::btnLiberarPassagemClick() {
 void TFPrincipal::Sair1Click() { close(); }
 
 void TFPrincipal::closeEvent(QCloseEvent* e) {
-    if (ExibeAlerta(QStringLiteral("Você deseja fechar o Programa?"), TASimNao))
-        e->accept();
-    else
+    if (!ExibeAlerta(QStringLiteral("Você deseja fechar o Programa?"), TASimNao)) {
         e->ignore();
+        return;
+    }
+    e->accept();
+    // The link goes first, within about its deadline, whatever the
+    // controller or the database is doing.
+    paraLink();
+}
+
+void TFPrincipal::estadoLinkAlterado() {
+    if (!FLink) return;
+    if (FLink->Conectado()) {
+        linkConectou_ = true;
+        return;
+    }
+    if (FLink->Ativo()) return;  // still connecting
+    const bool perdeu = std::exchange(linkConectou_, false);
+    if (!FConectado) return;
+    SetConectado(false);
+    lbStatus->setText(perdeu ? QStringLiteral("Conexão perdida com ") + FHost
+                             : QStringLiteral("Não foi possível conectar à ") + FHost);
 }
 
 void TFPrincipal::changeEvent(QEvent* e) {

@@ -99,8 +99,17 @@ protected:
 private:
     void mostraEndereco();
     void escreveStatusPendente();
+    // The link's state changed on its thread: a refused attempt or a lost
+    // connection shows the window disconnected (nothing reconnects by
+    // itself; one click on "Conectar" tries again).
+    void estadoLinkAlterado();
+    // Ends the link thread (bounded); a thread that did not end is left to
+    // the process's end, never destroyed while it runs.
+    void paraLink();
 
     bool FConectado = false;
+    // The link of the current request reached the controller.
+    bool linkConectou_ = false;
     QString FHost;
     TThreadCatraca* FLink = nullptr;
     // Lines of the status log reach it in batches a tenth of a second apart.

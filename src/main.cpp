@@ -16,6 +16,9 @@
 #include "plataforma/traducoes.h"
 
 #include "OcupacaoTeste.h"
+#include "ThreadCatraca.h"
+
+#include <cstdlib>
 
 #ifdef PAVIK_DEMO
 #include "DemoTelas.h"
@@ -63,7 +66,12 @@ int main(int argc, char** argv) {
         // Test hook: the end-to-end tests keep the window busy on request.
         const QString testeJanela = qEnvironmentVariable("PAVIK_TESTE_JANELA");
         if (!testeJanela.isEmpty()) InstalaOcupacaoTeste(FPrincipal, testeJanela);
-        return app.exec();
+        const int r = app.exec();
+        // A link thread that did not end in time (stuck connecting to a
+        // stalled server) must not hold the exit nor be torn down while it
+        // runs: the process ends here.
+        if (TThreadCatraca::Abandonadas() > 0) std::_Exit(r);
+        return r;
     }
 
     delete FLogin;

@@ -12,7 +12,10 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <linux/sock_diag.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -42,6 +45,42 @@ void PedeCarimbo(qintptr fd) {
     ::setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_TIMESTAMPNS, &sim, sizeof sim);
 }
 
+void LimitaBufferEnvio(qintptr fd) {
+    if (fd < 0) return;
+    const int tamanho = TClienteGPRS::BufferEnvio;
+    ::setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_SNDBUF, &tamanho, sizeof tamanho);
+}
+
+// Bytes written that the peer has not yet acknowledged (unsent ones
+// included), or -1 when unknown.
+qint64 NaoConfirmados(int fd) {
+    int n = 0;
+    if (fd < 0 || ::ioctl(fd, SIOCOUTQ, &n) != 0) return -1;
+    return n;
+}
+
+// Whether the kernel takes another answer whole. It accounts its send buffer
+// in its own units (a segment's bookkeeping costs far more than its bytes),
+// so room is asked for with a margin: a write cut short would leave half a
+// frame on the wire.
+bool CabeResposta(int fd) {
+    quint32 memoria[SK_MEMINFO_VARS] = {};
+    socklen_t tamanho = sizeof memoria;
+    if (::getsockopt(fd, SOL_SOCKET, SO_MEMINFO, memoria, &tamanho) != 0 ||
+        tamanho < (SK_MEMINFO_WMEM_QUEUED + 1) * sizeof(quint32))
+        return true;  // not told: the write itself will say
+    constexpr quint32 Margem = 4096;
+    return memoria[SK_MEMINFO_WMEM_QUEUED] + Margem <= memoria[SK_MEMINFO_SNDBUF];
+}
+
+// The next close of the socket sends a reset and throws away what the
+// kernel still holds unsent.
+void DescartaAoFechar(int fd) {
+    if (fd < 0) return;
+    const linger l{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+}
+
 }  // namespace
 
 TClienteGPRS::TClienteGPRS(IDonoLink& dono, QObject* parent) : QObject(parent), FDono(dono) {
@@ -49,10 +88,15 @@ TClienteGPRS::TClienteGPRS(IDonoLink& dono, QObject* parent) : QObject(parent), 
     connect(&FSocket, &QTcpSocket::errorOccurred, this, &TClienteGPRS::AoErro);
     connect(&FSocket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState s) {
         if (s == QAbstractSocket::UnconnectedState) FechaLeitura();
-        // Stamped from the first segment on.
-        if (s == QAbstractSocket::ConnectingState) PedeCarimbo(FSocket.socketDescriptor());
+        if (s == QAbstractSocket::ConnectingState) {
+            // Stamped from the first segment on.
+            PedeCarimbo(FSocket.socketDescriptor());
+            LimitaBufferEnvio(FSocket.socketDescriptor());
+        }
         emit EstadoAlterado();
     });
+    FVerificaFila.setSingleShot(true);
+    connect(&FVerificaFila, &QTimer::timeout, this, &TClienteGPRS::VerificaFilaEnvio);
     MantemCarimboDoSistema();
 }
 
@@ -65,7 +109,6 @@ TClienteGPRS::~TClienteGPRS() {
 void TClienteGPRS::Ativar() {
     if (FSocket.state() != QAbstractSocket::UnconnectedState) return;
     FDecodificador.Reinicia();
-    FChegadaPendente.reset();
     if (FPort < 0 || FPort > std::numeric_limits<quint16>::max()) {
         emit ErroSocket(QStringLiteral("Porta inválida: %1").arg(FPort));
         return;
@@ -75,10 +118,25 @@ void TClienteGPRS::Ativar() {
 }
 
 void TClienteGPRS::Desativar() {
+    Fecha(false);
+    emit EstadoAlterado();
+}
+
+void TClienteGPRS::Fecha(bool descarta) {
+    // Answers still unsent would reach the controller late: thrown away.
+    const int fd = FDescritor >= 0 ? FDescritor : static_cast<int>(FSocket.socketDescriptor());
+    if (descarta || NaoConfirmados(fd) > 0) DescartaAoFechar(fd);
     FechaLeitura();
     FSocket.abort();
     FDecodificador.Reinicia();
-    FChegadaPendente.reset();
+    FEnviados.clear();
+    FVerificaFila.stop();
+}
+
+void TClienteGPRS::Reinicia(const QString& mensagem) {
+    if (FSocket.state() == QAbstractSocket::UnconnectedState) return;
+    Fecha(true);
+    emit ErroSocket(mensagem);
     emit EstadoAlterado();
 }
 
@@ -101,6 +159,7 @@ void TClienteGPRS::AbreLeitura() {
     if (fd < 0) return;
     // The kernel stamps each received segment with its arrival time.
     PedeCarimbo(fd);
+    LimitaBufferEnvio(fd);
     // A descriptor of our own for the same socket: its notifier is not Qt's.
     FDescritor = ::fcntl(static_cast<int>(fd), F_DUPFD_CLOEXEC, 0);
     if (FDescritor < 0) return;
@@ -187,7 +246,7 @@ void TClienteGPRS::doOnRead() {
         ~Libera() { f = false; }
     } libera{FLendo};
 
-    while (FDescritor >= 0) {
+    while (FDescritor >= 0 && !Parando()) {
         QByteArray bytes;
         Relogio::time_point chegada;
         int erro = 0;
@@ -197,25 +256,23 @@ void TClienteGPRS::doOnRead() {
             Encerra(erro);
             break;
         }
-        // Bytes of a frame begun in an earlier read arrived back then.
-        if (FChegadaPendente && *FChegadaPendente < chegada) chegada = *FChegadaPendente;
+        // Each frame carries the arrival of its own first byte: a frame begun
+        // in an earlier read counts from then, one begun in this read from
+        // this read's stamp.
         std::vector<ItemRecebido> itens;
         try {
-            itens = FDecodificador.Alimenta(bytes);
+            itens = FDecodificador.Alimenta(bytes, chegada);
         } catch (...) {
             FDono.AdicionaStatus(catraca::MsgFalhaRecebimento);
             continue;
         }
-        if (FDecodificador.Pendentes() > 0) {
-            if (!FChegadaPendente) FChegadaPendente = chegada;
-        } else {
-            FChegadaPendente.reset();
-        }
         for (const ItemRecebido& item : itens) {
+            // Asked to stop: the frames still in hand get no answer.
+            if (Parando() || FDescritor < 0) return;
             if (item.tipo == ItemRecebido::Tipo::Descarte)
                 FDono.AdicionaStatus(TextoDescarte(item));
             else
-                TrataTexto(item.texto, chegada);
+                TrataTexto(item.texto, item.chegada);
         }
     }
 }
@@ -237,7 +294,8 @@ void TClienteGPRS::Encerra(int erro) {
         mensagem = erro ? QString::fromLocal8Bit(std::strerror(erro)) : FSocket.errorString();
     FSocket.abort();
     FDecodificador.Reinicia();
-    FChegadaPendente.reset();
+    FEnviados.clear();
+    FVerificaFila.stop();
     emit ErroSocket(mensagem);
     emit EstadoAlterado();
 }
@@ -271,29 +329,74 @@ void TClienteGPRS::TrataTexto(const QString& texto, Relogio::time_point chegada)
 void TClienteGPRS::EnviarPacote(const QString& aPacote) {
     try {
         const QByteArray quadro = stringToBytes(aPacote);
-        if (FSocket.state() != QAbstractSocket::ConnectedState) return;
-        // The answer leaves at once, not when control is back in the event
-        // loop: the controller is waiting for it while later requests of
-        // the same read are still being decided.
-        const bool aceito = FSocket.write(quadro) == quadro.size();
-        FSocket.flush();
-        if (!aceito || FSocket.state() != QAbstractSocket::ConnectedState) {
-            // A failed send closes the link and reports the socket error.
-            const int erro = errno;
-            if (FSocket.state() != QAbstractSocket::UnconnectedState) {
-                const QString mensagem = FSocket.errorString();
-                FechaLeitura();
-                FSocket.abort();
-                FDecodificador.Reinicia();
-                FChegadaPendente.reset();
-                emit ErroSocket(mensagem.isEmpty() ? QString::fromLocal8Bit(std::strerror(erro)) : mensagem);
-                emit EstadoAlterado();
+        if (FSocket.state() != QAbstractSocket::ConnectedState || FDescritor < 0) return;
+        // Straight to the kernel, never through a buffer of ours: the answer
+        // leaves now, while the controller waits for it, or not at all.
+        const auto escreve = [&]() -> ssize_t {
+            if (!CabeResposta(FDescritor)) {
+                errno = EAGAIN;
+                return -1;
             }
-            throw std::runtime_error("escrita recusada");
+            ssize_t n = 0;
+            do {
+                n = ::send(FDescritor, quadro.constData(), static_cast<size_t>(quadro.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+            } while (n < 0 && errno == EINTR);
+            return n;
+        };
+        const ssize_t escritos = escreve();
+        if (escritos == quadro.size()) {
+            FTotalEnviado += static_cast<quint64>(escritos);
+            FEnviados.emplace_back(FTotalEnviado, Relogio::now());
+            VerificaFilaEnvio();
+            return;
         }
+        if (escritos < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The kernel holds all it may: the controller is not reading.
+            // This answer is dropped; the link is reset once the oldest
+            // answer waiting has outlived the deadline.
+            VerificaFilaEnvio();
+            throw std::runtime_error("envio recusado");
+        }
+        if (escritos >= 0) {
+            // Part of the frame left: the rest can never follow in time, and
+            // the controller would read the next answer as its tail.
+            Reinicia(QStringLiteral("A catraca não recebeu uma resposta inteira; a conexão foi reiniciada."));
+            throw std::runtime_error("envio parcial");
+        }
+        Encerra(errno);
+        throw std::runtime_error("escrita recusada");
     } catch (...) {
         FDono.AdicionaStatus(catraca::MsgErroEnvio);
     }
+}
+
+void TClienteGPRS::VerificaFilaEnvio() {
+    if (FEnviados.empty() || FDescritor < 0) {
+        FVerificaFila.stop();
+        return;
+    }
+    const qint64 pendentes = NaoConfirmados(FDescritor);
+    if (pendentes >= 0) {
+        const quint64 confirmados = FTotalEnviado - std::min<quint64>(FTotalEnviado, static_cast<quint64>(pendentes));
+        while (!FEnviados.empty() && FEnviados.front().first <= confirmados) FEnviados.pop_front();
+    }
+    if (FEnviados.empty()) {
+        FVerificaFila.stop();
+        return;
+    }
+    if (FPrazoDecisao.count() <= 0) return;
+    const Relogio::time_point limite = FEnviados.front().second + FPrazoDecisao;
+    const Relogio::time_point agora = Relogio::now();
+    if (agora >= limite) {
+        Reinicia(QStringLiteral("A catraca parou de receber as respostas por mais de %1 ms; a conexão foi "
+                                "reiniciada e as respostas não entregues, descartadas.")
+                     .arg(FPrazoDecisao.count()));
+        return;
+    }
+    // Looked at again when the oldest answer would outlive the deadline
+    // (sooner if a new answer is written meanwhile).
+    const auto espera = std::chrono::duration_cast<std::chrono::milliseconds>(limite - agora) + std::chrono::milliseconds(1);
+    FVerificaFila.start(static_cast<int>(std::min<qint64>(espera.count(), 1 << 30)));
 }
 
 void TClienteGPRS::EnviarAcessoLiberado() { EnviarPacote(catraca::TextoAcessoLiberado); }

@@ -12,11 +12,14 @@
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
+#include <QTimer>
 
 class QSocketNotifier;
 
+#include <atomic>
 #include <chrono>
-#include <optional>
+#include <deque>
+#include <utility>
 
 #include <ctime>
 
@@ -61,11 +64,28 @@ public:
     bool Ativo() const;
     bool Conectado() const;
 
-    // Frames the text, writes it with one write and pushes it to the
-    // connection at once. Dropped silently while the connection is not
-    // established (no queue, no retry); a write that fails or is refused adds
-    // "Erro ao enviar dados." to the status log and goes no further.
+    // Frames the text and hands it to the kernel with one write, at once or
+    // never: nothing is kept to be sent later (a late "released" would open
+    // the turnstile for whoever stands there by then). Dropped silently while
+    // the connection is not established; an answer the socket cannot take
+    // now is dropped with "Erro ao enviar dados." in the status log. A write
+    // the socket takes only in part would leave half a frame on the wire:
+    // the link is reset. A failed write ends the link like any lost link.
+    //
+    // Answers the kernel holds unsent longer than the deadline (the
+    // controller stopped reading) reset the link as well: a reset throws
+    // away what waits unsent, a graceful close would still deliver it.
     void EnviarPacote(const QString& aPacote);
+
+    // The socket's send buffer, asked for before connecting: what the
+    // kernel holds for a controller that stopped reading stays small (a few
+    // hundred answers), while answers in flight to one that reads with
+    // delayed acknowledgements still fit.
+    static constexpr int BufferEnvio = 16384;
+
+    // The owner asks the link to stop: it reads no further frame and leaves
+    // the one in hand as soon as it can (set from any thread).
+    void SetParada(const std::atomic<bool>* parada) { FParada = parada; }
 
     // How long after its frame arrives a request may still be answered (the
     // controller stops waiting a little later); zero for no limit. Past it
@@ -117,6 +137,16 @@ private:
     // The connection ended or failed while reading or writing: reported
     // once as a socket error, then closed.
     void Encerra(int erro);
+    // Closes the link, thrown away with a reset when answers still wait in
+    // the kernel (or always, with `descarta`).
+    void Fecha(bool descarta);
+    // Ends the link with a reset and reports it as a lost link.
+    void Reinicia(const QString& mensagem);
+    // Looks at what the kernel still holds of the answers written: when the
+    // oldest has waited longer than the deadline, the link is reset;
+    // otherwise the next look is set for when it would.
+    void VerificaFilaEnvio();
+    bool Parando() const { return FParada && FParada->load(std::memory_order_relaxed); }
 
     IDonoLink& FDono;
     QTcpSocket FSocket;
@@ -128,7 +158,11 @@ private:
     int FDescritor = -1;
     QSocketNotifier* FLeitura = nullptr;
     QByteArray FBufferLeitura;
-    // Receive time of the oldest bytes held in the decoder (a frame not yet
-    // complete); it is the arrival of the frame they begin.
-    std::optional<Relogio::time_point> FChegadaPendente;
+    const std::atomic<bool>* FParada = nullptr;
+    // Answers handed to the kernel that it may still hold: the running byte
+    // count at the end of each and when it was written. Never more entries
+    // than the send buffer holds answers.
+    std::deque<std::pair<quint64, Relogio::time_point>> FEnviados;
+    quint64 FTotalEnviado = 0;
+    QTimer FVerificaFila;
 };

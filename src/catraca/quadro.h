@@ -10,7 +10,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
+#include <utility>
 #include <vector>
 
 namespace catraca {
@@ -41,6 +44,9 @@ struct ItemRecebido {
     QString texto;        // Texto: the frame's text
     QByteArray bytes;     // Descarte: the bytes thrown away (at most MaxBytesNota kept)
     qsizetype total = 0;  // Descarte: how many bytes were thrown away
+    // Texto: when the frame's first byte arrived (the instant given with the
+    // bytes that brought it; a frame never inherits an earlier frame's).
+    std::chrono::steady_clock::time_point chegada{};
 };
 
 // Cuts the byte stream of a TCP connection into frames. Bytes are fed as they
@@ -54,16 +60,23 @@ struct ItemRecebido {
 //     maximum is given) means this 0x02 is not a frame start: that one byte
 //     is discarded and the search goes on after it.
 //  3. Once the whole frame (N + 5 bytes) is buffered, its last byte must be
-//     0x03; if so the frame is handed out (the checksum is not checked),
-//     otherwise only the start byte is discarded and the search goes on, so a
-//     good frame inside the bytes that followed is still found.
-//  4. While a frame is incomplete it is kept, unless a complete, well-formed
+//     0x03, otherwise only the start byte is discarded and the search goes
+//     on, so a good frame inside the bytes that followed is still found.
+//  4. A frame whose checksum does not match yields to a frame with a matching
+//     checksum (and its end byte in place) that begins inside it: noise with
+//     a 0x02 and a lucky 0x03 never swallows the good frame that follows it.
+//     With no such frame it is handed out all the same (a controller that
+//     gets its checksums wrong is still answered).
+//  5. While a frame is incomplete it is kept, unless a complete, well-formed
 //     frame (start byte, acceptable count, end byte in place) already sits
 //     after it in the buffer: then the incomplete one was noise with a bogus
 //     count, and everything before the complete frame is discarded. A bogus
 //     count therefore never holds back a good frame that has fully arrived.
 // After every feed the buffer holds at most one incomplete frame, so it never
 // exceeds the maximum text length + 4 bytes.
+//
+// Every feed may carry the instant its bytes arrived; each frame handed out
+// carries the instant of the feed that brought its first byte.
 class DecodificadorQuadros {
 public:
     // Bytes of a discarded run kept in its note (the note still counts all).
@@ -71,11 +84,14 @@ public:
 
     explicit DecodificadorQuadros(int maxTexto = catraca::MaxTextoRecebido);
 
-    // Adds bytes and returns what became complete, in order.
-    std::vector<ItemRecebido> Alimenta(const QByteArray& bytes);
+    using Instante = std::chrono::steady_clock::time_point;
+
+    // Adds bytes that arrived at `chegada` and returns what became complete,
+    // in order.
+    std::vector<ItemRecebido> Alimenta(const QByteArray& bytes, Instante chegada = {});
 
     // Forgets a partial frame (new connection).
-    void Reinicia() { FBuffer.clear(); }
+    void Reinicia();
 
     qsizetype Pendentes() const { return FBuffer.size(); }
     int MaxTexto() const { return FMaxTexto; }
@@ -83,10 +99,26 @@ public:
 private:
     // Start of a complete well-formed frame at or after position de, or -1.
     qsizetype ProximoQuadroCompleto(qsizetype de) const;
+    // Start of a complete frame with a matching checksum that begins in
+    // [de, ate), or -1.
+    qsizetype QuadroConferidoEntre(qsizetype de, qsizetype ate);
     int ContagemEm(qsizetype pos) const;
+    // Whether the frame at pos, with n text bytes, carries the checksum of
+    // its count and text.
+    bool SomaConfere(qsizetype pos, int n);
+    // The arrival of the buffered byte at pos.
+    Instante ChegadaEm(qsizetype pos);
 
     QByteArray FBuffer;
     int FMaxTexto;
+    // Running XOR of the buffer (FXor[k]: the bytes before position k), built
+    // only when a checksum is looked at, for this feed's buffer.
+    std::vector<quint8> FXor;
+    // Arrival of the buffered bytes: the stream position (counted from the
+    // start of the connection) of the first byte of each feed, and its
+    // instant. FInicio is the stream position of FBuffer's first byte.
+    std::deque<std::pair<qint64, Instante>> FChegadas;
+    qint64 FInicio = 0;
 };
 
 // Status-log line of a discarded run of bytes.

@@ -40,9 +40,14 @@ bool TemCaractereControle(const QString& texto) {
     return false;
 }
 
+QString TextoParaStatus(const QString& texto) {
+    if (texto.size() <= MaxTextoStatus) return texto;
+    return texto.left(MaxTextoStatus) + QStringLiteral("…(%1 caracteres)").arg(texto.size());
+}
+
 TratamentoTexto TrataTextoRecebido(const QString& texto) {
     TratamentoTexto t;
-    t.linhasLog << texto << QString();
+    t.linhasLog << TextoParaStatus(texto) << QString();
     if (!EhRequisicaoAcesso(texto)) return t;
     const QString codigo = RemoveZerosEsquerda(ObterCodigoAcesso(texto));
     if (SoBrancos(codigo)) return t;

@@ -39,6 +39,12 @@ bool SoBrancos(const QString& texto);
 // 159). No tab is named with one, so such a card code is never a real card.
 bool TemCaractereControle(const QString& texto);
 
+// Characters of a received text the status log shows; a longer text is shown
+// cut, followed by its length: "…(65535 caracteres)". The log is bounded in
+// bytes as well as in lines, whatever the controller sends.
+constexpr qsizetype MaxTextoStatus = 256;
+QString TextoParaStatus(const QString& texto);
+
 // What to do with one received text.
 struct TratamentoTexto {
     QStringList linhasLog;          // added to the status log, in order
@@ -48,7 +54,8 @@ struct TratamentoTexto {
     bool negado = false;
 };
 
-// The text is logged followed by an empty line. A request with a card code
+// The text is logged (cut when long, see TextoParaStatus) followed by an
+// empty line; the whole text is what is decided on. A request with a card code
 // that is not blank asks for a decision on the code without leading zeros
 // (untrimmed), or is denied outright when the code holds a control
 // character; anything else gets no answer.

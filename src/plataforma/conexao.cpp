@@ -128,7 +128,7 @@ void TConexao::Connect() {
     // A session the server dropped is let go first, so that datasets release
     // what they prepared on it.
     if (QSqlDatabase::contains(nomeConexao_)) Disconnect();
-    if (restanteMs() == 0) prazoEsgotado();
+    if (restanteMs() == 0 || desistiu()) prazoEsgotado();
     QSqlError erro;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(EhMySQL() ? QStringLiteral("QMYSQL") : QStringLiteral("QPSQL"),
@@ -444,17 +444,26 @@ void TConexao::prazoEsgotado() {
     throw EPrazoEsgotado(QStringLiteral("O servidor de banco de dados não respondeu a tempo."));
 }
 
+bool TConexao::desistiu() const {
+    if (desistencia_ < 0) return false;
+    pollfd p{desistencia_, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
 TResultadoPg TConexao::aguardaResultado(PGconn* c) {
     TResultadoPg resultado;
     for (;;) {
         while (PQisBusy(c)) {
-            pollfd p{PQsocket(c), POLLIN, 0};
-            if (p.fd < 0) break;
+            pollfd p[2] = {{PQsocket(c), POLLIN, 0}, {desistencia_, POLLIN, 0}};
+            if (p[0].fd < 0) break;
             const qint64 resta = restanteMs();
             if (resta == 0) prazoEsgotado();
-            const int n = ::poll(&p, 1, resta < 0 ? -1 : static_cast<int>(std::min<qint64>(resta, 1 << 30)));
+            const int n = ::poll(p, desistencia_ >= 0 ? 2 : 1,
+                                 resta < 0 ? -1 : static_cast<int>(std::min<qint64>(resta, 1 << 30)));
             if (n < 0 && errno == EINTR) continue;
             if (n == 0) prazoEsgotado();
+            // Given up from outside: as at a passed deadline.
+            if (desistencia_ >= 0 && (p[1].revents & POLLIN)) prazoEsgotado();
             if (!PQconsumeInput(c)) break;
         }
         PGresult* r = PQgetResult(c);

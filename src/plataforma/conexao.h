@@ -203,6 +203,13 @@ public:
     using Relogio = std::chrono::steady_clock;
     std::optional<Relogio::time_point> Prazo() const { return prazo_; }
 
+    // A descriptor (owned by the caller, -1 for none) that another thread
+    // makes readable to have this connection give up: a wait for the server
+    // in progress, or the next one, ends as at a passed deadline
+    // (EPrazoEsgotado, the session closed). Attempts to connect are bounded
+    // by their own time limit only.
+    void SetDescritorDesistencia(int fd) { desistencia_ = fd; }
+
 signals:
     void Conectou();
     void AntesDeDesconectar();  // datasets drop their prepared statements here
@@ -237,6 +244,8 @@ private:
     bool emTransacao_ = false;
     PGconn* pg_ = nullptr;  // the open PostgreSQL session behind the Qt connection
     std::optional<Relogio::time_point> prazo_;
+    int desistencia_ = -1;
+    bool desistiu() const;
     // Statements prepared on this session: text -> name, oldest first.
     QHash<QByteArray, QByteArray> preparadas_;
     QList<QByteArray> ordemPreparadas_;

@@ -13,10 +13,16 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <stdexcept>
 
+#include <cstring>
+#include <thread>
+
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -373,4 +379,127 @@ TEST(ChegadaDoQuadro, KernelReceiveTimeOnTheSteadyClock) {
     };
     for (const Caso& c : casos)
         EXPECT_EQ(TClienteGPRS::ChegadaDe(c.recebido, sistema, agora), agora - c.idade) << c.recebido.tv_sec;
+}
+
+// A bridge that packs bytes with no regard to frames: every write ends one
+// byte short of a frame, so each frame begins in one read and ends in the
+// next. Each card counts from its own first byte, so the stream is answered
+// whole however long it runs.
+TEST_F(LinkCatraca, MisalignedStreamIsAnsweredWholeEachFrameCountingFromItsOwnStart) {
+    link.SetPrazoDecisao(std::chrono::milliseconds(400));
+    QByteArray fluxo;
+    const int cartoes = 12;
+    for (int i = 0; i < cartoes; ++i) fluxo += stringToBytes(SimuladorCatraca::TextoRequisicao(QStringLiteral("7")));
+    const qsizetype pedaco = stringToBytes(SimuladorCatraca::TextoRequisicao(QStringLiteral("7"))).size() - 1;
+    for (qsizetype de = 0; de < fluxo.size(); de += pedaco) {
+        sim.EnviaBytes(fluxo.mid(de, pedaco));
+        sim.Aguarda([] { return false; }, 100);
+    }
+    ASSERT_TRUE(sim.AguardaRecebidos(cartoes, Prazo)) << sim.Recebidos().size() << " de " << cartoes << "; "
+                                                      << dono.status.join(" | ").toStdString();
+    EXPECT_EQ(sim.Recebidos(), QStringList(cartoes, catraca::TextoAcessoLiberado));
+    EXPECT_EQ(dono.status.count(catraca::MsgFalhaRecebimento), 0);
+}
+
+// Asked to stop, the link decides no further frame, not even those of the
+// read in hand.
+TEST_F(LinkCatraca, AStopRequestLeavesTheFramesStillInHand) {
+    std::atomic<bool> parada{false};
+    link.SetParada(&parada);
+    dono.decisao = [&](const QString&) {
+        parada.store(true);
+        return true;
+    };
+    QByteArray tres;
+    for (const char* c : {"1", "2", "3"}) tres += stringToBytes(SimuladorCatraca::TextoRequisicao(QString::fromLatin1(c)));
+    sim.EnviaBytes(tres);
+    ASSERT_TRUE(sim.AguardaRecebidos(1, Prazo));
+    sim.Aguarda([] { return false; }, 300);
+    EXPECT_EQ(dono.codigos, QStringList{QStringLiteral("1")});
+    EXPECT_EQ(sim.Recebidos().size(), 1);
+}
+
+// A controller that keeps sending but stops reading (a small device whose
+// buffer is full): no answer is kept to be sent later. What the socket cannot
+// take is dropped with a status line, and once answers have waited unsent in
+// the kernel past the deadline the link is reset, so they are thrown away
+// instead of reaching the controller late; the loss is reported like any lost
+// link. What the controller finally reads is only what its own small buffer
+// took in time.
+TEST(LinkCatracaControladorQueNaoLe, AnswersAreNeverKeptAndTheLinkIsReset) {
+    // The controller: a bare socket that accepts, writes cards from a
+    // thread of its own and reads nothing until told.
+    const int escuta = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(escuta, 0);
+    // Inherited by the accepted socket: a controller with a small buffer.
+    const int pequeno = 4096;
+    ::setsockopt(escuta, SOL_SOCKET, SO_RCVBUF, &pequeno, sizeof pequeno);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(escuta, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco), 0);
+    ASSERT_EQ(::listen(escuta, 1), 0);
+    socklen_t tamanho = sizeof endereco;
+    ::getsockname(escuta, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
+
+    DonoFalso dono;
+    TClienteGPRS link(dono);
+    dono.link = &link;
+    ErrosSocket erros(link);
+    link.SetPrazoDecisao(std::chrono::milliseconds(300));
+    link.SetHost(QStringLiteral("127.0.0.1"));
+    link.SetPort(ntohs(endereco.sin_port));
+    link.Ativar();
+    ASSERT_TRUE(Espera([&] { return link.Conectado(); }, Prazo));
+    const int par = ::accept4(escuta, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(par, 0);
+    int recebeBuffer = 0;
+    tamanho = sizeof recebeBuffer;
+    ::getsockopt(par, SOL_SOCKET, SO_RCVBUF, &recebeBuffer, &tamanho);
+    int enviaBuffer = 0;
+    tamanho = sizeof enviaBuffer;
+    ::getsockopt(static_cast<int>(link.Socket().socketDescriptor()), SOL_SOCKET, SO_SNDBUF, &enviaBuffer, &tamanho);
+    EXPECT_LE(enviaBuffer, 2 * TClienteGPRS::BufferEnvio);
+
+    // 20,000 cards; the controller reads nothing meanwhile.
+    const QByteArray pedido = stringToBytes(SimuladorCatraca::TextoRequisicao(QStringLiteral("5")));
+    std::thread escritor([par, pedido] {
+        QByteArray pedidos;
+        for (int i = 0; i < 100; ++i) pedidos += pedido;
+        for (int lote = 0; lote < 200; ++lote)
+            if (::send(par, pedidos.constData(), static_cast<size_t>(pedidos.size()), MSG_NOSIGNAL) < 0) return;
+    });
+    const bool reiniciou = Espera([&] { return !erros.mensagens.isEmpty(); }, 20000);
+    escritor.join();
+    ASSERT_TRUE(reiniciou) << "respostas decididas: " << dono.codigos.size() << ", recusadas "
+                           << dono.status.count(catraca::MsgErroEnvio);
+    EXPECT_FALSE(link.Ativo());
+    EXPECT_GT(dono.status.count(catraca::MsgErroEnvio), 0);
+    EXPECT_TRUE(erros.mensagens.at(0).contains(QStringLiteral("reiniciada"))) << erros.mensagens.at(0).toStdString();
+
+    // The controller reads again: its own buffer's worth at most, then the
+    // reset.
+    QByteArray lidos;
+    char bloco[4096];
+    for (;;) {
+        const ssize_t n = ::recv(par, bloco, sizeof bloco, 0);
+        if (n <= 0) {
+            EXPECT_TRUE(n == 0 || errno == ECONNRESET) << std::strerror(errno);
+            break;
+        }
+        lidos.append(bloco, n);
+    }
+    ::close(par);
+    ::close(escuta);
+    // Whole answers, and at most the head of one that the controller's
+    // window cut (the reset ends it).
+    const QByteArray liberado = stringToBytes(catraca::TextoAcessoLiberado);
+    const qsizetype inteiras = lidos.size() / liberado.size();
+    QByteArray esperado;
+    for (qsizetype i = 0; i < inteiras; ++i) esperado += liberado;
+    esperado += liberado.left(lidos.size() % liberado.size());
+    EXPECT_EQ(lidos, esperado);
+    EXPECT_LE(inteiras, recebeBuffer / liberado.size() + 1)
+        << "buffer do controlador " << recebeBuffer << ", decididas " << dono.codigos.size();
+    EXPECT_LT(inteiras, dono.codigos.size());
 }

@@ -191,3 +191,82 @@ TEST(DecodificadorQuadros, RandomTextsInRandomChunksRoundTrip) {
     }
     EXPECT_EQ(recebidos, enviados);
 }
+
+// Noise whose count and a stray 0x03 make it look like a whole frame must not
+// swallow the good frame inside it: a frame with a wrong checksum yields to a
+// frame with a right one that begins inside it. With none there, the wrong
+// checksum is let through (a controller that gets checksums wrong is still
+// answered).
+TEST(DecodificadorQuadros, WrongChecksumYieldsToARightFrameInsideIt) {
+    const QString pedido = QStringLiteral("01+REON+00+0]123]");
+    const QByteArray bom = stringToBytes(pedido);
+    // A frame of the same text with its checksum spoilt.
+    QByteArray somaErrada = bom;
+    somaErrada[somaErrada.size() - 2] = static_cast<char>(somaErrada.at(somaErrada.size() - 2) ^ 0x55);
+    // A truncated frame whose count reaches exactly the good frame's end.
+    const QByteArray truncado = QByteArray(1, 0x02) + QByteArray(1, static_cast<char>(bom.size() + 3)) +
+                                QByteArray(1, 0) + QByteArray("abcde");
+    struct Caso {
+        const char* nome;
+        QList<QByteArray> leituras;
+        QStringList textos;
+    } casos[] = {
+        {"600 bytes 0x02 e o pedido", {QByteArray(600, 0x02) + bom}, {pedido}},
+        {"600 bytes 0x02, o pedido depois", {QByteArray(600, 0x02), bom}, {pedido}},
+        {"quadro truncado e o pedido", {truncado + bom}, {pedido}},
+        {"quadro truncado, o pedido depois", {truncado, bom}, {pedido}},
+        {"soma errada sozinha", {somaErrada}, {pedido}},
+        {"soma errada seguida de um bom", {somaErrada + bom}, {pedido, pedido}},
+        {"soma errada em pedacos", {somaErrada.left(5), somaErrada.mid(5)}, {pedido}},
+    };
+    for (const Caso& c : casos) {
+        DecodificadorQuadros d;
+        QStringList textos;
+        for (const QByteArray& leitura : c.leituras) textos << Textos(d.Alimenta(leitura));
+        EXPECT_EQ(textos, c.textos) << c.nome;
+        EXPECT_EQ(d.Pendentes(), 0) << c.nome;
+    }
+    // The case above is the one that matters: the truncated frame's count
+    // does end on the good frame's 0x03.
+    ASSERT_EQ(truncado.size() + bom.size(), static_cast<quint8>(truncado.at(1)) + 5);
+}
+
+// Every frame carries the arrival of its own first byte: a frame that begins
+// in a later read takes that read's instant, never an earlier frame's, however
+// the reads cut the stream.
+TEST(DecodificadorQuadros, EachFrameCarriesTheArrivalOfItsFirstByte) {
+    using Instante = DecodificadorQuadros::Instante;
+    const auto t = [](int ms) { return Instante(std::chrono::milliseconds(ms)); };
+    QByteArray fluxo;
+    QList<qsizetype> inicios;
+    for (int i = 0; i < 40; ++i) {
+        inicios << fluxo.size();
+        fluxo += stringToBytes(QStringLiteral("01+REON+00+0]%1]").arg(100 + i));
+    }
+    const qsizetype tamanhoQuadro = stringToBytes(QStringLiteral("01+REON+00+0]100]")).size();
+    for (const qsizetype pedaco : {tamanhoQuadro - 1, tamanhoQuadro + 1, qsizetype(1), qsizetype(7)}) {
+        DecodificadorQuadros d;
+        std::vector<Instante> chegadas;
+        int leitura = 0;
+        std::vector<Instante> esperadas(inicios.size());
+        for (qsizetype de = 0; de < fluxo.size(); de += pedaco, ++leitura) {
+            for (int k = 0; k < inicios.size(); ++k)
+                if (inicios[k] >= de && inicios[k] < de + pedaco) esperadas[k] = t(leitura * 100);
+            for (const ItemRecebido& item : d.Alimenta(fluxo.mid(de, pedaco), t(leitura * 100)))
+                if (item.tipo == ItemRecebido::Tipo::Texto) chegadas.push_back(item.chegada);
+        }
+        EXPECT_EQ(chegadas, esperadas) << "pedaços de " << pedaco;
+    }
+
+    // Noise before a frame in the same buffer does not lend the frame its
+    // older instant.
+    DecodificadorQuadros d;
+    EXPECT_TRUE(d.Alimenta(Hex("0250"), t(1)).empty());
+    const auto itens = d.Alimenta(QByteArray("xx") + stringToBytes(QStringLiteral("ok")), t(2));
+    ASSERT_EQ(Textos(itens), QStringList{QStringLiteral("ok")});
+    for (const auto& i : itens) {
+        if (i.tipo == ItemRecebido::Tipo::Texto) {
+            EXPECT_EQ(i.chegada, t(2));
+        }
+    }
+}

@@ -1,7 +1,9 @@
 // The main window in the test process: address check, connect/disconnect
 // states and the link against a real loopback server.
 #include "UPrincipal.h"
+#include "ThreadCatraca.h"
 #include "catraca/quadro.h"
+#include "catraca/requisicao.h"
 #include "apoio/bancoteste.h"
 #include "espera.h"
 #include "dados/UDM1.h"
@@ -22,7 +24,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -333,3 +340,183 @@ TEST_F(JanelaPrincipal, LinkDecideNaSuaPropriaSessao) {
 }
 
 }  // namespace
+
+namespace {
+
+// A refused or lost link shows the window disconnected: "Conectar", no manual
+// release, the label says what happened; one click connects again.
+TEST_F(JanelaPrincipal, LinkPerdidoOuRecusadoMostraDesconectadoEUmCliqueReconecta) {
+    GravadorDialogos dialogos;
+    QTcpServer servidor;
+    ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost));
+    CriaJanela();
+    janela->show();
+    QTcpSocket* par = ConectaA(servidor);
+    ASSERT_TRUE(par);
+    ASSERT_TRUE(Espera([&] { return janela->lbStatus->text() == "Conectado à 127.0.0.1"; }));
+
+    // The controller closes the connection.
+    par->close();
+    ASSERT_TRUE(Espera([&] { return janela->btnConectar->text() == "Conectar"; }));
+    EXPECT_FALSE(janela->Conectado());
+    EXPECT_FALSE(janela->btnLiberarPassagem->isEnabled());
+    EXPECT_EQ(janela->lbStatus->text(), "Conexão perdida com 127.0.0.1");
+    ASSERT_TRUE(Espera([&] { return !dialogos.pedidos().isEmpty(); }));
+    EXPECT_EQ(dialogos.pedidos().size(), 1);
+    EXPECT_EQ(dialogos.pedidos()[0].origem, QStringLiteral("ErroPadrao"));
+
+    // One click: connected again.
+    QTest::mouseClick(janela->btnConectar, Qt::LeftButton);
+    ASSERT_TRUE(servidor.waitForNewConnection(5000));
+    par = servidor.nextPendingConnection();
+    ASSERT_TRUE(Espera([&] { return janela->lbStatus->text() == "Conectado à 127.0.0.1"; }));
+    EXPECT_EQ(janela->btnConectar->text(), "Desconectar");
+    EXPECT_TRUE(janela->btnLiberarPassagem->isEnabled());
+    QTest::mouseClick(janela->btnLiberarPassagem, Qt::LeftButton);
+    ASSERT_TRUE(Espera([&] { return par->bytesAvailable() >= 36; }));
+    EXPECT_EQ(par->readAll(), stringToBytes("01+REON+00+6]5]Acesso liberado]"));
+
+    // Disconnected by hand, then a connection the controller refuses.
+    QTest::mouseClick(janela->btnConectar, Qt::LeftButton);
+    EXPECT_EQ(janela->lbStatus->text(), "Desconectado de 127.0.0.1");
+    const quint16 porta = servidor.serverPort();
+    servidor.close();
+    dialogos.limpa();
+    Endereco("127.0.0.1", porta);
+    QTest::mouseClick(janela->btnConectar, Qt::LeftButton);
+    ASSERT_TRUE(Espera([&] { return janela->btnConectar->text() == "Conectar"; }));
+    EXPECT_FALSE(janela->btnLiberarPassagem->isEnabled());
+    EXPECT_EQ(janela->lbStatus->text(), "Não foi possível conectar à 127.0.0.1");
+    ASSERT_TRUE(Espera([&] { return !dialogos.pedidos().isEmpty(); }));
+    EXPECT_EQ(dialogos.pedidos()[0].origem, QStringLiteral("ErroPadrao"));
+}
+
+// News of an older request never overrides the latest one: Conectar,
+// Desconectar and Conectar again while the window is busy, the first
+// connection completing before the window hears of it, and the last still
+// waiting for its server. The window ends in the state of the last request.
+TEST_F(JanelaPrincipal, NoticiasDeUmPedidoAntigoSaoDescartadas) {
+    banco->executa("INSERT INTO mesa (nome, status) VALUES ('41', 'LIVRE');");
+    QTcpServer primeiro;
+    ASSERT_TRUE(primeiro.listen(QHostAddress::LocalHost));
+    // A server whose queue of connections is full: a connection to it stays
+    // pending (its handshake is never answered).
+    const int cheio = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(cheio, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(cheio, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco), 0);
+    ASSERT_EQ(::listen(cheio, 0), 0);
+    socklen_t tamanho = sizeof endereco;
+    ::getsockname(cheio, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
+    std::vector<int> enchimento;
+    for (int i = 0; i < 4; ++i) {
+        const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ::connect(c, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco);
+        enchimento.push_back(c);
+    }
+    QThread::msleep(100);
+    const quint16 portaCheia = ntohs(endereco.sin_port);
+
+    CriaJanela();
+    QStringList labels;
+    QObject::connect(&janela->ThreadLink(), &TThreadCatraca::LabelDefinido, [&](const QString& t) { labels << t; });
+    Endereco("127.0.0.1", primeiro.serverPort());
+    // From here until the end of the requests the window's thread runs no
+    // event: it hears nothing of the link.
+    janela->Conectar();
+    ASSERT_TRUE(primeiro.waitForNewConnection(5000));
+    QTcpSocket* par = primeiro.nextPendingConnection();
+    // A card answered: the link has connected (and told the mailbox so).
+    par->write(stringToBytes("01+REON+00+0]41]"));
+    ASSERT_TRUE(par->waitForBytesWritten(5000));
+    QByteArray resposta;
+    QDeadlineTimer limite(10000);
+    while (resposta.size() < 36 && !limite.hasExpired())
+        if (par->waitForReadyRead(100)) resposta += par->readAll();
+    ASSERT_EQ(resposta.size(), 36);
+    janela->Conectar();  // disconnects
+    ASSERT_TRUE(par->state() == QAbstractSocket::UnconnectedState || par->waitForDisconnected(5000));
+    Endereco("127.0.0.1", portaCheia);
+    janela->Conectar();
+
+    // The window hears everything now.
+    QTest::qWait(500);
+    EXPECT_FALSE(labels.contains("Conectado à 127.0.0.1")) << labels.join(" | ").toStdString();
+    EXPECT_TRUE(janela->Conectado());
+    EXPECT_EQ(janela->btnConectar->text(), "Desconectar");
+    EXPECT_TRUE(janela->LinkAtivo());
+    EXPECT_FALSE(janela->LinkConectado());
+    EXPECT_TRUE(janela->lbStatus->text().isEmpty()) << janela->lbStatus->text().toStdString();
+    janela->Conectar();
+    for (int c : enchimento) ::close(c);
+    ::close(cheio);
+}
+
+// The window frozen while 20,000 frames arrive: what waits for it stays
+// within the status log's size, in lines and in characters; once it runs it
+// shows the newest lines.
+TEST_F(JanelaPrincipal, StatusEsperandoAJanelaParadaFicaLimitado) {
+    banco->executa("INSERT INTO mesa (nome, status) VALUES ('51', 'LIVRE');");
+    QTcpServer servidor;
+    ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost));
+    CriaJanela();
+    QTcpSocket* par = ConectaA(servidor);
+    ASSERT_TRUE(par);
+    const int linhas = janela->mStatus->maximumBlockCount();
+    ASSERT_EQ(linhas, 10000);
+    const QString longo(1000, QLatin1Char('L'));
+    QByteArray quadros;
+    for (int i = 0; i < 20000; ++i) quadros += stringToBytes(longo);
+    quadros += stringToBytes("01+REON+00+0]51]");
+    par->write(quadros);
+    // No event of the window's thread runs until the card's answer shows
+    // that every frame before it has been taken.
+    qsizetype maxLinhas = 0, maxCaracteres = 0;
+    QByteArray resposta;
+    QDeadlineTimer limite(60000);
+    while (resposta.size() < 36 && !limite.hasExpired()) {
+        par->waitForBytesWritten(10);
+        if (par->waitForReadyRead(10)) resposta += par->readAll();
+        const auto [l, c] = janela->ThreadLink().TamanhoStatusPendente();
+        maxLinhas = std::max(maxLinhas, l);
+        maxCaracteres = std::max(maxCaracteres, c);
+    }
+    ASSERT_EQ(resposta, stringToBytes("01+REON+00+6]5]Acesso liberado]"));
+    const auto [l, c] = janela->ThreadLink().TamanhoStatusPendente();
+    EXPECT_EQ(l, linhas);
+    EXPECT_LE(std::max(maxLinhas, l), linhas);
+    EXPECT_LE(std::max(maxCaracteres, c), TCaixaLink::MaxCaracteresStatus);
+    // Each long text waits cut, with its length.
+    EXPECT_LE(c, linhas / 2 * (MaxTextoStatus + 20));
+
+    ASSERT_TRUE(Espera([&] { return janela->mStatus->toPlainText().contains("]51]"); }, 10000));
+    EXPECT_EQ(janela->mStatus->blockCount(), linhas);
+    const QStringList mostradas = janela->mStatus->toPlainText().split('\n');
+    EXPECT_EQ(mostradas.at(mostradas.size() - 2), "01+REON+00+0]51]");
+    EXPECT_EQ(mostradas.at(mostradas.size() - 4).toStdString(),
+              (longo.left(MaxTextoStatus) + "…(1000 caracteres)").toStdString());
+}
+
+}  // namespace
+
+// The mailbox on its own: lines beyond the log's size and characters beyond
+// the cap are dropped oldest first; any line is held cut to the log's width.
+TEST(CaixaLink, StatusLimitadoEmLinhasECaracteres) {
+    TCaixaLink caixa(100, 5000);
+    for (int i = 0; i < 1000; ++i) caixa.AdicionaStatus(QStringLiteral("linha %1").arg(i));
+    EXPECT_EQ(caixa.TamanhoStatus().first, 100);
+    QStringList l = caixa.RetiraStatus();
+    EXPECT_EQ(l.first(), "linha 900");
+    EXPECT_EQ(l.last(), "linha 999");
+    EXPECT_EQ(caixa.TamanhoStatus(), std::make_pair(qsizetype(0), qsizetype(0)));
+
+    for (int i = 0; i < 50; ++i) caixa.AdicionaStatus(QString(65535, QLatin1Char('x')));
+    const auto [linhas, caracteres] = caixa.TamanhoStatus();
+    EXPECT_LE(caracteres, 5000);
+    const QString cortada = QString(MaxTextoStatus, QLatin1Char('x')) + "…(65535 caracteres)";
+    EXPECT_EQ(linhas, 5000 / cortada.size());
+    l = caixa.RetiraStatus();
+    EXPECT_EQ(l.last(), cortada);
+}
