@@ -8,6 +8,24 @@
 #include <algorithm>
 
 const char* const TColunasGrade::Marcador = "PAVIK-GRADE 1";
+const QString TColunasGrade::SetaAscendente = QStringLiteral(" \u2193");
+const QString TColunasGrade::SetaDescendente = QStringLiteral(" \u2191");
+
+namespace {
+int larguraPadrao(const TCampo& f, const QString& titulo, int larguraCaractere,
+                  const std::function<int(const QString&)>& larguraTitulo) {
+    int largura = f.DisplayWidth() * larguraCaractere + 4;
+    if (larguraTitulo) largura = std::max(largura, larguraTitulo(titulo) + 4);
+    return largura;
+}
+}  // namespace
+
+QString TColunasGrade::TituloSemSeta(const QString& titulo) {
+    QString t = titulo;
+    t.replace(SetaAscendente, QString());
+    t.replace(SetaDescendente, QString());
+    return t;
+}
 
 TColunasGrade::TColunasGrade(QObject* parent) : QObject(parent) {}
 
@@ -85,8 +103,7 @@ void TColunasGrade::RebuildColumns(const TConsulta& dataset, int larguraCaracter
         c.campo = f.FieldName();
         c.titulo = f.DisplayLabel();
         c.visivel = f.Visible();
-        c.largura = f.DisplayWidth() * larguraCaractere + 4;
-        if (larguraTitulo) c.largura = std::max(c.largura, larguraTitulo(c.titulo) + 4);
+        c.largura = larguraPadrao(f, c.titulo, larguraCaractere, larguraTitulo);
         novas.push_back(c);
     }
     colunas_ = std::move(novas);
@@ -94,15 +111,26 @@ void TColunasGrade::RebuildColumns(const TConsulta& dataset, int larguraCaracter
     emit Mudou();
 }
 
+void TColunasGrade::CompletaLarguras(const TConsulta& dataset, int larguraCaractere,
+                                     const std::function<int(const QString&)>& larguraTitulo) {
+    for (TColunaGrade& c : colunas_)
+        if (c.largura <= 0)
+            if (const TCampo* f = dataset.FindField(c.campo))
+                c.largura = larguraPadrao(*f, TituloSemSeta(c.titulo), larguraCaractere, larguraTitulo);
+}
+
 QString TColunasGrade::Salva() const {
     QJsonArray lista;
     for (const TColunaGrade& c : colunas_) {
+        // The sorted column's arrow and bold title are marks of the rows'
+        // order, which is saved by itself.
+        const QString titulo = TituloSemSeta(c.titulo);
         QJsonObject o;
         o.insert(QStringLiteral("campo"), c.campo);
-        o.insert(QStringLiteral("titulo"), c.titulo);
+        o.insert(QStringLiteral("titulo"), titulo);
         o.insert(QStringLiteral("largura"), c.largura);
         o.insert(QStringLiteral("visivel"), c.visivel);
-        o.insert(QStringLiteral("negrito"), c.tituloNegrito);
+        o.insert(QStringLiteral("negrito"), c.tituloNegrito && titulo == c.titulo);
         lista.append(o);
     }
     QJsonObject raiz;
@@ -128,10 +156,14 @@ bool TColunasGrade::Carrega(const QString& texto, QString* erro) {
         TColunaGrade c;
         c.campo = o.value(QStringLiteral("campo")).toString();
         if (!v.isObject() || c.campo.isEmpty()) return falha(QStringLiteral("coluna sem campo na grade"));
-        c.titulo = o.value(QStringLiteral("titulo")).toString(c.campo);
-        c.largura = o.value(QStringLiteral("largura")).toInt(64);
+        const QString titulo = o.value(QStringLiteral("titulo")).toString(c.campo);
+        c.titulo = TituloSemSeta(titulo);
+        // A width no screen shows (a layout saved before widths were
+        // bounded) reads as the field's default width.
+        c.largura = o.value(QStringLiteral("largura")).toInt(0);
+        if (!LarguraValida(c.largura)) c.largura = 0;
         c.visivel = o.value(QStringLiteral("visivel")).toBool(true);
-        c.tituloNegrito = o.value(QStringLiteral("negrito")).toBool(false);
+        c.tituloNegrito = o.value(QStringLiteral("negrito")).toBool(false) && c.titulo == titulo;
         novas.push_back(c);
     }
     Define(novas);

@@ -12,7 +12,9 @@
 //
 // Saved layouts are our own versioned text: the marker line "PAVIK-GRADE 1"
 // followed by JSON {"colunas":[{"campo","titulo","largura","visivel",
-// "negrito"}, ...]} in column order.
+// "negrito"}, ...]} in column order. The sort marks (the arrow of the sorted
+// column and its bold title) are no part of a saved layout: the saved order
+// of the rows brings them back.
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -24,7 +26,7 @@ class TConsulta;
 struct TColunaGrade {
     QString campo;              // field name
     QString titulo;             // title caption (a sort arrow included)
-    int largura = 64;           // pixels
+    int largura = 64;           // pixels; 0: the field's default width, set when the dataset opens
     bool visivel = true;
     bool tituloNegrito = false; // title font style {bold}; plain otherwise
 
@@ -39,6 +41,17 @@ public:
     int Count() const { return static_cast<int>(colunas_.size()); }
     const TColunaGrade& Item(int i) const { return colunas_[static_cast<size_t>(i)]; }
     const std::vector<TColunaGrade>& Itens() const { return colunas_; }
+    // The sort arrows appended to the title of the sorted column.
+    static const QString SetaAscendente;   // " ↓"
+    static const QString SetaDescendente;  // " ↑"
+    // The title without any sort arrow.
+    static QString TituloSemSeta(const QString& titulo);
+    // Widths a column may have: from a sliver still to be grabbed to the
+    // width of a wide screen, so that its right border can be reached.
+    static constexpr int LarguraMinima = 10;
+    static constexpr int LarguraMaxima = 2000;
+    static bool LarguraValida(int largura) { return largura >= LarguraMinima && largura <= LarguraMaxima; }
+
     // Index of the first column showing the field (any letter case), or -1.
     int IndiceDoCampo(const QString& campo) const;
 
@@ -61,10 +74,17 @@ public:
     // collection default again.
     void RebuildColumns(const TConsulta& dataset, int larguraCaractere,
                         const std::function<int(const QString&)>& larguraTitulo = {});
+    // Gives the columns without a width (0) the default width of their field
+    // (as RebuildColumns measures it), without signals; columns whose field
+    // the dataset lacks keep 0.
+    void CompletaLarguras(const TConsulta& dataset, int larguraCaractere,
+                          const std::function<int(const QString&)>& larguraTitulo = {});
 
     // The layout as saved text, and back. Carrega leaves the columns
     // unchanged and returns false (with the reason in `erro`) for a text in
-    // any other format or version.
+    // any other format or version. A saved width out of LarguraMinima ..
+    // LarguraMaxima reads as 0 (the field's default width), and a saved
+    // title reads without a sort arrow.
     QString Salva() const;
     bool Carrega(const QString& texto, QString* erro = nullptr);
     static const char* const Marcador;

@@ -9,12 +9,13 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyledItemDelegate>
 
 namespace {
 
-const QString kSetaAsc = QStringLiteral(" \u2193");
-const QString kSetaDesc = QStringLiteral(" \u2191");
+const QString& kSetaAsc = TColunasGrade::SetaAscendente;
+const QString& kSetaDesc = TColunasGrade::SetaDescendente;
 
 // Draws the stripes, the selected cells and the toggle pictures.
 class DelegadoGrade : public QStyledItemDelegate {
@@ -82,6 +83,7 @@ TDBGridC::TDBGridC(QWidget* parent) : QTableView(parent) {
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setMaximumSectionSize(TColunasGrade::LarguraMaxima);
     modelo_->VinculaVisao(this);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGridC::tituloClicado);
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &TDBGridC::secaoMovida);
@@ -161,6 +163,21 @@ void TDBGridC::LimparTitulos() {
     }
 }
 
+void TDBGridC::MarcaTituloOrdenado() {
+    TConsulta* ds = DataSet();
+    if (!ds) return;
+    static const QRegularExpression ordemDeTitulo(QStringLiteral("^(\\S+) (ASC|DESC)$"));
+    const QRegularExpressionMatch m = ordemDeTitulo.match(ds->IndexFieldNames());
+    if (!m.hasMatch()) return;
+    for (int i = 0; i < colunas_->Count(); ++i) {
+        if (colunas_->Item(i).campo != m.captured(1)) continue;
+        LimparTitulos();
+        colunas_->SetTitulo(i, colunas_->Item(i).titulo + (m.captured(2) == QLatin1String("ASC") ? kSetaAsc : kSetaDesc));
+        colunas_->SetTituloNegrito(i, true);
+        return;
+    }
+}
+
 void TDBGridC::Ordenar(const QString& campo) {
     for (int i = 0; i < colunas_->Count(); ++i) {
         if (colunas_->Item(i).campo.toLower() == campo.toLower()) {
@@ -191,6 +208,8 @@ void TDBGridC::OrdenaColuna(int coluna) {
     if (_09DBLookupOrdenacao) _09DBLookupOrdenacao->SetKeyValue(Variant(qint32(0)));
     if (_04DepoisdeOrdenarLista) _04DepoisdeOrdenarLista(coluna);
 }
+
+bool TDBGridC::TamanhoFonteValido(int pontos) { return pontos >= FonteMinima && pontos <= FonteMaxima; }
 
 void TDBGridC::SetTamanhoFonte(int pontos) {
     QFont f = font();

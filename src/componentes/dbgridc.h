@@ -69,8 +69,18 @@ public:
     void Ordenar(const QString& campo);
     // The title-click sort of the column at collection index `coluna`.
     void OrdenaColuna(int coluna);
+    // When the dataset is sorted as a title click sorts ("campo ASC" or
+    // "campo DESC"), that column's title gets its arrow and bold, as after
+    // the click (the marks are not part of a saved layout).
+    void MarcaTituloOrdenado();
 
     // The grid's font size in points and whether its style is exactly bold.
+    // Sizes from FonteMinima to FonteMaxima are the ones the column editor
+    // accepts and a saved layout may bring: smaller is not legible, larger
+    // leaves a screen without a whole row.
+    static constexpr int FonteMinima = 6;
+    static constexpr int FonteMaxima = 36;
+    static bool TamanhoFonteValido(int pontos);
     int TamanhoFonte() const { return font().pointSize(); }
     void SetTamanhoFonte(int pontos);
     bool FonteNegrito() const;

@@ -60,6 +60,8 @@ void TModeloConsulta::montaColunas() {
     if (colunasGrade_->Padrao()) {
         const QSignalBlocker bloqueio(colunasGrade_);
         colunasGrade_->RebuildColumns(*dataset_, larguraCaractere_, larguraTitulo_);
+    } else {
+        colunasGrade_->CompletaLarguras(*dataset_, larguraCaractere_, larguraTitulo_);
     }
     for (int i = 0; i < colunasGrade_->Count(); ++i) {
         const TColunaGrade& c = colunasGrade_->Item(i);

@@ -95,11 +95,16 @@ void CarregaConfiguracaoFormulario(QWidget* form, int& codigoOrdenacao) {
                              QStringLiteral("CarregaConfiguracaoFormulario"),
                              QStringLiteral("%1 / %2: %3").arg(form->objectName(), g->objectName(), erro), false);
             }
+            // A size no screen shows whole (stored before sizes were
+            // bounded, or 0) keeps the designed size.
             const int tamanho = listas->FieldByName(QStringLiteral("tamanhofonte")).AsInteger();
-            if (tamanho > 0) g->SetTamanhoFonte(tamanho);
+            if (TDBGridC::TamanhoFonteValido(tamanho)) g->SetTamanhoFonte(tamanho);
             g->SetFonteNegrito(listas->FieldByName(QStringLiteral("negrito")).AsBoolean());
             const QString ordenacao = listas->FieldByName(QStringLiteral("ordenacao")).AsString();
-            if (!ordenacao.isEmpty() && g->DataSet()) g->DataSet()->SetIndexFieldNamesTolerante(ordenacao);
+            if (!ordenacao.isEmpty() && g->DataSet()) {
+                g->DataSet()->SetIndexFieldNamesTolerante(ordenacao);
+                g->MarcaTituloOrdenado();
+            }
         }
         codigoOrdenacao = conf->FieldByName(QStringLiteral("codigoultimaordenacao")).AsInteger();
     });

@@ -19,7 +19,8 @@ void AbreConfiguracaoFormularioListas(const QString& nomeGrade);
 void SalvaConfiguracaoFormulario(QWidget* form, int codigoOrdenacao);
 // Restores them; a stored layout in another format keeps the designed
 // columns (and is logged); a sort list naming a field that no longer exists
-// drops that name.
+// drops that name; a font size or a column width out of the grid's bounds
+// reads as the designed one.
 void CarregaConfiguracaoFormulario(QWidget* form, int& codigoOrdenacao);
 // Reloads the module's sort orders and reapplies the remembered one, only
 // when its code is one of this module's orders (else none).

@@ -3,6 +3,7 @@
 #include "componentes/dbgridc.h"
 #include "plataforma/formulariomodal.h"
 #include "plataforma/previateclado.h"
+#include "utilitarios/alerta.h"
 #include "utilitarios/funcoesuteis.h"
 
 #include <QCheckBox>
@@ -62,6 +63,28 @@ void TFEditarLista::showEvent(QShowEvent* e) {
 
 void TFEditarLista::FormShow() { clCampos->setFocus(); }
 
+bool TFEditarLista::FonteAceita() const {
+    const QString texto = EdtFonte->text().trimmed();
+    if (texto.isEmpty()) return true;
+    bool ok = false;
+    const int tamanho = texto.toInt(&ok);
+    return ok && TDBGridC::TamanhoFonteValido(tamanho);
+}
+
+void TFEditarLista::done(int r) {
+    if (!Restaurar && !FonteAceita()) {
+        ExibeAlerta(QStringLiteral("O Tamanho da Fonte Deve Estar Entre %1 e %2!")
+                        .arg(TDBGridC::FonteMinima)
+                        .arg(TDBGridC::FonteMaxima),
+                    TAPressioneESC);
+        EdtFonte->setText(fonteAnterior_);
+        EdtFonte->setFocus();
+        EdtFonte->selectAll();
+        return;
+    }
+    QDialog::done(r);
+}
+
 void TFEditarLista::btnLimparXXXClick() {
     Restaurar = true;
     accept();
@@ -76,13 +99,17 @@ void TFEditarLista::Preenche(TDBGridC* grade) {
         item->setCheckState(c.visivel ? Qt::Checked : Qt::Unchecked);
     }
     CBNegrito->setChecked(grade->FonteNegrito());
-    EdtFonte->setText(QString::number(grade->TamanhoFonte()));
+    fonteAnterior_ = QString::number(grade->TamanhoFonte());
+    EdtFonte->setText(fonteAnterior_);
     Restaurar = false;
 }
 
 void TFEditarLista::Aplica(TDBGridC* grade) {
     TColunasGrade* colunas = grade->Columns();
     if (Restaurar) {
+        // The font first: the default widths are measured in it.
+        grade->SetTamanhoFonte(8);
+        grade->SetFonteNegrito(false);
         if (TConsulta* ds = grade->DataSet(); ds && ds->Active()) {
             const QFontMetrics titulos(grade->horizontalHeader()->font());
             colunas->RebuildColumns(*ds, grade->fontMetrics().averageCharWidth(),
@@ -92,9 +119,9 @@ void TFEditarLista::Aplica(TDBGridC* grade) {
                 TCampo* f = ds->FindField(c.campo);
                 colunas->SetVisivel(i, c.titulo != c.campo && f && f->Visible());
             }
+            // The rows keep their order: so does the sorted column's mark.
+            grade->MarcaTituloOrdenado();
         }
-        grade->SetTamanhoFonte(8);
-        grade->SetFonteNegrito(false);
         return;
     }
     for (int i = 0; i < clCampos->count(); ++i) {
@@ -104,7 +131,7 @@ void TFEditarLista::Aplica(TDBGridC* grade) {
     }
     bool ok = false;
     const int tamanho = EdtFonte->text().trimmed().toInt(&ok);
-    if (ok && tamanho > 0) grade->SetTamanhoFonte(tamanho);
+    if (ok && TDBGridC::TamanhoFonteValido(tamanho)) grade->SetTamanhoFonte(tamanho);
     grade->SetFonteNegrito(CBNegrito->isChecked());
 }
 

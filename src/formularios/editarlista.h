@@ -3,7 +3,10 @@
 // Coluna"): which columns are shown, the grid's font size and whether it is
 // bold, or back to the default layout. Only columns whose caption differs
 // from their field name are offered. Whichever way the dialog is closed, its
-// result is applied (EditaLayoutGrid below).
+// result is applied (EditaLayoutGrid below). A font size out of the grid's
+// bounds (TDBGridC::FonteMinima .. FonteMaxima) is refused with an alert
+// when the dialog is closed: the box gets the grid's size back and the
+// dialog stays open.
 #include <QDialog>
 
 class QCheckBox;
@@ -29,15 +32,25 @@ public:
 
     // Fills the dialog from the grid (algorithm steps 1 to 3 before showing).
     void Preenche(TDBGridC* grade);
-    // Applies the dialog's result to the grid. An empty font size keeps the
-    // grid's size and still applies the other choices.
+    // Applies the dialog's result to the grid. An empty font size (or one
+    // out of bounds) keeps the grid's size and still applies the other
+    // choices. "Restaurar Padrão" puts back all the grid keeps of a layout:
+    // the font (size 8, plain), and the columns, their order, titles,
+    // visibility and widths as the dataset's fields give them.
     void Aplica(TDBGridC* grade);
 
     void FormShow();
     void btnLimparXXXClick();
 
+    // The font size typed is one the grid accepts (or empty).
+    bool FonteAceita() const;
+
 protected:
     void showEvent(QShowEvent* e) override;
+    void done(int r) override;
+
+private:
+    QString fonteAnterior_;
 };
 
 extern TFEditarLista* FEditarLista;

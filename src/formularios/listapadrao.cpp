@@ -170,6 +170,7 @@ void TFListaPadrao::dblOrdenacao_OnChange() {
     const Variant inicio =
         QListaOrdenacao->Lookup(QStringLiteral("codordenacao"), {chave}, QStringLiteral("posicionainiciolista"));
     AplicaOrdenacao(!inicio.VazioOuNulo() && inicio.ParaBooleano(), dblOrdenacao, DGLista, CodigoUltimaOrdenacao);
+    PreencheStatusBar();
 }
 
 void TFListaPadrao::EditarLayoutdaGrida1Click() { EditaLayoutGrid(DGLista); }
@@ -177,6 +178,7 @@ void TFListaPadrao::EditarLayoutdaGrida1Click() { EditaLayoutGrid(DGLista); }
 void TFListaPadrao::Ordenao1Click() {
     if (const auto& f = EntradasFormularios().ChamaListaOrdenacao) f(Modulo, DGLista);
     CarregaOrdenacoes(Modulo, QListaOrdenacao, dblOrdenacao, CodigoUltimaOrdenacao, DGLista);
+    PreencheStatusBar();
 }
 
 void TFListaPadrao::AbreLista(TConsulta* ds) {
@@ -196,7 +198,17 @@ void TFListaPadrao::PreencheStatusBar() {
         TConsulta* ds = DataSetLista();
         PainelStatus[0]->setText(windowTitle());
         mostraContagem();
-        if (CodigoUltimaOrdenacao > 0 || !ds) return;
+        if (!ds) return;
+        if (CodigoUltimaOrdenacao > 0) {
+            // A saved order in use: its name, as the chooser shows it.
+            const Variant nome = QListaOrdenacao->Active()
+                                     ? QListaOrdenacao->Lookup(QStringLiteral("codordenacao"),
+                                                               {Variant(qint32(CodigoUltimaOrdenacao))},
+                                                               QStringLiteral("nomeordenacao"))
+                                     : Variant();
+            if (!nome.VazioOuNulo()) PainelStatus[2]->setText(QStringLiteral("Ordenação :  ") + nome.ParaTexto());
+            return;
+        }
         QString campo = ds->IndexFieldNames();
         campo.replace(QStringLiteral(" DESC"), QString(), Qt::CaseInsensitive);
         campo.replace(QStringLiteral(" ASC"), QString(), Qt::CaseInsensitive);

@@ -91,7 +91,7 @@ TModeloLayout ModeloRelatorio(const TDefinicaoRelatorio& d, const QString& empre
         if (c.Calculado()) {
             col.calculado = true;
             col.formula = c.formula;
-            col.total = TTotalColuna::SomaCalculada;
+            col.total = c.totalizar ? TTotalColuna::SomaCalculada : TTotalColuna::Nenhum;
         } else {
             col.campo = c.campo;
             col.total = c.totalizar ? TTotalColuna::Soma : TTotalColuna::Nenhum;

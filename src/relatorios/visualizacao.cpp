@@ -12,7 +12,6 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -91,15 +90,30 @@ void TFVisualizaRelatorio::Imprimir() {
     Previa->print();
 }
 
-void TFVisualizaRelatorio::PerguntaExportarPdf() {
-    QString nome = documento_.titulo.trimmed();
-    nome.replace(QRegularExpression(QStringLiteral("[^\\w\\- ]")), QStringLiteral("_"));
+QString NomeArquivoPdf(const QString& titulo) {
+    QString nome;
+    for (const QChar c : titulo.trimmed()) {
+        // Letters of any language are fine in a file name; separators of
+        // folders, the characters other systems refuse and control
+        // characters are not.
+        const bool proibido = c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
+                              QStringView(u"/\\:*?\"<>|").contains(c);
+        nome += proibido ? QChar(u'_') : c;
+    }
+    // Nor may a name end in a dot or a blank (nor be only dots).
+    while (nome.endsWith(QLatin1Char('.')) || nome.endsWith(QLatin1Char(' '))) nome.chop(1);
     if (nome.isEmpty()) nome = QStringLiteral("relatorio");
-    const QString caminho = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar PDF"),
-                                                         QDir::home().filePath(nome + QStringLiteral(".pdf")),
-                                                         QStringLiteral("PDF (*.pdf)"));
-    if (caminho.isEmpty()) return;
-    ExportaPdf(caminho);
+    return nome + QStringLiteral(".pdf");
+}
+
+void TFVisualizaRelatorio::PerguntaExportarPdf() {
+    QFileDialog dialogo(this, QStringLiteral("Exportar PDF"), QDir::homePath(), QStringLiteral("PDF (*.pdf)"));
+    dialogo.setObjectName(QStringLiteral("FExportarPdf"));
+    dialogo.setAcceptMode(QFileDialog::AcceptSave);
+    dialogo.setDefaultSuffix(QStringLiteral("pdf"));
+    dialogo.selectFile(NomeArquivoPdf(documento_.titulo));
+    if (ExecutaModal(&dialogo) != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return;
+    ExportaPdf(dialogo.selectedFiles().constFirst());
 }
 
 bool TFVisualizaRelatorio::ExportaPdf(const QString& caminho) {

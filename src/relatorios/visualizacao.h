@@ -49,5 +49,11 @@ private:
     std::unique_ptr<QPrinter> impressora_;
 };
 
+// The file name the PDF export proposes for a report title: the title with
+// its letters (accented ones included), "_" for each character a file name
+// may not hold, without trailing dots or blanks, and ".pdf"; "relatorio.pdf"
+// for an empty title.
+QString NomeArquivoPdf(const QString& titulo);
+
 // Shows the preview modally.
 void MostraRelatorio(const TDocumentoRelatorio& documento);

@@ -424,14 +424,19 @@ TEST(Grade, ListrasComecamCinza) {
     EXPECT_TRUE(TDBGridC::LinhaCinza(2));
 }
 
+// The saved text comes back the same, but for the sorted column's marks
+// (its arrow and bold title), which the saved order of the rows brings back.
 TEST(ColunasGrade, TextoSalvoVoltaIgualEOutrosFormatosNaoMudamNada) {
     TColunasGrade colunas;
     colunas.Define({{"codcidade", "Código \u2193", 80, true, true}, {"nomecidade", "Cidade", 200, false, false}});
+    const std::vector<TColunaGrade> esperadas{{"codcidade", "Código", 80, true, false},
+                                              {"nomecidade", "Cidade", 200, false, false}};
     const QString texto = colunas.Salva();
     EXPECT_TRUE(texto.startsWith("PAVIK-GRADE 1\n"));
+    EXPECT_FALSE(texto.contains("\u2193"));
     TColunasGrade lidas;
     ASSERT_TRUE(lidas.Carrega(texto));
-    EXPECT_EQ(lidas.Itens(), colunas.Itens());
+    EXPECT_EQ(lidas.Itens(), esperadas);
     EXPECT_FALSE(lidas.Padrao());
     const char* ruins[] = {"", "TPF0\x0bTColumnsWrapper", "PAVIK-GRADE 2\n{}", "PAVIK-GRADE 1\n{nao json",
                            "PAVIK-GRADE 1\n{\"colunas\":[{\"titulo\":\"sem campo\"}]}"};
@@ -439,7 +444,7 @@ TEST(ColunasGrade, TextoSalvoVoltaIgualEOutrosFormatosNaoMudamNada) {
         QString erro;
         EXPECT_FALSE(lidas.Carrega(QString::fromLatin1(r), &erro)) << r;
         EXPECT_FALSE(erro.isEmpty());
-        EXPECT_EQ(lidas.Itens(), colunas.Itens());
+        EXPECT_EQ(lidas.Itens(), esperadas);
     }
 }
 

@@ -18,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
@@ -55,8 +58,8 @@ protected:
             " (1, 'nomecidade', 'Cidade', 1, true, 200, false, 'TStringField', 'Esquerda', '', 'Nenhuma'),"
             " (1, 'uf', 'UF', 2, false, 30, false, 'TStringField', 'Esquerda', '', 'Nenhuma'),"
             " (1, 'area', 'Área', 3, true, 80, true, 'TFloatField', 'Direita', '', 'R$ 2 Casas Decimais'),"
-            " (1, '', 'Dobro', 4, true, 64, false, 'Calculado', 'Direita', ' \"código\" * 2 ', 'Nenhuma'),"
-            " (1, '', 'Quebra', 5, true, 64, false, 'Calculado', 'Direita', '\"Código\" / 0', 'Nenhuma');");
+            " (1, '', 'Dobro', 4, true, 64, true, 'Calculado', 'Direita', ' \"código\" * 2 ', 'Nenhuma'),"
+            " (1, '', 'Quebra', 5, true, 64, true, 'Calculado', 'Direita', '\"Código\" / 0', 'Nenhuma');");
     }
     void SetUp() override {
         SuitePg::SetUp();
@@ -113,6 +116,34 @@ TEST_F(ImpressaoPg, SemFiltrosImprimeTudoOrdenado) {
     // Totals: codes 1..120 = 7260, area 1.5 x that, the formula's sum twice
     // the codes; the division by zero has no value in any row nor in total.
     EXPECT_EQ(s(doc.Textos(2, TBanda::Rodape).join("|")), "7260|R$ 10.890,00|14520");
+}
+
+// A calculated column prints the sum of its formula only when "Totalizar"
+// is on for it, as any other column: seen on the laid-out pages.
+TEST_F(ImpressaoPg, ColunaCalculadaTotalizaSoComTotalizar) {
+    banco_->executa(
+        "insert into relatorio (codrelatorio, nomerelatorio, modulo, orientacao, tamanhofonte) values"
+        " (21, 'Milhares', 'Cidade', 'Retrato', 10);"
+        "insert into relatoriocampo (codrelatorio, campo, caption, posicao, visivel, largura, totalizar, tipocampo,"
+        " formula, formato) values"
+        " (21, 'codcidade', 'Código', 0, true, 60, false, 'TIntegerField', '', 'Nenhuma'),"
+        " (21, '', 'Código / 1000', 1, true, 90, false, 'Calculado', '\"Código\" / 1000', '4 Casas Decimais');");
+    for (const bool totalizar : {false, true}) {
+        banco_->executa(QStringLiteral("update relatoriocampo set totalizar = %1 where codrelatorio = 21"
+                                       " and tipocampo = 'Calculado'")
+                            .arg(totalizar ? "true" : "false"));
+        const TDefinicaoRelatorio d = CarregaDefinicaoRelatorio(*con_, 21);
+        auto q = PreparaConsultaRelatorio(d, *modulo_, {});
+        ASSERT_TRUE(q);
+        TLinhasConsulta linhas(*q);
+        const TDocumentoRelatorio doc = DispoeRelatorio(ModeloRelatorio(d, "ACME", QDateTime::currentDateTime()), linhas);
+        ASSERT_FALSE(doc.paginas.empty());
+        const int ultima = static_cast<int>(doc.paginas.size()) - 1;
+        EXPECT_EQ(doc.Textos(0, TBanda::Dados).mid(0, 2), (QStringList{"1", "0,0010"})) << totalizar;
+        // Codes 1 to 120 add up to 7260.
+        EXPECT_EQ(doc.Textos(ultima, TBanda::Rodape), totalizar ? QStringList{"7,2600"} : QStringList{}) << totalizar;
+    }
+    banco_->executa("delete from relatoriocampo where codrelatorio = 21; delete from relatorio where codrelatorio = 21;");
 }
 
 struct CasoFiltro {
@@ -447,6 +478,57 @@ TEST_F(ImpressaoPg, ImprimeGridComOrientacaoEFiltroAplicado) {
             if (const auto* r = std::get_if<TRetanguloRelatorio>(&p); r && r->preenchimento.isValid()) sombreadas.push_back(r->linha);
         EXPECT_EQ(sombreadas, (std::vector<int>{0, 2}));
     }
+}
+
+// "Exportar PDF" of the preview proposes the title as the file name, with
+// its accented letters, in the user's folder; confirming writes the PDF
+// under that name.
+TEST_F(ImpressaoPg, ExportarPdfPropoeOTituloComAcentos) {
+    const std::vector<TColunaGrid> colunas{{"codcidade", "Código", 60, true, QFont("Arial", 9), false}};
+    TConsulta dados(con_.get());
+    dados.SetSQL("select c.codcidade from cidade c where codcidade <= 3 order by codcidade");
+    dados.Open();
+    QTemporaryDir pasta;
+    QString proposto;
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FSelecionaOrientacao", [](QDialog* d) {
+        QTest::mouseClick(qobject_cast<TFSelecionaOrientacao*>(d)->BtnRetrato, Qt::LeftButton);
+    });
+    roteiro.espera("FVisualizaRelatorio", [&](QDialog* d) {
+        roteiro.espera("FExportarPdf", [&](QDialog* f) {
+            auto* arquivo = qobject_cast<QFileDialog*>(f);
+            ASSERT_TRUE(arquivo);
+            ASSERT_EQ(arquivo->selectedFiles().size(), 1);
+            proposto = arquivo->selectedFiles().constFirst();
+            arquivo->setDirectory(pasta.path());
+            arquivo->selectFile(QFileInfo(proposto).fileName());
+            Tecla(f, Qt::Key_Return);
+        });
+        qobject_cast<TFVisualizaRelatorio*>(d)->acExportarPdf->trigger();
+        d->accept();
+    });
+    ImprimeGrid(colunas, dados, QFont("Arial", 9), "Cidade", "", "");
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(s(proposto), s(QDir::home().filePath("Relatório de Cidade.pdf")));
+    EXPECT_TRUE(QFileInfo(pasta.filePath("Relatório de Cidade.pdf")).size() > 0);
+    EXPECT_TRUE(dialogos.textos().isEmpty()) << s(dialogos.textos().join("|"));
+}
+
+TEST(NomeArquivoPdf, LetrasFicamProibidosViramSublinhado) {
+    const struct {
+        QString titulo, nome;
+    } casos[] = {
+        {"Relatório de Cidade", "Relatório de Cidade.pdf"},
+        {"  Ação, Região e Município (São João)  ", "Ação, Região e Município (São João).pdf"},
+        {"Cidades [todas] <i>x</i>", "Cidades [todas] _i_x__i_.pdf"},
+        {"a/b\\c:d*e?f\"g|h", "a_b_c_d_e_f_g_h.pdf"},
+        {"linha 1\nlinha\t2", "linha 1_linha_2.pdf"},
+        {"Total 100%.", "Total 100%.pdf"},
+        {"...", "relatorio.pdf"},
+        {"", "relatorio.pdf"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(s(NomeArquivoPdf(c.titulo)), s(c.nome)) << s(c.titulo);
 }
 
 // A saved report prints the module's yes/no column as the list shows it;
