@@ -22,11 +22,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
-#include <utility>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <linux/sockios.h>
