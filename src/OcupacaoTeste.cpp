@@ -3,6 +3,7 @@
 #include "UPrincipal.h"
 #include "modulos/sugestao.h"
 #include "plataforma/formulariomodal.h"
+#include "plataforma/interceptadordialogos.h"
 #include "relatorios/fontelinhas.h"
 #include "relatorios/layout.h"
 #include "relatorios/pintor.h"
@@ -49,6 +50,24 @@ void imprimeRelatorio(const QString& caminho) {
     GravaPdf(DispoeRelatorio(m, fonte), caminho);
 }
 
+// Closes the program as the operator does: menu "Sair", then "Sim" to the
+// question. Only that question is answered "Sim", and only meanwhile; every
+// dialog still reaches the interceptor that was there (the test's recorder).
+// The file "saindo" marks the moment the close begins.
+void fechaPeloMenu(TFPrincipal* janela, const QString& pasta) {
+    const InterceptadorDialogos anterior = InterceptadorDialogosInstalado();
+    InstalaInterceptadorDialogos([anterior](const PedidoDialogo& p) {
+        RespostaDialogo r = anterior ? anterior(p) : RespostaDialogo{};
+        if (p.origem == QLatin1String("ExibeAlerta") && p.texto == QStringLiteral("Você deseja fechar o Programa?"))
+            r.confirmou = true;
+        return r;
+    });
+    QFile marca(pasta + QStringLiteral("/saindo"));
+    if (marca.open(QIODevice::WriteOnly)) marca.close();
+    janela->Sair1->trigger();
+    InstalaInterceptadorDialogos(anterior);
+}
+
 void ocupa(TFPrincipal* janela, const QString& trabalho, const QString& pasta) {
     if (trabalho == QLatin1String("cidade")) {
         InstalaCondutorModal([](QDialog* f) { QTimer::singleShot(0, f, [f] { f->reject(); }); });
@@ -73,6 +92,8 @@ void ocupa(TFPrincipal* janela, const QString& trabalho, const QString& pasta) {
             vigia->start(50);
         });
         ChamaSugestao();
+    } else if (trabalho == QLatin1String("sair")) {
+        fechaPeloMenu(janela, pasta);
     }
     InstalaCondutorModal({});
 }

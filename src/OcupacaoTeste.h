@@ -1,7 +1,8 @@
 #pragma once
 // Test hook of the shipped program, driven by the environment variable
 // PAVIK_TESTE_JANELA (main.cpp): the end-to-end tests use it to keep the
-// main window's thread busy while they present cards.
+// main window's thread busy while they present cards, or to close the
+// program through its own menu.
 #include <QString>
 
 class TFPrincipal;
@@ -12,6 +13,8 @@ class TFPrincipal;
 //   "cidade N"     opens the city list from the menu and closes it once shown
 //   "relatorio N"  lays out a report of 10,000 rows and prints it to PDF
 //   "sugestao N"   sends a suggestion from its form ("Contato") and closes it
+//   "sair"         closes the program from the menu ("Sair", answered "Sim"),
+//                  writing the file "saindo" just before
 // and writes the file "feito" (the milliseconds the window was busy) when
 // done.
 void InstalaOcupacaoTeste(TFPrincipal* janela, const QString& pasta);

@@ -16,6 +16,8 @@ void InstalaInterceptadorDialogos(InterceptadorDialogos interceptador) {
 
 bool HaInterceptadorDialogos() { return static_cast<bool>(atual()); }
 
+InterceptadorDialogos InterceptadorDialogosInstalado() { return atual(); }
+
 RespostaDialogo InterceptaDialogo(const PedidoDialogo& pedido) {
     if (!atual()) return {};
     return atual()(pedido);

@@ -25,6 +25,9 @@ using InterceptadorDialogos = std::function<RespostaDialogo(const PedidoDialogo&
 // Installs (or, with an empty function, removes) the interceptor.
 void InstalaInterceptadorDialogos(InterceptadorDialogos interceptador);
 bool HaInterceptadorDialogos();
+// The interceptor installed now (empty when none), for one that wraps it for
+// a while and puts it back.
+InterceptadorDialogos InterceptadorDialogosInstalado();
 // Hands the request to the interceptor; only call when one is installed.
 RespostaDialogo InterceptaDialogo(const PedidoDialogo& pedido);
 
