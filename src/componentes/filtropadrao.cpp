@@ -273,8 +273,11 @@ TFFiltroPadrao::TFFiltroPadrao(const QString& classe, QWidget* parent)
         b->click();
         return true;
     });
-    // Enter moves on along the keyboard order and presses a focused button.
-    (new TEnterTabC(this))->SetEnterAsTab(true);
+    // Enter moves on along the keyboard order and presses a focused button;
+    // from the yes/no box it moves on too, as from every other value.
+    auto* enter = new TEnterTabC(this);
+    enter->SetMarcaComEnter(false);
+    enter->SetEnterAsTab(true);
 }
 
 void TFFiltroPadrao::OrdemTeclado(QWidget* valor) {

@@ -117,9 +117,10 @@ private:
 };
 
 // Base dialog: operator chooser, Confirmar (F9), Cancelar (F10), Suporte
-// (F7); Enter moves on to the next control and presses a focused button. A
-// derived dialog adds its value control (in the keyboard order operator,
-// value, Confirmar, Cancelar, Suporte) and the reading of it.
+// (F7); Enter moves on to the next control (also from the yes/no box, which
+// it does not tick) and presses a focused button. A derived dialog adds its
+// value control (in the keyboard order operator, value, Confirmar,
+// Cancelar, Suporte) and the reading of it.
 class TFFiltroPadrao : public QDialog {
     Q_OBJECT
 public:

@@ -8,7 +8,6 @@
 #include "utilitarios/adm.h"
 
 #include <QButtonGroup>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -96,16 +95,14 @@ TFHistoricoPadrao::TFHistoricoPadrao(QWidget* parent) : QDialog(parent, Qt::Tool
     auto* periodo = new QGroupBox(QStringLiteral(" Filtro Período "), aba);
     auto* per = new QHBoxLayout(periodo);
     per->addWidget(new QLabel(QStringLiteral("De:"), periodo));
-    dtInicial = new QDateEdit(periodo);
+    // Masked date boxes: a date-time editor would turn 31/02 into 28/02
+    // without a word and drop digits typed at its start.
+    dtInicial = new TCaixaData(periodo);
     dtInicial->setObjectName(QStringLiteral("dtInicial"));
-    dtInicial->setCalendarPopup(true);
-    dtInicial->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     per->addWidget(dtInicial);
     per->addWidget(new QLabel(QStringLiteral("Até:"), periodo));
-    dtFinal = new QDateEdit(periodo);
+    dtFinal = new TCaixaData(periodo);
     dtFinal->setObjectName(QStringLiteral("dtFinal"));
-    dtFinal->setCalendarPopup(true);
-    dtFinal->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     per->addWidget(dtFinal);
     btnFiltroData = new QPushButton(QStringLiteral("Filtrar"), periodo);
     btnFiltroData->setObjectName(QStringLiteral("btnFiltroData"));
@@ -180,13 +177,39 @@ void TFHistoricoPadrao::edtFiltroChange() {
 void TFHistoricoPadrao::DGListaDblClick() { VisualizaHistorico(); }
 
 bool TFHistoricoPadrao::FormKeyDown(QKeyEvent* e) {
-    if (e->key() != Qt::Key_Escape) return false;
-    close();
+    switch (e->key()) {
+        case Qt::Key_Escape: close(); return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Filtrar is not the dialog's default button (Enter in the search
+            // box must not reload the list), so Enter presses it only when it
+            // has the focus.
+            if (focusWidget() != btnFiltroData) return false;
+            btnFiltroData->click();
+            return true;
+        default: return false;
+    }
+}
+
+bool TFHistoricoPadrao::PeriodoValido() {
+    auto recusa = [](TCaixaData* data, const QString& texto) {
+        ExibeAlerta(texto, TAPressioneESC);
+        data->setFocus(Qt::OtherFocusReason);
+        return false;
+    };
+    const QDate de = dtInicial->date();
+    const QDate ate = dtFinal->date();
+    if (!de.isValid()) return recusa(dtInicial, QStringLiteral("Data inicial inválida: %1").arg(dtInicial->text()));
+    if (!ate.isValid()) return recusa(dtFinal, QStringLiteral("Data final inválida: %1").arg(dtFinal->text()));
+    if (de > ate)
+        return recusa(dtInicial, QStringLiteral("Período inválido: a data inicial %1 é posterior à data final %2.")
+                                     .arg(dtInicial->text(), dtFinal->text()));
     return true;
 }
 
 void TFHistoricoPadrao::FiltrarHistoricoRegistro() {
     GuardaErro(QStringLiteral("FHistoricoPadrao"), QString(), QStringLiteral("FiltrarHistoricoRegistro"), [&] {
+        if (!PeriodoValido()) return;
         // Emptying the box removes the live filter.
         edtFiltro->clear();
         TConsulta* q = dsHistoricoRegistro->DataSet();

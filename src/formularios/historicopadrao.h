@@ -11,14 +11,18 @@
 // midnight or in the last second is lost), modulo, codigo, codfuncionario,
 // tipofuncionario ("Logado" / "Todos") and tiporegistro ("Selecionado" /
 // "Todos"), and selects the field informacoes.
+//
+// The period's dates are typed as dd/mm/yyyy (or picked in a calendar) and
+// kept as typed: an impossible date, or a start after the end, is refused
+// with a message and the list stays as it is.
 #include "componentes/dbgridc.h"
 #include "componentes/dbmemoc.h"
+#include "componentes/filtropadrao.h"
 
 #include <QDate>
 #include <QDialog>
 
 class QButtonGroup;
-class QDateEdit;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
@@ -61,8 +65,8 @@ public:
     TDBGridC* DGLista;
     TFonteDados* dsHistoricoRegistro;
     QLineEdit* edtFiltro;
-    QDateEdit* dtInicial;
-    QDateEdit* dtFinal;
+    TCaixaData* dtInicial;
+    TCaixaData* dtFinal;
     QPushButton* btnFiltroData;
     TRadioGroup* rgUsuario;
     TRadioGroup* rgFiltroRegistro;
@@ -76,6 +80,10 @@ public:
     bool FormKeyDown(QKeyEvent* e);
     void FiltrarHistoricoRegistro();
     void VisualizaHistorico();
+    // False, after a message and with the focus on the date at fault, when
+    // a date of the period is no calendar date or the start is after the
+    // end.
+    bool PeriodoValido();
 
     // Bounds of a period: the first day at 00:00 and the day after the last
     // at 00:00.

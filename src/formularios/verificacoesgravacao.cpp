@@ -24,9 +24,12 @@ bool podeReceberFoco(QWidget* w) {
 bool camposObrigatoriosPreenchidos(QWidget* form) {
     if (TFonteDados* ds = FonteDoFormulario(form, QStringLiteral("DSTabela")); ds && !ds->Editando()) return false;
     for (QWidget* w : form->findChildren<QWidget*>()) {
+        // Blanks alone are no value: the duplicate check would store the
+        // text without them, that is empty.
         bool vazio = false;
-        if (auto* e = qobject_cast<TDBEditC*>(w)) vazio = e->_01Obrigatorio() && e->text().isEmpty();
-        else if (auto* m = qobject_cast<TDBMemoC*>(w)) vazio = m->_01Obrigatorio() && m->toPlainText().isEmpty();
+        if (auto* e = qobject_cast<TDBEditC*>(w)) vazio = e->_01Obrigatorio() && e->text().trimmed().isEmpty();
+        else if (auto* m = qobject_cast<TDBMemoC*>(w))
+            vazio = m->_01Obrigatorio() && m->toPlainText().trimmed().isEmpty();
         else if (auto* c = qobject_cast<TDBComboBoxC*>(w)) vazio = c->_01Obrigatorio() && c->TextoExibido().isEmpty();
         else if (auto* l = qobject_cast<TDBLookupComboBoxC*>(w)) vazio = l->_01Obrigatorio() && l->TextoExibido().isEmpty();
         if (!vazio) continue;
@@ -37,17 +40,34 @@ bool camposObrigatoriosPreenchidos(QWidget* form) {
     return true;
 }
 
+bool ehTexto(const TCampo& campo) {
+    const QString classe = campo.ClassName();
+    return classe == QLatin1String("TStringField") || classe == QLatin1String("TMemoField");
+}
+
+bool emEdicao(const TCampo& campo) {
+    const TConsulta* ds = campo.DataSet();
+    return ds && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert);
+}
+
 bool campoSemDuplicado(const QString& tabela, TCampo* campoExtra, TCampo& campoChave, TCampo& campoTestado) {
     TConsulta* q = comando();
     const QString nomeTestado = identificador(campoTestado.FieldName());
     const QString nomeChave = identificador(campoChave.FieldName());
     QString sql = QStringLiteral("select ") + nomeChave + QStringLiteral(" from ") + identificador(tabela) +
                   QStringLiteral(" where ");
-    const QString classe = campoTestado.ClassName();
-    if (classe == QLatin1String("TStringField") || classe == QLatin1String("TMemoField"))
-        sql += QStringLiteral("UPPER(") + nomeTestado + QStringLiteral(") = UPPER(cast(:valor as text))");
-    else
+    const bool texto = ehTexto(campoTestado);
+    if (texto) {
+        // "maringa " is MARINGA: blanks at either end are no part of a name.
+        // The value is kept without them, and a row stored with them
+        // earlier still counts.
+        const QString atual = campoTestado.AsString();
+        const QString aparado = atual.trimmed();
+        if (aparado != atual && emEdicao(campoTestado)) campoTestado.SetAsString(aparado);
+        sql += QStringLiteral("UPPER(TRIM(") + nomeTestado + QStringLiteral(")) = UPPER(cast(:valor as text))");
+    } else {
         sql += nomeTestado + QStringLiteral(" = :valor");
+    }
     // The record being edited is the stored row of its original key; a
     // new record has no stored row yet. (The key typed now may itself be
     // the value tested, and must not hide a duplicate of it.)
@@ -60,8 +80,8 @@ bool campoSemDuplicado(const QString& tabela, TCampo* campoExtra, TCampo& campoC
                (campoExtra->IsNull() ? QStringLiteral(" is null") : QStringLiteral(" = :extra"));
     }
     q->SetSQL(sql);
-    if (classe == QLatin1String("TStringField") || classe == QLatin1String("TMemoField"))
-        q->ParamByName(QStringLiteral("valor")).SetAsString(campoTestado.AsString());
+    if (texto)
+        q->ParamByName(QStringLiteral("valor")).SetAsString(campoTestado.AsString().trimmed());
     else
         q->ParamByName(QStringLiteral("valor")).SetValorQt(campoTestado.AsQVariant());
     if (comChave) q->ParamByName(QStringLiteral("chave")).SetValorQt(chaveOriginal);
@@ -69,7 +89,8 @@ bool campoSemDuplicado(const QString& tabela, TCampo* campoExtra, TCampo& campoC
         q->ParamByName(QStringLiteral("extra")).SetValorQt(campoExtra->AsQVariant());
     q->Open();
     if (q->IsEmpty()) return true;
-    ExibeAlerta(campoTestado.DisplayLabel() + QLatin1Char(' ') + campoTestado.AsString() +
+    ExibeAlerta(campoTestado.DisplayLabel() + QLatin1Char(' ') +
+                    (texto ? campoTestado.AsString().trimmed() : campoTestado.AsString()) +
                     QStringLiteral(" já Informado no ") + campoChave.DisplayLabel() + QLatin1Char(' ') +
                     q->Field(0).AsString(),
                 TAPressioneESC);
@@ -79,7 +100,7 @@ bool campoSemDuplicado(const QString& tabela, TCampo* campoExtra, TCampo& campoC
 bool semRegistroExistente(const QString& tabela, const QString& chave, const QString& campoExtra, QWidget* form) {
     for (QWidget* w : form->findChildren<QWidget*>()) {
         TCampo* testado = nullptr;
-        if (auto* e = qobject_cast<TDBEditC*>(w); e && e->_04VerificaDuplicado() && !e->text().isEmpty())
+        if (auto* e = qobject_cast<TDBEditC*>(w); e && e->_04VerificaDuplicado() && !e->text().trimmed().isEmpty())
             testado = e->Field();
         else if (auto* l = qobject_cast<TDBLookupComboBoxC*>(w);
                  l && l->_04VerificaDuplicado() && !l->TextoExibido().isEmpty())

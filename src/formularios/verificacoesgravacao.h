@@ -9,12 +9,14 @@ class TCampo;
 
 // Required-field check: false, without a message, when the form's DSTabela
 // is neither editing nor inserting; otherwise the first required control
-// (in component order) that shows nothing gets the alert "Verifique Os
-// Campos Em Negrito!" and the focus, and the result is false.
+// (in component order) that shows nothing, or blanks only, gets the alert
+// "Verifique Os Campos Em Negrito!" and the focus, and the result is false.
 bool VerificaCamposObrigatorios(QWidget* form);
 // Duplicate check of the form's controls flagged _04VerificaDuplicado that
 // show a value: each value is looked up in the table (texts without regard
-// to letter case) in rows other than the one being edited, that is other
+// to letter case nor to blanks at either end, on both sides; a text value
+// being edited is kept without those blanks) in rows other than the one
+// being edited, that is other
 // than the stored row of the record's original key (a new record excludes
 // nothing), and, with an extra field, with the same extra value. The first duplicate gets the
 // alert "<label> <value> já Informado no <key label> <key>" and the focus;

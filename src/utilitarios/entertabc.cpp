@@ -4,7 +4,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
+#include <QRadioButton>
 #include <QWidget>
 
 TEnterTabC::TEnterTabC(QWidget* owner) : QObject(owner), dono_(owner) {
@@ -46,6 +48,8 @@ void TEnterTabC::DoEnterAsTab(QObject* sender, QChar& key) {
     if (form && form->isWindow() && key == QLatin1Char('\r')) {
         QWidget* ativo = form->focusWidget();
         auto* botao = qobject_cast<QAbstractButton*>(ativo);
+        if (!FMarcaComEnter && (qobject_cast<QCheckBox*>(ativo) || qobject_cast<QRadioButton*>(ativo)))
+            botao = nullptr;
         if (botao && FAllowDefault) {
             botao->click();
         } else if (QWidget* proximo = proximoControle(form, ativo)) {

@@ -16,10 +16,15 @@ public:
     void SetEnterAsTab(bool valor);
     bool AllowDefault() const { return FAllowDefault; }
     void SetAllowDefault(bool valor) { FAllowDefault = valor; }
+    // Enter on a focused check box or radio button ticks it (true, the
+    // default) or moves on as from any other control (false).
+    bool MarcaComEnter() const { return FMarcaComEnter; }
+    void SetMarcaComEnter(bool valor) { FMarcaComEnter = valor; }
 
     // The form's key handler while EnterAsTab is on. With Enter ('\r'): the
     // focused button is pressed (AllowDefault) or the focus moves to the next
-    // tab stop; an Enter key then becomes no key ('\0').
+    // tab stop (also from a check box or radio button without
+    // MarcaComEnter); an Enter key then becomes no key ('\0').
     void DoEnterAsTab(QObject* sender, QChar& key);
 
 protected:
@@ -28,5 +33,6 @@ protected:
 private:
     QWidget* dono_;
     bool FAllowDefault = true;
+    bool FMarcaComEnter = true;
     bool FEnterAsTab = false;
 };

@@ -93,10 +93,9 @@ void VerificaCPFCNPJ(TCampo& campo, bool informa) {
         if (r.texto != atual) campo.SetAsString(r.texto);
         return;
     }
-    if (informa) {
-        ExibeAlerta(QStringLiteral("Valor Digitado Incorretamente"), TAPressioneESC);
-        campo.SetAsString(QString());
-    }
+    // The text stays as typed, to be corrected: emptied, an optional field
+    // would pass for right.
+    if (informa) ExibeAlerta(QStringLiteral("Valor Digitado Incorretamente"), TAPressioneESC);
 }
 
 QString TextoTelefone(const QString& texto) {

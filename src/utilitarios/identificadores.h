@@ -37,7 +37,7 @@ TResultadoCPFCNPJ ConfereCPFCNPJ(const QString& texto);
 // formatted; a field of blanks and separators only is emptied without a
 // word (the required-field check of the form then decides about it);
 // anything else is, with `informa`, reported with
-// "Valor Digitado Incorretamente" and emptied.
+// "Valor Digitado Incorretamente"; it stays as typed, to be corrected.
 void VerificaCPFCNPJ(TCampo& campo, bool informa);
 
 // Phone layout by the number of characters left by SomenteNumeros: 8 and 9

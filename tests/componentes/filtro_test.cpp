@@ -144,8 +144,9 @@ TEST_F(FiltroPg, BarraInvertidaNoContem) {
 }
 
 // Each dialog completed from the keyboard alone: the operator chosen with the
-// arrow keys, Enter to the value, the value typed, Enter to Confirmar (Tab
-// from the Boolean's check box, where Enter ticks), Enter presses it. An
+// arrow keys, Enter to the value, the value typed (the Boolean's box ticked
+// with the space bar, or left as it is), Enter to Confirmar, Enter presses
+// it. An
 // impossible date is refused with a message, the dialog stays
 // with the focus on the date, and no condition is added.
 TEST_F(FiltroPg, DialogosPeloTeclado) {
@@ -162,7 +163,6 @@ TEST_F(FiltroPg, DialogosPeloTeclado) {
         const char* digitado;
         QList<int> linhas;
         QString erro = {};
-        Qt::Key adiante = Qt::Key_Return;  // from the value to Confirmar
     } casos[] = {
         {"TStringField", "nome", "Nome", "FFiltroString", "Contém", "edtcampo", "brien", {2}},
         {"TIntegerField", "quantidade", "Quantidade", "FFiltroInteger", "Maior ou Igual", "edtCampo", "10", {1, 2}},
@@ -170,7 +170,8 @@ TEST_F(FiltroPg, DialogosPeloTeclado) {
         {"TDateField", "validade", "Validade", "FFiltroDate", "Menor", "edtData", "11122025", {1, 2}},
         {"TDateField", "validade", "Validade", "FFiltroDate", "Igual", "edtData", "31022025", {1, 2, 3, 4, 5},
          "Data inválida para Validade: 31/02/2025"},
-        {"TBooleanField", "ativo", "Ativo", "FFiltroBoolean", "", "chCampo", " ", {1, 4, 5}, {}, Qt::Key_Tab},
+        {"TBooleanField", "ativo", "Ativo", "FFiltroBoolean", "", "chCampo", " ", {1, 4, 5}},
+        {"TBooleanField", "ativo", "Ativo", "FFiltroBoolean", "", "chCampo", "", {2}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.form) + " " + c.digitado);
@@ -191,7 +192,7 @@ TEST_F(FiltroPg, DialogosPeloTeclado) {
             ASSERT_TRUE(valor);
             EXPECT_EQ(valor->objectName(), c.controle);
             QTest::keyClicks(valor, c.digitado);
-            Tecla(d, c.adiante);
+            Tecla(d, Qt::Key_Return);  // on to Confirmar
             auto* confirmar = Filho<QPushButton>(d, "BtnConfirmar");
             ASSERT_EQ(d->focusWidget(), confirmar);
             EXPECT_EQ(confirmar->nextInFocusChain(), Filho<QPushButton>(d, "BtnCancelar"));

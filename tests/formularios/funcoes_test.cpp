@@ -200,6 +200,48 @@ TEST_F(FuncoesPg, DuplicadoComValoresVinculados) {
     banco_->executa("delete from item where nome = 'O''Brien';");
 }
 
+// Blanks at either end are no part of a text value: typed with them it is a
+// duplicate of the stored value, a value stored with them is found by the
+// value without, and the value being edited is kept without them. Blanks
+// inside count.
+TEST_F(FuncoesPg, DuplicadoSemBrancosNasPontas) {
+    GravadorDialogos dialogos;
+    banco_->executa("insert into item (nome) values ('Borracha  ');");
+    auto q = itens();
+    TCampo& chave = q->FieldByName("coditem");
+    TCampo& nome = q->FieldByName("nome");
+    const struct {
+        QString digitado;
+        bool duplicado;
+        QString fica;
+    } casos[] = {
+        {"caneta ", true, "caneta"},
+        {"  CANETA", true, "CANETA"},
+        {"\tCaneta\n", true, "Caneta"},
+        {"borracha", true, "borracha"},
+        {" BORRACHA   ", true, "BORRACHA"},
+        {"Caneta azul ", false, "Caneta azul"},
+        {"Can eta", false, "Can eta"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado.toStdString());
+        q->Append();
+        nome.SetAsString(c.digitado);
+        dialogos.limpa();
+        EXPECT_EQ(TestaCampoDuplicado("item", nullptr, chave, nome), !c.duplicado);
+        EXPECT_EQ(nome.AsString().toStdString(), c.fica.toStdString());
+        if (c.duplicado) {
+            ASSERT_EQ(dialogos.textos().size(), 1);
+            EXPECT_TRUE(dialogos.textos()[0].startsWith("Nome " + c.fica + " já Informado no coditem "))
+                << dialogos.textos()[0].toStdString();
+        } else {
+            EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+        }
+        q->Cancel();
+    }
+    banco_->executa("delete from item where nome like 'Borracha%';");
+}
+
 // A small edit form over the item table for the framework's save step.
 class FormItem : public TFCadastroPadrao {
 public:

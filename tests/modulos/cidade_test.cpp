@@ -24,7 +24,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -454,6 +453,128 @@ TEST_F(CidadePg, PeriodoEUsuariosDoHistorico) {
     cFuncoesModuloCidade::ChamaLista();
     EXPECT_FALSE(roteiro.pendente());
     EXPECT_EQ(sql("select count(*) from operacaoadm"), "1");
+}
+
+// Blanks at either end of a city's name are no part of it: "maringa " is the
+// MARINGA of the same state and is refused; blanks alone are no name; a new
+// name is stored without them.
+TEST_F(CidadePg, NomeComBrancosNasPontas) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        Tecla(lista, Qt::Key_F1);
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FCadastroCidade", [&](QDialog* f) {
+        auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+        escolhe(Filho<TDBComboBoxC>(f, "dbcUF"), "PR");
+        digita(Filho<TDBEditC>(f, "DBEditC4"), "4126256");
+        const struct {
+            QString digitado;
+            QString alerta;
+            QString fica;  // the name shown after the refusal
+        } recusados[] = {
+            {"maringa ", "Cidade maringa já Informado no Código 1", "maringa"},
+            {"  Maringa", "Cidade Maringa já Informado no Código 1", "Maringa"},
+            {" MARINGA  ", "Cidade MARINGA já Informado no Código 1", "MARINGA"},
+            {"   ", "Verifique Os Campos Em Negrito!", "   "},
+        };
+        for (const auto& r : recusados) {
+            SCOPED_TRACE(r.digitado.toStdString());
+            limpa(nome);
+            digita(nome, r.digitado);
+            dialogos.limpa();
+            Tecla(f, Qt::Key_F9);
+            EXPECT_EQ(dialogos.textos(), QStringList{r.alerta});
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_EQ(f->focusWidget(), nome);
+            EXPECT_EQ(nome->text(), r.fica);
+        }
+        limpa(nome);
+        digita(nome, " Sarandi  ");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select count(*) from cidade where upper(trim(nomecidade)) = 'MARINGA'"), "1");
+    EXPECT_EQ(sql("select '[' || nomecidade || ']' || uf from cidade where codigomunicipio = 4126256"), "[Sarandi]PR");
+    EXPECT_TRUE(texto("select informacoes from historicoregistro").contains(".......: Sarandi\r\n"));
+}
+
+// The history period typed key by key, with the cursor at the start of each
+// box: the dates keep what was typed; an impossible date, or a start after
+// the end, is refused with a message and the list stays as it was; Tab from
+// "Até" reaches "Filtrar", and Enter there filters.
+TEST_F(CidadePg, PeriodoDoHistoricoDigitado) {
+    const QString ana = sql("select codfuncionario from funcionario where usuario = 'ana'");
+    banco->executa(QStringLiteral(
+        "insert into historicoregistro (codfuncionario, datahora, modulo, tabelabanco, codregistro, sequenciaregistro,"
+        " informacoes, tipoalteracao) values"
+        " (%1, now(), 'Cidade', 'cidade', 1, 0, 'a', 'Alteração'),"
+        " (%1, '2025-02-10 09:00:00', 'Cidade', 'cidade', 1, 0, 'b', 'Alteração'),"
+        " (%1, '2025-03-05 18:00:00', 'Cidade', 'cidade', 1, 0, 'c', 'Alteração');")
+                       .arg(ana));
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        posiciona(1);
+        Tecla(lista, Qt::Key_F6);
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FHistoricoCidade", [&](QDialog* h) {
+        auto* hist = static_cast<TFHistoricoPadrao*>(h);
+        ASSERT_TRUE(AguardaAtiva(h));
+        TModeloConsulta* m = grade(h)->Modelo();
+        ASSERT_EQ(m->rowCount(), 1);  // this month
+        // Types both dates from the start of each box and goes on to Filtrar.
+        auto periodo = [&](const char* de, const char* ate) {
+            hist->dtInicial->setFocus(Qt::TabFocusReason);
+            Tecla(h, Qt::Key_Home);
+            QTest::keyClicks(QApplication::focusWidget(), de);
+            Tecla(h, Qt::Key_Tab);
+            Tecla(h, Qt::Key_Home);
+            QTest::keyClicks(QApplication::focusWidget(), ate);
+            Tecla(h, Qt::Key_Tab);
+            EXPECT_EQ(h->focusWidget(), hist->btnFiltroData);
+        };
+        const struct {
+            const char* de;
+            const char* ate;
+            QString textoDe, textoAte;
+            QString alerta;  // empty: filtered
+            int linhas;
+        } casos[] = {
+            {"31022025", "10032025", "31/02/2025", "10/03/2025", "Data inicial inválida: 31/02/2025", 1},
+            {"01022025", "30022025", "01/02/2025", "30/02/2025", "Data final inválida: 30/02/2025", 1},
+            {"11032025", "10032025", "11/03/2025", "10/03/2025",
+             "Período inválido: a data inicial 11/03/2025 é posterior à data final 10/03/2025.", 1},
+            {"10022025", "10022025", "10/02/2025", "10/02/2025", "", 1},
+            {"01022025", "10032025", "01/02/2025", "10/03/2025", "", 2},
+        };
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(c.de) + " " + c.ate);
+            periodo(c.de, c.ate);
+            EXPECT_EQ(hist->dtInicial->text(), c.textoDe);
+            EXPECT_EQ(hist->dtFinal->text(), c.textoAte);
+            dialogos.limpa();
+            Tecla(h, Qt::Key_Return);
+            if (c.alerta.isEmpty()) {
+                EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+            } else {
+                EXPECT_EQ(dialogos.textos(), QStringList{c.alerta});
+            }
+            EXPECT_EQ(m->rowCount(), c.linhas);
+        }
+        QStringList textos;
+        for (int i = 0; i < m->rowCount(); ++i) textos << m->data(m->index(i, m->ColunaDoCampo("datahora"))).toString();
+        textos.sort();
+        EXPECT_EQ(textos, (QStringList{"05/03/2025 18:00:00", "10/02/2025 09:00:00"}));
+        Tecla(h, Qt::Key_Escape);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
 }
 
 }  // namespace

@@ -105,18 +105,18 @@ TEST_F(EmitentePg, NovoEmitenteComValidacoesEGravacao) {
             digita(f, t.campo, t.digitado);
             EXPECT_EQ(edit(f, t.campo)->text(), t.fica) << t.digitado;
         }
-        // CNPJ and CPF: formatted when valid; refused and emptied otherwise;
-        // an empty optional CPF is not an error.
+        // CNPJ and CPF: formatted when valid; refused and kept as typed, to
+        // be corrected, otherwise; an empty optional CPF is not an error.
         struct {
             int campo;
             const char* digitado;
             const char* fica;
             bool alerta;
         } const identificadores[] = {{14, "11222333000181", "11.222.333/0001-81", false},
-                                     {14, "00.000.000/0000-00", "", true},
-                                     {14, "11222333000A81", "", true},
-                                     {19, "11144477736", "", true},
-                                     {19, "111.111.111-11", "", true},
+                                     {14, "00.000.000/0000-00", "00.000.000/0000-00", true},
+                                     {14, "11222333000A81", "11222333000A81", true},
+                                     {19, "11144477736", "11144477736", true},
+                                     {19, "111.111.111.11", "111.111.111.11", true},
                                      {19, "", "", false},
                                      {19, "11144477735", "111.444.777-35", false},
                                      {14, "11.222.333/0001-81", "11.222.333/0001-81", false}};
@@ -261,6 +261,74 @@ TEST_F(EmitentePg, SaidaSoAoDeixarOCampoEBrancosNaoPassam) {
               "11.222.333/0001-81|111.444.777-35|ACME LTDA");
 }
 
+// A CNPJ or CPF typed wrong stays in its field to be corrected, and
+// Confirmar refuses it with one message, whether the field was left before
+// or still has the focus (left for Confirmar by a click, or by its Alt key),
+// instead of saving the company as if the field were right; corrected, the
+// company is saved.
+TEST_F(EmitentePg, IdentificadorErradoFicaParaCorrigir) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FEmitente", [&](QDialog* f) {
+        ASSERT_TRUE(AguardaAtiva(f));
+        const char* obrigatorios[][2] = {{"1", "ACME LTDA"}, {"2", "ACME"}, {"3", "RUA A"}, {"4", "10"},
+                                         {"6", "CENTRO"},    {"7", "87000-000"}, {"8", "3233334444"},
+                                         {"11", "ANA"},      {"14", "11222333000181"}};
+        for (const auto& o : obrigatorios) digita(f, QString(o[0]).toInt(), o[1]);
+        escolhe(Filho<TDBLookupComboBoxC>(f, "DBLCidade"), "MARINGA - PR");
+        escolhe(Filho<TDBLookupComboBoxC>(f, "DBLRegimeTributario"), "SIMPLES NACIONAL");
+        auto* confirmar = Filho<QPushButton>(f, "BtnConfirmar");
+        enum Confirma { SaiuAntes, CliqueComFoco, AltComFoco };
+        const struct {
+            int campo;
+            const char* digitado;
+            Confirma como;
+            const char* certo;
+        } casos[] = {
+            {19, "11144477736", SaiuAntes, "11144477735"},
+            {19, "111.444.777", CliqueComFoco, "111.444.777-35"},
+            {19, "1114447773", AltComFoco, "11144477735"},
+            {14, "11222333000182", SaiuAntes, "11222333000181"},
+            {14, "1122233300018", CliqueComFoco, "11.222.333/0001-81"},
+        };
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(c.digitado) + " " + std::to_string(c.como));
+            TDBEditC* e = edit(f, c.campo);
+            dialogos.limpa();
+            if (c.como == SaiuAntes) {
+                digita(f, c.campo, c.digitado);
+                EXPECT_EQ(dialogos.textos(), QStringList{"Valor Digitado Incorretamente"});
+                EXPECT_EQ(e->text(), c.digitado);
+                dialogos.limpa();
+            } else {
+                e->setFocus();
+                e->selectAll();
+                QTest::keyClick(e, Qt::Key_Backspace);
+                QTest::keyClicks(e, c.digitado);
+            }
+            if (c.como == AltComFoco) {
+                Tecla(f, Qt::Key_C, Qt::AltModifier);  // the button's own key presses it a moment later
+                EXPECT_TRUE(Espera([&] { return !dialogos.textos().isEmpty(); }, 15000));
+            } else {
+                QTest::mouseClick(confirmar, Qt::LeftButton);
+            }
+            EXPECT_EQ(dialogos.textos(), QStringList{"Valor Digitado Incorretamente"});
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_EQ(e->text(), c.digitado);
+            EXPECT_EQ(f->focusWidget(), e);
+            EXPECT_EQ(sql("select count(*) from emitente"), "0");
+            digita(f, c.campo, c.certo);
+        }
+        dialogos.limpa();
+        QTest::mouseClick(confirmar, Qt::LeftButton);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    ChamaEmitente();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select cnpjcpf || '|' || cpfresponsavel || '|' || razaosocial from emitente"),
+              "11.222.333/0001-81|111.444.777-35|ACME LTDA");
+}
+
 // Cancelar leaves the table untouched; on an existing company the form
 // edits that row and the change is written.
 TEST_F(EmitentePg, CancelarEAlterar) {
@@ -295,7 +363,8 @@ TEST_F(EmitentePg, CancelarEAlterar) {
 }
 
 // The tax-regime edit form: a new regime is saved with its rate; a name that
-// differs from a stored one only in letter case is refused; Novo then
+// differs from a stored one only in letter case or in blanks at either end
+// is refused; Novo then
 // Cancelar gives the code back to the sequence.
 TEST_F(EmitentePg, RegimeTributarioNovoDuplicadoECancelar) {
     GravadorDialogos dialogos;
@@ -315,9 +384,19 @@ TEST_F(EmitentePg, RegimeTributarioNovoDuplicadoECancelar) {
         EXPECT_TRUE(dialogos.textos()[0].startsWith("Regime Tributário simples nacional já Informado"))
             << dialogos.textos()[0].toStdString();
         EXPECT_TRUE(f->isVisible());
+        // Blanks at either end make no other name, and are not stored.
         nome->setFocus();
         nome->selectAll();
-        QTest::keyClicks(nome, "LUCRO REAL");
+        QTest::keyClicks(nome, " Simples Nacional  ");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        ASSERT_EQ(dialogos.textos().size(), 1);
+        EXPECT_TRUE(dialogos.textos()[0].startsWith("Regime Tributário Simples Nacional já Informado"))
+            << dialogos.textos()[0].toStdString();
+        EXPECT_TRUE(f->isVisible());
+        nome->setFocus();
+        nome->selectAll();
+        QTest::keyClicks(nome, "LUCRO REAL ");
         dialogos.limpa();
         Tecla(f, Qt::Key_F9);
         EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});

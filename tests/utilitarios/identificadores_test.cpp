@@ -134,23 +134,28 @@ TEST(Identificadores, CamposDoEmitente) {
     VerificaCPFCNPJ(cpf, true);
     EXPECT_TRUE(cpf.AsString().isEmpty());
     EXPECT_TRUE(dialogos.pedidos().isEmpty());
-    // A wrong one is reported and emptied; without reporting it stays.
+    // A wrong one is reported and kept as typed, to be corrected; without
+    // reporting it stays too.
     cpf.SetAsString("111.444.777-36");
     VerificaCPFCNPJ(cpf, false);
     EXPECT_EQ(cpf.AsString(), "111.444.777-36");
+    EXPECT_TRUE(dialogos.pedidos().isEmpty());
     VerificaCPFCNPJ(cpf, true);
-    EXPECT_TRUE(cpf.AsString().isEmpty());
+    EXPECT_EQ(cpf.AsString(), "111.444.777-36");
     ASSERT_EQ(dialogos.textos(), QStringList{"Valor Digitado Incorretamente"});
     // All zeros is refused as a CNPJ like a repeated CPF.
     cnpj.SetAsString("00.000.000/0000-00");
     VerificaCPFCNPJ(cnpj, true);
-    EXPECT_TRUE(cnpj.AsString().isEmpty());
+    EXPECT_EQ(cnpj.AsString(), "00.000.000/0000-00");
+    EXPECT_EQ(dialogos.textos().size(), 2);
 
     fone.SetAsString("32 3333-4444");
     FormataTelefone(fone);
     EXPECT_EQ(fone.AsString(), "(32)3333-4444");
     cnpj.SetAsString("11222333000181");
     VerificaCPFCNPJ(cnpj, true);
+    cpf.SetAsString(QString());  // the wrong CPF corrected by emptying it
+    VerificaCPFCNPJ(cpf, true);
     q.Post();
     EXPECT_EQ(banco.consulta("select cnpjcpf || '|' || telefone || '|' || coalesce(cpfresponsavel, '') from emitente")
                   .toStdString(),

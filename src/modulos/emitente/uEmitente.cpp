@@ -16,11 +16,13 @@
 #include "utilitarios/guardaerro.h"
 #include "utilitarios/identificadores.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -261,11 +263,16 @@ TFEmitente::TFEmitente(QWidget* parent) : QDialog(parent) {
             });
         };
     }
+    // A wrong CPF or CNPJ is reported on leaving its field and kept there to
+    // be corrected. Leaving it for Confirmar (by a click, its key, or the
+    // save's own clearing of the focus) leaves the report to Confirmar,
+    // which refuses it: one message, not two.
     for (int i : {13, 18}) {
         TDBEditC* e = Edits[i];
-        e->_OnExit = [e](QObject*) {
-            EntregaComErroPadrao([e] {
-                if (TCampo* c = campoDe(e)) VerificaCPFCNPJ(*c, true);
+        e->_OnExit = [this, e](QObject*) {
+            EntregaComErroPadrao([this, e] {
+                const bool informa = !confirmando_ && QApplication::focusWidget() != BtnConfirmar;
+                if (TCampo* c = campoDe(e)) VerificaCPFCNPJ(*c, informa);
                 return true;
             });
         };
@@ -305,10 +312,26 @@ void TFEmitente::btnPesquisaCidadeClick() { cFuncoesModuloCidade::Pesquisa(DBLCi
 
 void TFEmitente::btnPesquisaRegimeTributarioClick() { cFuncoesModuloRegime_Tributario::Pesquisa(DBLRegimeTributario); }
 
+bool TFEmitente::IdentificadoresCorretos() {
+    for (int i : {13, 18}) {
+        TCampo* c = campoDe(Edits[i]);
+        if (!c || ConfereCPFCNPJ(c->AsString()).valido) continue;
+        ExibeAlerta(QStringLiteral("Valor Digitado Incorretamente"), TAPressioneESC);
+        Edits[i]->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
 void TFEmitente::BtnConfirmarClick() {
     GuardaErro(kModulo, kModulo, QStringLiteral("GravarEmitente"), [&] {
-        LimpaControleAtivo(this);
+        {
+            confirmando_ = true;
+            const auto fim = qScopeGuard([this] { confirmando_ = false; });
+            LimpaControleAtivo(this);
+        }
         if (!VerificaCamposObrigatorios(this)) return;
+        if (!IdentificadoresCorretos()) return;
         gravaEmitente();
         DMConexao->TabEmitente->Refresh();
         ExibeAlerta(QStringLiteral("Operação realizada com sucesso!"), TAPressioneESC);

@@ -45,12 +45,19 @@ public:
     void BtnConfirmarClick();
     void BtnCancelarClick();
     void BtnSuporteClick();
+    // False, after "Valor Digitado Incorretamente" and with the focus on the
+    // field, when the CNPJ or the CPF Responsável holds a wrong identifier
+    // (kept as typed to be corrected); an empty one is no error here.
+    bool IdentificadoresCorretos();
 
 protected:
     void showEvent(QShowEvent* e) override;
     // The form has no key handling of its own: Esc does not close it (it
     // leaves by Confirmar, Cancelar or its close box).
     void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    bool confirmando_ = false;  // Confirmar is taking the focus from the active control
 };
 
 // Puts TabEmitente in edit state (an empty dataset starts a new row) and
