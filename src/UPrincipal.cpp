@@ -45,7 +45,7 @@ int StrToInt(const QString& texto) {
         v = texto.mid(2).toInt(&ok, 16);
     else if (!texto.isEmpty() && !texto.back().isSpace())
         v = texto.toInt(&ok, 10);
-    if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(texto));
+    if (!ok) throw EConvertError(QStringLiteral("O valor \"%1\" não é válido para o tipo número inteiro.").arg(texto));
     return v;
 }
 

@@ -138,5 +138,6 @@ bool fncIsIP(const QString& texto);
 void Split(QChar delimitador, const QString& entrada, QStringList& lista);
 // The platform's strict whole-number reading: decimal with an optional sign,
 // or hexadecimal after "$" or "0x". Raises EConvertError
-// "'<texto>' is not a valid integer value".
+// "O valor "<texto>" não é válido para o tipo número inteiro." (the wording of
+// the value layer's conversion errors).
 int StrToInt(const QString& texto);

@@ -47,6 +47,17 @@ bool PerguntaSimNao(const QString& texto) {
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+// The transfer's own words of a failed send go to the error log only; the
+// operator reads the cause. Runs on the sending thread: when the log cannot be
+// written, the entry the window writes next reports it.
+void registraDetalheEnvio(const QString& detalhe) {
+    if (detalhe.isEmpty()) return;
+    try {
+        GravaLogErro(QLatin1String(Modulo), QString(), QStringLiteral("EnviaEmail"), detalhe, false);
+    } catch (...) {
+    }
+}
+
 }  // namespace
 
 TFSugestao::TFSugestao(QWidget* parent) : QDialog(parent) {
@@ -177,6 +188,9 @@ void TFSugestao::BitBtn1Click() {
         QString falha;
         try {
             EnviaEmail(smtp, mensagem);
+        } catch (const EEmail& e) {
+            falha = e.Message();
+            registraDetalheEnvio(e.Detalhe());
         } catch (const std::exception& e) {
             falha = MensagemDe(e);
             if (falha.isEmpty()) falha = QStringLiteral("Falha ao enviar o e-mail.");

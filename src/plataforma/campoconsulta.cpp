@@ -54,7 +54,52 @@ const QVariant& TCampo::valorAtual() const {
     return dataset_->valorCampo(indice_);
 }
 
+namespace {
+
+// The field's kind as the conversion messages name it.
+QString descricaoTipoCampo(TTipoCampo tipo) {
+    switch (tipo) {
+        case TTipoCampo::ftSmallint: case TTipoCampo::ftInteger: case TTipoCampo::ftLargeint:
+            return Variant::DescricaoTipo(Variant::Tipo::Int32);
+        case TTipoCampo::ftFloat: return Variant::DescricaoTipo(Variant::Tipo::Double);
+        case TTipoCampo::ftCurrency: return Variant::DescricaoTipo(Variant::Tipo::Moeda);
+        case TTipoCampo::ftBoolean: return Variant::DescricaoTipo(Variant::Tipo::Booleano);
+        case TTipoCampo::ftDate: return QStringLiteral("data");
+        case TTipoCampo::ftTime: return QStringLiteral("hora");
+        case TTipoCampo::ftDateTime: return Variant::DescricaoTipo(Variant::Tipo::Data);
+        case TTipoCampo::ftString: case TTipoCampo::ftMemo: case TTipoCampo::ftBlob: case TTipoCampo::ftUnknown: break;
+    }
+    return Variant::DescricaoTipo(Variant::Tipo::Texto);
+}
+
+// Runs a conversion of the field's value; a value that does not convert is
+// reported naming the field (and, for a value stored, the field's kind). A
+// message that already names a field is passed on as it is.
+template <class F>
+auto convertendo(const TCampo& campo, bool gravando, F&& f) -> decltype(f()) {
+    const auto comCampo = [&](TFalhaConversao falha) {
+        falha.campo = campo.DisplayLabel();
+        if (gravando) falha.tipo = descricaoTipoCampo(campo.DataType());
+        return falha;
+    };
+    try {
+        return f();
+    } catch (const EValorNaoCabe& e) {
+        if (!e.Falha().campo.isEmpty()) throw;
+        throw EValorNaoCabe(comCampo(e.Falha()));
+    } catch (const EValorInvalido& e) {
+        if (!e.Falha().campo.isEmpty()) throw;
+        throw EValorInvalido(comCampo(e.Falha()));
+    }
+}
+
+}  // namespace
+
 void TCampo::gravaValor(const QVariant& v) { dataset_->defineValorCampo(*this, v); }
+
+QVariant TCampo::Normaliza(const QVariant& v) const {
+    return convertendo(*this, true, [&] { return NormalizaTipo(tipo_, v); });
+}
 
 int TCampo::TipoQt(TTipoCampo tipo) {
     switch (tipo) {
@@ -173,17 +218,29 @@ void TCampo::SetAsString(const QString& v) {
     if (v.isEmpty() && !ehTexto(tipo_)) gravaValor(QVariant());
     else gravaValor(v);
 }
-qint32 TCampo::AsInteger() const { return IsNull() ? 0 : AsVariant().ParaInt32(); }
+qint32 TCampo::AsInteger() const {
+    return IsNull() ? 0 : convertendo(*this, false, [&] { return AsVariant().ParaInt32(); });
+}
 void TCampo::SetAsInteger(qint32 v) { gravaValor(v); }
-qint64 TCampo::AsLargeInt() const { return IsNull() ? 0 : AsVariant().ParaInt64(); }
+qint64 TCampo::AsLargeInt() const {
+    return IsNull() ? 0 : convertendo(*this, false, [&] { return AsVariant().ParaInt64(); });
+}
 void TCampo::SetAsLargeInt(qint64 v) { gravaValor(static_cast<qlonglong>(v)); }
-double TCampo::AsFloat() const { return IsNull() ? 0.0 : AsVariant().ParaDouble(); }
+double TCampo::AsFloat() const {
+    return IsNull() ? 0.0 : convertendo(*this, false, [&] { return AsVariant().ParaDouble(); });
+}
 void TCampo::SetAsFloat(double v) { gravaValor(v); }
-bool TCampo::AsBoolean() const { return IsNull() ? false : AsVariant().ParaBooleano(); }
+bool TCampo::AsBoolean() const {
+    return IsNull() ? false : convertendo(*this, false, [&] { return AsVariant().ParaBooleano(); });
+}
 void TCampo::SetAsBoolean(bool v) { gravaValor(v); }
-TDateTime TCampo::AsDateTime() const { return IsNull() ? TDateTime(0.0) : AsVariant().ParaDataHora(); }
+TDateTime TCampo::AsDateTime() const {
+    return IsNull() ? TDateTime(0.0) : convertendo(*this, false, [&] { return AsVariant().ParaDataHora(); });
+}
 void TCampo::SetAsDateTime(TDateTime v) { gravaValor(ParaQDateTime(v.valor)); }
-Currency TCampo::AsCurrency() const { return IsNull() ? Currency() : AsVariant().ParaMoeda(); }
+Currency TCampo::AsCurrency() const {
+    return IsNull() ? Currency() : convertendo(*this, false, [&] { return AsVariant().ParaMoeda(); });
+}
 void TCampo::SetAsCurrency(Currency v) { gravaValor(v.ParaDouble()); }
 QByteArray TCampo::AsBytes() const {
     const QVariant& v = valorAtual();

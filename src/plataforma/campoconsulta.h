@@ -113,8 +113,11 @@ public:
     // The same value without a copy (valid until the dataset changes).
     const QVariant& ValorQt() const { return valorAtual(); }
     void SetAsQVariant(const QVariant& v);
-    // Converts any value to this field's storage form (null stays null).
-    QVariant Normaliza(const QVariant& v) const { return NormalizaTipo(tipo_, v); }
+    // Converts any value to this field's storage form (null stays null). A
+    // value that does not convert raises EValorNaoCabe or EValorInvalido
+    // naming this field (its DisplayLabel) and its kind; so do the As...
+    // readers.
+    QVariant Normaliza(const QVariant& v) const;
     // The Qt type a field of that kind holds its values in: a value already
     // of it is kept as it is by Normaliza.
     static int TipoQt(TTipoCampo tipo);

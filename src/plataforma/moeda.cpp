@@ -1,6 +1,6 @@
 #include "plataforma/moeda.h"
 
-#include "plataforma/excecao.h"
+#include "plataforma/variante.h"
 
 #include <cmath>
 #include <limits>
@@ -8,7 +8,8 @@
 Currency Currency::DeDouble(double v) {
     const double escala = v * 10000.0;
     if (!std::isfinite(escala) || std::fabs(escala) >= 9.2e18)
-        throw EVariantError(QStringLiteral("Arithmetic overflow"));
+        throw EValorNaoCabe(TFalhaConversao{Variant(v).TextoParaMensagem(), false,
+                                            Variant::DescricaoTipo(Variant::Tipo::Moeda), QString()});
     return DeDezMilesimos(std::llround(escala));
 }
 

@@ -45,12 +45,16 @@ std::optional<qint64> lerInteiro(const QString& t) {
     return std::nullopt;
 }
 
-// Banker's rounding, as the platform rounds floating values to integers.
-qint64 arredondaBanqueiro(double d) {
+// Banker's rounding, as the platform rounds floating values to integers;
+// nullopt when the result is out of a 64-bit integer's range.
+std::optional<qint64> arredondaBanqueiro(double d) {
     double r = std::nearbyint(d);  // default rounding mode: to nearest, ties to even
-    if (!std::isfinite(r) || std::fabs(r) > 9.2e18) throw EVariantError(QStringLiteral("Invalid variant operation"));
+    if (!std::isfinite(r) || std::fabs(r) > 9.2e18) return std::nullopt;
     return static_cast<qint64>(r);
 }
+
+// Longest text a message quotes whole.
+constexpr qsizetype TextoMaximoMensagem = 40;
 
 QString numeroParaTexto(double d) {
     // Shortest text that reads back as the same double, with the system
@@ -100,31 +104,58 @@ bool Variant::EhInteiro() const {
     }
 }
 
-QString Variant::NomeTipo(Tipo t) {
+QString Variant::DescricaoTipo(Tipo t) {
     switch (t) {
-        case Tipo::Empty: return QStringLiteral("Empty");
-        case Tipo::Null: return QStringLiteral("Null");
-        case Tipo::Texto: return QStringLiteral("UnicodeString");
-        case Tipo::Booleano: return QStringLiteral("Boolean");
-        case Tipo::Int8: return QStringLiteral("ShortInt");
-        case Tipo::Int16: return QStringLiteral("SmallInt");
-        case Tipo::Int32: return QStringLiteral("Integer");
-        case Tipo::Int64: return QStringLiteral("Int64");
-        case Tipo::UInt8: return QStringLiteral("Byte");
-        case Tipo::UInt16: return QStringLiteral("Word");
-        case Tipo::UInt32: return QStringLiteral("Cardinal");
-        case Tipo::UInt64: return QStringLiteral("UInt64");
-        case Tipo::Single: return QStringLiteral("Single");
-        case Tipo::Double: return QStringLiteral("Double");
-        case Tipo::Moeda: return QStringLiteral("Currency");
-        case Tipo::Data: return QStringLiteral("Date");
+        case Tipo::Empty: case Tipo::Null: return QStringLiteral("vazio");
+        case Tipo::Texto: return QStringLiteral("texto");
+        case Tipo::Booleano: return QStringLiteral("verdadeiro ou falso");
+        case Tipo::Int8: case Tipo::Int16: case Tipo::Int32: case Tipo::Int64:
+        case Tipo::UInt8: case Tipo::UInt16: case Tipo::UInt32: case Tipo::UInt64:
+            return QStringLiteral("número inteiro");
+        case Tipo::Single: case Tipo::Double: return QStringLiteral("número");
+        case Tipo::Moeda: return QStringLiteral("valor monetário");
+        case Tipo::Data: return QStringLiteral("data e hora");
     }
-    return QStringLiteral("Unknown");
+    return QString();
+}
+
+QString Variant::TextoParaMensagem() const {
+    switch (tipo_) {
+        case Tipo::Empty: case Tipo::Null: return QString();
+        case Tipo::Booleano: return u_.b ? QStringLiteral("verdadeiro") : QStringLiteral("falso");
+        case Tipo::Texto: {
+            // A number typed as text reads as the number; any other text is
+            // quoted, so that blanks and an empty text show.
+            const QString t = texto_.trimmed();
+            if (!t.isEmpty() && t.size() <= TextoMaximoMensagem && (lerInteiro(t) || lerNumero(t))) return t;
+            const QString corte = texto_.size() > TextoMaximoMensagem
+                                      ? texto_.left(TextoMaximoMensagem) + QChar(0x2026)
+                                      : texto_;
+            return QLatin1Char('"') + corte + QLatin1Char('"');
+        }
+        default: return ParaTexto();
+    }
+}
+
+QString MensagemValorNaoCabe(const TFalhaConversao& f) {
+    const QString onde = f.campo.isEmpty() ? QStringLiteral("no tipo %1").arg(f.tipo)
+                                           : QStringLiteral("no campo %1 (%2)").arg(f.campo, f.tipo);
+    return QStringLiteral("O valor %1 não cabe %2.").arg(f.valor, onde);
+}
+
+QString MensagemValorInvalido(const TFalhaConversao& f) {
+    const QString onde = f.campo.isEmpty() ? QStringLiteral("para o tipo %1").arg(f.tipo)
+                                           : QStringLiteral("para o campo %1 (%2)").arg(f.campo, f.tipo);
+    if (f.nulo) return QStringLiteral("Um valor nulo não é válido %1.").arg(onde);
+    return QStringLiteral("O valor %1 não é válido %2.").arg(f.valor, onde);
 }
 
 void Variant::falhaConversao(Tipo destino) const {
-    throw EVariantTypeCastError(QStringLiteral("Could not convert variant of type (%1) into type (%2)")
-                                    .arg(NomeTipo(tipo_), NomeTipo(destino)));
+    throw EValorInvalido(TFalhaConversao{TextoParaMensagem(), tipo_ == Tipo::Null, DescricaoTipo(destino), QString()});
+}
+
+void Variant::naoCabe(Tipo destino) const {
+    throw EValorNaoCabe(TFalhaConversao{TextoParaMensagem(), false, DescricaoTipo(destino), QString()});
 }
 
 QString Variant::ParaTexto() const {
@@ -156,15 +187,22 @@ qint64 Variant::ParaInt64() const {
         case Tipo::Null: falhaConversao(Tipo::Int64);
         case Tipo::Texto: {
             if (auto v = lerInteiro(texto_)) return *v;
-            if (auto d = lerNumero(texto_)) return arredondaBanqueiro(*d);
+            if (auto d = lerNumero(texto_)) {
+                if (auto v = arredondaBanqueiro(*d)) return *v;
+                naoCabe(Tipo::Int64);
+            }
             falhaConversao(Tipo::Int64);
         }
         case Tipo::Booleano: return u_.b ? -1 : 0;
         case Tipo::Int8: case Tipo::Int16: case Tipo::Int32: case Tipo::Int64: return u_.i;
         case Tipo::UInt8: case Tipo::UInt16: case Tipo::UInt32: case Tipo::UInt64:
             return static_cast<qint64>(u_.u);
-        case Tipo::Single: case Tipo::Double: case Tipo::Data: return arredondaBanqueiro(u_.d);
-        case Tipo::Moeda: return arredondaBanqueiro(static_cast<double>(u_.i) / 10000.0);
+        case Tipo::Single: case Tipo::Double: case Tipo::Data:
+            if (auto v = arredondaBanqueiro(u_.d)) return *v;
+            naoCabe(Tipo::Int64);
+        case Tipo::Moeda:
+            if (auto v = arredondaBanqueiro(static_cast<double>(u_.i) / 10000.0)) return *v;
+            naoCabe(Tipo::Int64);
     }
     falhaConversao(Tipo::Int64);
 }
@@ -172,10 +210,8 @@ qint64 Variant::ParaInt64() const {
 qint32 Variant::ParaInt32() const {
     if (tipo_ == Tipo::Null) falhaConversao(Tipo::Int32);
     if (tipo_ == Tipo::Texto && !lerInteiro(texto_) && !lerNumero(texto_)) falhaConversao(Tipo::Int32);
-    qint64 v = ParaInt64();
-    if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
-        throw EVariantError(QStringLiteral("Overflow while converting variant of type (%1) into type (Integer)")
-                                .arg(NomeTipo(tipo_)));
+    const qint64 v = ParaInt64();
+    if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max()) naoCabe(Tipo::Int32);
     return static_cast<qint32>(v);
 }
 
@@ -222,8 +258,17 @@ Currency Variant::ParaMoeda() const {
     if (tipo_ == Tipo::Moeda) return Currency::DeDezMilesimos(u_.i);
     if (tipo_ == Tipo::Null) falhaConversao(Tipo::Moeda);
     if (tipo_ == Tipo::Texto && !lerNumero(texto_)) falhaConversao(Tipo::Moeda);
-    if (EhInteiro()) return Currency::DeDezMilesimos(ParaInt64() * 10000);
-    return Currency::DeDouble(ParaDouble());
+    if (EhInteiro()) {
+        const qint64 v = ParaInt64();
+        if (v > std::numeric_limits<qint64>::max() / 10000 || v < std::numeric_limits<qint64>::min() / 10000)
+            naoCabe(Tipo::Moeda);
+        return Currency::DeDezMilesimos(v * 10000);
+    }
+    try {
+        return Currency::DeDouble(ParaDouble());
+    } catch (const EValorNaoCabe&) {
+        naoCabe(Tipo::Moeda);  // named as this value was given (a text as typed)
+    }
 }
 
 TDateTime Variant::ParaDataHora() const {

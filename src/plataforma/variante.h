@@ -1,9 +1,10 @@
 #pragma once
 // Variant: the closed tagged value in which the mapping layer and the datasets
-// carry column and parameter values. Conversions are strict and raise the
-// platform's error texts ("Could not convert variant of type (X) into type
-// (Y)", "Invalid variant type conversion").
+// carry column and parameter values. Conversions are strict: a value that is
+// not of the kind asked for raises EValorInvalido, one out of the kind's
+// range EValorNaoCabe, each with a message the operator can read.
 #include "plataforma/datahora.h"
+#include "plataforma/excecao.h"
 #include "plataforma/moeda.h"
 
 #include <QString>
@@ -47,9 +48,12 @@ public:
     bool EhFlutuante() const { return tipo_ == Tipo::Single || tipo_ == Tipo::Double; }
     bool EhNumerico() const { return EhInteiro() || EhFlutuante() || tipo_ == Tipo::Moeda; }
 
-    // Name of the kind as the platform's messages write it ("Null", "String",
-    // "Integer", "Double", "Currency", "Date", "Boolean", ...).
-    static QString NomeTipo(Tipo t);
+    // The kind as the messages name it ("número inteiro", "número", "valor
+    // monetário", "data e hora", "verdadeiro ou falso", "texto").
+    static QString DescricaoTipo(Tipo t);
+    // The value as a message shows it: numbers and dates as they read,
+    // other text between double quotes (a long one cut short).
+    QString TextoParaMensagem() const;
 
     // Conversions with the platform's rules: Empty reads as 0, "" or false;
     // Null raises; text is parsed (numbers with the system decimal separator
@@ -79,6 +83,7 @@ public:
 
 private:
     [[noreturn]] void falhaConversao(Tipo destino) const;
+    [[noreturn]] void naoCabe(Tipo destino) const;
 
     Tipo tipo_ = Tipo::Empty;
     union {
@@ -88,4 +93,41 @@ private:
         bool b;
     } u_{0};
     QString texto_;
+};
+
+// What a failed conversion tells the operator: the value, the kind it was
+// asked as and, when the caller knows it, the field.
+struct TFalhaConversao {
+    QString valor;  // as TextoParaMensagem shows it; empty for a null value
+    bool nulo = false;
+    QString tipo;   // "número inteiro", ...
+    QString campo;  // the field's caption; empty when not known
+};
+// "O valor 12345678901234 não cabe no campo Código IBGE (número inteiro)." or,
+// without a field, "... não cabe no tipo número inteiro."
+QString MensagemValorNaoCabe(const TFalhaConversao& f);
+// "O valor "abc" não é válido para o campo Código IBGE (número inteiro)." or,
+// without a field, "... não é válido para o tipo número inteiro."; a null
+// value: "Um valor nulo não é válido para ...".
+QString MensagemValorInvalido(const TFalhaConversao& f);
+
+// A value out of the range of the kind asked for.
+class EValorNaoCabe : public EVariantError {
+public:
+    explicit EValorNaoCabe(TFalhaConversao f) : EVariantError(MensagemValorNaoCabe(f)), falha_(std::move(f)) {}
+    const TFalhaConversao& Falha() const { return falha_; }
+
+private:
+    TFalhaConversao falha_;
+};
+
+// A value that does not read as the kind asked for (null included).
+class EValorInvalido : public EVariantTypeCastError {
+public:
+    explicit EValorInvalido(TFalhaConversao f)
+        : EVariantTypeCastError(MensagemValorInvalido(f)), falha_(std::move(f)) {}
+    const TFalhaConversao& Falha() const { return falha_; }
+
+private:
+    TFalhaConversao falha_;
 };

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <curl/curl.h>
+#include <cerrno>
 #include <sys/socket.h>
 
 #include <memory>
@@ -80,6 +81,25 @@ size_t le(char* destino, size_t tamanho, size_t n, void* origem) {
     memcpy(destino, l->dados->constData() + l->pos, static_cast<size_t>(copia));
     l->pos += copia;
     return static_cast<size_t>(copia);
+}
+
+// The cause told by the server's reply code, when it tells more than the
+// transfer's result (a refused address, a full mailbox, a busy server).
+QString causaDaResposta(long resposta) {
+    switch (resposta) {
+        case 421: return QStringLiteral("Servidor de e-mail indisponível no momento: tente mais tarde");
+        case 450: case 451: case 452: case 454:
+            return QStringLiteral("O servidor de e-mail não pôde aceitar a mensagem agora: tente mais tarde");
+        case 530: return QStringLiteral("Autenticação exigida: o servidor de e-mail pede a conta e a senha");
+        case 534: case 535:
+            return QStringLiteral("Autenticação recusada: o servidor de e-mail não aceitou a conta ou a senha");
+        case 538: return QStringLiteral("Conexão segura (TLS) exigida pelo servidor de e-mail");
+        case 550: case 551: case 553:
+            return QStringLiteral("Endereço recusado: o servidor de e-mail não aceitou o remetente ou um destinatário");
+        case 552: return QStringLiteral("Mensagem grande demais para o servidor de e-mail");
+        case 554: return QStringLiteral("Mensagem recusada pelo servidor de e-mail");
+        default: return QString();
+    }
 }
 
 struct FechaCurl {
@@ -172,6 +192,55 @@ QByteArray CodificaQuotedPrintable(const QByteArray& utf8) {
         }
     }
     return r;
+}
+
+QString CausaFalhaEmail(int resultadoCurl, long respostaSmtp, int erroSistema) {
+    const auto codigo = static_cast<CURLcode>(resultadoCurl);
+    // Failures of the connection itself: a reply code read before is not
+    // their cause.
+    switch (codigo) {
+        case CURLE_OPERATION_TIMEDOUT:
+            return QStringLiteral("Tempo esgotado: o servidor de e-mail não respondeu a tempo");
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return QStringLiteral("Servidor de e-mail não encontrado: verifique o nome do servidor e a conexão com a "
+                                  "internet");
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return QStringLiteral("Proxy não encontrado: verifique o nome do proxy e a conexão com a internet");
+        case CURLE_COULDNT_CONNECT:
+            if (erroSistema == ECONNREFUSED)
+                return QStringLiteral("Conexão recusada: o servidor de e-mail não aceitou a conexão nesta porta");
+            return QStringLiteral("Servidor de e-mail inalcançável: verifique a conexão com a internet");
+        case CURLE_PEER_FAILED_VERIFICATION: case CURLE_SSL_ISSUER_ERROR: case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+            return QStringLiteral("Certificado recusado: o certificado do servidor de e-mail não é confiável ou não "
+                                  "corresponde ao nome do servidor");
+        case CURLE_SSL_CACERT_BADFILE: case CURLE_SSL_CRL_BADFILE:
+            return QStringLiteral("Certificado: o arquivo de certificados confiáveis (certificadoca) não pôde ser "
+                                  "lido");
+        case CURLE_SSL_CERTPROBLEM: case CURLE_SSL_CLIENTCERT:
+            return QStringLiteral("Certificado: o servidor de e-mail exige um certificado do cliente");
+        case CURLE_SSL_CONNECT_ERROR: case CURLE_SSL_CIPHER: case CURLE_SSL_ENGINE_NOTFOUND:
+        case CURLE_SSL_ENGINE_SETFAILED: case CURLE_SSL_ENGINE_INITFAILED: case CURLE_SSL_SHUTDOWN_FAILED:
+            return QStringLiteral("Falha na conexão segura (TLS) com o servidor de e-mail");
+        case CURLE_USE_SSL_FAILED:
+            return QStringLiteral("Conexão segura (TLS) recusada: o servidor de e-mail não aceitou iniciar o TLS");
+        default: break;
+    }
+    const QString daResposta = causaDaResposta(respostaSmtp);
+    if (!daResposta.isEmpty()) return daResposta;
+    switch (codigo) {
+        case CURLE_LOGIN_DENIED: case CURLE_AUTH_ERROR:
+            return QStringLiteral("Autenticação recusada: o servidor de e-mail não aceitou a conta ou a senha");
+        case CURLE_REMOTE_ACCESS_DENIED: return QStringLiteral("Acesso recusado pelo servidor de e-mail");
+        case CURLE_SEND_ERROR: case CURLE_RECV_ERROR: case CURLE_GOT_NOTHING:
+            return QStringLiteral("Conexão interrompida: a comunicação com o servidor de e-mail caiu durante o envio");
+        case CURLE_WEIRD_SERVER_REPLY: return QStringLiteral("O servidor de e-mail deu uma resposta inesperada");
+        case CURLE_OUT_OF_MEMORY: return QStringLiteral("Memória insuficiente para enviar o e-mail");
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return QStringLiteral("Envio de e-mail indisponível: esta instalação não envia e-mail com segurança");
+        default:
+            return QStringLiteral("Falha inesperada no envio do e-mail (código %1)").arg(resultadoCurl);
+    }
 }
 
 bool EnderecoEmailValido(const QString& endereco) {
@@ -274,10 +343,22 @@ void EnviaEmail(const TConfigSmtp& config, const TMensagemEmail& mensagem) {
         if (res == CURLE_OPERATION_TIMEDOUT &&
             curl_easy_getinfo(c.get(), CURLINFO_ACTIVESOCKET, &soquete) == CURLE_OK && soquete != CURL_SOCKET_BAD)
             ::shutdown(soquete, SHUT_RDWR);
+        long erroSistema = 0;
+        curl_easy_getinfo(c.get(), CURLINFO_OS_ERRNO, &erroSistema);
+        // libcurl's words go to the log only; the operator reads the cause.
         QString motivo = erro[0] ? QString::fromUtf8(erro).trimmed() : QString::fromUtf8(curl_easy_strerror(res));
         if (!senha.isEmpty()) motivo.replace(QString::fromUtf8(senha), QStringLiteral("***"));
-        if (resposta > 0) motivo += QStringLiteral(" (resposta %1 do servidor)").arg(resposta);
-        throw EEmail(QStringLiteral("Falha ao enviar o e-mail por %1:%2: %3").arg(host).arg(config.porta).arg(motivo));
+        QString detalhe = QStringLiteral("Falha ao enviar o e-mail por %1:%2: %3 (libcurl %4")
+                              .arg(host, QString::number(config.porta), motivo, QString::number(static_cast<int>(res)));
+        QString onde = QStringLiteral("servidor %1:%2").arg(host).arg(config.porta);
+        if (resposta > 0) detalhe += QStringLiteral(", resposta %1 do servidor").arg(resposta);
+        // A refusal of the server is worth its code to whoever helps the
+        // operator; the reply to a step that went well is not.
+        if (resposta >= 400) onde += QStringLiteral(", código %1").arg(resposta);
+        detalhe += QLatin1Char(')');
+        throw EEmail(QStringLiteral("%1 (%2).")
+                         .arg(CausaFalhaEmail(static_cast<int>(res), resposta, static_cast<int>(erroSistema)), onde),
+                     detalhe);
     }
 }
 

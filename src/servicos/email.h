@@ -5,7 +5,9 @@
 // (SMTPS) or STARTTLS required, certificate and host name always verified,
 // connect and total time limits. Header values never carry CR or LF, so a
 // typed name or subject cannot add a header. The account's password goes
-// only to the server: no message, log line or exception holds it.
+// only to the server: no message, log line or exception holds it. A failed
+// send names its cause in the operator's words; the transfer library's own
+// words travel apart, for the error log.
 #include "plataforma/excecao.h"
 
 #include <QByteArray>
@@ -16,6 +18,14 @@
 class EEmail : public Exception {
 public:
     using Exception::Exception;
+    EEmail(QString mensagem, QString detalhe) : Exception(std::move(mensagem)), detalhe_(std::move(detalhe)) {}
+    // What the transfer itself reported (libcurl's message, its result code
+    // and the server's last reply code), for the error log only; empty when
+    // the message says it all.
+    const QString& Detalhe() const { return detalhe_; }
+
+private:
+    QString detalhe_;
 };
 
 struct TMensagemEmail {
@@ -63,8 +73,17 @@ struct TConfigSmtp {
     int tempoTotal = 60;       // seconds: the whole send, every wait for the server included
 };
 
-// Sends the message. Raises EEmail with the reason (the server's answer or
-// the transfer error) when it did not go out.
+// The cause of a failed send as the operator reads it ("Tempo esgotado: ...",
+// "Conexão recusada: ...", "Autenticação recusada: ...", ...; without a final
+// full stop), from libcurl's result code, the SMTP server's last reply code
+// (0: none) and the system's error number of the connection (0: none). A
+// reply code of the server that tells more than the result code comes first;
+// an unknown pair gives a general cause with the result code.
+QString CausaFalhaEmail(int resultadoCurl, long respostaSmtp = 0, int erroSistema = 0);
+
+// Sends the message. Raises EEmail when it did not go out: the message is
+// the cause (CausaFalhaEmail) with the server, its port and the server's reply
+// code; Detalhe() holds libcurl's own words.
 void EnviaEmail(const TConfigSmtp& config, const TMensagemEmail& mensagem);
 
 // The e-mail settings of the program: section [email] of arquivo.ini over

@@ -9,6 +9,9 @@ struct EntradaTeste {
     QByteArray nome;
     QByteArray conteudo;
     unsigned modo = 0100644;  // unix mode stored in the archive (0: none, libzip's default)
+    // Unpacked size written in the entry's headers (local and central);
+    // -1: the true one. Another value makes a lying header.
+    qint64 tamanhoDeclarado = -1;
 };
 
 // Writes the archive to a file (replacing it).

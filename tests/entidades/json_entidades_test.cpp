@@ -73,7 +73,7 @@ TEST_F(JsonEntidades, MesaNova) {
         ADD_FAILURE();
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(),
-                  "Erro no SetValue() da propriedade [Codmesa]\r\nCould not convert variant of type (Null) into type (Integer)");
+                  "Erro no SetValue() da propriedade [Codmesa]\r\nUm valor nulo não é válido para o tipo número inteiro.");
     }
     EXPECT_EQ(lida.Codmesa, 7);
 

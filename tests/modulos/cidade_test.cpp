@@ -135,6 +135,61 @@ TEST_F(CidadePg, GravacaoRecusadaNaoDeixaHistorico) {
     EXPECT_TRUE(dialogos.textos().contains("Operação realizada com sucesso!"));
 }
 
+// A code too long for its field (14 digits in "Código IBGE"), in a new city
+// and in a stored one: "Confirmar" tells in Portuguese which value does not
+// fit in which field, the form stays open with what was typed, and nothing is
+// saved.
+TEST_F(CidadePg, CodigoIbgeQueNaoCabeAvisaEmPortugues) {
+    const QStringList aviso{"O valor 12345678901234 não cabe no campo Código IBGE (número inteiro)."};
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        Tecla(lista, Qt::Key_F1);  // a new city
+        posiciona(1);
+        Tecla(lista, Qt::Key_F2);  // MARINGA
+        Tecla(lista, Qt::Key_F9);  // Sair
+    });
+    const auto confirmaCodigoLongo = [&](QDialog* f) {
+        auto* ibge = Filho<TDBEditC>(f, "DBEditC4");
+        // The box takes digits only: its text is selected with Shift+Home.
+        ibge->setFocus();
+        QTest::keyClick(ibge, Qt::Key_End);
+        QTest::keyClick(ibge, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClicks(ibge, "12345678901234");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), aviso);
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(ibge->text(), "12345678901234");
+        // A second try says the same.
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), aviso);
+        // So does a click on "Confirmar" (leaving the box reports it too).
+        dialogos.limpa();
+        QTest::mouseClick(botao(f, "BtnConfirmar"), Qt::LeftButton);
+        EXPECT_FALSE(dialogos.textos().isEmpty());
+        for (const QString& t : dialogos.textos()) EXPECT_EQ(t.toStdString(), aviso.first().toStdString());
+        EXPECT_TRUE(f->isVisible());
+        Tecla(f, Qt::Key_F10);  // Cancelar
+    };
+    roteiro.espera("FCadastroCidade", [&](QDialog* f) {
+        digita(Filho<TDBEditC>(f, "DBEditC2"), "NOVA CIDADE");
+        escolhe(Filho<TDBComboBoxC>(f, "dbcUF"), "PR");
+        confirmaCodigoLongo(f);
+    });
+    roteiro.espera("FCadastroCidade", [&](QDialog* f) {
+        EXPECT_EQ(Filho<TDBEditC>(f, "DBEditC2")->text(), "MARINGA");
+        confirmaCodigoLongo(f);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    for (const QString& t : dialogos.textos()) EXPECT_FALSE(t.contains("Overflow")) << t.toStdString();
+    EXPECT_EQ(sql("select count(*) from cidade"), "3");
+    EXPECT_EQ(sql("select codigomunicipio from cidade where codcidade = 1"), "4115200");
+    EXPECT_EQ(sql("select count(*) from historicoregistro"), "0");
+}
+
 // Hide a column, change the font, sort by a title, close; the same employee
 // finds it again at the next login, another employee finds the designed
 // list; a layout or order naming a missing field still opens the list.

@@ -183,8 +183,10 @@ TEST_F(SugestaoPg, FalhaMostraMotivoGravaLogEMantemOTexto) {
     ASSERT_TRUE(envia(f));
     ASSERT_EQ(dialogos.pedidos().size(), 1);  // the reason only, no question
     const QString alerta = dialogos.textos()[0];
-    EXPECT_TRUE(alerta.startsWith("Não foi possível enviar a mensagem.")) << s(alerta);
-    EXPECT_TRUE(alerta.contains("535")) << s(alerta);
+    EXPECT_TRUE(alerta.startsWith("Não foi possível enviar a mensagem. Autenticação recusada: o servidor de e-mail "
+                                  "não aceitou a conta ou a senha (servidor localhost:")) << s(alerta);
+    EXPECT_TRUE(alerta.contains("código 535")) << s(alerta);
+    EXPECT_FALSE(alerta.contains("libcurl")) << s(alerta);
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(s(f.MSugestao->toPlainText()), "Não funciona");
     EXPECT_EQ(s(f.Edit1->text()), "Ana");
@@ -193,6 +195,9 @@ TEST_F(SugestaoPg, FalhaMostraMotivoGravaLogEMantemOTexto) {
     const QString texto = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(texto.contains("EnviarEmail"));
     EXPECT_TRUE(texto.contains("535"));
+    // libcurl's own words are in the log only.
+    EXPECT_TRUE(texto.contains("Função      : EnviaEmail")) << s(texto);
+    EXPECT_TRUE(texto.contains("(libcurl 67, resposta 535 do servidor)")) << s(texto);
     EXPECT_FALSE(texto.contains("senha-errada-987"));
     EXPECT_TRUE(servidor.recebidas().isEmpty());
 
@@ -201,7 +206,8 @@ TEST_F(SugestaoPg, FalhaMostraMotivoGravaLogEMantemOTexto) {
     servidor.para();
     ASSERT_TRUE(envia(f));
     ASSERT_EQ(dialogos.pedidos().size(), 1);
-    EXPECT_TRUE(dialogos.textos()[0].startsWith("Não foi possível enviar a mensagem."));
+    EXPECT_TRUE(dialogos.textos()[0].startsWith("Não foi possível enviar a mensagem. Conexão recusada: "))
+        << s(dialogos.textos()[0]);
     EXPECT_EQ(s(f.MSugestao->toPlainText()), "Não funciona");
 }
 
@@ -265,7 +271,8 @@ TEST_F(SugestaoPg, ServidorMudoNaoCongelaOFormulario) {
 
     ASSERT_EQ(dialogos.pedidos().size(), 1);  // the reason, no question
     EXPECT_TRUE(dialogos.textos()[0].startsWith("Não foi possível enviar a mensagem.")) << s(dialogos.textos()[0]);
-    EXPECT_TRUE(dialogos.textos()[0].contains("time", Qt::CaseInsensitive)) << s(dialogos.textos()[0]);
+    EXPECT_TRUE(dialogos.textos()[0].contains("Tempo esgotado: o servidor de e-mail não respondeu a tempo"))
+        << s(dialogos.textos()[0]);
     EXPECT_FALSE(fim.at(0).at(0).toString().isEmpty());
     EXPECT_FALSE(f.Enviando());
     EXPECT_TRUE(f.BitBtn1->isEnabled());

@@ -35,7 +35,7 @@ TEST(ErroPadrao, ExcecaoEscapadaEMostradaEOProgramaContinua) {
     EXPECT_FALSE(entrega(alvo));
     alvo.lanca = [] { throw std::runtime_error("falhou"); };
     EXPECT_FALSE(entrega(alvo));
-    alvo.lanca = [] { throw EConvertError(QStringLiteral("'x' is not a valid integer value.")); };
+    alvo.lanca = [] { throw EConvertError(QStringLiteral("O valor \"x\" não é válido para o tipo número inteiro.")); };
     EXPECT_FALSE(entrega(alvo));
     alvo.lanca = [] { throw EAbort(); };
     EXPECT_FALSE(entrega(alvo));
@@ -45,7 +45,7 @@ TEST(ErroPadrao, ExcecaoEscapadaEMostradaEOProgramaContinua) {
     ASSERT_EQ(gravador.pedidos().size(), 3);
     for (const auto& p : gravador.pedidos()) EXPECT_EQ(p.origem, "ErroPadrao");
     EXPECT_EQ(gravador.textos(), (QStringList{"relation \"mesa\" does not exist.", "falhou.",
-                                              "'x' is not a valid integer value."}));
+                                              "O valor \"x\" não é válido para o tipo número inteiro."}));
 }
 
 TEST(ErroPadrao, MostraErroPadraoDeSocket) {

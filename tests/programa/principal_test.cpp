@@ -61,12 +61,22 @@ TEST(EnderecoCatraca, FncIsIP) {
     EXPECT_TRUE(fncIsIP(" 127.0.0.1 "));
     EXPECT_FALSE(fncIsIP("192.168.0.300"));
     EXPECT_FALSE(fncIsIP("256.1.1.1"));
-    for (const char* ruim : {"10..1", "a.b.c.d", "10.0.0.", "1.2.3.4x"}) {
+    // The first part that is not a whole number is named, in Portuguese.
+    const struct {
+        const char* ruim;
+        const char* mensagem;
+    } ruins[] = {
+        {"10..1", "O valor \"\" não é válido para o tipo número inteiro."},
+        {"a.b.c.d", "O valor \"a\" não é válido para o tipo número inteiro."},
+        {"10.0.0.", "O valor \"\" não é válido para o tipo número inteiro."},
+        {"1.2.3.4x", "O valor \"4x\" não é válido para o tipo número inteiro."},
+    };
+    for (const auto& c : ruins) {
         try {
-            fncIsIP(ruim);
-            ADD_FAILURE() << ruim;
+            fncIsIP(c.ruim);
+            ADD_FAILURE() << c.ruim;
         } catch (const EConvertError& e) {
-            EXPECT_TRUE(e.Message().endsWith("is not a valid integer value")) << e.Message().toStdString();
+            EXPECT_EQ(e.Message().toStdString(), c.mensagem) << c.ruim;
         }
     }
 }

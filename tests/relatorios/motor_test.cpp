@@ -37,6 +37,7 @@ TEST(FormatoNumero, TextosEmPortugues) {
         {TFormatoColuna::Moeda2, 999.999, "R$ 1.000,00"},
         {TFormatoColuna::Moeda2, -1234.5, "-R$ 1.234,50"},
         {TFormatoColuna::Moeda2, 0, "R$ 0,00"},
+        {TFormatoColuna::Moeda2, -0.001, "R$ 0,00"},  // the sign only for what is below zero once rounded
         {TFormatoColuna::Moeda4, 12.5, "R$ 12,5000"},
     };
     for (const auto& c : casos) EXPECT_EQ(s(TextoFormatado(c.formato, c.valor)), c.texto) << c.valor;

@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <curl/curl.h>
 #include <memory>
 
 namespace {
@@ -181,36 +183,114 @@ TEST(EmailSmtp, EnvelopeAssuntoECorpoDecodificados) {
     EXPECT_EQ(r2[1]["para"].toArray().size(), 4);
 }
 
+// The cause of a failed send as the operator reads it, from libcurl's result
+// code, the server's reply code and the system's error of the connection.
+TEST(Email, CausasDasFalhas) {
+    const struct {
+        int curl;
+        long resposta;
+        int erroSistema;
+        const char* causa;
+    } casos[] = {
+        {CURLE_OPERATION_TIMEDOUT, 0, 0, "Tempo esgotado: o servidor de e-mail não respondeu a tempo"},
+        // A reply read before the time ran out is not the cause.
+        {CURLE_OPERATION_TIMEDOUT, 354, 0, "Tempo esgotado: o servidor de e-mail não respondeu a tempo"},
+        {CURLE_COULDNT_CONNECT, 0, ECONNREFUSED,
+         "Conexão recusada: o servidor de e-mail não aceitou a conexão nesta porta"},
+        {CURLE_COULDNT_CONNECT, 0, ENETUNREACH, "Servidor de e-mail inalcançável: verifique a conexão com a internet"},
+        {CURLE_COULDNT_RESOLVE_HOST, 0, 0,
+         "Servidor de e-mail não encontrado: verifique o nome do servidor e a conexão com a internet"},
+        {CURLE_PEER_FAILED_VERIFICATION, 0, 0,
+         "Certificado recusado: o certificado do servidor de e-mail não é confiável ou não corresponde ao nome do "
+         "servidor"},
+        {CURLE_SSL_CACERT_BADFILE, 0, 0,
+         "Certificado: o arquivo de certificados confiáveis (certificadoca) não pôde ser lido"},
+        {CURLE_SSL_CONNECT_ERROR, 0, 0, "Falha na conexão segura (TLS) com o servidor de e-mail"},
+        {CURLE_USE_SSL_FAILED, 0, 0, "Conexão segura (TLS) recusada: o servidor de e-mail não aceitou iniciar o TLS"},
+        {CURLE_LOGIN_DENIED, 535, 0, "Autenticação recusada: o servidor de e-mail não aceitou a conta ou a senha"},
+        {CURLE_LOGIN_DENIED, 0, 0, "Autenticação recusada: o servidor de e-mail não aceitou a conta ou a senha"},
+        {CURLE_AUTH_ERROR, 0, 0, "Autenticação recusada: o servidor de e-mail não aceitou a conta ou a senha"},
+        // The server's refusal of a step tells more than libcurl's code.
+        {CURLE_SEND_ERROR, 530, 0, "Autenticação exigida: o servidor de e-mail pede a conta e a senha"},
+        {CURLE_SEND_ERROR, 550, 0,
+         "Endereço recusado: o servidor de e-mail não aceitou o remetente ou um destinatário"},
+        {CURLE_WEIRD_SERVER_REPLY, 552, 0, "Mensagem grande demais para o servidor de e-mail"},
+        {CURLE_WEIRD_SERVER_REPLY, 554, 0, "Mensagem recusada pelo servidor de e-mail"},
+        {CURLE_WEIRD_SERVER_REPLY, 421, 0, "Servidor de e-mail indisponível no momento: tente mais tarde"},
+        {CURLE_SEND_ERROR, 451, 0, "O servidor de e-mail não pôde aceitar a mensagem agora: tente mais tarde"},
+        {CURLE_SEND_ERROR, 0, 0, "Conexão interrompida: a comunicação com o servidor de e-mail caiu durante o envio"},
+        {CURLE_RECV_ERROR, 250, 0, "Conexão interrompida: a comunicação com o servidor de e-mail caiu durante o envio"},
+        {CURLE_WEIRD_SERVER_REPLY, 0, 0, "O servidor de e-mail deu uma resposta inesperada"},
+        {CURLE_REMOTE_ACCESS_DENIED, 0, 0, "Acesso recusado pelo servidor de e-mail"},
+        {CURLE_BAD_FUNCTION_ARGUMENT, 0, 0, "Falha inesperada no envio do e-mail (código 43)"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(s(CausaFalhaEmail(c.curl, c.resposta, c.erroSistema)), c.causa) << c.curl << " " << c.resposta;
+}
+
+// Each failure of a real send names its cause in Portuguese with the server,
+// its port and a refusing reply's code; libcurl's own words go apart
+// (Detalhe, for the error log); neither holds the password.
 TEST(EmailSmtp, FalhasDizemOMotivoSemASenha) {
     ServidorSmtp servidor;
-    const auto falha = [](const TConfigSmtp& c) -> QString {
-        try {
-            EnviaEmail(c, mensagemBase());
-        } catch (const EEmail& e) {
-            return e.Message();
-        }
-        return QString();
-    };
+    ServidorSmtp outroNome(QStringLiteral("outro.nome.test"));
+    ServidorSmtp parado;
+    parado.para();
+
     TConfigSmtp senhaErrada = servidor.config();
     senhaErrada.senha = "errada-123";
-    const QString m1 = falha(senhaErrada);
-    EXPECT_TRUE(m1.contains("535")) << s(m1);
-    EXPECT_FALSE(m1.contains("errada-123"));
-
     TConfigSmtp semCA = servidor.config();
     semCA.arquivoCA.clear();  // the system does not trust the throwaway certificate
-    EXPECT_FALSE(falha(semCA).isEmpty());
-
-    TConfigSmtp outroNome = servidor.config();
-    outroNome.servidor = "127.0.0.2";  // not a name of the certificate
-    EXPECT_FALSE(falha(outroNome).isEmpty());
+    TConfigSmtp nomeErrado = outroNome.config();
+    nomeErrado.arquivoCA = outroNome.certificado();  // trusted, but made for another name
+    TConfigSmtp caIlegivel = servidor.config();
+    caIlegivel.arquivoCA = servidor.caixa() + "/nao-existe.pem";
+    const auto onde = [](const TConfigSmtp& c) { return QStringLiteral("servidor localhost:%1").arg(c.porta); };
+    const struct {
+        const char* nome;
+        TConfigSmtp config;
+        QString mensagem;
+        int curl;
+    } casos[] = {
+        {"senha errada", senhaErrada,
+         "Autenticação recusada: o servidor de e-mail não aceitou a conta ou a senha (" + onde(senhaErrada) +
+             ", código 535).",
+         CURLE_LOGIN_DENIED},
+        {"servidor parado", parado.config(),
+         "Conexão recusada: o servidor de e-mail não aceitou a conexão nesta porta (" + onde(parado.config()) + ").",
+         CURLE_COULDNT_CONNECT},
+        {"certificado sem autoridade", semCA,
+         "Certificado recusado: o certificado do servidor de e-mail não é confiável ou não corresponde ao nome do "
+         "servidor (" + onde(semCA) + ").",
+         CURLE_PEER_FAILED_VERIFICATION},
+        {"certificado de outro nome", nomeErrado,
+         "Certificado recusado: o certificado do servidor de e-mail não é confiável ou não corresponde ao nome do "
+         "servidor (" + onde(nomeErrado) + ").",
+         CURLE_PEER_FAILED_VERIFICATION},
+        {"arquivo de certificados ilegível", caIlegivel,
+         "Certificado: o arquivo de certificados confiáveis (certificadoca) não pôde ser lido (" + onde(caIlegivel) + ").",
+         CURLE_SSL_CACERT_BADFILE},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        try {
+            EnviaEmail(c.config, mensagemBase());
+            ADD_FAILURE() << "sent";
+        } catch (const EEmail& e) {
+            EXPECT_EQ(s(e.Message()), s(c.mensagem));
+            EXPECT_TRUE(e.Detalhe().contains(QStringLiteral("(libcurl %1").arg(c.curl))) << s(e.Detalhe());
+            // libcurl's own words are in the detail, not in the message.
+            const QString palavras = e.Detalhe().section(QStringLiteral(": "), 1).section(QStringLiteral(" (libcurl"), 0, 0);
+            EXPECT_FALSE(palavras.trimmed().isEmpty()) << s(e.Detalhe());
+            EXPECT_FALSE(e.Message().contains(palavras)) << s(palavras);
+            for (const QString& t : {e.Message(), e.Detalhe()}) {
+                EXPECT_FALSE(t.contains("errada-123")) << s(t);
+                EXPECT_FALSE(t.contains(ServidorSmtp::Senha)) << s(t);
+            }
+        }
+    }
     EXPECT_TRUE(servidor.recebidas().isEmpty());
-
-    TConfigSmtp parado = servidor.config();
-    servidor.para();
-    const QString m2 = falha(parado);
-    EXPECT_FALSE(m2.isEmpty());
-    EXPECT_TRUE(m2.contains(QString::number(parado.porta))) << s(m2);
+    EXPECT_TRUE(outroNome.recebidas().isEmpty());
 }
 
 TEST(EmailSmtp, ServidorMudoTerminaNoTempoLimite) {
@@ -221,9 +301,16 @@ TEST(EmailSmtp, ServidorMudoTerminaNoTempoLimite) {
     c.porta = mudo.serverPort();
     c.tempoConexao = 2;
     c.tempoTotal = 2;
+    QString motivo;
     QElapsedTimer relogio;
     relogio.start();
-    EXPECT_THROW(EnviaEmail(c, mensagemBase()), EEmail);
+    try {
+        EnviaEmail(c, mensagemBase());
+    } catch (const EEmail& e) {
+        motivo = e.Message();
+    }
+    EXPECT_EQ(s(motivo), s(QStringLiteral("Tempo esgotado: o servidor de e-mail não respondeu a tempo (servidor "
+                                          "127.0.0.1:%1).").arg(c.porta)));
     EXPECT_GE(relogio.elapsed(), 1500);
     EXPECT_LT(relogio.elapsed(), 15000);
 }
@@ -245,7 +332,8 @@ TEST(EmailSmtp, ServidorMudoDepoisDoDataTerminaNoTempoTotal) {
     }
     const qint64 ms = relogio.elapsed();
     EXPECT_EQ(servidor.recebidas().size(), 1);  // the wait came after DATA
-    EXPECT_TRUE(motivo.contains("time", Qt::CaseInsensitive)) << s(motivo);
+    EXPECT_TRUE(motivo.startsWith("Tempo esgotado: o servidor de e-mail não respondeu a tempo (servidor localhost:"))
+        << s(motivo);
     EXPECT_GE(ms, 2500);
     EXPECT_LT(ms, 12000);
 }

@@ -105,6 +105,40 @@ TEST(Zip, ArquivoInvalido) {
     EXPECT_THROW(ExtraiZip(f.fileName(), dir.path()), EZipError);
 }
 
+// Headers that lie: the entries declare sizes far below the data they hold,
+// so the check on the declared sizes lets the archive through; the count of
+// the bytes actually written stops the unpacking at the limit, and the file
+// being written then is not left behind (an entry written whole before it is
+// kept).
+TEST(Zip, CabecalhoQueMenteParaNoLimiteDoQueFoiEscrito) {
+    QTemporaryDir dir;
+    constexpr qint64 limite = 100000;
+    // Twice the limit, in several reads of the unpacker, declared as 100 bytes.
+    const EntradaTeste mentirosa{"grande.bin", QByteArray(2 * limite, 'x'), 0100644, 100};
+    const struct {
+        const char* nome;
+        QList<EntradaTeste> entradas;
+        QStringList ficam;
+    } casos[] = {
+        {"so a mentirosa", {mentirosa}, {}},
+        {"depois de uma honesta", {{"antes.txt", "antes"}, mentirosa}, {"antes.txt"}},
+        {"entre pastas", {{"a/antes.txt", "antes"}, {"b/grande.bin", mentirosa.conteudo, 0100644, 10}}, {"a/antes.txt"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString zip = dir.filePath(QStringLiteral("%1.zip").arg(c.nome));
+        ASSERT_TRUE(CriaZipTeste(zip, c.entradas));
+        const QString destino = dir.filePath(QStringLiteral("destino %1").arg(c.nome));
+        try {
+            ExtraiZip(zip, destino, limite);
+            ADD_FAILURE() << "unpacked";
+        } catch (const EZipError& e) {
+            EXPECT_TRUE(e.Message().contains("passa do limite de 100000 bytes descompactados")) << e.Message().toStdString();
+        }
+        EXPECT_EQ(arvore(destino).join("|").toStdString(), c.ficam.join("|").toStdString());
+    }
+}
+
 // Unpacking stops at a total size: entries whose sizes add up to more than
 // the limit are refused before anything is written; the limit comes from
 // [arquivos] limitedescompactacaomb (1 GB by default).

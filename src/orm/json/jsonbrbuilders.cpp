@@ -348,17 +348,21 @@ Variant paraVariant(const TJsonValor& v) {
     return Variant();
 }
 
+[[noreturn]] void moedaNaoCabe(const TJsonValor& v) {
+    throw EValorNaoCabe(TFalhaConversao{v.Token(), false, Variant::DescricaoTipo(Variant::Tipo::Moeda), QString()});
+}
+
 // Exact currency value of a number (integers and the number as written).
 Currency moedaDe(const TJsonValor& v) {
     if (v.tipo() == TJsonValor::Tipo::Inteiro) {
         const qint64 i = v.Inteiro();
         if (i > std::numeric_limits<qint64>::max() / 10000 || i < std::numeric_limits<qint64>::min() / 10000)
-            throw EVariantError(QStringLiteral("Arithmetic overflow"));
+            moedaNaoCabe(v);
         return Currency::DeDezMilesimos(i * 10000);
     }
     if (v.tipo() == TJsonValor::Tipo::Real) {
         qint64 m = 0;
-        if (!JsonLeMoeda(v.Token(), m)) throw EVariantError(QStringLiteral("Arithmetic overflow"));
+        if (!JsonLeMoeda(v.Token(), m)) moedaNaoCabe(v);
         return Currency::DeDezMilesimos(m);
     }
     return paraVariant(v).ParaMoeda();
@@ -372,7 +376,8 @@ QByteArray bytesDe(const TJsonValor& v) {
     for (const QString& parte : t.split(QLatin1Char(','))) {
         const qint32 n = Variant(parte.trimmed()).ParaInt32();
         if (n < 0 || n > 255)
-            throw EVariantError(QStringLiteral("Overflow while converting variant of type (Integer) into type (Byte)"));
+            throw EValorNaoCabe(
+                TFalhaConversao{QString::number(n), false, QStringLiteral("byte (0 a 255)"), QString()});
         r.append(static_cast<char>(n));
     }
     return r;
@@ -411,7 +416,8 @@ bool escreveValor(const TPropriedade& p, TclEntidade& r, const TJsonValor& v) {
         case TTipoValor::Bytes: *static_cast<QByteArray*>(end) = bytesDe(v); return true;
         case TTipoValor::Blob:
             if (nulo)
-                throw EVariantTypeCastError(QStringLiteral("Could not convert variant of type (Null) into type (UnicodeString)"));
+                throw EValorInvalido(
+                    TFalhaConversao{QString(), true, Variant::DescricaoTipo(Variant::Tipo::Texto), QString()});
             static_cast<TBlob*>(end)->ToStringBytes(v.TextoDoValor());
             return true;
         case TTipoValor::Nullable: {
