@@ -6,33 +6,41 @@
 
 namespace {
 
-// The thread of one task. It lives (as an object) on the window's thread and
-// deletes itself there once the task has ended; its signals carry the task's
-// notices to the window's thread.
-class FioTarefa : public QThread {
+// Carries the task's progress notices to the window's thread (a signal
+// without arguments: the values travel in the shared state).
+class AvisoTarefa : public QObject {
     Q_OBJECT
+signals:
+    void aviso();
+};
+
+// The thread of one task. It lives (as an object) on the window's thread and
+// deletes itself there once the task has ended. It declares no signals of
+// its own: what the ending thread still reads of it (Qt's finish) is Qt's,
+// and everything of ours that the task touched is handed over under the
+// shared state's lock before it is freed.
+class FioTarefa : public QThread {
 public:
-    explicit FioTarefa(std::shared_ptr<tarefafundo_detalhe::Estado> estado) : estado_(std::move(estado)) {}
+    FioTarefa(std::shared_ptr<tarefafundo_detalhe::Estado> estado, std::function<void()> corpo)
+        : estado_(std::move(estado)), corpo_(std::move(corpo)) {}
     ~FioTarefa() override {
         // What the task held goes with this object, after the task's thread
         // let go of it (also when nobody took the result).
         const std::lock_guard<std::mutex> guarda(estado_->entrega);
     }
 
-    std::function<void()> corpo;
-
-signals:
-    void aviso();
+    AvisoTarefa avisos;
 
 protected:
     void run() override {
-        corpo();
+        corpo_();
         // What the task wrote (its value or its failure) is handed over here.
         const std::lock_guard<std::mutex> guarda(estado_->entrega);
     }
 
 private:
     std::shared_ptr<tarefafundo_detalhe::Estado> estado_;
+    std::function<void()> corpo_;
 };
 
 }  // namespace
@@ -61,13 +69,12 @@ void TTarefaFundo::iniciaInterno(std::function<void(TAndamentoTarefa&)> corpo, s
     if (Rodando()) throw std::logic_error("TTarefaFundo: uma tarefa já está em andamento");
     auto estado = std::make_shared<tarefafundo_detalhe::Estado>();
     const quint64 numero = ++numero_;
-    auto* fio = new FioTarefa(estado);
-    estado->avisa = [fio] { emit fio->aviso(); };
-    fio->corpo = [estado, tarefa = std::move(corpo)]() mutable {
+    auto* fio = new FioTarefa(estado, [estado, tarefa = std::move(corpo)]() mutable {
         TAndamentoTarefa andamento(estado);
         tarefa(andamento);
-    };
-    connect(fio, &FioTarefa::aviso, this, [this, numero] { andamento(numero); }, Qt::QueuedConnection);
+    });
+    estado->avisa = [avisos = &fio->avisos] { emit avisos->aviso(); };
+    connect(&fio->avisos, &AvisoTarefa::aviso, this, [this, numero] { andamento(numero); }, Qt::QueuedConnection);
     connect(fio, &QThread::finished, this, [this, numero] { termina(numero); }, Qt::QueuedConnection);
     connect(fio, &QThread::finished, fio, &QObject::deleteLater);
     estado_ = std::move(estado);
