@@ -1,15 +1,19 @@
 # One static library per folder of src/. The sources of a folder are picked up
 # by glob, so adding a file needs no edit here.
 # DEPENDE lists the folders' libraries this one really uses (each must be
-# declared before it: a folder uses only folders above it); QT the Qt modules
-# and EXTRA the system libraries it uses.
+# declared before it: a folder uses only folders above it); REPASSA those of
+# them whose headers its own headers include (they pass on to whoever links
+# it); QT the Qt modules and EXTRA the system libraries it uses.
 # SUBPASTAS names folders below it whose sources belong to the same library
 # (the registration modules keep one folder each).
 #
 # Headers are reached as "<folder>/<file>.h" through an include folder of the
 # library's own (build/inc/<library>/<folder>, links to the folder's entries)
-# that only the library and whoever links it see; an include of a folder that
-# is not among a library's dependencies therefore fails to compile.
+# that only the library and whoever links it see. A dependency not in REPASSA
+# and the system libraries are linked privately: their headers stay with the
+# library. So a folder sees the folders it links and what those pass on, and
+# an include of any other folder fails to compile (tests/CMakeLists.txt
+# probes it for each folder).
 function(pavik_inclusoes nome pasta raiz)
   set(_inc ${PROJECT_BINARY_DIR}/inc/${nome})
   file(REMOVE_RECURSE ${_inc})
@@ -33,11 +37,18 @@ function(pavik_inclusoes nome pasta raiz)
 endfunction()
 
 function(pavik_modulo nome pasta)
-  cmake_parse_arguments(M "" "" "DEPENDE;QT;EXTRA;SUBPASTAS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPENDE;REPASSA;QT;EXTRA;SUBPASTAS" ${ARGN})
   foreach(d ${M_DEPENDE})
     if(NOT TARGET ${d})
       message(FATAL_ERROR "${nome}: depends on '${d}', which is not a folder declared above it")
     endif()
+  endforeach()
+  set(_privadas ${M_DEPENDE})
+  foreach(d ${M_REPASSA})
+    if(NOT d IN_LIST M_DEPENDE)
+      message(FATAL_ERROR "${nome}: passes on '${d}', which is not among its DEPENDE")
+    endif()
+    list(REMOVE_ITEM _privadas ${d})
   endforeach()
   file(GLOB _fontes CONFIGURE_DEPENDS
        ${pasta}/*.cpp ${pasta}/*.h ${pasta}/*.qrc)
@@ -52,13 +63,13 @@ function(pavik_modulo nome pasta)
   endforeach()
   if(_fontes)
     add_library(${nome} STATIC ${_fontes})
-    set(_uso PUBLIC)
+    target_include_directories(${nome} PUBLIC ${PROJECT_BINARY_DIR}/inc/${nome})
+    target_link_libraries(${nome} PUBLIC ${M_REPASSA} ${_qt} PRIVATE ${_privadas} ${M_EXTRA})
   else()
     add_library(${nome} INTERFACE)
-    set(_uso INTERFACE)
+    target_include_directories(${nome} INTERFACE ${PROJECT_BINARY_DIR}/inc/${nome})
+    target_link_libraries(${nome} INTERFACE ${M_DEPENDE} ${_qt} ${M_EXTRA})
   endif()
-  target_include_directories(${nome} ${_uso} ${PROJECT_BINARY_DIR}/inc/${nome})
-  target_link_libraries(${nome} ${_uso} ${M_DEPENDE} ${_qt} ${M_EXTRA})
 endfunction()
 
 # A test executable per folder of tests/: every *.cpp of the folder.

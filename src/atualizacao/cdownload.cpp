@@ -1,22 +1,28 @@
 #include "atualizacao/cdownload.h"
 
 #include "plataforma/padroes.h"
+#include "servicos/baixahttp.h"
 
 #include <QDir>
-#include <QEventLoop>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
+#include <QSaveFile>
 #include <QUrl>
 
-TCDownload::TCDownload(QObject* dono) : QObject(dono), cliente_(new QNetworkAccessManager(this)) {}
+#include <algorithm>
+#include <climits>
+#include <optional>
 
-TCDownload::~TCDownload() {
-    if (resposta_) {
-        resposta_->disconnect(this);
-        resposta_->abort();
-    }
+namespace {
+// Both requests of a download ask past any cache.
+const QList<QPair<QByteArray, QByteArray>> kSemCache{{"Cache-Control", "no-cache"}};
+}  // namespace
+
+TCDownload::TCDownload(QObject* dono) : QObject(dono) {
+    connect(&transferencia_, &TTarefaFundo::Progresso, this, [this](qint64 lidos, qint64) { progresso(lidos); });
 }
+
+// The transfer still running is cancelled (by transferencia_, which goes
+// first); the temporary file goes with the last reference to it.
+TCDownload::~TCDownload() = default;
 
 bool TCDownload::ApagaArquivo(const QString& arquivo) {
     if (QFile::exists(arquivo)) {
@@ -55,83 +61,80 @@ QString TCDownload::PastaDestino() const {
 }
 
 void TCDownload::Baixar(const QString& url, const QString& nomeDestino) {
-    if (resposta_) throw EDownload(QStringLiteral("Já existe um download em andamento."));
+    if (Baixando()) throw EDownload(QStringLiteral("Já existe um download em andamento."));
     const QUrl endereco(url);
     const QString esquema = endereco.scheme().toLower();
     if (!endereco.isValid() || (esquema != QLatin1String("http") && esquema != QLatin1String("https")) ||
         endereco.host().isEmpty())
         throw EDownload(QStringLiteral("Endereço de download inválido."));
+    const QString enderecoCodificado = QString::fromLatin1(endereco.toEncoded());
 
     // 1. target file; a file already there is replaced only by a complete
     // download.
     nomeArquivo_ = NomeArquivoSeguro(nomeDestino.isEmpty() ? NomeArquivoURL(url) : nomeDestino);
     lFileName_ = PastaDestino() + nomeArquivo_;
 
-    // 3. HEAD for the size
-    QNetworkRequest pedido(endereco);
-    pedido.setRawHeader("Cache-Control", "no-cache");
-    pedido.setTransferTimeout(TempoLimiteConsultaMs);
+    // 3. HEAD for the size, off the main thread; its loop goes on meanwhile
+    // (without user input).
     qint64 tamanho = -1;
     {
-        QNetworkReply* cab = cliente_->head(pedido);
-        QEventLoop laco;
-        connect(cab, &QNetworkReply::finished, &laco, &QEventLoop::quit);
-        if (!cab->isFinished()) laco.exec(QEventLoop::ExcludeUserInputEvents);
-        const QVariant status = cab->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        // The reason goes out without the address: the host of the maker's
-        // service is not shown to the user.
-        const int codigo = static_cast<int>(cab->error());
-        const bool falhou = !status.isValid();
-        const QVariant tam = cab->header(QNetworkRequest::ContentLengthHeader);
-        if (tam.isValid()) tamanho = tam.toLongLong();
-        cab->deleteLater();
-        if (falhou)
+        TPedidoHttp cabecalho;
+        cabecalho.url = enderecoCodificado;
+        cabecalho.somenteCabecalho = true;
+        cabecalho.cabecalhos = kSemCache;
+        cabecalho.tempoTotalMs = TempoLimiteConsultaMs;
+        TTarefaFundo consulta;
+        std::optional<TResultadoTarefa<TRespostaHttp>> resposta;
+        consulta.Inicia(
+            [cabecalho](TAndamentoTarefa& andamento) mutable {
+                cabecalho.progresso = ProgressoDaTarefa(andamento);
+                return RequisicaoHttp(cabecalho);
+            },
+            [&resposta](TResultadoTarefa<TRespostaHttp>&& r) { resposta = std::move(r); });
+        consulta.Aguarda(QEventLoop::ExcludeUserInputEvents);
+        try {
+            tamanho = std::move(*resposta).Valor().tamanhoAnunciado;
+        } catch (const EBaixaHttp& e) {
+            // The reason goes out without the address: the host of the
+            // maker's service is not shown to the user.
             throw EDownload(
-                QStringLiteral("Não foi possível consultar o arquivo a baixar (erro %1).").arg(codigo));
+                QStringLiteral("Não foi possível consultar o arquivo a baixar (erro %1).").arg(e.Codigo()));
+        }
     }
     // 4. start event
     if (OnIniciaDownload) OnIniciaDownload(nomeArquivo_, tamanho);
 
     // 5. the temporary file that becomes the target at the end
-    fluxo_ = std::make_unique<QSaveFile>(lFileName_);
-    if (!fluxo_->open(QIODevice::WriteOnly)) {
-        const QString erro = fluxo_->errorString();
-        fluxo_.reset();
-        throw EDownload(erro);
-    }
-    gravados_ = 0;
-    excedeu_ = false;
-    falhaGravacao_ = false;
+    auto fluxo = std::make_shared<QSaveFile>(lFileName_);
+    if (!fluxo->open(QIODevice::WriteOnly)) throw EDownload(fluxo->errorString());
+    fluxo_ = fluxo;
     inicio_.start();
 
-    // 6. the transfer
-    pedido.setTransferTimeout(60000);  // no data for a minute ends it
-    resposta_ = cliente_->get(pedido);
-    connect(resposta_, &QNetworkReply::readyRead, this, &TCDownload::recebeDados);
-    connect(resposta_, &QNetworkReply::downloadProgress, this,
-            [this](qint64 lidos, qint64) { progresso(lidos); });
-    connect(resposta_, &QNetworkReply::finished, this, &TCDownload::termina);
+    // 6. the transfer: the file is the task's until it ends
+    TPedidoHttp pedido;
+    pedido.url = enderecoCodificado;
+    pedido.cabecalhos = kSemCache;
+    pedido.tamanhoMaximo = TamanhoMaximo;
+    transferencia_.Inicia(
+        [pedido, fluxo](TAndamentoTarefa& andamento) mutable {
+            pedido.progresso = ProgressoDaTarefa(andamento);
+            pedido.destino = [&fluxo](const char* dados, qint64 n) { return fluxo->write(dados, n) == n; };
+            return RequisicaoHttp(pedido).status;
+        },
+        [this](TResultadoTarefa<int>&& r) {
+            bool cancelado = false, sucesso = false;
+            try {
+                sucesso = std::move(r).Valor() == 200;
+            } catch (const EBaixaCancelada&) {
+                cancelado = true;
+            } catch (...) {
+                // a failed transfer: no file
+            }
+            termina(cancelado, sucesso);
+        });
 }
 
-void TCDownload::Stop() {
-    if (resposta_) resposta_->abort();
-}
-
-void TCDownload::recebeDados() {
-    if (!resposta_ || !fluxo_) return;
-    const QByteArray dados = resposta_->readAll();
-    if (gravados_ + dados.size() > TamanhoMaximo) {
-        excedeu_ = true;
-        resposta_->abort();
-        return;
-    }
-    if (fluxo_->write(dados) != dados.size()) {
-        falhaGravacao_ = true;
-        resposta_->abort();
-        return;
-    }
-    gravados_ += dados.size();
-}
+void TCDownload::Stop() { transferencia_.Cancela(); }
 
 void TCDownload::progresso(qint64 lidos) {
     const qint64 decorrido = inicio_.elapsed();
@@ -140,19 +143,7 @@ void TCDownload::progresso(qint64 lidos) {
     OnRecebeDados(nomeArquivo_, static_cast<int>(std::min<qint64>(velocidade / 1024, INT_MAX)), lidos);
 }
 
-void TCDownload::termina() {
-    QNetworkReply* r = resposta_;
-    if (!r) return;
-    if (r->bytesAvailable() > 0) recebeDados();
-    const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // A connection the server drops halfway may end without an error from
-    // the network layer: a plain body must reach the length it announced.
-    const QVariant anunciado = r->header(QNetworkRequest::ContentLengthHeader);
-    const bool incompleto = anunciado.isValid() && r->rawHeader("Content-Encoding").isEmpty() &&
-                            gravados_ < anunciado.toLongLong();
-    const bool cancelado = r->error() == QNetworkReply::OperationCanceledError && !excedeu_ && !falhaGravacao_;
-    bool sucesso =
-        r->error() == QNetworkReply::NoError && status == 200 && !excedeu_ && !falhaGravacao_ && !incompleto;
+void TCDownload::termina(bool cancelado, bool sucesso) {
     // Only a complete body takes the target's place; otherwise the
     // temporary file goes away and the target stays as it was.
     if (fluxo_) {
@@ -160,7 +151,5 @@ void TCDownload::termina() {
         else fluxo_->cancelWriting();
     }
     fluxo_.reset();
-    resposta_ = nullptr;
-    r->deleteLater();
     if (OnTerminarDownload) OnTerminarDownload(cancelado, sucesso, sucesso ? lFileName_ : QString());
 }

@@ -6,19 +6,18 @@
 // temporary file beside the target, which replaces the target only when the
 // whole body has come: a failed or cancelled transfer leaves no partial file,
 // and a file already there stays until then.
+//
+// The transfer runs on the program's HTTP client (servicos/baixahttp.h, its
+// rules for time limits, TLS and redirects) off the main thread.
 #include "plataforma/excecao.h"
+#include "plataforma/tarefafundo.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QSaveFile>
-#include <QNetworkAccessManager>
 #include <QObject>
-#include <QNetworkReply>
-#include <QPointer>
 #include <functional>
 #include <memory>
 
-
+class QSaveFile;
 
 using TEvendoIniciaDownload = std::function<void(const QString& NomeArquivo, qint64 TamanhoTotal)>;
 using TEvendoRecebeDados = std::function<void(const QString& NomeArquivo, int Velocidade, qint64 Progresso)>;
@@ -49,7 +48,7 @@ public:
     void Baixar(const QString& url, const QString& nomeDestino = QString());
     // Cancels the running download (its end event reports cancelled).
     void Stop();
-    bool Baixando() const { return resposta_ != nullptr; }
+    bool Baixando() const { return transferencia_.Rodando(); }
 
     // Deletes the file when it exists; raises Exception when that fails.
     static bool ApagaArquivo(const QString& arquivo);
@@ -63,17 +62,14 @@ public:
     QString ArquivoBaixado() const { return lFileName_; }
 
 private:
-    void recebeDados();
     void progresso(qint64 lidos);
-    void termina();
+    void termina(bool cancelado, bool sucesso);
 
-    QNetworkAccessManager* cliente_ = nullptr;
-    QPointer<QNetworkReply> resposta_;
-    std::unique_ptr<QSaveFile> fluxo_;
+    std::shared_ptr<QSaveFile> fluxo_;
     QElapsedTimer inicio_;
     QString lFileName_;
     QString nomeArquivo_;
-    qint64 gravados_ = 0;
-    bool excedeu_ = false;
-    bool falhaGravacao_ = false;
+    // Last: it goes first, so nothing of a transfer still running reaches
+    // the members above once they are gone.
+    TTarefaFundo transferencia_;
 };

@@ -4,6 +4,8 @@
 #include "atualizacao/versaoinfo.h"
 #include "plataforma/erropadrao.h"
 #include "plataforma/padroes.h"
+#include "plataforma/tarefafundo.h"
+#include "servicos/baixahttp.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,12 +14,11 @@
 #include <algorithm>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QTimer>
 #include <QUrlQuery>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -62,30 +63,27 @@ std::shared_ptr<TPrograma> ConsultaVersao(const QString& nomeProduto, const TCon
         url.setQuery(consulta);
         if (!url.isValid()) return nullptr;
 
-        QNetworkAccessManager cliente;
-        QNetworkRequest pedido(url);
-        pedido.setRawHeader("Authorization",
-                            "Basic " + (config.usuario + u':' + config.senha).toUtf8().toBase64());
-        pedido.setTransferTimeout(config.tempoLimiteMs);
-        pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        QNetworkReply* r = cliente.get(pedido);
-        QByteArray corpo;
-        bool grandeDemais = false;
-        QObject::connect(r, &QNetworkReply::readyRead, r, [&] {
-            corpo += r->readAll();
-            if (corpo.size() > kTamanhoMaximoResposta) {
-                grandeDemais = true;
-                r->abort();
-            }
-        });
-        QEventLoop laco;
-        QObject::connect(r, &QNetworkReply::finished, &laco, &QEventLoop::quit);
-        QTimer::singleShot(config.tempoLimiteMs + 1000, &laco, [r] { r->abort(); });
-        if (!r->isFinished()) laco.exec(QEventLoop::ExcludeUserInputEvents);
-        if (!grandeDemais) corpo += r->readAll();
-        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool ok = r->error() == QNetworkReply::NoError && status == 200 && !grandeDemais;
-        delete r;
+        // The question runs off the window's thread; the window's loop goes
+        // on meanwhile (without user input).
+        TPedidoHttp pedido;
+        pedido.url = QString::fromLatin1(url.toEncoded());
+        pedido.cabecalhos = {
+            {"Authorization", "Basic " + (config.usuario + u':' + config.senha).toUtf8().toBase64()}};
+        pedido.segueRedirecionamentos = false;
+        pedido.tempoTotalMs = config.tempoLimiteMs;
+        pedido.tamanhoMaximo = kTamanhoMaximoResposta;
+        TTarefaFundo pergunta;
+        std::optional<TResultadoTarefa<TRespostaHttp>> resultado;
+        pergunta.Inicia(
+            [pedido](TAndamentoTarefa& andamento) mutable {
+                pedido.progresso = ProgressoDaTarefa(andamento);
+                return RequisicaoHttp(pedido);
+            },
+            [&resultado](TResultadoTarefa<TRespostaHttp>&& r) { resultado = std::move(r); });
+        pergunta.Aguarda(QEventLoop::ExcludeUserInputEvents);
+        const TRespostaHttp resposta = std::move(*resultado).Valor();
+        const QByteArray& corpo = resposta.corpo;
+        const bool ok = resposta.status == 200;
         if (!ok || corpo.isEmpty()) return nullptr;
         return ProgramaDeJson(corpo);
     } catch (...) {

@@ -4,6 +4,7 @@
 #include "plataforma/formulariomodal.h"
 #include "servicos/email.h"
 #include "plataforma/interceptadordialogos.h"
+#include "plataforma/tarefafundo.h"
 #include "utilitarios/funcoesuteis.h"
 
 #include <QApplication>
@@ -16,11 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QThread>
 #include <QVBoxLayout>
-
-#include <memory>
-#include <mutex>
 
 TFSugestao* FSugestao = nullptr;
 
@@ -60,7 +57,7 @@ void registraDetalheEnvio(const QString& detalhe) {
 
 }  // namespace
 
-TFSugestao::TFSugestao(QWidget* parent) : QDialog(parent) {
+TFSugestao::TFSugestao(QWidget* parent) : QDialog(parent), envio_(new TTarefaFundo(this)) {
     setObjectName(QStringLiteral("FSugestao"));
     setWindowTitle(QStringLiteral("Fale Conosco "));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -158,6 +155,7 @@ TMensagemEmail TFSugestao::MontaMensagem() const {
 }
 
 void TFSugestao::BitBtn1Click() {
+    if (enviando_) return;
     if (Edit1->text().isEmpty() || MSugestao->toPlainText().isEmpty() || ComboBox1->currentText().isEmpty()) {
         ExibeAlerta(QStringLiteral("Favor preencher o campo Nome, Tipo Mensagem e o campo Sugestão para efetuar o envio!"),
                     TAPressioneESC);
@@ -172,44 +170,27 @@ void TFSugestao::BitBtn1Click() {
     }
     const TMensagemEmail mensagem = MontaMensagem();
 
-    // The transfer runs on a thread of its own with copies of the settings
+    // The transfer runs off the window's thread with copies of the settings
     // and the message; its result comes back to this thread when it ends.
     enviando_ = true;
     BitBtn1->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The reason of a failure is handed over under a lock of its own, so the
-    // hand-over does not rest on the event queue's internals.
-    struct Resultado {
-        std::mutex trava;
-        QString falha;
-    };
-    auto resultado = std::make_shared<Resultado>();
-    QThread* envio = QThread::create([smtp = config.smtp, mensagem, resultado] {
-        QString falha;
-        try {
-            EnviaEmail(smtp, mensagem);
-        } catch (const EEmail& e) {
-            falha = e.Message();
-            registraDetalheEnvio(e.Detalhe());
-        } catch (const std::exception& e) {
-            falha = MensagemDe(e);
-            if (falha.isEmpty()) falha = QStringLiteral("Falha ao enviar o e-mail.");
-        } catch (...) {
-            falha = QStringLiteral("Falha ao enviar o e-mail.");
-        }
-        const std::lock_guard<std::mutex> guarda(resultado->trava);
-        resultado->falha = std::move(falha);
-    });
-    connect(envio, &QThread::finished, this, [this, resultado] {
-        QString falha;
-        {
-            const std::lock_guard<std::mutex> guarda(resultado->trava);
-            falha = resultado->falha;
-        }
-        terminaEnvio(falha);
-    }, Qt::QueuedConnection);
-    connect(envio, &QThread::finished, envio, &QObject::deleteLater);
-    envio->start();
+    envio_->Inicia([smtp = config.smtp, mensagem] { EnviaEmail(smtp, mensagem); },
+                   [this](TResultadoTarefa<void>&& r) {
+                       QString falha;
+                       try {
+                           std::move(r).Valor();
+                       } catch (const EEmail& e) {
+                           falha = e.Message();
+                           registraDetalheEnvio(e.Detalhe());
+                       } catch (const std::exception& e) {
+                           falha = MensagemDe(e);
+                           if (falha.isEmpty()) falha = QStringLiteral("Falha ao enviar o e-mail.");
+                       } catch (...) {
+                           falha = QStringLiteral("Falha ao enviar o e-mail.");
+                       }
+                       terminaEnvio(falha);
+                   });
 }
 
 void TFSugestao::terminaEnvio(const QString& falha) {

@@ -8,10 +8,10 @@
 // form says so and sends nothing. A failed send shows the reason and writes
 // the error log, keeps everything typed and does not offer another message.
 //
-// The send runs on a worker thread (the message is built first, on the
-// window's thread); meanwhile the form stays painted and answers, shows the
-// wait cursor, keeps "Enviar" disabled and does not close. The result comes
-// back by a queued signal and is shown then.
+// The send runs as a background task (TTarefaFundo; the message is built
+// first, on the window's thread); meanwhile the form stays painted and
+// answers, shows the wait cursor, keeps "Enviar" disabled and does not close.
+// The result comes back to the window's thread and is shown then.
 #include <QDialog>
 
 class QComboBox;
@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class TTarefaFundo;
 struct TMensagemEmail;
 
 class TFSugestao : public QDialog {
@@ -60,6 +61,7 @@ private:
     QString versaoPDV() const;
     void terminaEnvio(const QString& falha);
 
+    TTarefaFundo* envio_;
     bool enviando_ = false;
 };
 

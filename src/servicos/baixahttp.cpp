@@ -1,25 +1,45 @@
 #include "servicos/baixahttp.h"
 
+#include "plataforma/tarefafundo.h"
+
 #include <curl/curl.h>
 
 #include <memory>
 
 namespace {
-// Where the body goes, and how much of it may be kept.
+
+// The rules every request follows (see the header).
+constexpr long kMaxRedirecionamentos = 10;
+constexpr long kTempoConexaoS = 30;
+constexpr long kTempoSemDadosS = 60;
+constexpr const char* kAgente = "Mozilla/5.0 (compatible; Test)";
+
+// Where the body goes, and how much of it may be taken.
 struct Corpo {
-    QByteArray* dados;
-    qint64 maximo;  // 0 or less: no limit
+    const TPedidoHttp* pedido;
+    QByteArray* guardado;  // the answer's body, when the request has no destino
+    qint64 recebidos = 0;
     bool excedeu = false;
+    bool recusado = false;
 };
 
 size_t recebe(char* dados, size_t tamanho, size_t n, void* destino) {
     Corpo& corpo = *static_cast<Corpo*>(destino);
     const auto bytes = static_cast<qint64>(tamanho * n);
-    if (corpo.maximo > 0 && corpo.dados->size() + bytes > corpo.maximo) {
+    const qint64 maximo = corpo.pedido->tamanhoMaximo;
+    if (maximo > 0 && corpo.recebidos + bytes > maximo) {
         corpo.excedeu = true;
         return 0;  // ends the transfer
     }
-    corpo.dados->append(dados, static_cast<qsizetype>(bytes));
+    if (corpo.pedido->destino) {
+        if (!corpo.pedido->destino(dados, bytes)) {
+            corpo.recusado = true;
+            return 0;
+        }
+    } else {
+        corpo.guardado->append(dados, static_cast<qsizetype>(bytes));
+    }
+    corpo.recebidos += bytes;
     return tamanho * n;
 }
 
@@ -48,40 +68,58 @@ struct FechaCurl {
 struct FechaLista {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
+
 }  // namespace
 
-TResultadoBaixa BaixaHttp(const QString& url, int tempoLimiteSegundos, qint64 tamanhoMaximo,
-                          const TProgressoBaixa& progresso) {
+TProgressoBaixa ProgressoDaTarefa(TAndamentoTarefa& andamento) {
+    return [&andamento](qint64 recebidos, qint64 total) {
+        andamento.Informa(recebidos, total);
+        return !andamento.Cancelada();
+    };
+}
+
+TRespostaHttp RequisicaoHttp(const TPedidoHttp& pedido) {
+    // A request stopped before it starts sends nothing.
+    if (pedido.progresso && !pedido.progresso(0, 0))
+        throw EBaixaCancelada(QStringLiteral("Download de %1 cancelado.").arg(pedido.url));
     iniciaCurl();
     std::unique_ptr<CURL, FechaCurl> c(curl_easy_init());
     if (!c) throw EBaixaHttp(QStringLiteral("Não foi possível iniciar o cliente HTTP."));
+    const QString& url = pedido.url;
     const bool seguro = url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
     const QByteArray endereco = url.toUtf8();
-    TResultadoBaixa r;
+    TRespostaHttp r;
     char erro[CURL_ERROR_SIZE] = {0};
-    std::unique_ptr<curl_slist, FechaLista> cabecalhos(curl_slist_append(nullptr, "Accept: text/html, */*"));
+    curl_slist* lista = nullptr;
+    for (const auto& [nome, valor] : pedido.cabecalhos) lista = curl_slist_append(lista, (nome + ": " + valor).constData());
+    std::unique_ptr<curl_slist, FechaLista> cabecalhos(lista);
 
     curl_easy_setopt(c.get(), CURLOPT_URL, endereco.constData());
     curl_easy_setopt(c.get(), CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c.get(), CURLOPT_REDIR_PROTOCOLS_STR, seguro ? "https" : "http,https");
-    curl_easy_setopt(c.get(), CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c.get(), CURLOPT_FOLLOWLOCATION, pedido.segueRedirecionamentos ? 1L : 0L);
+    curl_easy_setopt(c.get(), CURLOPT_MAXREDIRS, kMaxRedirecionamentos);
     curl_easy_setopt(c.get(), CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c.get(), CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c.get(), CURLOPT_USERAGENT, "Mozilla/5.0 (compatible; Test)");
-    curl_easy_setopt(c.get(), CURLOPT_HTTPHEADER, cabecalhos.get());
-    curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(c.get(), CURLOPT_TIMEOUT, static_cast<long>(tempoLimiteSegundos));
+    curl_easy_setopt(c.get(), CURLOPT_USERAGENT, kAgente);
+    if (cabecalhos) curl_easy_setopt(c.get(), CURLOPT_HTTPHEADER, cabecalhos.get());
+    curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, kTempoConexaoS);
+    // Less than a byte a second for a minute: nothing is coming.
+    curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_TIME, kTempoSemDadosS);
+    if (pedido.tempoTotalMs > 0) curl_easy_setopt(c.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(pedido.tempoTotalMs));
     curl_easy_setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, erro);
+    if (pedido.somenteCabecalho) curl_easy_setopt(c.get(), CURLOPT_NOBODY, 1L);
     curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, recebe);
-    Corpo corpo{&r.dados, tamanhoMaximo};
+    Corpo corpo{&pedido, &r.corpo};
     curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &corpo);
     // A body announced larger than the limit is refused before it comes.
-    if (tamanhoMaximo > 0) curl_easy_setopt(c.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(tamanhoMaximo));
+    if (pedido.tamanhoMaximo > 0)
+        curl_easy_setopt(c.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(pedido.tamanhoMaximo));
 
-    Andamento estado{&progresso};
-    if (progresso) {
+    Andamento estado{&pedido.progresso};
+    if (pedido.progresso) {
         curl_easy_setopt(c.get(), CURLOPT_XFERINFOFUNCTION, andamento);
         curl_easy_setopt(c.get(), CURLOPT_XFERINFODATA, &estado);
         curl_easy_setopt(c.get(), CURLOPT_NOPROGRESS, 0L);
@@ -89,27 +127,42 @@ TResultadoBaixa BaixaHttp(const QString& url, int tempoLimiteSegundos, qint64 ta
 
     const CURLcode res = curl_easy_perform(c.get());
     if (estado.cancelado) {
-        r.dados.clear();
-        throw EBaixaCancelada(QStringLiteral("Download de %1 cancelado.").arg(url));
+        r.corpo.clear();
+        throw EBaixaCancelada(QStringLiteral("Download de %1 cancelado.").arg(url), res);
     }
     if (corpo.excedeu || res == CURLE_FILESIZE_EXCEEDED) {
-        r.dados.clear();
+        r.corpo.clear();
         throw EBaixaHttp(QStringLiteral("Falha ao baixar %1: a resposta passa do limite de %2 bytes")
                              .arg(url)
-                             .arg(tamanhoMaximo));
+                             .arg(pedido.tamanhoMaximo));
     }
     if (res != CURLE_OK) {
+        r.corpo.clear();
         const QString motivo = erro[0] ? QString::fromUtf8(erro) : QString::fromUtf8(curl_easy_strerror(res));
-        throw EBaixaHttp(QStringLiteral("Falha ao baixar %1: %2").arg(url, motivo));
+        throw EBaixaHttp(QStringLiteral("Falha ao baixar %1: %2").arg(url, motivo), res);
     }
     long status = 0;
     curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &status);
     char* final = nullptr;
     curl_easy_getinfo(c.get(), CURLINFO_EFFECTIVE_URL, &final);
+    curl_off_t anunciado = -1;
+    curl_easy_getinfo(c.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
     r.status = static_cast<int>(status);
     r.urlFinal = final ? QString::fromUtf8(final) : url;
     r.tlsVerificado = seguro && r.urlFinal.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-    if (status >= 400)
-        throw EBaixaHttp(QStringLiteral("Falha ao baixar %1: HTTP %2").arg(url).arg(status));
+    r.tamanhoAnunciado = static_cast<qint64>(anunciado);
     return r;
+}
+
+TResultadoBaixa BaixaHttp(const QString& url, int tempoLimiteSegundos, qint64 tamanhoMaximo,
+                          const TProgressoBaixa& progresso) {
+    TPedidoHttp pedido;
+    pedido.url = url;
+    pedido.cabecalhos = {{"Accept", "text/html, */*"}};
+    pedido.tempoTotalMs = tempoLimiteSegundos * 1000;
+    pedido.tamanhoMaximo = tamanhoMaximo;
+    pedido.progresso = progresso;
+    TRespostaHttp r = RequisicaoHttp(pedido);
+    if (r.status >= 400) throw EBaixaHttp(QStringLiteral("Falha ao baixar %1: HTTP %2").arg(url).arg(r.status));
+    return TResultadoBaixa{std::move(r.corpo), r.status, r.urlFinal, r.tlsVerificado};
 }

@@ -247,3 +247,27 @@ TEST(CDownload, CancelarNaJanelaDeProgressoParaETiraOArquivoParcial) {
     EXPECT_EQ(bom.readAll(), "arquivo bom");
     EXPECT_EQ(QDir(pasta.dir.path()).entryList({"prog*"}, QDir::Files | QDir::Hidden), QStringList{"prog.zip"});
 }
+
+// A download whose component goes away halfway (its owner was closed) stops:
+// the server sees the client leave, no end event comes, and neither the
+// target nor its temporary file is left.
+TEST(CDownload, DestruidoNoMeioParaENaoDeixaArquivo) {
+    PastaProgramaTemporaria pasta;
+    ServidorHttpTeste s;
+    RespostaTeste lenta{200, QByteArray(4 * 1024 * 1024, 'z')};  // some 20 s at 4 KB every 20 ms
+    lenta.lento = true;
+    s.define("/arq/grande.zip", lenta);
+    bool terminou = false;
+    {
+        TCDownload d;
+        qint64 recebidos = 0;
+        d.OnRecebeDados = [&](const QString&, int, qint64 progresso) { recebidos = progresso; };
+        d.OnTerminarDownload = [&](bool, bool, const QString&) { terminou = true; };
+        d.Baixar(s.base() + "/arq/grande.zip");
+        ASSERT_TRUE(Espera([&] { return recebidos > 0; }, 10000));
+    }
+    EXPECT_TRUE(Espera([&] { return s.abandonados() == 1; }, 10000));
+    const auto sobra = [&] { return QDir(pasta.dir.path()).entryList(QDir::Files | QDir::Hidden); };
+    EXPECT_TRUE(Espera([&] { return sobra().isEmpty(); }, 10000)) << sobra().join(",").toStdString();
+    EXPECT_FALSE(terminou);
+}

@@ -1,0 +1,187 @@
+// A window's background task: the work runs on a thread of its own, and its
+// progress, its value or failure come back on the window's thread.
+#include "plataforma/excecao.h"
+#include "plataforma/tarefafundo.h"
+#include "apoio/espera.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// Where each piece of one task ran, and what reached the window.
+struct Registro {
+    std::atomic<QThread*> linhaTarefa{nullptr};
+    QThread* linhaFim = nullptr;
+    int fins = 0;
+};
+
+}  // namespace
+
+TEST(TarefaFundo, ValorOuFalhaVoltamNaLinhaDaJanela) {
+    QThread* const janela = QThread::currentThread();
+    TTarefaFundo tarefa;
+    QSignalSpy terminadas(&tarefa, &TTarefaFundo::Terminada);
+
+    // A value.
+    Registro r1;
+    QString valor;
+    tarefa.Inicia([&r1] {
+        r1.linhaTarefa = QThread::currentThread();
+        return QStringLiteral("pronto");
+    },
+                  [&](TResultadoTarefa<QString>&& r) {
+                      r1.linhaFim = QThread::currentThread();
+                      ++r1.fins;
+                      EXPECT_FALSE(r.Falhou());
+                      EXPECT_FALSE(tarefa.Rodando());  // a new task may start from here
+                      valor = std::move(r).Valor();
+                  });
+    EXPECT_TRUE(tarefa.Rodando());
+    EXPECT_THROW(tarefa.Inicia([] {}, [](TResultadoTarefa<void>&&) {}), std::logic_error);  // one at a time
+    ASSERT_TRUE(terminadas.wait(20000));
+    EXPECT_EQ(valor, "pronto");
+    EXPECT_EQ(r1.fins, 1);
+    EXPECT_EQ(r1.linhaFim, janela);
+    EXPECT_NE(r1.linhaTarefa.load(), janela);
+    EXPECT_NE(r1.linhaTarefa.load(), nullptr);
+
+    // What the task raised comes back whole, on the window's thread.
+    Registro r2;
+    QString mensagem;
+    tarefa.Inicia([&r2]() -> int {
+        r2.linhaTarefa = QThread::currentThread();
+        throw Exception(QStringLiteral("servidor não respondeu"));
+    },
+                  [&](TResultadoTarefa<int>&& r) {
+                      r2.linhaFim = QThread::currentThread();
+                      ++r2.fins;
+                      EXPECT_TRUE(r.Falhou());
+                      try {
+                          std::move(r).Valor();
+                          ADD_FAILURE() << "sem a falha da tarefa";
+                      } catch (const Exception& e) {
+                          mensagem = e.Message();
+                      }
+                  });
+    ASSERT_TRUE(terminadas.wait(20000));
+    EXPECT_EQ(mensagem, "servidor não respondeu");
+    EXPECT_EQ(r2.fins, 1);
+    EXPECT_EQ(r2.linhaFim, janela);
+    EXPECT_NE(r2.linhaTarefa.load(), janela);
+    EXPECT_FALSE(tarefa.Rodando());
+}
+
+// The task reports as often as it likes; the window hears the latest values
+// (not every call), in order, the last one before the end.
+TEST(TarefaFundo, ProgressoChegaNaJanelaComOsUltimosValores) {
+    constexpr qint64 N = 200000;
+    TTarefaFundo tarefa;
+    QList<qint64> vistos;
+    qint64 totalVisto = 0;
+    bool foraDaJanela = false;
+    QObject::connect(&tarefa, &TTarefaFundo::Progresso, [&](qint64 feito, qint64 total) {
+        foraDaJanela |= QThread::currentThread() != tarefa.thread();
+        vistos << feito;
+        totalVisto = total;
+    });
+    qint64 ultimoAntesDoFim = -1;
+    QSignalSpy terminadas(&tarefa, &TTarefaFundo::Terminada);
+    tarefa.Inicia(
+        [](TAndamentoTarefa& a) {
+            for (qint64 i = 1; i <= N; ++i) a.Informa(i, N);
+        },
+        [&](TResultadoTarefa<void>&&) { ultimoAntesDoFim = vistos.isEmpty() ? -1 : vistos.last(); });
+    ASSERT_TRUE(terminadas.wait(30000));
+    EXPECT_FALSE(foraDaJanela);
+    ASSERT_FALSE(vistos.isEmpty());
+    EXPECT_LT(vistos.size(), N);
+    EXPECT_TRUE(std::is_sorted(vistos.begin(), vistos.end()));
+    EXPECT_EQ(ultimoAntesDoFim, N);
+    EXPECT_EQ(totalVisto, N);
+}
+
+// Cancela asks the task to stop; the task ends as it sees fit and its end
+// still comes back.
+TEST(TarefaFundo, CancelarParaATarefaEOFimAindaChega) {
+    TTarefaFundo tarefa;
+    QSignalSpy andamento(&tarefa, &TTarefaFundo::Progresso);
+    QString fim;
+    tarefa.Inicia(
+        [](TAndamentoTarefa& a) {
+            a.Informa(1, 0);
+            while (!a.Cancelada()) QThread::msleep(1);
+            return QStringLiteral("parou");
+        },
+        [&](TResultadoTarefa<QString>&& r) { fim = std::move(r).Valor(); });
+    ASSERT_TRUE(andamento.wait(20000));  // it runs
+    tarefa.Cancela();
+    tarefa.Aguarda();
+    EXPECT_EQ(fim, "parou");
+    EXPECT_FALSE(tarefa.Rodando());
+}
+
+// Gone before its task ended (the window closed): the task is told to stop,
+// its end never runs, and what it held is released once its thread is done.
+TEST(TarefaFundo, DestruidaNoMeioNaoChamaOFimESoltaATarefa) {
+    auto tarefa = std::make_unique<TTarefaFundo>();
+    auto dados = std::make_shared<int>(7);
+    std::weak_ptr<int> vigia = dados;
+    auto viuCancelamento = std::make_shared<std::atomic<bool>>(false);
+    bool fimChamado = false;
+    QSignalSpy andamento(tarefa.get(), &TTarefaFundo::Progresso);
+    tarefa->Inicia(
+        [dados = std::move(dados), viuCancelamento](TAndamentoTarefa& a) {
+            a.Informa(1, 0);
+            while (!a.Cancelada()) QThread::msleep(1);
+            *viuCancelamento = true;
+            return *dados;
+        },
+        [&fimChamado](TResultadoTarefa<int>&&) { fimChamado = true; });
+    ASSERT_TRUE(andamento.wait(20000));
+    tarefa.reset();
+    EXPECT_TRUE(Espera([&] { return viuCancelamento->load(); }, 20000));
+    EXPECT_TRUE(Espera([&] { return vigia.expired(); }, 20000));
+    EXPECT_FALSE(fimChamado);
+}
+
+// While the window waits for its task (Aguarda), the window's loop keeps
+// running: here the task ends only after the window's timer has fired a few
+// times. Aguarda returns after the end function.
+TEST(TarefaFundo, AguardaMantemOLacoDaJanela) {
+    auto tiques = std::make_shared<std::atomic<int>>(0);
+    QTimer relogio;
+    relogio.setInterval(5);
+    QObject::connect(&relogio, &QTimer::timeout, [tiques] { ++*tiques; });
+    relogio.start();
+    for (QEventLoop::ProcessEventsFlags opcoes : {QEventLoop::ProcessEventsFlags(QEventLoop::AllEvents),
+                                                  QEventLoop::ProcessEventsFlags(QEventLoop::ExcludeUserInputEvents)}) {
+        TTarefaFundo tarefa;
+        const int antes = tiques->load();
+        bool terminou = false, viuTiques = false;
+        tarefa.Inicia(
+            [tiques, antes] {
+                // Bounded, so a window that stopped its loop fails the test
+                // instead of hanging it.
+                for (int i = 0; i < 20000 && tiques->load() < antes + 3; ++i) QThread::msleep(1);
+                return tiques->load() >= antes + 3;
+            },
+            [&](TResultadoTarefa<bool>&& r) {
+                viuTiques = std::move(r).Valor();
+                terminou = true;
+            });
+        tarefa.Aguarda(opcoes);
+        EXPECT_TRUE(terminou);
+        EXPECT_TRUE(viuTiques);
+        EXPECT_FALSE(tarefa.Rodando());
+        tarefa.Aguarda(opcoes);  // nothing running: returns at once
+    }
+}
