@@ -45,8 +45,9 @@ bool PerguntaSimNao(const QString& texto) {
 }
 
 // The transfer's own words of a failed send go to the error log only; the
-// operator reads the cause. Runs on the sending thread: when the log cannot be
-// written, the entry the window writes next reports it.
+// operator reads the cause. Runs on the window's thread once the send has
+// ended, before the form logs and shows the cause; when the log cannot be
+// written, that next entry reports it.
 void registraDetalheEnvio(const QString& detalhe) {
     if (detalhe.isEmpty()) return;
     try {
