@@ -279,7 +279,7 @@ TThreadCatraca::TThreadCatraca(std::chrono::milliseconds prazo, int linhasStatus
 TThreadCatraca::~TThreadCatraca() {
     Para();
     // A thread still running keeps the descriptor until the process ends.
-    if (!isRunning() && desistencia_ >= 0) ::close(desistencia_);
+    if (Encerrada() && desistencia_ >= 0) ::close(desistencia_);
 }
 
 int TThreadCatraca::Abandonadas() { return abandonadas.load(); }
@@ -287,6 +287,7 @@ int TThreadCatraca::Abandonadas() { return abandonadas.load(); }
 void TThreadCatraca::Inicia() {
     if (iniciado_) return;
     iniciado_ = true;
+    iniciouAlgumaVez_ = true;
     start();
 }
 
@@ -300,7 +301,7 @@ bool TThreadCatraca::Para(std::chrono::milliseconds limite) {
         [[maybe_unused]] const auto n = ::write(desistencia_, &um, sizeof um);
     }
     quit();
-    if (wait(QDeadlineTimer(limite.count()))) return true;
+    if (wait(QDeadlineTimer(limite.count())) && terminou_.load(std::memory_order_acquire)) return true;
     abandonadas.fetch_add(1);
     GravaLogErro(QStringLiteral("Catraca"), QString(), QStringLiteral("Para"),
                  QStringLiteral("A conexão com a catraca não terminou em %1 ms; o programa sai sem esperá-la.")
@@ -310,13 +311,16 @@ bool TThreadCatraca::Para(std::chrono::milliseconds limite) {
 }
 
 void TThreadCatraca::run() {
-    TServicoCatraca servico(caixa_, prazo_, this, &parada_, desistencia_);
-    // Wake-ups only: what they are about travels in the mailbox.
-    connect(this, &TThreadCatraca::PedidoPendente, &servico, &TServicoCatraca::AtendePedidos);
-    // Requests made before the connection above (their wake-up was lost;
-    // the mailbox still holds them).
-    servico.AtendePedidos();
-    exec();
+    {
+        TServicoCatraca servico(caixa_, prazo_, this, &parada_, desistencia_);
+        // Wake-ups only: what they are about travels in the mailbox.
+        connect(this, &TThreadCatraca::PedidoPendente, &servico, &TServicoCatraca::AtendePedidos);
+        // Requests made before the connection above (their wake-up was lost;
+        // the mailbox still holds them).
+        servico.AtendePedidos();
+        exec();
+    }
+    terminou_.store(true, std::memory_order_release);
 }
 
 void TThreadCatraca::pede(const TCaixaLink::Pedido& p) {

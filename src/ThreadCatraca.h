@@ -168,6 +168,8 @@ public:
     // process: see Abandonadas.
     bool Para(std::chrono::milliseconds limite);
     bool Para() { return Para(prazo_ + std::chrono::milliseconds(1000)); }
+    // The thread never ran or has ended: it may be destroyed.
+    bool Encerrada() const { return !isRunning() && (!iniciouAlgumaVez_ || terminou_.load(std::memory_order_acquire)); }
     // Link threads asked to stop that had not ended in time.
     static int Abandonadas();
 
@@ -209,6 +211,9 @@ private:
     const std::chrono::milliseconds prazo_;
     TCaixaLink caixa_;
     std::atomic<bool> parada_{false};
+    // Set by the thread as the last thing it does: what it wrote is then
+    // seen by whoever reads this (the mailbox is destroyed after it).
+    std::atomic<bool> terminou_{false};
     // Made readable to have the thread's database wait give up.
     int desistencia_ = -1;
 
@@ -217,4 +222,5 @@ private:
     bool ativo_ = false;
     bool conectado_ = false;
     bool iniciado_ = false;
+    bool iniciouAlgumaVez_ = false;
 };

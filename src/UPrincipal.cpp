@@ -199,7 +199,7 @@ void TFPrincipal::paraLink() {
     FLink->Para();
     // One still running (stuck connecting to a stalled server) is left to
     // the process's end: destroying a running thread would abort.
-    if (!FLink->isRunning()) delete FLink;
+    if (FLink->Encerrada()) delete FLink;
     FLink = nullptr;
 }
 

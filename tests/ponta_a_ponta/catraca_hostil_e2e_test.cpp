@@ -196,11 +196,15 @@ public:
 
     QStringList Respostas() const {
         std::lock_guard l(m_);
-        return respostas_;
+        // Built here, on the caller's thread: no text is shared with the
+        // reading thread.
+        QStringList r;
+        for (const std::string& t : respostas_) r << QString::fromLatin1(t.data(), static_cast<qsizetype>(t.size()));
+        return r;
     }
     qsizetype QuantasRespostas() const {
         std::lock_guard l(m_);
-        return respostas_.size();
+        return static_cast<qsizetype>(respostas_.size());
     }
     void LimpaRespostas() {
         std::lock_guard l(m_);
@@ -279,7 +283,7 @@ private:
                 ++i;
                 continue;
             }
-            respostas_ << QString::fromLatin1(pendente_.mid(i + 3, n));
+            respostas_.emplace_back(pendente_.constData() + i + 3, static_cast<size_t>(n));
             i += n + 5;
         }
         pendente_.remove(0, i);
@@ -293,7 +297,7 @@ private:
     std::atomic<bool> parar_{false};
     std::mutex lendo_;
     mutable std::mutex m_;
-    QStringList respostas_;
+    std::vector<std::string> respostas_;
     QByteArray pendente_;
     Fim fim_ = Fim::Aberta;
 };
