@@ -83,17 +83,8 @@ void TCDownload::Baixar(const QString& url, const QString& nomeDestino) {
         cabecalho.somenteCabecalho = true;
         cabecalho.cabecalhos = kSemCache;
         cabecalho.tempoTotalMs = TempoLimiteConsultaMs;
-        TTarefaFundo consulta;
-        std::optional<TResultadoTarefa<TRespostaHttp>> resposta;
-        consulta.Inicia(
-            [cabecalho](TAndamentoTarefa& andamento) mutable {
-                cabecalho.progresso = ProgressoDaTarefa(andamento);
-                return RequisicaoHttp(cabecalho);
-            },
-            [&resposta](TResultadoTarefa<TRespostaHttp>&& r) { resposta = std::move(r); });
-        consulta.Aguarda(QEventLoop::ExcludeUserInputEvents);
         try {
-            tamanho = std::move(*resposta).Valor().tamanhoAnunciado;
+            tamanho = RequisicaoHttpAguardando(cabecalho).tamanhoAnunciado;
         } catch (const EBaixaHttp& e) {
             // The reason goes out without the address: the host of the
             // maker's service is not shown to the user.

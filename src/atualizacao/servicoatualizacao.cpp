@@ -4,7 +4,6 @@
 #include "atualizacao/versaoinfo.h"
 #include "plataforma/erropadrao.h"
 #include "plataforma/padroes.h"
-#include "plataforma/tarefafundo.h"
 #include "servicos/baixahttp.h"
 
 #include <QCoreApplication>
@@ -18,7 +17,6 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <cmath>
-#include <optional>
 
 namespace {
 
@@ -72,16 +70,7 @@ std::shared_ptr<TPrograma> ConsultaVersao(const QString& nomeProduto, const TCon
         pedido.segueRedirecionamentos = false;
         pedido.tempoTotalMs = config.tempoLimiteMs;
         pedido.tamanhoMaximo = kTamanhoMaximoResposta;
-        TTarefaFundo pergunta;
-        std::optional<TResultadoTarefa<TRespostaHttp>> resultado;
-        pergunta.Inicia(
-            [pedido](TAndamentoTarefa& andamento) mutable {
-                pedido.progresso = ProgressoDaTarefa(andamento);
-                return RequisicaoHttp(pedido);
-            },
-            [&resultado](TResultadoTarefa<TRespostaHttp>&& r) { resultado = std::move(r); });
-        pergunta.Aguarda(QEventLoop::ExcludeUserInputEvents);
-        const TRespostaHttp resposta = std::move(*resultado).Valor();
+        const TRespostaHttp resposta = RequisicaoHttpAguardando(pedido);
         const QByteArray& corpo = resposta.corpo;
         const bool ok = resposta.status == 200;
         if (!ok || corpo.isEmpty()) return nullptr;

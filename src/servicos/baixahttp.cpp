@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -76,6 +77,19 @@ TProgressoBaixa ProgressoDaTarefa(TAndamentoTarefa& andamento) {
         andamento.Informa(recebidos, total);
         return !andamento.Cancelada();
     };
+}
+
+TRespostaHttp RequisicaoHttpAguardando(TPedidoHttp pedido) {
+    TTarefaFundo tarefa;
+    std::optional<TResultadoTarefa<TRespostaHttp>> resultado;
+    tarefa.Inicia(
+        [pedido](TAndamentoTarefa& andamento) mutable {
+            pedido.progresso = ProgressoDaTarefa(andamento);
+            return RequisicaoHttp(pedido);
+        },
+        [&resultado](TResultadoTarefa<TRespostaHttp>&& r) { resultado = std::move(r); });
+    tarefa.Aguarda(QEventLoop::ExcludeUserInputEvents);
+    return std::move(*resultado).Valor();
 }
 
 TRespostaHttp RequisicaoHttp(const TPedidoHttp& pedido) {

@@ -81,6 +81,11 @@ struct TRespostaHttp {
 // name the address.
 TRespostaHttp RequisicaoHttp(const TPedidoHttp& pedido);
 
+// The request run off the calling (window's) thread while that thread's loop
+// keeps running, user input aside, until it ends: the answer, or what the
+// request raised.
+TRespostaHttp RequisicaoHttpAguardando(TPedidoHttp pedido);
+
 struct TResultadoBaixa {
     QByteArray dados;
     int status = 0;            // HTTP status of the last answer
