@@ -376,7 +376,10 @@ void TClienteGPRS::VerificaFilaEnvio() {
         return;
     }
     const qint64 pendentes = NaoConfirmados(FDescritor);
-    if (pendentes >= 0) {
+    if (pendentes < 0) {
+        // The kernel does not say: nothing to follow (and nothing kept).
+        FEnviados.clear();
+    } else {
         const quint64 confirmados = FTotalEnviado - std::min<quint64>(FTotalEnviado, static_cast<quint64>(pendentes));
         while (!FEnviados.empty() && FEnviados.front().first <= confirmados) FEnviados.pop_front();
     }
