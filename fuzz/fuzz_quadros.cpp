@@ -31,7 +31,8 @@ void TrataItens(const std::vector<ItemRecebido>& itens, int& textosBons, const Q
         Verifica(volta.size() == 1 && volta[0].tipo == ItemRecebido::Tipo::Texto && volta[0].texto == item.texto);
 
         const TratamentoTexto t = TrataTextoRecebido(item.texto);
-        Verifica(t.linhasLog.size() == 2 && t.linhasLog[0] == item.texto);
+        Verifica(t.linhasLog.size() == 2 && t.linhasLog[0] == TextoParaStatus(item.texto));
+        Verifica(t.linhasLog[0].size() <= MaxTextoStatus + 32);
         if (t.codigo) {
             Verifica(EhRequisicaoAcesso(item.texto));
             Verifica(!SoBrancos(*t.codigo));
