@@ -292,10 +292,7 @@ void TClienteGPRS::Encerra(int erro) {
     }
     if (mensagem.isEmpty())
         mensagem = erro ? QString::fromLocal8Bit(std::strerror(erro)) : FSocket.errorString();
-    FSocket.abort();
-    FDecodificador.Reinicia();
-    FEnviados.clear();
-    FVerificaFila.stop();
+    Fecha(false);
     emit ErroSocket(mensagem);
     emit EstadoAlterado();
 }

@@ -81,6 +81,13 @@ TEST(EnderecoCatraca, FncIsIP) {
     }
 }
 
+// Reads from the socket, without running this thread's event loop, until
+// `bytes` holds `quantos` bytes or the time is up.
+void LeSemLacoDeEventos(QTcpSocket& par, QByteArray& bytes, qsizetype quantos, const QDeadlineTimer& limite) {
+    while (bytes.size() < quantos && !limite.hasExpired())
+        if (par.waitForReadyRead(100)) bytes += par.readAll();
+}
+
 class JanelaPrincipal : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -309,12 +316,10 @@ TEST_F(JanelaPrincipal, CartaoERespondidoComAJanelaParada) {
     ASSERT_TRUE(par->waitForBytesWritten(5000));
     QByteArray respostas;
     QDeadlineTimer limite(10000);
-    while (respostas.size() < 36 && !limite.hasExpired())
-        if (par->waitForReadyRead(100)) respostas += par->readAll();
+    LeSemLacoDeEventos(*par, respostas, 36, limite);
     par->write(stringToBytes("01+REON+00+0]22]"));
     ASSERT_TRUE(par->waitForBytesWritten(5000));
-    while (respostas.size() < 36 + 35 && !limite.hasExpired())
-        if (par->waitForReadyRead(100)) respostas += par->readAll();
+    LeSemLacoDeEventos(*par, respostas, 36 + 35, limite);
     EXPECT_EQ(respostas, stringToBytes("01+REON+00+6]5]Acesso liberado]") + stringToBytes("01+REON+00+30]5]Acesso Negado]"));
 
     ASSERT_TRUE(Espera([&] { return janela->mStatus->toPlainText().contains("]22]"); }));
@@ -442,9 +447,7 @@ TEST_F(JanelaPrincipal, NoticiasDeUmPedidoAntigoSaoDescartadas) {
     par->write(stringToBytes("01+REON+00+0]41]"));
     ASSERT_TRUE(par->waitForBytesWritten(5000));
     QByteArray resposta;
-    QDeadlineTimer limite(10000);
-    while (resposta.size() < 36 && !limite.hasExpired())
-        if (par->waitForReadyRead(100)) resposta += par->readAll();
+    LeSemLacoDeEventos(*par, resposta, 36, QDeadlineTimer(10000));
     ASSERT_EQ(resposta.size(), 36);
     janela->Conectar();  // disconnects
     ASSERT_TRUE(par->state() == QAbstractSocket::UnconnectedState || par->waitForDisconnected(5000));
