@@ -127,7 +127,7 @@ TServicoCatraca::TServicoCatraca(TCaixaLink& caixa, std::chrono::milliseconds pr
         a.texto = m;
         avisa(a);
     });
-    connect(&link_, &TClienteGPRS::EstadoAlterado, this, &TServicoCatraca::avisaEstado);
+    connect(&link_, &TClienteGPRS::EstadoAlterado, this, [this] { avisaEstado(); });
 }
 
 TServicoCatraca::~TServicoCatraca() {
@@ -158,9 +158,9 @@ void TServicoCatraca::avisa(const TCaixaLink::Aviso& a) {
     if (caixa_.Avisa(a)) acordaJanela();
 }
 
-void TServicoCatraca::avisaEstado() {
+void TServicoCatraca::avisaEstado(bool sempre) {
     const bool ativo = link_.Ativo(), conectado = link_.Conectado();
-    if (ativo == ativo_ && conectado == conectado_) return;
+    if (!sempre && ativo == ativo_ && conectado == conectado_) return;
     ativo_ = ativo;
     conectado_ = conectado;
     TCaixaLink::Aviso a;
@@ -183,7 +183,10 @@ void TServicoCatraca::AtendePedidos() {
             link_.SetHost(p.host);
             link_.SetPort(p.porta);
             link_.Ativar();
-            avisaEstado();
+            // Told even when nothing changed: a connection refused before
+            // any socket state (a port out of range) must undo the window's
+            // "connecting" look as well.
+            avisaEstado(true);
             // The session is opened now rather than on the first card (a
             // failure is left for that card to meet and report).
             try {
@@ -212,6 +215,14 @@ TConexao& TServicoCatraca::conexao() {
         conexao_ = std::make_unique<TConexao>();
         config_.Aplica(*conexao_);
         conexao_->SetDescritorDesistencia(desistencia_);
+        // A lookup given up at its deadline (a locked mesa, say) is ended by
+        // the server at the same limit, and the session is kept: no session
+        // is left behind for each card.
+        conexao_->SetLimiteComandoMs(static_cast<int>(link_.PrazoDecisao().count()));
+        // While a lookup waits, the controller's socket is still looked at,
+        // so the next card is dated from when it really came.
+        conexao_->SetVigia({[this] { return link_.DescritorLeitura(); },
+                            [this](TConexao::Relogio::time_point antes) { link_.VistoVazio(antes); }});
     }
     return *conexao_;
 }

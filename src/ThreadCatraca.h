@@ -132,7 +132,8 @@ private:
     // window taking them meanwhile would only compete with the answer.
     void acordaJanelaDepois();
     void avisa(const TCaixaLink::Aviso& a);
-    void avisaEstado();
+    // The link's state, when it changed (or always).
+    void avisaEstado(bool sempre = false);
     // The thread's connection, opened when needed (within the deadline set
     // on it, if any).
     TConexao& conexao();

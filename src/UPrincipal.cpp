@@ -305,6 +305,8 @@ void TFPrincipal::closeEvent(QCloseEvent* e) {
     paraLink();
 }
 
+void TFPrincipal::EncerraPorSinal() { paraLink(); }
+
 void TFPrincipal::estadoLinkAlterado() {
     if (!FLink) return;
     if (FLink->Conectado()) {
@@ -365,13 +367,30 @@ std::unique_ptr<TMesa> TFPrincipal::BuscarMesa(const QString& codigo) {
 
 std::shared_ptr<iclDAO<TMesa>> TFPrincipal::NovoDAOMesa() { return TclDAO<TMesa>::New(DM1->GetConn(), true); }
 
-std::chrono::milliseconds TFPrincipal::PrazoDecisaoConfigurado() {
+std::optional<std::chrono::milliseconds> TFPrincipal::PrazoDecisaoDe(const QString& texto) {
     bool ok = false;
-    const int ms = ValorConfiguracao(QStringLiteral("catraca"), QStringLiteral("prazoconsulta"),
-                                     QString::number(PrazoDecisaoPadraoMs))
-                       .trimmed()
-                       .toInt(&ok);
-    return std::chrono::milliseconds(ok && ms > 0 ? ms : PrazoDecisaoPadraoMs);
+    const int ms = texto.trimmed().toInt(&ok, 10);
+    if (!ok || ms < PrazoDecisaoMinimoMs || ms > PrazoDecisaoMaximoMs) return std::nullopt;
+    return std::chrono::milliseconds(ms);
+}
+
+std::chrono::milliseconds TFPrincipal::PrazoDecisaoConfigurado() {
+    const QString texto = ValorConfiguracao(QStringLiteral("catraca"), QStringLiteral("prazoconsulta"));
+    const std::optional<std::chrono::milliseconds> prazo = PrazoDecisaoDe(texto);
+    if (prazo) return *prazo;
+    if (!texto.trimmed().isEmpty()) {
+        // A deadline past the controller's own wait would let a late
+        // release through; one too short would answer nothing.
+        GravaLogErro(QStringLiteral("Principal"), QString(), QStringLiteral("PrazoDecisaoConfigurado"),
+                     QStringLiteral("Valor recusado em [catraca] prazoconsulta: \"%1\" (um número inteiro de %2 a "
+                                    "%3 ms); vale o padrão de %4 ms.")
+                         .arg(texto.trimmed())
+                         .arg(PrazoDecisaoMinimoMs)
+                         .arg(PrazoDecisaoMaximoMs)
+                         .arg(PrazoDecisaoPadraoMs),
+                     false);
+    }
+    return std::chrono::milliseconds(PrazoDecisaoPadraoMs);
 }
 
 bool TFPrincipal::MesaLivre(const QString& codigo) { return MesaLivreNa(*DM1->GetConn(), codigo); }

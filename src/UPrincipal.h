@@ -7,6 +7,7 @@
 // the link's own thread (TThreadCatraca) with its own database session: the
 // window only asks and is told, so a card never waits for the window.
 #include <chrono>
+#include <optional>
 
 #include <QMainWindow>
 #include <QStringList>
@@ -79,11 +80,21 @@ public:
     // thread decides the same way on its own connection).
     bool MesaLivre(const QString& codigo);
     // How long a card may wait for its answer: [catraca] prazoconsulta, in
-    // milliseconds (default 2000, below the controller's 3 s wait).
+    // milliseconds (default 2000). Only a whole number from 100 to 2900 is
+    // used (below the controller's 3 s wait); another value is written to
+    // the error log and the default holds.
     static constexpr int PrazoDecisaoPadraoMs = 2000;
+    static constexpr int PrazoDecisaoMinimoMs = 100;
+    static constexpr int PrazoDecisaoMaximoMs = 2900;
     static std::chrono::milliseconds PrazoDecisaoConfigurado();
+    // The deadline a setting's text gives, or none for a value that is not
+    // used (empty text included).
+    static std::optional<std::chrono::milliseconds> PrazoDecisaoDe(const QString& texto);
     // The released answer sent by hand (through the link thread).
     void EnviarAcessoLiberado();
+    // The program is asked to end from outside (SIGTERM): the link goes
+    // first, within about its deadline, without asking the operator.
+    void EncerraPorSinal();
 
     // The row of mesa whose nome is the code (cut to 10 characters), or an
     // empty TMesa (Codmesa 0) when none.

@@ -16,6 +16,7 @@
 #include "plataforma/traducoes.h"
 
 #include "OcupacaoTeste.h"
+#include "TerminoPorSinal.h"
 #include "ThreadCatraca.h"
 
 #include <cstdlib>
@@ -32,6 +33,11 @@ int main(int argc, char** argv) {
     // Socket errors and Qt's own dialog texts in Portuguese.
     CarregaTraducoesQt();
     IniciaCamadaJson();
+    // SIGTERM ends the program as its own close does, the link first.
+    InstalaTerminoPorSinal([] {
+        if (FPrincipal) FPrincipal->EncerraPorSinal();
+        QCoreApplication::quit();
+    });
 
     // Test hook: the end-to-end tests run the real program and read every
     // dialog it would show from this file instead of a modal window.

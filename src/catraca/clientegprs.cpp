@@ -15,6 +15,8 @@
 #include <linux/sock_diag.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,80 +26,84 @@ namespace {
 // Largest read at once: a whole frame of the longest text fits.
 constexpr int TamanhoLeitura = 256 * 1024;
 
-// The kernel stamps received segments only while some socket of the system
-// asks for it, and it turns the stamping on a moment after the first one
-// does: segments that come in that moment carry no stamp. One socket that
-// asks for the whole run keeps the stamping on from before the first
-// connection (it is never read and never closed).
-void MantemCarimboDoSistema() {
-    static const int guarda = [] {
-        const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        const int sim = 1;
-        if (s >= 0) ::setsockopt(s, SOL_SOCKET, SO_TIMESTAMPNS, &sim, sizeof sim);
-        return s;
-    }();
-    (void)guarda;
-}
-
-void PedeCarimbo(qintptr fd) {
-    if (fd < 0) return;
-    const int sim = 1;
-    ::setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_TIMESTAMPNS, &sim, sizeof sim);
-}
-
-void LimitaBufferEnvio(qintptr fd) {
+// What the socket is given before it connects: a small send buffer (what
+// the kernel may hold for a controller that stopped reading stays small),
+// a reset instead of a graceful close whenever it is closed, by us or by
+// the end of the process however it ends (answers still in the kernel are
+// thrown away, never delivered late; a graceful "Desconectar" undoes it
+// just before closing), and keep-alive probes on a silent link.
+void ConfiguraSocket(int fd) {
     if (fd < 0) return;
     const int tamanho = TClienteGPRS::BufferEnvio;
-    ::setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_SNDBUF, &tamanho, sizeof tamanho);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &tamanho, sizeof tamanho);
+    const linger l{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    const int sim = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &sim, sizeof sim);
+    const int ocioso = TClienteGPRS::KeepAliveOcioso;
+    const int intervalo = TClienteGPRS::KeepAliveIntervalo;
+    const int sondas = TClienteGPRS::KeepAliveSondas;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &ocioso, sizeof ocioso);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &intervalo, sizeof intervalo);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &sondas, sizeof sondas);
 }
 
-// Bytes written that the peer has not yet acknowledged (unsent ones
-// included), or -1 when unknown.
-qint64 NaoConfirmados(int fd) {
+// Once connected: data the controller has not acknowledged for this long
+// ends the connection (a dead path is given up instead of an answer reaching
+// the controller minutes later). Not before: a slow connection attempt is
+// bounded by its own rules.
+void LimitaEsperaConfirmacao(int fd) {
+    if (fd < 0) return;
+    const unsigned int ms = TClienteGPRS::TempoLimiteUsuarioMs;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &ms, sizeof ms);
+}
+
+// Bytes the kernel holds for the controller through `pedido`: SIOCOUTQ,
+// written and not yet acknowledged (unsent ones included); SIOCOUTQNSD,
+// not yet sent at all. -1 when unknown.
+qint64 FilaEnvio(int fd, unsigned long pedido) {
     int n = 0;
-    if (fd < 0 || ::ioctl(fd, SIOCOUTQ, &n) != 0) return -1;
+    if (fd < 0 || ::ioctl(fd, pedido, &n) != 0) return -1;
     return n;
 }
 
-// Whether the kernel takes another answer whole. It accounts its send buffer
-// in its own units (a segment's bookkeeping costs far more than its bytes),
-// so room is asked for with a margin: a write cut short would leave half a
-// frame on the wire.
-bool CabeResposta(int fd) {
+// Whether the kernel takes an answer of `tamanho` bytes whole now.
+bool CabeResposta(int fd, qsizetype tamanho) {
     quint32 memoria[SK_MEMINFO_VARS] = {};
-    socklen_t tamanho = sizeof memoria;
-    if (::getsockopt(fd, SOL_SOCKET, SO_MEMINFO, memoria, &tamanho) != 0 ||
-        tamanho < (SK_MEMINFO_WMEM_QUEUED + 1) * sizeof(quint32))
+    socklen_t comprimento = sizeof memoria;
+    if (::getsockopt(fd, SOL_SOCKET, SO_MEMINFO, memoria, &comprimento) != 0 ||
+        comprimento < (SK_MEMINFO_WMEM_QUEUED + 1) * sizeof(quint32))
         return true;  // not told: the write itself will say
-    constexpr quint32 Margem = 4096;
-    return memoria[SK_MEMINFO_WMEM_QUEUED] + Margem <= memoria[SK_MEMINFO_SNDBUF];
+    return TClienteGPRS::CabeNoEnvio(memoria[SK_MEMINFO_WMEM_QUEUED], memoria[SK_MEMINFO_SNDBUF],
+                                     static_cast<quint32>(std::min<qsizetype>(tamanho, 1 << 30)));
 }
 
-// The next close of the socket sends a reset and throws away what the
-// kernel still holds unsent.
-void DescartaAoFechar(int fd) {
+// How the next close of the socket ends the connection.
+void FechamentoGracioso(int fd, bool gracioso) {
     if (fd < 0) return;
-    const linger l{1, 0};
+    const linger l{gracioso ? 0 : 1, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
 }
 
 }  // namespace
+
+bool TClienteGPRS::CabeNoEnvio(quint32 ocupado, quint32 capacidade, quint32 tamanho) {
+    return static_cast<quint64>(ocupado) + tamanho + MargemEnvio <= capacidade;
+}
 
 TClienteGPRS::TClienteGPRS(IDonoLink& dono, QObject* parent) : QObject(parent), FDono(dono) {
     connect(&FSocket, &QTcpSocket::connected, this, &TClienteGPRS::doOnConnect);
     connect(&FSocket, &QTcpSocket::errorOccurred, this, &TClienteGPRS::AoErro);
     connect(&FSocket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState s) {
         if (s == QAbstractSocket::UnconnectedState) FechaLeitura();
-        if (s == QAbstractSocket::ConnectingState) {
-            // Stamped from the first segment on.
-            PedeCarimbo(FSocket.socketDescriptor());
-            LimitaBufferEnvio(FSocket.socketDescriptor());
-        }
+        if (s == QAbstractSocket::ConnectingState) ConfiguraSocket(static_cast<int>(FSocket.socketDescriptor()));
         emit EstadoAlterado();
     });
     FVerificaFila.setSingleShot(true);
     connect(&FVerificaFila, &QTimer::timeout, this, &TClienteGPRS::VerificaFilaEnvio);
-    MantemCarimboDoSistema();
+    FEspia.setInterval(IntervaloEspiaMs);
+    FEspia.setTimerType(Qt::PreciseTimer);
+    connect(&FEspia, &QTimer::timeout, this, &TClienteGPRS::Espia);
 }
 
 TClienteGPRS::~TClienteGPRS() {
@@ -109,6 +115,8 @@ TClienteGPRS::~TClienteGPRS() {
 void TClienteGPRS::Ativar() {
     if (FSocket.state() != QAbstractSocket::UnconnectedState) return;
     FDecodificador.Reinicia();
+    // Nothing the controller sends can have arrived before this.
+    FVistoVazio = Relogio::now();
     if (FPort < 0 || FPort > std::numeric_limits<quint16>::max()) {
         emit ErroSocket(QStringLiteral("Porta inválida: %1").arg(FPort));
         return;
@@ -123,9 +131,11 @@ void TClienteGPRS::Desativar() {
 }
 
 void TClienteGPRS::Fecha(bool descarta) {
-    // Answers still unsent would reach the controller late: thrown away.
+    // Answers still in the kernel would reach the controller late: thrown
+    // away with a reset. With none, the controller is told goodbye.
     const int fd = FDescritor >= 0 ? FDescritor : static_cast<int>(FSocket.socketDescriptor());
-    if (descarta || NaoConfirmados(fd) > 0) DescartaAoFechar(fd);
+    FechamentoGracioso(fd, !descarta && FSocket.state() == QAbstractSocket::ConnectedState &&
+                               FilaEnvio(fd, SIOCOUTQ) == 0);
     FechaLeitura();
     FSocket.abort();
     FDecodificador.Reinicia();
@@ -157,17 +167,19 @@ void TClienteGPRS::AbreLeitura() {
     FechaLeitura();
     const qintptr fd = FSocket.socketDescriptor();
     if (fd < 0) return;
-    // The kernel stamps each received segment with its arrival time.
-    PedeCarimbo(fd);
-    LimitaBufferEnvio(fd);
+    ConfiguraSocket(static_cast<int>(fd));
+    LimitaEsperaConfirmacao(static_cast<int>(fd));
     // A descriptor of our own for the same socket: its notifier is not Qt's.
     FDescritor = ::fcntl(static_cast<int>(fd), F_DUPFD_CLOEXEC, 0);
     if (FDescritor < 0) return;
     FLeitura = new QSocketNotifier(FDescritor, QSocketNotifier::Read, this);
     connect(FLeitura, &QSocketNotifier::activated, this, &TClienteGPRS::doOnRead);
+    FEspia.start();
+    Espia();
 }
 
 void TClienteGPRS::FechaLeitura() {
+    FEspia.stop();
     if (FLeitura) {
         FLeitura->setEnabled(false);
         delete FLeitura;
@@ -179,61 +191,34 @@ void TClienteGPRS::FechaLeitura() {
     }
 }
 
-TClienteGPRS::Relogio::time_point TClienteGPRS::ChegadaDe(const timespec& recebido, const timespec& sistemaAgora,
-                                                         Relogio::time_point agora) {
-    const qint64 idadeNs = (static_cast<qint64>(sistemaAgora.tv_sec) - static_cast<qint64>(recebido.tv_sec)) *
-                               1000000000LL +
-                           (static_cast<qint64>(sistemaAgora.tv_nsec) - static_cast<qint64>(recebido.tv_nsec));
-    // A system clock set back between the two readings would make the
-    // bytes look younger than now: they are taken as just arrived.
-    return agora - std::chrono::nanoseconds(std::max<qint64>(0, idadeNs));
+void TClienteGPRS::VistoVazio(Relogio::time_point antes) {
+    if (antes > FVistoVazio) FVistoVazio = antes;
 }
 
-qint64 TClienteGPRS::LeComCarimbo(QByteArray& bytes, Relogio::time_point& chegada, int& erro) {
-    // First a peek at one byte: its stamp is that of the oldest segment
-    // waiting, so every frame of this read counts from no later than its
-    // own arrival.
-    char um = 0;
-    iovec iov{&um, 1};
-    alignas(cmsghdr) char controle[CMSG_SPACE(sizeof(timespec))];
-    msghdr m{};
-    m.msg_iov = &iov;
-    m.msg_iovlen = 1;
-    m.msg_control = controle;
-    m.msg_controllen = sizeof controle;
-    // Repeats a call interrupted by a signal and sorts its result: bytes
-    // read (> 0), nothing waiting (0) or the link ended or failed (-1, with
-    // `erro` set; 0 for an orderly close).
-    const auto chama = [&erro](auto&& leitura) -> ssize_t {
-        ssize_t lidos = 0;
-        do {
-            lidos = leitura();
-        } while (lidos < 0 && errno == EINTR);
-        if (lidos > 0) return lidos;
-        if (lidos < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
-        erro = lidos < 0 ? errno : 0;
-        return -1;
-    };
-    ssize_t n = chama([&] { return ::recvmsg(FDescritor, &m, MSG_PEEK | MSG_DONTWAIT); });
-    if (n <= 0) return n;
-    timespec sistemaAgora{};
-    ::clock_gettime(CLOCK_REALTIME, &sistemaAgora);
-    const Relogio::time_point agora = Relogio::now();
-    chegada = agora;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c)) {
-        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
-            timespec recebido{};
-            std::memcpy(&recebido, CMSG_DATA(c), sizeof recebido);
-            chegada = ChegadaDe(recebido, sistemaAgora, agora);
-        }
-    }
+void TClienteGPRS::Espia() {
+    if (FDescritor < 0) return;
+    const Relogio::time_point antes = Relogio::now();
+    pollfd p{FDescritor, POLLIN, 0};
+    if (::poll(&p, 1, 0) == 0) VistoVazio(antes);
+}
+
+qint64 TClienteGPRS::Le(QByteArray& bytes, int& erro) {
     if (FBufferLeitura.size() < TamanhoLeitura) FBufferLeitura.resize(TamanhoLeitura);
-    n = chama([&] {
-        return ::recv(FDescritor, FBufferLeitura.data(), static_cast<size_t>(FBufferLeitura.size()), MSG_DONTWAIT);
-    });
-    if (n <= 0) return n;
-    bytes = QByteArray(FBufferLeitura.constData(), static_cast<qsizetype>(n));
-    return n;
+    const Relogio::time_point antes = Relogio::now();
+    ssize_t n = 0;
+    do {
+        n = ::recv(FDescritor, FBufferLeitura.data(), static_cast<size_t>(FBufferLeitura.size()), MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n > 0) {
+        bytes = QByteArray(FBufferLeitura.constData(), static_cast<qsizetype>(n));
+        return n;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        VistoVazio(antes);
+        return 0;
+    }
+    erro = n < 0 ? errno : 0;
+    return -1;
 }
 
 void TClienteGPRS::doOnRead() {
@@ -248,9 +233,10 @@ void TClienteGPRS::doOnRead() {
 
     while (FDescritor >= 0 && !Parando()) {
         QByteArray bytes;
-        Relogio::time_point chegada;
         int erro = 0;
-        const qint64 n = LeComCarimbo(bytes, chegada, erro);
+        // Every byte of this read came after the socket was last seen empty.
+        const Relogio::time_point chegada = FVistoVazio;
+        const qint64 n = Le(bytes, erro);
         if (n == 0) break;
         if (n < 0) {
             Encerra(erro);
@@ -258,7 +244,7 @@ void TClienteGPRS::doOnRead() {
         }
         // Each frame carries the arrival of its own first byte: a frame begun
         // in an earlier read counts from then, one begun in this read from
-        // this read's stamp.
+        // the last moment the socket was seen empty before it.
         std::vector<ItemRecebido> itens;
         try {
             itens = FDecodificador.Alimenta(bytes, chegada);
@@ -286,7 +272,11 @@ void TClienteGPRS::Encerra(int erro) {
     // Qt's own read on the ended connection finds the end (or the failure)
     // and words it as every other socket error.
     QString mensagem;
-    if (FSocket.state() == QAbstractSocket::ConnectedState) {
+    if (erro == ETIMEDOUT) {
+        // The kernel gave the path up: keep-alive probes or an answer went
+        // unacknowledged.
+        mensagem = QStringLiteral("A catraca deixou de responder pela rede; a conexão foi dada como perdida.");
+    } else if (FSocket.state() == QAbstractSocket::ConnectedState) {
         char c = 0;
         if (FSocket.read(&c, 1) < 0) mensagem = FSocket.errorString();
     }
@@ -330,13 +320,13 @@ void TClienteGPRS::EnviarPacote(const QString& aPacote) {
         // Straight to the kernel, never through a buffer of ours: the answer
         // leaves now, while the controller waits for it, or not at all.
         const auto escreve = [&]() -> ssize_t {
-            if (!CabeResposta(FDescritor)) {
+            if (!CabeResposta(FDescritor, quadro.size())) {
                 errno = EAGAIN;
                 return -1;
             }
             ssize_t n = 0;
             do {
-                n = ::send(FDescritor, quadro.constData(), static_cast<size_t>(quadro.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+                n = EnviaAoKernel(FDescritor, quadro.constData(), static_cast<size_t>(quadro.size()));
             } while (n < 0 && errno == EINTR);
             return n;
         };
@@ -350,7 +340,7 @@ void TClienteGPRS::EnviarPacote(const QString& aPacote) {
         if (escritos < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // The kernel holds all it may: the controller is not reading.
             // This answer is dropped; the link is reset once the oldest
-            // answer waiting has outlived the deadline.
+            // answer waiting unsent has outlived the deadline.
             VerificaFilaEnvio();
             throw std::runtime_error("envio recusado");
         }
@@ -372,13 +362,16 @@ void TClienteGPRS::VerificaFilaEnvio() {
         FVerificaFila.stop();
         return;
     }
-    const qint64 pendentes = NaoConfirmados(FDescritor);
+    // Only what the kernel has not sent yet: an answer on the wire is the
+    // network's, and a slow round trip is not a controller that stopped
+    // reading.
+    const qint64 pendentes = FilaEnvio(FDescritor, SIOCOUTQNSD);
     if (pendentes < 0) {
         // The kernel does not say: nothing to follow (and nothing kept).
         FEnviados.clear();
     } else {
-        const quint64 confirmados = FTotalEnviado - std::min<quint64>(FTotalEnviado, static_cast<quint64>(pendentes));
-        while (!FEnviados.empty() && FEnviados.front().first <= confirmados) FEnviados.pop_front();
+        const quint64 enviados = FTotalEnviado - std::min<quint64>(FTotalEnviado, static_cast<quint64>(pendentes));
+        while (!FEnviados.empty() && FEnviados.front().first <= enviados) FEnviados.pop_front();
     }
     if (FEnviados.empty()) {
         FVerificaFila.stop();
@@ -393,10 +386,14 @@ void TClienteGPRS::VerificaFilaEnvio() {
                      .arg(FPrazoDecisao.count()));
         return;
     }
-    // Looked at again when the oldest answer would outlive the deadline
-    // (sooner if a new answer is written meanwhile).
+    // Looked at again when the oldest unsent answer would outlive the
+    // deadline (sooner if a new answer is written meanwhile).
     const auto espera = std::chrono::duration_cast<std::chrono::milliseconds>(limite - agora) + std::chrono::milliseconds(1);
     FVerificaFila.start(static_cast<int>(std::min<qint64>(espera.count(), 1 << 30)));
+}
+
+ssize_t TClienteGPRS::EnviaAoKernel(int fd, const char* dados, size_t tamanho) {
+    return ::send(fd, dados, tamanho, MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
 void TClienteGPRS::EnviarAcessoLiberado() { EnviarPacote(catraca::TextoAcessoLiberado); }

@@ -3,10 +3,16 @@
 // client; the controller listens. Connect and read notifications arrive on the
 // event loop of the thread the link lives on; each received request is
 // decided synchronously (through the owner) and answered on the same
-// connection. The link reads the socket itself, as bytes come, and keeps
-// with every frame the moment its bytes reached the socket (the kernel's
-// receive time): a card's deadline counts from there, not from when the
-// thread got round to reading it.
+// connection.
+//
+// A card's age is never underestimated. The kernel dates a block of merged
+// unread segments by the newest of them, so its stamp says nothing safe of
+// the older bytes; the link instead remembers the last moment it saw the
+// socket empty (it looks every few tens of milliseconds, and the owner's
+// database wait looks for it while a lookup runs) and every byte found
+// afterwards counts from then. A look that did not happen (the process
+// stopped or starved) leaves that moment where it was, so the gap counts
+// against the card.
 #include "catraca/quadro.h"
 
 #include <QObject>
@@ -21,7 +27,7 @@ class QSocketNotifier;
 #include <deque>
 #include <utility>
 
-#include <ctime>
+#include <sys/types.h>
 
 // What the link needs from the window that owns it.
 class IDonoLink {
@@ -59,7 +65,9 @@ public:
     // The outcome arrives later: doOnConnect, or ErroSocket. The state
     // changes are told by EstadoAlterado.
     void Ativar();
-    // Disconnects and closes at once; a partial frame is forgotten.
+    // Disconnects and closes at once; a partial frame is forgotten. With
+    // answers still in the kernel (unsent or unacknowledged) the connection
+    // is reset, throwing them away; otherwise it closes gracefully.
     void Desativar();
     bool Ativo() const;
     bool Conectado() const;
@@ -68,13 +76,16 @@ public:
     // never: nothing is kept to be sent later (a late "released" would open
     // the turnstile for whoever stands there by then). Dropped silently while
     // the connection is not established; an answer the socket cannot take
-    // now is dropped with "Erro ao enviar dados." in the status log. A write
-    // the socket takes only in part would leave half a frame on the wire:
-    // the link is reset. A failed write ends the link like any lost link.
+    // whole now is dropped with "Erro ao enviar dados." in the status log. A
+    // write the socket takes only in part would leave half a frame on the
+    // wire: the link is reset. A failed write ends the link like any lost
+    // link.
     //
-    // Answers the kernel holds unsent longer than the deadline (the
-    // controller stopped reading) reset the link as well: a reset throws
-    // away what waits unsent, a graceful close would still deliver it.
+    // Answers the kernel holds NOT YET SENT longer than the deadline (the
+    // controller stopped reading) reset the link: a reset throws away what
+    // waits, a graceful close would still deliver it. Answers already on the
+    // wire are the kernel's to deliver; a path that stopped acknowledging
+    // them is given up by the kernel itself (TempoLimiteUsuarioMs).
     void EnviarPacote(const QString& aPacote);
 
     // The socket's send buffer, asked for before connecting: what the
@@ -82,7 +93,25 @@ public:
     // hundred answers), while answers in flight to one that reads with
     // delayed acknowledgements still fit.
     static constexpr int BufferEnvio = 16384;
-
+    // Unacknowledged data older than this makes the kernel give the
+    // connection up (the controller's own wait for an answer).
+    static constexpr int TempoLimiteUsuarioMs = 3000;
+    // Keep-alive: a silent link is probed after this many seconds idle, then
+    // every interval; with the limit above, a path that died is found in
+    // well under half a minute.
+    static constexpr int KeepAliveOcioso = 10;
+    static constexpr int KeepAliveIntervalo = 5;
+    static constexpr int KeepAliveSondas = 3;
+    // How often the link looks at the socket while nothing else does.
+    static constexpr int IntervaloEspiaMs = 50;
+    // Room asked for besides an answer's own bytes before it is written
+    // (see CabeNoEnvio).
+    static constexpr quint32 MargemEnvio = 4096;
+    // Whether an answer of `tamanho` bytes is taken whole by a send buffer of
+    // `capacidade` that already holds `ocupado`, both as the kernel counts
+    // them (a segment's bookkeeping costs far more than its bytes, and a
+    // write that needs a new segment when the buffer is full is cut short).
+    static bool CabeNoEnvio(quint32 ocupado, quint32 capacidade, quint32 tamanho);
     // The owner asks the link to stop: it reads no further frame and leaves
     // the one in hand as soon as it can (set from any thread).
     void SetParada(const std::atomic<bool>* parada) { FParada = parada; }
@@ -103,6 +132,16 @@ public:
 
     QTcpSocket& Socket() { return FSocket; }
 
+    using Relogio = std::chrono::steady_clock;
+    // The descriptor the link reads (-1 while not connected), for a wait of
+    // the owner's to look at, and what such a look found: the socket empty
+    // at `antes` (taken before the look).
+    int DescritorLeitura() const { return FDescritor; }
+    void VistoVazio(Relogio::time_point antes);
+    // The last moment the socket was seen empty: no byte waiting to be read
+    // can have arrived before it.
+    Relogio::time_point UltimoVazio() const { return FVistoVazio; }
+
 signals:
     // A failed connection attempt, a lost link or another socket failure. The
     // program shows it with the application's default error display.
@@ -114,13 +153,12 @@ public slots:
     void doOnConnect();
     void doOnRead();
 
-public:
-    using Relogio = std::chrono::steady_clock;
-    // The instant on the steady clock of a kernel receive time (the system
-    // clock's timespec), taken against the two clocks read now. Never later
-    // than `agora`.
-    static Relogio::time_point ChegadaDe(const struct timespec& recebido, const struct timespec& sistemaAgora,
-                                         Relogio::time_point agora);
+protected:
+    // One non-blocking send of a whole frame to the kernel: the bytes it
+    // took, or -1 with errno. (A test takes the place of the kernel here to
+    // have a frame taken in part, which a healthy kernel does only under
+    // memory pressure.)
+    virtual ssize_t EnviaAoKernel(int fd, const char* dados, size_t tamanho);
 
 private:
     // `chegada`: no later than the frame's arrival.
@@ -130,10 +168,12 @@ private:
     // its notifier (the socket is opened unbuffered, so Qt never reads it).
     void AbreLeitura();
     void FechaLeitura();
-    // One read of what the socket holds: the bytes, and the receive time of
-    // the oldest of them. 0 when nothing is waiting, -1 at the end of the
-    // connection or on a failure (errno kept in `erro`).
-    qint64 LeComCarimbo(QByteArray& bytes, Relogio::time_point& chegada, int& erro);
+    // One read of what the socket holds. 0 when nothing is waiting (the
+    // socket was seen empty), -1 at the end of the connection or on a
+    // failure (errno kept in `erro`).
+    qint64 Le(QByteArray& bytes, int& erro);
+    // A look at the socket between reads: empty, it is noted.
+    void Espia();
     // The connection ended or failed while reading or writing: reported
     // once as a socket error, then closed.
     void Encerra(int erro);
@@ -142,9 +182,9 @@ private:
     void Fecha(bool descarta);
     // Ends the link with a reset and reports it as a lost link.
     void Reinicia(const QString& mensagem);
-    // Looks at what the kernel still holds of the answers written: when the
-    // oldest has waited longer than the deadline, the link is reset;
-    // otherwise the next look is set for when it would.
+    // Looks at what the kernel still holds unsent of the answers written:
+    // when the oldest of those has waited longer than the deadline, the link
+    // is reset; otherwise the next look is set for when it would.
     void VerificaFilaEnvio();
     bool Parando() const { return FParada && FParada->load(std::memory_order_relaxed); }
 
@@ -159,10 +199,12 @@ private:
     QSocketNotifier* FLeitura = nullptr;
     QByteArray FBufferLeitura;
     const std::atomic<bool>* FParada = nullptr;
-    // Answers handed to the kernel that it may still hold: the running byte
-    // count at the end of each and when it was written. Never more entries
-    // than the send buffer holds answers.
+    // Answers handed to the kernel that it may still hold unsent: the
+    // running byte count at the end of each and when it was written. Never
+    // more entries than the send buffer holds answers.
     std::deque<std::pair<quint64, Relogio::time_point>> FEnviados;
     quint64 FTotalEnviado = 0;
     QTimer FVerificaFila;
+    Relogio::time_point FVistoVazio{};
+    QTimer FEspia;
 };

@@ -140,6 +140,9 @@ void TConexao::Connect() {
         } else if (!EhMySQL()) {
             QSqlQuery q(db);
             if (!q.exec(QStringLiteral("SET standard_conforming_strings = on"))) erro = q.lastError();
+            else if (limiteComandoMs_ > 0 &&
+                     !q.exec(QStringLiteral("SET statement_timeout = %1").arg(limiteComandoMs_)))
+                erro = q.lastError();
         }
     }
     if (erro.isValid()) {
@@ -148,6 +151,7 @@ void TConexao::Connect() {
         LancaErro(erro);
     }
     emTransacao_ = false;
+    pendente_ = false;
     politica_ = Banco().numericalPrecisionPolicy();
     if (!EhMySQL()) {
         const QVariant h = Banco().driver()->handle();
@@ -169,6 +173,7 @@ void TConexao::Disconnect() {
         }
     }
     pg_ = nullptr;
+    pendente_ = false;
     QSqlDatabase::removeDatabase(nomeConexao_);
     emTransacao_ = false;
     emit Desconectou();
@@ -424,6 +429,8 @@ std::shared_ptr<QSqlQuery> TConexao::PreparadaQt(const QString& texto) {
 PGconn* TConexao::conexaoPg() {
     if (!Connected()) Connect();
     if (!pg_) throw EDatabaseError(QStringLiteral("A conexão não é uma sessão PostgreSQL."));
+    if (pendente_) recolhePendente();
+    if (!Connected()) Connect();
     return pg_;
 }
 
@@ -434,14 +441,32 @@ qint64 TConexao::restanteMs() const {
     return std::max<qint64>(1, std::chrono::duration_cast<std::chrono::milliseconds>(*prazo_ - agora).count());
 }
 
-void TConexao::prazoEsgotado() {
+namespace {
+// How long past its own time limit a statement given up may keep the
+// session busy before the session counts as lost: the server's notice of
+// the cancellation is on its way by then.
+constexpr int FolgaPendenteMs = 1000;
+}  // namespace
+
+void TConexao::prazoEsgotado(bool mantemSessao) {
+    const QString mensagem = QStringLiteral("O servidor de banco de dados não respondeu a tempo.");
+    if (mantemSessao && limiteComandoMs_ > 0 && pg_ && PQstatus(pg_) == CONNECTION_OK && !emTransacao_) {
+        const auto agora = Relogio::now();
+        if (!pendente_) {
+            pendente_ = true;
+            pendenteDesde_ = agora;
+        }
+        // The server ends the statement by its own limit: the session stays.
+        if (agora - pendenteDesde_ < std::chrono::milliseconds(limiteComandoMs_ + FolgaPendenteMs))
+            throw EPrazoEsgotado(mensagem);
+    }
     // The session is cut at the socket before it is closed: whatever the
     // closing sends (the end of a transaction, the release of prepared
     // statements) then fails at once instead of waiting on the server.
     if (pg_ && PQsocket(pg_) >= 0) ::shutdown(PQsocket(pg_), SHUT_RDWR);
     emTransacao_ = false;
     Disconnect();
-    throw EPrazoEsgotado(QStringLiteral("O servidor de banco de dados não respondeu a tempo."));
+    throw EPrazoEsgotado(mensagem);
 }
 
 bool TConexao::desistiu() const {
@@ -450,22 +475,40 @@ bool TConexao::desistiu() const {
     return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
+void TConexao::esperaResposta(PGconn* c) {
+    // Once the watched descriptor holds something, it is not looked at
+    // again in this wait (its reader is busy here).
+    bool vigiaComDados = false;
+    while (PQisBusy(c)) {
+        const int fdPg = PQsocket(c);
+        if (fdPg < 0) return;
+        const qint64 resta = restanteMs();
+        if (resta == 0) prazoEsgotado(true);
+        const int fdVigia = !vigiaComDados && vigia_.descritor ? vigia_.descritor() : -1;
+        int espera = resta < 0 ? -1 : static_cast<int>(std::min<qint64>(resta, 1 << 30));
+        if (fdVigia >= 0) espera = espera < 0 ? IntervaloVigiaMs : std::min(espera, IntervaloVigiaMs);
+        // A negative descriptor is left out by poll.
+        pollfd p[3] = {{fdPg, POLLIN, 0}, {desistencia_, POLLIN, 0}, {fdVigia, POLLIN, 0}};
+        const Relogio::time_point antes = Relogio::now();
+        const int n = ::poll(p, 3, espera);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        // Given up from outside: as at a passed deadline, session and all.
+        if (p[1].revents & POLLIN) prazoEsgotado(false);
+        if (fdVigia >= 0) {
+            if (p[2].revents) vigiaComDados = true;
+            else if (vigia_.vazio) vigia_.vazio(antes);
+        }
+        if (p[0].revents && !PQconsumeInput(c)) return;
+    }
+}
+
 TResultadoPg TConexao::aguardaResultado(PGconn* c) {
     TResultadoPg resultado;
     for (;;) {
-        while (PQisBusy(c)) {
-            pollfd p[2] = {{PQsocket(c), POLLIN, 0}, {desistencia_, POLLIN, 0}};
-            if (p[0].fd < 0) break;
-            const qint64 resta = restanteMs();
-            if (resta == 0) prazoEsgotado();
-            const int n = ::poll(p, desistencia_ >= 0 ? 2 : 1,
-                                 resta < 0 ? -1 : static_cast<int>(std::min<qint64>(resta, 1 << 30)));
-            if (n < 0 && errno == EINTR) continue;
-            if (n == 0) prazoEsgotado();
-            // Given up from outside: as at a passed deadline.
-            if (desistencia_ >= 0 && (p[1].revents & POLLIN)) prazoEsgotado();
-            if (!PQconsumeInput(c)) break;
-        }
+        esperaResposta(c);
         PGresult* r = PQgetResult(c);
         if (!r) break;
         // An error result wins over any other; otherwise the last one.
@@ -475,6 +518,25 @@ TResultadoPg TConexao::aguardaResultado(PGconn* c) {
         if (PQstatus(c) == CONNECTION_BAD) break;
     }
     return resultado;
+}
+
+void TConexao::recolhePendente() {
+    if (!pendente_ || !pg_) {
+        pendente_ = false;
+        return;
+    }
+    PGconn* c = pg_;
+    // Whatever the statement given up returns (its rows, or the server's
+    // cancellation) is of no use now.
+    for (;;) {
+        esperaResposta(c);
+        PGresult* r = PQgetResult(c);
+        if (!r) break;
+        PQclear(r);
+        if (PQstatus(c) == CONNECTION_BAD) break;
+    }
+    pendente_ = false;
+    if (PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) == PQTRANS_INERROR) EncerraTransacaoAbortada();
 }
 
 void TConexao::lancaErroPg(PGconn* c, const PGresult* r) {

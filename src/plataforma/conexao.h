@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,7 +34,9 @@ using TResultadoPg = std::unique_ptr<PGresult, TLiberaResultadoPg>;
 using TValoresPg = std::vector<std::optional<QByteArray>>;
 
 // Raised when a statement or a connection attempt outlives the deadline set
-// with TPrazoConexao; the connection has been closed by then.
+// with TPrazoConexao; the connection has been closed by then (or, with a
+// statement time limit set, the statement left to the server: see
+// SetLimiteComandoMs).
 class EPrazoEsgotado : public EDatabaseError {
 public:
     using EDatabaseError::EDatabaseError;
@@ -210,6 +213,28 @@ public:
     // by their own time limit only.
     void SetDescritorDesistencia(int fd) { desistencia_ = fd; }
 
+    // PostgreSQL: every session of this connection runs with the server's
+    // statement time limit (`statement_timeout`, 0 for none). With one, a
+    // statement given up at the deadline does not cost the session: the
+    // server ends it by that limit (a lock it waits on included), and its
+    // late result is collected before the next statement. A session still
+    // busy well past the limit (the server or the path to it gone) is closed
+    // instead, and the next use connects again.
+    void SetLimiteComandoMs(int ms) { limiteComandoMs_ = ms > 0 ? ms : 0; }
+    // A statement given up at its deadline is still running on the server.
+    bool ComandoPendente() const { return pendente_; }
+
+    // A descriptor to keep an eye on while a statement is waited for (-1 for
+    // none): whenever a look finds nothing to read on it, `vazio` is told
+    // the instant taken just before that look. Looked at every
+    // IntervaloVigiaMs at most, until something is there to read.
+    struct TVigia {
+        std::function<int()> descritor;
+        std::function<void(Relogio::time_point)> vazio;
+    };
+    void SetVigia(TVigia vigia) { vigia_ = std::move(vigia); }
+    static constexpr int IntervaloVigiaMs = 50;
+
 signals:
     void Conectou();
     void AntesDeDesconectar();  // datasets drop their prepared statements here
@@ -221,10 +246,18 @@ private:
     PGconn* conexaoPg();
     // Milliseconds left before the deadline (-1 without one).
     qint64 restanteMs() const;
-    [[noreturn]] void prazoEsgotado();
+    // `mantemSessao`: a statement in flight is left to the server's own
+    // time limit, when one is set, instead of closing the session.
+    [[noreturn]] void prazoEsgotado(bool mantemSessao = false);
+    // Waits until libpq has the next result of the statement in flight (or
+    // the session broke), within the deadline, watching the vigia.
+    void esperaResposta(PGconn* c);
     // Sends and waits for one result of a statement already sent on the
     // connection, within the deadline.
     TResultadoPg aguardaResultado(PGconn* c);
+    // Takes the late result of a statement given up at a deadline, or
+    // closes the session when the server has kept it too long.
+    void recolhePendente();
     QByteArray preparaPg(PGconn* c, const QByteArray& texto);
     [[noreturn]] void lancaErroPg(PGconn* c, const PGresult* r);
     void esqueceSessaoPg();
@@ -246,6 +279,10 @@ private:
     std::optional<Relogio::time_point> prazo_;
     int desistencia_ = -1;
     bool desistiu() const;
+    int limiteComandoMs_ = 0;
+    bool pendente_ = false;
+    Relogio::time_point pendenteDesde_{};
+    TVigia vigia_;
     // Statements prepared on this session: text -> name, oldest first.
     QHash<QByteArray, QByteArray> preparadas_;
     QList<QByteArray> ordemPreparadas_;

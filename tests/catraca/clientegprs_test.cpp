@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QThread>
 
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <thread>
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -364,21 +366,23 @@ TEST_F(LinkCatraca, CardsThatWaitedInTheSocketPastTheDeadlineAreNotAnswered) {
     EXPECT_EQ(dono.codigos, QStringList{QStringLiteral("3")});
 }
 
-TEST(ChegadaDoQuadro, KernelReceiveTimeOnTheSteadyClock) {
-    using namespace std::chrono;
-    const auto agora = steady_clock::now();
-    const timespec sistema{1000, 500000000};
-    struct Caso {
-        timespec recebido;
-        nanoseconds idade;
-    } casos[] = {
-        {{1000, 500000000}, nanoseconds(0)},
-        {{999, 700000000}, milliseconds(800)},
-        {{995, 500000000}, seconds(5)},
-        {{1001, 0}, nanoseconds(0)},  // the system clock was set back: taken as just arrived
-    };
-    for (const Caso& c : casos)
-        EXPECT_EQ(TClienteGPRS::ChegadaDe(c.recebido, sistema, agora), agora - c.idade) << c.recebido.tv_sec;
+// Linux merges segments that wait unread into one buffer dated by the
+// newest of them: a card that waited past its deadline behind a fresh one
+// must still count from its own arrival, not the fresh one's.
+TEST_F(LinkCatraca, ACardMergedWithALaterOneCountsFromBeforeBoth) {
+    link.SetPrazoDecisao(std::chrono::milliseconds(300));
+    for (int rodada = 0; rodada < 3; ++rodada) {
+        dono.codigos.clear();
+        const QString velho = QStringLiteral("%1").arg(100 + rodada);
+        sim.EnviaRequisicao(velho);
+        // The link's thread (this one) does not run meanwhile.
+        QThread::msleep(250);
+        sim.EnviaRequisicao(QStringLiteral("9"));
+        QThread::msleep(100);
+        sim.Aguarda([] { return false; }, 400);
+        EXPECT_FALSE(dono.codigos.contains(velho)) << "rodada " << rodada;
+    }
+    EXPECT_TRUE(sim.Recebidos().isEmpty()) << sim.Recebidos().join(" | ").toStdString();
 }
 
 // A bridge that packs bytes with no regard to frames: every write ends one
@@ -426,6 +430,182 @@ TEST_F(LinkCatraca, AStopRequestLeavesTheFramesStillInHand) {
 // instead of reaching the controller late; the loss is reported like any lost
 // link. What the controller finally reads is only what its own small buffer
 // took in time.
+namespace {
+
+// A controller on a bare socket: it accepts the link and reads only when the
+// test does. `bufferRecepcao` > 0: a small device's receive buffer.
+class ControladorBruto {
+public:
+    explicit ControladorBruto(int bufferRecepcao = 0) {
+        escuta_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (bufferRecepcao > 0)
+            ::setsockopt(escuta_, SOL_SOCKET, SO_RCVBUF, &bufferRecepcao, sizeof bufferRecepcao);
+        sockaddr_in e{};
+        e.sin_family = AF_INET;
+        e.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(escuta_, reinterpret_cast<sockaddr*>(&e), sizeof e);
+        ::listen(escuta_, 1);
+        socklen_t t = sizeof e;
+        ::getsockname(escuta_, reinterpret_cast<sockaddr*>(&e), &t);
+        porta_ = ntohs(e.sin_port);
+    }
+    ~ControladorBruto() {
+        if (par_ >= 0) ::close(par_);
+        ::close(escuta_);
+    }
+    quint16 Porta() const { return porta_; }
+    // Connects the link to this controller and accepts it.
+    bool Aceita(TClienteGPRS& link) {
+        link.SetHost(QStringLiteral("127.0.0.1"));
+        link.SetPort(porta_);
+        link.Ativar();
+        if (!Espera([&] { return link.Conectado(); }, Prazo)) return false;
+        par_ = ::accept4(escuta_, nullptr, nullptr, SOCK_CLOEXEC);
+        return par_ >= 0;
+    }
+    int Par() const { return par_; }
+    // Reads what is there until the end of the connection: the bytes, and
+    // how it ended (0 closed, ECONNRESET reset, -1 still open after `ms`).
+    std::pair<QByteArray, int> LeAteOFim(int ms) {
+        QByteArray lidos;
+        QElapsedTimer t;
+        t.start();
+        char bloco[4096];
+        while (t.elapsed() < ms) {
+            const ssize_t n = ::recv(par_, bloco, sizeof bloco, MSG_DONTWAIT);
+            if (n > 0) {
+                lidos.append(bloco, n);
+                continue;
+            }
+            if (n == 0) return {lidos, 0};
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return {lidos, errno};
+            Espera([] { return false; }, 10);
+        }
+        return {lidos, -1};
+    }
+
+private:
+    int escuta_ = -1;
+    int par_ = -1;
+    quint16 porta_ = 0;
+};
+
+}  // namespace
+
+// An answer is written only when the kernel can take it whole: its own
+// bytes and a margin besides (as the kernel counts its buffer). Written any
+// closer to the limit, the kernel may take the head of the frame only.
+TEST(LinkCatracaEspacoEnvio, AnAnswerIsWrittenOnlyWithRoomForItAndAMargin) {
+    const quint32 m = TClienteGPRS::MargemEnvio;
+    struct Caso {
+        quint32 ocupado, capacidade, tamanho;
+        bool cabe;
+    } casos[] = {
+        {0, 32768, 36, true},
+        {32768 - m - 36, 32768, 36, true},
+        {32768 - m - 35, 32768, 36, false},
+        {32768 - 36, 32768, 36, false},
+        {0, 32768, 32768, false},
+        {0, 32768, 32768 - m, true},
+        {40000, 32768, 1, false},
+        {0xFFFFFFFFu, 32768, 36, false},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(TClienteGPRS::CabeNoEnvio(c.ocupado, c.capacidade, c.tamanho), c.cabe)
+            << c.ocupado << " + " << c.tamanho << " em " << c.capacidade;
+}
+
+// A write the kernel takes only in part (it does so under memory pressure)
+// would leave half a frame on the wire, which the controller would join to
+// the next answer: the link is reset, so that head is never read as part of
+// another frame.
+TEST(LinkCatracaControladorQueNaoLe, AnAnswerTakenOnlyInPartResetsTheLink) {
+    // The kernel, as under memory pressure: it takes the first half.
+    class LinkComKernelApertado : public TClienteGPRS {
+    public:
+        using TClienteGPRS::TClienteGPRS;
+
+    protected:
+        ssize_t EnviaAoKernel(int fd, const char* dados, size_t tamanho) override {
+            return TClienteGPRS::EnviaAoKernel(fd, dados, tamanho / 2);
+        }
+    };
+    ControladorBruto controlador;
+    DonoFalso dono;
+    LinkComKernelApertado link(dono);
+    dono.link = &link;
+    ErrosSocket erros(link);
+    ASSERT_TRUE(controlador.Aceita(link));
+    link.EnviarAcessoLiberado();
+    EXPECT_FALSE(link.Ativo());
+    ASSERT_EQ(erros.mensagens.size(), 1);
+    EXPECT_EQ(erros.mensagens.at(0),
+              QStringLiteral("A catraca não recebeu uma resposta inteira; a conexão foi reiniciada."));
+    EXPECT_EQ(dono.status, QStringList{catraca::MsgErroEnvio});
+    // The controller gets the head, then the reset: never a next answer
+    // joined to it.
+    const auto [lidos, fim] = controlador.LeAteOFim(5000);
+    EXPECT_EQ(fim, ECONNRESET);
+    EXPECT_EQ(lidos, stringToBytes(catraca::TextoAcessoLiberado).left(lidos.size()));
+    EXPECT_LT(lidos.size(), stringToBytes(catraca::TextoAcessoLiberado).size());
+}
+
+// A controller that reads, but slower than it is answered: answers wait
+// unsent behind one another. The deadline counts from the OLDEST answer still
+// unsent, however many newer ones keep coming: once it has waited past the
+// deadline the link is reset (counting from the newest, the reset would wait
+// until the buffer is full, answers meanwhile reaching the controller later
+// and later).
+TEST(LinkCatracaControladorLento, TheDeadlineCountsFromTheOldestAnswerStillUnsent) {
+    ControladorBruto controlador(2048);
+    DonoFalso dono;
+    TClienteGPRS link(dono);
+    dono.link = &link;
+    ErrosSocket erros(link);
+    link.SetPrazoDecisao(std::chrono::milliseconds(300));
+    ASSERT_TRUE(controlador.Aceita(link));
+    // 4 answers every 50 ms; the controller reads 60 bytes every 50 ms.
+    QElapsedTimer t;
+    t.start();
+    qint64 resetEm = -1;
+    while (t.elapsed() < 8000 && link.Ativo()) {
+        for (int i = 0; i < 4; ++i) link.EnviarAcessoNegado();
+        char bloco[60];
+        [[maybe_unused]] const auto n = ::recv(controlador.Par(), bloco, sizeof bloco, MSG_DONTWAIT);
+        Espera([] { return false; }, 50);
+        if (!link.Ativo()) resetEm = t.elapsed();
+    }
+    ASSERT_FALSE(link.Ativo()) << "enviadas sem reinício por 8 s";
+    ASSERT_FALSE(erros.mensagens.isEmpty());
+    EXPECT_TRUE(erros.mensagens.at(0).startsWith(QStringLiteral("A catraca parou de receber as respostas")))
+        << erros.mensagens.at(0).toStdString();
+    // The buffer (tens of kilobytes as the kernel counts it) still had room:
+    // answers were still being taken when the link was reset.
+    EXPECT_LT(resetEm, 2500);
+}
+
+// "Desconectar" says goodbye to a controller that has everything; with
+// answers still in the kernel it resets the link instead, so that none of
+// them reaches the controller after the operator let go of it.
+TEST(LinkCatracaFechamento, DisconnectingClosesGracefullyOnlyWithNothingQueued) {
+    for (const bool comFila : {false, true}) {
+        ControladorBruto controlador(2048);
+        DonoFalso dono;
+        TClienteGPRS link(dono);
+        dono.link = &link;
+        ASSERT_TRUE(controlador.Aceita(link));
+        link.EnviarAcessoLiberado();
+        if (comFila)
+            for (int i = 0; i < 2000; ++i) link.EnviarAcessoNegado();
+        else
+            Espera([] { return false; }, 100);  // acknowledged by then
+        link.Desativar();
+        const auto [lidos, fim] = controlador.LeAteOFim(3000);
+        EXPECT_EQ(fim, comFila ? ECONNRESET : 0) << (comFila ? "com fila" : "sem fila");
+        EXPECT_TRUE(lidos.startsWith(stringToBytes(catraca::TextoAcessoLiberado)));
+    }
+}
+
 TEST(LinkCatracaControladorQueNaoLe, AnswersAreNeverKeptAndTheLinkIsReset) {
     // The controller: a bare socket that accepts, writes cards from a
     // thread of its own and reads nothing until told.

@@ -12,7 +12,12 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 
+#include <thread>
+#include <vector>
+
 #include <libpq-fe.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -91,6 +96,81 @@ TEST_F(ConexaoPrazo, ComandoDemoradoDesisteNoPrazoEAProximaUsoReconecta) {
     q.ParamByName("s").SetAsFloat(0);
     q.Open();
     EXPECT_EQ(q.RecordCount(), 1);
+}
+
+// With a statement time limit on the session, a statement given up at its
+// deadline (here one waiting on a lock another session holds) is left to the
+// server, which ends it by that limit: the session is kept, no server
+// backend is left behind for each attempt, and once the lock goes the next
+// statement runs at once on the same session.
+TEST_F(ConexaoPrazo, ComandoPresoNumBloqueioDesisteNoPrazoSemDeixarSessoes) {
+    con_->Execute("create table bloqueada (a int)");
+    con_->Execute("insert into bloqueada values (1)");
+    TConexao c;
+    c.SetLimiteComandoMs(400);
+    Conecta(c, *banco_);
+    const QByteArray pid = PQgetvalue(c.ExecutaPreparadoPg("select pg_backend_pid()::text", {}).get(), 0, 0);
+    const auto sessoes = [&] {
+        return banco_->consulta(QStringLiteral("select count(*) from pg_stat_activity where datname = '%1'")
+                                    .arg(banco_->nome()));
+    };
+
+    con_->StartTransaction();
+    con_->Execute("lock table bloqueada in access exclusive mode");
+    const QString antes = sessoes();
+    for (int i = 0; i < 6; ++i) {
+        QElapsedTimer t;
+        t.start();
+        {
+            TPrazoConexao prazo(c, 150ms);
+            EXPECT_THROW(c.ExecutaPreparadoPg("select count(*) from bloqueada", {}), EPrazoEsgotado);
+        }
+        EXPECT_LT(t.elapsed(), 1000);
+        EXPECT_TRUE(c.Connected());
+        EXPECT_TRUE(c.ComandoPendente());
+        EXPECT_EQ(sessoes(), antes) << "tentativa " << i;
+    }
+    con_->Commit();
+
+    QElapsedTimer t;
+    t.start();
+    TResultadoPg r = c.ExecutaPreparadoPg("select pg_backend_pid()::text, (select count(*) from bloqueada)::text", {});
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(QByteArray(PQgetvalue(r.get(), 0, 0)), pid);
+    EXPECT_EQ(QByteArray(PQgetvalue(r.get(), 0, 1)), "1");
+    EXPECT_FALSE(c.ComandoPendente());
+}
+
+// While a statement is waited for, a watched descriptor is looked at every
+// few tens of milliseconds; each look that found it empty is reported with
+// the instant taken before it, and once it holds data it is left alone. No
+// look is ever dated after the data came.
+TEST_F(ConexaoPrazo, AEsperaOlhaODescritorVigiadoEnquantoEleEstaVazio) {
+    int par[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, par), 0);
+    std::vector<TConexao::Relogio::time_point> vistos;
+    con_->SetVigia({[&] { return par[0]; }, [&](TConexao::Relogio::time_point t) { vistos.push_back(t); }});
+    TConexao::Relogio::time_point escrito{};
+    std::thread escritor([&] {
+        std::this_thread::sleep_for(250ms);
+        [[maybe_unused]] const auto n = ::write(par[1], "x", 1);
+        escrito = TConexao::Relogio::now();
+    });
+    const auto inicio = TConexao::Relogio::now();
+    con_->ExecutaPreparadoPg("select pg_sleep($1::float)", {QByteArray("0.6")});
+    escritor.join();
+    con_->SetVigia({});
+    ::close(par[0]);
+    ::close(par[1]);
+
+    ASSERT_GE(vistos.size(), 3u);
+    for (const auto& t : vistos) {
+        EXPECT_GE(t, inicio);
+        EXPECT_LT(t, escrito);
+    }
+    // Looked at often while empty: the last look came shortly before the
+    // data (allowing for a busy machine).
+    EXPECT_LT(escrito - vistos.back(), 250ms);
 }
 
 TEST(ConexaoServidorMudo, ConexaoDesisteNoTempoLimiteENoPrazo) {

@@ -9,13 +9,16 @@
 #include "dados/UDM1.h"
 #include "dados/dbDMConexao.h"
 #include "gravadordialogos.h"
+#include "plataforma/conexao.h"
 #include "plataforma/excecao.h"
 #include "plataforma/padroes.h"
+#include "utilitarios/funcoesuteis.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -516,6 +519,132 @@ TEST_F(JanelaPrincipal, StatusEsperandoAJanelaParadaFicaLimitado) {
 
 // The mailbox on its own: lines beyond the log's size and characters beyond
 // the cap are dropped oldest first; any line is held cut to the log's width.
+// [catraca] prazoconsulta: only a whole number of milliseconds from 100 to
+// 2900 (below the controller's own 3 s wait) is used; any other value leaves
+// the default of 2000 and says in the error log which value was refused.
+TEST(PrazoDecisao, SoUmInteiroDe100A2900EUsadoORestoVaiAoLog) {
+    QTemporaryDir pasta;
+    DefinePastaPrograma(pasta.path());
+    struct Caso {
+        const char* valor;  // nullptr: no arquivo.ini
+        int ms;
+        bool registrado;
+    } casos[] = {
+        {nullptr, 2000, false}, {"", 2000, false},      {"1500", 1500, false}, {" 100 ", 100, false},
+        {"2900", 2900, false},  {"2901", 2000, true},   {"60000", 2000, true}, {"99", 2000, true},
+        {"0", 2000, true},      {"-5", 2000, true},     {"abc", 2000, true},   {"1500ms", 2000, true},
+        {"1e3", 2000, true},    {"1500.5", 2000, true},
+    };
+    for (const Caso& c : casos) {
+        QFile::remove(pasta.path() + "/arquivo.ini");
+        QFile::remove(CaminhoLogErro());
+        if (c.valor) {
+            QFile f(pasta.path() + "/arquivo.ini");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("[catraca]\nprazoconsulta=") + c.valor + "\n");
+        }
+        const QString nome = QString::fromUtf8(c.valor ? c.valor : "sem arquivo");
+        EXPECT_EQ(TFPrincipal::PrazoDecisaoConfigurado().count(), c.ms) << nome.toStdString();
+        QFile log(CaminhoLogErro());
+        const QString texto = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+        if (c.registrado)
+            EXPECT_TRUE(texto.contains(QStringLiteral("prazoconsulta: \"%1\"").arg(nome.trimmed())))
+                << nome.toStdString() << ": " << texto.toStdString();
+        else
+            EXPECT_TRUE(texto.isEmpty()) << nome.toStdString() << ": " << texto.toStdString();
+    }
+    DefinePastaPrograma(QString());
+}
+
+// A port no socket can have is refused as any connection the controller
+// refuses: the window shows itself disconnected and says why.
+TEST_F(JanelaPrincipal, PortaForaDaFaixaMostraDesconectado) {
+    GravadorDialogos dialogos;
+    CriaJanela();
+    janela->show();
+    for (const int porta : {65536, 70000, -1}) {
+        dialogos.limpa();
+        Endereco("127.0.0.1", porta);
+        QTest::mouseClick(janela->btnConectar, Qt::LeftButton);
+        ASSERT_TRUE(Espera([&] { return janela->btnConectar->text() == "Conectar"; })) << porta;
+        EXPECT_FALSE(janela->Conectado()) << porta;
+        EXPECT_FALSE(janela->btnLiberarPassagem->isEnabled()) << porta;
+        EXPECT_EQ(janela->lbStatus->text(), "Não foi possível conectar à 127.0.0.1") << porta;
+        ASSERT_TRUE(Espera([&] { return !dialogos.pedidos().isEmpty(); })) << porta;
+        EXPECT_EQ(dialogos.textos(), QStringList{QStringLiteral("Porta inválida: %1.").arg(porta)}) << porta;
+    }
+}
+
+// A card that comes while the link waits on a lookup (here one held by a
+// lock on mesa) is dated from its own arrival: the link looks at the
+// controller's socket during that wait too. Had it counted from before the
+// first card, the second would be dropped as too old; had the first been
+// dated by the second's arrival, it would be answered late.
+TEST_F(JanelaPrincipal, CartaoQueChegaDuranteUmaConsultaPresaContaDaSuaPropriaChegada) {
+    banco->executa("INSERT INTO mesa (nome, status) VALUES ('51', 'LIVRE'), ('52', 'LIVRE');");
+    QTcpServer servidor;
+    ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost));
+    CriaJanela();
+    QTcpSocket* par = ConectaA(servidor);
+    ASSERT_TRUE(par);
+    // A first card opens the link's session and prepares its lookup.
+    par->write(stringToBytes("01+REON+00+0]51]"));
+    ASSERT_TRUE(Espera([&] { return par->bytesAvailable() >= 36; }));
+    par->readAll();
+
+    TConexao trava;
+    Conecta(trava, *banco);
+    trava.StartTransaction();
+    trava.Execute("LOCK TABLE mesa IN ACCESS EXCLUSIVE MODE");
+    QElapsedTimer t;
+    t.start();
+    par->write(stringToBytes("01+REON+00+0]51]"));
+    ASSERT_TRUE(par->waitForBytesWritten(5000));
+    // Card B comes 1.5 s later, while A's lookup waits; A is given up at its
+    // deadline (2 s) and the lock goes at 2.3 s: B, 0.8 s old, is answered.
+    QTest::qWait(1500);
+    par->write(stringToBytes("01+REON+00+0]52]"));
+    ASSERT_TRUE(par->waitForBytesWritten(5000));
+    const qint64 enviadoB = t.elapsed();
+    QTest::qWait(static_cast<int>(std::max<qint64>(0, 2300 - t.elapsed())));
+    trava.Commit();
+    ASSERT_TRUE(Espera([&] { return par->bytesAvailable() >= 36; }, 3000)) << "B sem resposta";
+    const qint64 respondidoB = t.elapsed();
+    EXPECT_EQ(par->readAll(), stringToBytes("01+REON+00+6]5]Acesso liberado]"));
+    EXPECT_LT(respondidoB - enviadoB, 2000);
+}
+
+// Closing waits for the link thread at most the limit given, even when the
+// thread is stuck connecting to a database server that never answers; the
+// thread is then left to end on its own (never destroyed while it runs).
+TEST(ThreadCatraca, ParaEsperaNoMaximoOLimiteComAThreadPresaAoConectar) {
+    QTcpServer mudo;  // accepts connections and never says a word
+    ASSERT_TRUE(mudo.listen(QHostAddress::LocalHost));
+    QTcpServer controlador;
+    ASSERT_TRUE(controlador.listen(QHostAddress::LocalHost));
+    TConfigConexaoLink config;
+    config.provedor = QStringLiteral("PostgreSQL");
+    config.servidor = QStringLiteral("127.0.0.1");
+    config.porta = mudo.serverPort();
+    config.usuario = QStringLiteral("postgres");
+    config.banco = QStringLiteral("qualquer");
+    config.tempoLimite = 10;
+    auto* link = new TThreadCatraca(std::chrono::milliseconds(2000), 100);
+    const int antes = TThreadCatraca::Abandonadas();
+    link->Inicia();
+    link->Conectar(QStringLiteral("127.0.0.1"), controlador.serverPort(), config);
+    ASSERT_TRUE(controlador.waitForNewConnection(5000));
+    QTest::qWait(200);  // the thread is in its connection attempt by now
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(link->Para(std::chrono::milliseconds(200)));
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(TThreadCatraca::Abandonadas(), antes + 1);
+    // It ends by itself once its attempt gives up.
+    ASSERT_TRUE(Espera([&] { return link->Encerrada(); }, 10000));
+    delete link;
+}
+
 TEST(CaixaLink, StatusLimitadoEmLinhasECaracteres) {
     TCaixaLink caixa(100, 5000);
     for (int i = 0; i < 1000; ++i) caixa.AdicionaStatus(QStringLiteral("linha %1").arg(i));

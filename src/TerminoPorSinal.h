@@ -1,0 +1,9 @@
+#pragma once
+// SIGTERM (the system shutting down, a service manager, `kill`) ends the
+// program through its own bounded close instead of killing it where it
+// stands: the handler only wakes the window's thread, which runs `acao`
+// there.
+#include <functional>
+
+// Installs the handler once; a later call replaces the action.
+void InstalaTerminoPorSinal(std::function<void()> acao);
