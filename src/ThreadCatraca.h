@@ -4,13 +4,17 @@
 // event loop and its own connection to the company database, so nothing the
 // window does (a list, a report, an e-mail) can delay a card.
 //
-// The two threads share only a mailbox (TCaixaLink) guarded by a mutex:
-// requests go in one way (connect, disconnect, release by hand), and status
-// lines, label texts, link state and errors come back the other way; a
-// queued signal without arguments wakes the other side to empty it.
+// The two threads speak through typed queued signals: requests one way
+// (connect, disconnect, release by hand), the link's state and its errors
+// the other way. Status lines alone go through a mailbox (TCaixaLink): the
+// window takes them when it can, and what waits for it stays bounded however
+// long it does not.
 #include "catraca/clientegprs.h"
+#include "catraca/sinalparada.h"
 
+#include <QMetaType>
 #include <QObject>
+#include <QSemaphore>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -44,10 +48,9 @@ struct TConfigConexaoLink {
 // the given connection. Raises on database failures.
 bool MesaLivreNa(TConexao& conexao, const QString& codigo);
 
-// What passes between the window and the link thread. Every member is read
-// and written under the mutex only. The status lines waiting for the window
-// are bounded in lines and in characters: a window that does not take them
-// (frozen, or a flood of long frames) never makes the program grow.
+// The status lines waiting for the window, shared by the two threads under a
+// mutex and bounded in lines and in characters: a window that does not take
+// them (frozen, or a flood of long frames) never makes the program grow.
 class TCaixaLink {
 public:
     // Most characters of the status lines waiting, all together.
@@ -56,31 +59,9 @@ public:
     explicit TCaixaLink(int linhasStatus, qsizetype maxCaracteres = MaxCaracteresStatus)
         : linhasStatus_(linhasStatus > 0 ? linhasStatus : 1), maxCaracteres_(maxCaracteres > 0 ? maxCaracteres : 1) {}
 
-    struct Pedido {
-        enum class Tipo { Conectar, Desconectar, Liberar } tipo = Tipo::Liberar;
-        quint64 geracao = 0;
-        QString host;
-        int porta = 0;
-        TConfigConexaoLink config;
-    };
-    struct Aviso {
-        enum class Tipo { Label, Conectado, Estado, Erro } tipo = Tipo::Erro;
-        quint64 geracao = 0;
-        QString texto;
-        bool ativo = false;
-        bool conectado = false;
-    };
-
-    // Each returns true when the other side has to be woken (it was not
-    // already told of pending work).
-    bool Pede(const Pedido& p);
-    bool Avisa(const Aviso& a);
+    // True when the window has to be woken (it was not already told of
+    // lines waiting since it last took them).
     bool AdicionaStatus(const QString& linha);
-
-    std::deque<Pedido> RetiraPedidos();
-    // The news for the window; `haStatus`: status lines are waiting too.
-    // The window is woken again by the next news.
-    std::deque<Aviso> TomaAvisos(bool& haStatus);
     // The pending status lines (at most the log's size: older ones the log
     // would drop anyway are not kept).
     QStringList RetiraStatus();
@@ -91,24 +72,29 @@ private:
     std::mutex m_;
     const int linhasStatus_;
     const qsizetype maxCaracteres_;
-    std::deque<Pedido> pedidos_;
-    bool pedidosAvisados_ = false;
-    std::deque<Aviso> avisos_;
     std::deque<QString> status_;
     qsizetype caracteresStatus_ = 0;
     bool janelaAvisada_ = false;
 };
+
+// The link's state as the window is told it: the request it answers (see
+// TThreadCatraca::Conectar), whether the link is active (connecting or
+// connected) and connected, and the status label the link set, if any.
+struct TEstadoLink {
+    quint64 geracao = 0;
+    bool ativo = false;
+    bool conectado = false;
+    QString label;
+};
+Q_DECLARE_METATYPE(TEstadoLink)
+Q_DECLARE_METATYPE(TConfigConexaoLink)
 
 // Lives on the link thread: the link's owner (status, label, state, the
 // decision on the thread's own connection, the answers).
 class TServicoCatraca : public QObject, public IDonoLink {
     Q_OBJECT
 public:
-    // `janela`: woken (its slot recebeAvisos, queued) when news wait.
-    // `parada`: set (from any thread) when the link must stop; `desistencia`:
-    // a descriptor made readable then, so that a lookup in flight gives up.
-    TServicoCatraca(TCaixaLink& caixa, std::chrono::milliseconds prazo, QObject* janela,
-                    const std::atomic<bool>* parada = nullptr, int desistencia = -1);
+    TServicoCatraca(TCaixaLink& caixa, std::chrono::milliseconds prazo, const TSinalParada& parada);
     ~TServicoCatraca() override;
 
     TClienteGPRS& Link() { return link_; }
@@ -116,39 +102,37 @@ public:
     void AdicionaStatus(const QString& linha) override;
     void DefineStatusLabel(const QString& texto) override;
     void SetConectado(bool conectado) override;
-    bool MesaLivre(const QString& codigo) override;
-    bool MesaLivreAte(const QString& codigo, std::chrono::steady_clock::time_point prazo) override;
+    bool MesaLivre(const QString& codigo, const TPrazoCartao& prazo) override;
     void EnviarAcessoLiberado() override;
     void EnviarAcessoNegado() override;
 
 public slots:
-    // Takes the window's requests from the mailbox and carries them out.
-    void AtendePedidos();
+    // The window's requests; `geracao` stamps the state news that follow.
+    void Conecta(quint64 geracao, const QString& host, int porta, const TConfigConexaoLink& config);
+    void Desconecta(quint64 geracao);
+    void Libera();
+
+signals:
+    // The socket's state (its one source), after every change.
+    void Estado(const TEstadoLink& estado);
+    // A refused or lost link, or another socket failure; sent after the
+    // state it led to.
+    void Erro(const QString& mensagem);
+    // Status lines wait in the mailbox (once until the window takes them).
+    void StatusPendente();
 
 private:
-    // Something for the window is waiting in the mailbox: it is woken.
-    void acordaJanela();
-    // Status lines wake the window once the card in hand is answered: the
-    // window taking them meanwhile would only compete with the answer.
-    void acordaJanelaDepois();
-    void avisa(const TCaixaLink::Aviso& a);
-    // The link's state, when it changed (or always).
-    void avisaEstado(bool sempre = false);
+    void avisaEstado(const QString& label = QString());
     // The thread's connection, opened when needed (within the deadline set
     // on it, if any).
     TConexao& conexao();
 
     TCaixaLink& caixa_;
-    QObject* janela_;
-    const std::atomic<bool>* parada_;
-    int desistencia_;
+    const TSinalParada& parada_;
     TClienteGPRS link_;
     std::unique_ptr<TConexao> conexao_;
     TConfigConexaoLink config_;
     quint64 geracao_ = 0;
-    bool ativo_ = false;
-    bool conectado_ = false;
-    bool acordarDepois_ = false;
 };
 
 // The link thread, seen from the window's thread. Requests return at once;
@@ -160,7 +144,8 @@ public:
     TThreadCatraca(std::chrono::milliseconds prazo, int linhasStatus, QObject* parent = nullptr);
     ~TThreadCatraca() override;
 
-    // Starts the thread (requests made before it runs are kept).
+    // Starts the thread; returns once it takes requests. Requests before
+    // it (or after Para) are ignored.
     void Inicia();
     // Ends the thread: it reads no further frame, gives up a lookup in
     // flight, closes the link and ends its database session. Waits at most
@@ -193,30 +178,29 @@ public:
 signals:
     void StatusPendente();
     void LabelDefinido(const QString& texto);
-    void ConectadoDefinido(bool conectado);
     void ErroSocket(const QString& mensagem);
+    // Ativo / Conectado changed (news of the latest request only).
     void EstadoAlterado();
-    // (Internal) requests are waiting in the mailbox.
-    void PedidoPendente();
+    // (To the link thread.)
+    void PedeConexao(quint64 geracao, const QString& host, int porta, const TConfigConexaoLink& config);
+    void PedeDesconexao(quint64 geracao);
+    void PedeLiberacao();
 
 protected:
     void run() override;
 
 private slots:
-    // The link's news, taken from the mailbox on the window's thread.
-    void recebeAvisos();
+    void recebeEstado(const TEstadoLink& estado);
 
 private:
-    void pede(const TCaixaLink::Pedido& p);
-
     const std::chrono::milliseconds prazo_;
     TCaixaLink caixa_;
-    std::atomic<bool> parada_{false};
+    TSinalParada parada_;
     // Set by the thread as the last thing it does: what it wrote is then
     // seen by whoever reads this (the mailbox is destroyed after it).
     std::atomic<bool> terminou_{false};
-    // Made readable to have the thread's database wait give up.
-    int desistencia_ = -1;
+    // Released by the thread once its requests are connected.
+    QSemaphore pronto_;
 
     // Window thread only.
     quint64 geracao_ = 0;

@@ -216,7 +216,6 @@ void TFPrincipal::FormCreate() {
         QTimer::singleShot(IntervaloStatusMs, this, &TFPrincipal::escreveStatusPendente);
     });
     connect(FLink, &TThreadCatraca::LabelDefinido, this, &TFPrincipal::DefineStatusLabel);
-    connect(FLink, &TThreadCatraca::ConectadoDefinido, this, &TFPrincipal::SetConectado);
     connect(FLink, &TThreadCatraca::EstadoAlterado, this, &TFPrincipal::estadoLinkAlterado);
     // A refused or lost link is shown by the default error display.
     connect(FLink, &TThreadCatraca::ErroSocket, this, [](const QString& m) { MostraErroPadrao(m); });
@@ -311,6 +310,7 @@ void TFPrincipal::estadoLinkAlterado() {
     if (!FLink) return;
     if (FLink->Conectado()) {
         linkConectou_ = true;
+        SetConectado(true);
         return;
     }
     if (FLink->Ativo()) return;  // still connecting

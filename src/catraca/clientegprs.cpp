@@ -222,15 +222,6 @@ qint64 TClienteGPRS::Le(QByteArray& bytes, int& erro) {
 }
 
 void TClienteGPRS::doOnRead() {
-    // The decision may run a nested event loop; bytes that arrive meanwhile
-    // are picked up by the loop below, never by a second, nested read.
-    if (FLendo) return;
-    FLendo = true;
-    struct Libera {
-        bool& f;
-        ~Libera() { f = false; }
-    } libera{FLendo};
-
     while (FDescritor >= 0 && !Parando()) {
         QByteArray bytes;
         int erro = 0;
@@ -292,17 +283,13 @@ void TClienteGPRS::TrataTexto(const QString& texto, Relogio::time_point chegada)
         const TratamentoTexto t = TrataTextoRecebido(texto);
         for (const QString& linha : t.linhasLog) FDono.AdicionaStatus(linha);
         if (!t.codigo) return;
+        const TPrazoCartao prazo(chegada, FPrazoDecisao);
         bool livre = false;
-        if (t.negado) {
-            livre = false;
-        } else if (FPrazoDecisao.count() > 0) {
-            const Relogio::time_point prazo = chegada + FPrazoDecisao;
-            if (Relogio::now() >= prazo) throw ESocketError(catraca::MsgFalhaRecebimento);
-            livre = FDono.MesaLivreAte(*t.codigo, prazo);
+        if (!t.negado) {
+            if (prazo.Passou()) throw ESocketError(catraca::MsgFalhaRecebimento);
+            livre = FDono.MesaLivre(*t.codigo, prazo);
             // An answer the controller no longer waits for is not sent.
-            if (Relogio::now() >= prazo) throw ESocketError(catraca::MsgFalhaRecebimento);
-        } else {
-            livre = FDono.MesaLivre(*t.codigo);
+            if (prazo.Passou()) throw ESocketError(catraca::MsgFalhaRecebimento);
         }
         if (livre)
             FDono.EnviarAcessoLiberado();

@@ -13,7 +13,9 @@
 // afterwards counts from then. A look that did not happen (the process
 // stopped or starved) leaves that moment where it was, so the gap counts
 // against the card.
+#include "catraca/prazocartao.h"
 #include "catraca/quadro.h"
+#include "catraca/sinalparada.h"
 
 #include <QObject>
 #include <QString>
@@ -22,14 +24,14 @@
 
 class QSocketNotifier;
 
-#include <atomic>
 #include <chrono>
 #include <deque>
 #include <utility>
 
 #include <sys/types.h>
 
-// What the link needs from the window that owns it.
+// What the link needs from its owner (the link thread's service; a test's
+// stand-in). Called on the link's own thread.
 class IDonoLink {
 public:
     virtual ~IDonoLink() = default;
@@ -38,13 +40,9 @@ public:
     // Sets the status label (lbStatus).
     virtual void DefineStatusLabel(const QString& texto) = 0;
     virtual void SetConectado(bool conectado) = 0;
-    // The access decision for a card code; may throw (database failures).
-    virtual bool MesaLivre(const QString& codigo) = 0;
-    // The same decision, given up (by throwing) once `prazo` has passed.
-    virtual bool MesaLivreAte(const QString& codigo, std::chrono::steady_clock::time_point prazo) {
-        (void)prazo;
-        return MesaLivre(codigo);
-    }
+    // The access decision for a card code, given up (by throwing) once the
+    // card's deadline has passed; may throw (database failures).
+    virtual bool MesaLivre(const QString& codigo, const TPrazoCartao& prazo) = 0;
     // Send the released / denied answer (through EnviarPacote).
     virtual void EnviarAcessoLiberado() = 0;
     virtual void EnviarAcessoNegado() = 0;
@@ -112,9 +110,9 @@ public:
     // them (a segment's bookkeeping costs far more than its bytes, and a
     // write that needs a new segment when the buffer is full is cut short).
     static bool CabeNoEnvio(quint32 ocupado, quint32 capacidade, quint32 tamanho);
-    // The owner asks the link to stop: it reads no further frame and leaves
-    // the one in hand as soon as it can (set from any thread).
-    void SetParada(const std::atomic<bool>* parada) { FParada = parada; }
+    // Once this is asked, the link reads no further frame and leaves the one
+    // in hand as soon as it can.
+    void SetParada(const TSinalParada* parada) { FParada = parada; }
 
     // How long after its frame arrives a request may still be answered (the
     // controller stops waiting a little later); zero for no limit. Past it
@@ -186,19 +184,18 @@ private:
     // when the oldest of those has waited longer than the deadline, the link
     // is reset; otherwise the next look is set for when it would.
     void VerificaFilaEnvio();
-    bool Parando() const { return FParada && FParada->load(std::memory_order_relaxed); }
+    bool Parando() const { return FParada && FParada->Pedida(); }
 
     IDonoLink& FDono;
     QTcpSocket FSocket;
     DecodificadorQuadros FDecodificador;
     QString FHost;
     int FPort = 0;
-    bool FLendo = false;
     std::chrono::milliseconds FPrazoDecisao{0};
     int FDescritor = -1;
     QSocketNotifier* FLeitura = nullptr;
     QByteArray FBufferLeitura;
-    const std::atomic<bool>* FParada = nullptr;
+    const TSinalParada* FParada = nullptr;
     // Answers handed to the kernel that it may still hold unsent: the
     // running byte count at the end of each and when it was written. Never
     // more entries than the send buffer holds answers.

@@ -42,7 +42,7 @@ public:
     void AdicionaStatus(const QString& linha) override { status << linha; }
     void DefineStatusLabel(const QString& texto) override { label = texto; }
     void SetConectado(bool c) override { conectado.push_back(c); }
-    bool MesaLivre(const QString& codigo) override {
+    bool MesaLivre(const QString& codigo, const TPrazoCartao&) override {
         codigos << codigo;
         return decisao(codigo);
     }
@@ -408,10 +408,10 @@ TEST_F(LinkCatraca, MisalignedStreamIsAnsweredWholeEachFrameCountingFromItsOwnSt
 // Asked to stop, the link decides no further frame, not even those of the
 // read in hand.
 TEST_F(LinkCatraca, AStopRequestLeavesTheFramesStillInHand) {
-    std::atomic<bool> parada{false};
+    TSinalParada parada;
     link.SetParada(&parada);
     dono.decisao = [&](const QString&) {
-        parada.store(true);
+        parada.Pede();
         return true;
     };
     QByteArray tres;

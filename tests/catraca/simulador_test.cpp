@@ -22,7 +22,7 @@ public:
     void AdicionaStatus(const QString&) override {}
     void DefineStatusLabel(const QString&) override {}
     void SetConectado(bool) override {}
-    bool MesaLivre(const QString& codigo) override {
+    bool MesaLivre(const QString& codigo, const TPrazoCartao&) override {
         codigos << codigo;
         return codigo == QStringLiteral("123");
     }
