@@ -120,7 +120,8 @@ TRespostaHttp RequisicaoHttp(const TPedidoHttp& pedido) {
     curl_easy_setopt(c.get(), CURLOPT_USERAGENT, kAgente);
     if (cabecalhos) curl_easy_setopt(c.get(), CURLOPT_HTTPHEADER, cabecalhos.get());
     curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, kTempoConexaoS);
-    // Less than a byte a second for a minute: nothing is coming.
+    // Less than a byte a second for a minute (unless the request sets its
+    // own limit): nothing is coming.
     curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1, pedido.tempoSemDadosS)));
     if (pedido.tempoTotalMs > 0) curl_easy_setopt(c.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(pedido.tempoTotalMs));

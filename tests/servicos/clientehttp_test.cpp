@@ -149,21 +149,22 @@ TEST(ClienteHttp, HttpsNuncaDesceParaHttp) {
         pedido.url = QString::fromUtf8(c.url);
         pedido.arquivoCA = tls.certificado();
         pedido.tempoTotalMs = 20000;
+        const auto claroAntes = claro.pedidos().size();
         try {
             const TRespostaHttp r = RequisicaoHttp(pedido);
             EXPECT_TRUE(c.chega) << "seguiu para " << r.urlFinal.toStdString();
             EXPECT_EQ(r.status, 200);
-            EXPECT_EQ(r.corpo, "seguro");
-            EXPECT_EQ(r.urlFinal, QString::fromUtf8(tls.url("/ok")));
+            EXPECT_EQ(r.corpo.toStdString(), "seguro");
+            EXPECT_EQ(r.urlFinal.toStdString(), tls.url("/ok").toStdString());
             EXPECT_EQ(r.tlsVerificado, c.tlsVerificado);
         } catch (const EBaixaHttp& e) {
             EXPECT_FALSE(c.chega) << e.Message().toStdString();
             EXPECT_TRUE(e.Message().contains(pedido.url)) << e.Message().toStdString();
             // The https server was reached and answered with the redirect.
             ASSERT_FALSE(atras.pedidos().isEmpty());
-            EXPECT_EQ(atras.pedidos().last().caminho, "/desce");
+            EXPECT_EQ(atras.pedidos().last().caminho.toStdString(), "/desce");
         }
-        EXPECT_TRUE(claro.pedidos().isEmpty());
+        EXPECT_EQ(claro.pedidos().size(), claroAntes);
     }
 }
 
@@ -198,8 +199,8 @@ TEST(ClienteHttp, NoMaximoDezRedirecionamentos) {
             const TRespostaHttp r = RequisicaoHttp(pedido);
             EXPECT_FALSE(c.caminhoFinal.isEmpty()) << "seguiu até " << r.urlFinal.toStdString();
             EXPECT_EQ(r.status, 200);
-            EXPECT_EQ(r.corpo, "fim");
-            EXPECT_EQ(r.urlFinal, QString::fromUtf8(servidor.url(c.caminhoFinal)));
+            EXPECT_EQ(r.corpo.toStdString(), "fim");
+            EXPECT_EQ(r.urlFinal.toStdString(), servidor.url(c.caminhoFinal).toStdString());
         } catch (const EBaixaHttp& e) {
             EXPECT_TRUE(c.caminhoFinal.isEmpty()) << e.Message().toStdString();
             EXPECT_EQ(e.Codigo(), CURLE_TOO_MANY_REDIRECTS) << e.Message().toStdString();
