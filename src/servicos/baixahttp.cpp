@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -12,7 +13,6 @@ namespace {
 // The rules every request follows (see the header).
 constexpr long kMaxRedirecionamentos = 10;
 constexpr long kTempoConexaoS = 30;
-constexpr long kTempoSemDadosS = 60;
 constexpr const char* kAgente = "Mozilla/5.0 (compatible; Test)";
 
 // Where the body goes, and how much of it may be taken.
@@ -115,12 +115,15 @@ TRespostaHttp RequisicaoHttp(const TPedidoHttp& pedido) {
     curl_easy_setopt(c.get(), CURLOPT_MAXREDIRS, kMaxRedirecionamentos);
     curl_easy_setopt(c.get(), CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c.get(), CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray ca = pedido.arquivoCA.toLocal8Bit();
+    if (!ca.isEmpty()) curl_easy_setopt(c.get(), CURLOPT_CAINFO, ca.constData());
     curl_easy_setopt(c.get(), CURLOPT_USERAGENT, kAgente);
     if (cabecalhos) curl_easy_setopt(c.get(), CURLOPT_HTTPHEADER, cabecalhos.get());
     curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, kTempoConexaoS);
-    // Less than a byte a second for a minute: nothing is coming.
+    // Less than a byte a second for a minute (unless the request sets its
+    // own limit): nothing is coming.
     curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_TIME, kTempoSemDadosS);
+    curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1, pedido.tempoSemDadosS)));
     if (pedido.tempoTotalMs > 0) curl_easy_setopt(c.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(pedido.tempoTotalMs));
     curl_easy_setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, erro);

@@ -62,6 +62,11 @@ struct TPedidoHttp {
     qint64 tamanhoMaximo = 0;            // most bytes of body taken; 0 or less: no limit
     TDestinoCorpo destino;               // absent: the body is kept in the answer
     TProgressoBaixa progresso;
+    // The program keeps the defaults of these two; the tests' own servers on
+    // loopback set them (a throwaway certificate, a limit short enough to wait
+    // for).
+    QString arquivoCA;                   // CA bundle trusted instead of the system's; empty: the system's
+    int tempoSemDadosS = 60;             // seconds without a byte that end the transfer
 };
 
 struct TRespostaHttp {

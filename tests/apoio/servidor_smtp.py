@@ -4,10 +4,16 @@
 message received saved in a folder as NNN.eml (the raw text) and NNN.json
 (envelope, decoded subject and body, header names, raw header lines), decoded
 by Python's own e-mail parser. Prints the port it listens on, then serves until
-killed. With the mode "mudo-apos-data" it keeps each message it receives and
-then never answers again on that connection (neither the end of DATA nor QUIT).
+killed. The modes:
+- "mudo-apos-data": keeps each message it receives and then never answers
+  again on that connection (neither the end of DATA nor QUIT);
+- "recusa-ecoando": refuses every login, its 535 repeating the account and
+  the password it got;
+- "ehlo-recusado-mudo": refuses EHLO with 554 and then never answers again
+  on that connection (the HELO that follows included);
+- "starttls-recusado": plain SMTP offering STARTTLS, which it refuses with 454.
 
-    servidor_smtp.py CERT KEY FOLDER USER PASSWORD [mudo-apos-data]
+    servidor_smtp.py CERT KEY FOLDER USER PASSWORD [MODE]
 """
 import asyncio
 import email
@@ -25,7 +31,8 @@ import warnings
 from aiosmtpd.smtp import SMTP, AuthResult
 
 cert, chave, pasta, usuario, senha = sys.argv[1:6]
-mudo = sys.argv[6:7] == ["mudo-apos-data"]
+modo = sys.argv[6] if len(sys.argv) > 6 else ""
+mudo = modo == "mudo-apos-data"
 
 
 def nome_remetente(bruto):
@@ -70,9 +77,29 @@ class Guarda:
 
 
 def autentica(server, session, envelope, mecanismo, dados):
+    if modo == "recusa-ecoando":
+        recebido = (dados.login + b" " + dados.password).decode("ascii", "replace")
+        return AuthResult(success=False, handled=False, message="535 5.7.8 Recusado: recebi " + recebido)
     ok = dados.login == usuario.encode() and dados.password == senha.encode()
     # handled=False: the server itself answers "535" to a refused login.
     return AuthResult(success=ok, handled=False)
+
+
+class Smtp(SMTP):
+    async def smtp_EHLO(self, arg):
+        if modo == "ehlo-recusado-mudo":
+            return await self.push("554 5.7.1 EHLO recusado")
+        return await super().smtp_EHLO(arg)
+
+    async def smtp_HELO(self, arg):
+        if modo == "ehlo-recusado-mudo":
+            await asyncio.Event().wait()
+        return await super().smtp_HELO(arg)
+
+    async def smtp_STARTTLS(self, arg):
+        if modo == "starttls-recusado":
+            return await self.push("454 4.7.0 TLS indisponivel")
+        return await super().smtp_STARTTLS(arg)
 
 
 def main():
@@ -87,11 +114,15 @@ def main():
     laco = asyncio.new_event_loop()
     asyncio.set_event_loop(laco)
 
-    def protocolo():
-        return SMTP(guarda, hostname="localhost", authenticator=autentica, auth_required=True,
-                    auth_require_tls=False)
+    starttls = modo == "starttls-recusado"
 
-    servidor = laco.run_until_complete(laco.create_server(protocolo, sock=s, ssl=contexto))
+    def protocolo():
+        # With STARTTLS the connection starts plain and the server offers it.
+        return Smtp(guarda, hostname="localhost", authenticator=autentica, auth_required=True,
+                    auth_require_tls=False, tls_context=contexto if starttls else None)
+
+    servidor = laco.run_until_complete(
+        laco.create_server(protocolo, sock=s, ssl=None if starttls else contexto))
     try:
         laco.run_forever()
     finally:

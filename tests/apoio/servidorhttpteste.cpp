@@ -139,6 +139,11 @@ void ServidorHttpTeste::responde(int c, const QByteArray& texto) {
     QByteArray resposta = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n";
     resposta += "Content-Length: " + QByteArray::number(r.corpo.size()) + "\r\n";
     resposta += "Connection: close\r\n\r\n";
+    if (r.mudoAposCabecalho) {
+        enviaTudo(c, resposta);
+        cala(c);
+        return;
+    }
     if (r.lento && p.metodo != "HEAD") {
         enviaTudo(c, resposta);
         goteja(c, r.corpo);
@@ -166,4 +171,14 @@ void ServidorHttpTeste::goteja(int c, const QByteArray& dados) {
         enviado += n;
     }
     if (enviado < dados.size() && !parar_) ++abandonados_;
+}
+
+void ServidorHttpTeste::cala(int c) {
+    while (!parar_) {
+        pollfd pc{c, POLLRDHUP, 0};
+        if (::poll(&pc, 1, 20) > 0 && (pc.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+            ++abandonados_;
+            return;
+        }
+    }
 }

@@ -4,8 +4,10 @@
 // event loop). Answers each path from a table, either a status and body it
 // frames itself or a whole answer written by the test; unknown paths get 404.
 // Records every request (method, path, headers, raw text). A slow answer
-// trickles (4 KB every 20 ms) until it is all sent or the client leaves;
-// abandonados() counts the clients that left before its end.
+// trickles (4 KB every 20 ms) until it is all sent or the client leaves; a
+// silent one sends its status line and headers and then nothing, holding the
+// connection until the client leaves; abandonados() counts the clients that
+// left before the end of either.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -24,6 +26,7 @@ struct RespostaTeste {
     bool cortaNoMeio = false;   // announces the whole length, sends half, drops
     QByteArray usuarioSenha;    // when set, requires Basic with these "user:password"
     bool lento = false;         // the body trickles: 4 KB every 20 ms
+    bool mudoAposCabecalho = false;  // the headers (the body's length announced), then silence
 };
 
 struct PedidoRecebido {
@@ -62,6 +65,7 @@ private:
     void atende();
     void responde(int conexao, const QByteArray& pedido);
     void goteja(int conexao, const QByteArray& dados);
+    void cala(int conexao);
 
     int fd_ = -1;
     quint16 porta_ = 0;

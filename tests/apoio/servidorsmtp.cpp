@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QJsonDocument>
 
-ServidorSmtp::ServidorSmtp(const QString& nomeCertificado, Modo modo) {
+ServidorSmtp::ServidorSmtp(const QString& nomeCertificado, Modo modo) : modo_(modo) {
     const QString san = nomeCertificado == QLatin1String("localhost")
                             ? QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")
                             : QStringLiteral("subjectAltName=DNS:") + nomeCertificado;
@@ -23,7 +23,13 @@ ServidorSmtp::ServidorSmtp(const QString& nomeCertificado, Modo modo) {
                            caixa(),
                            QString::fromLatin1(Conta),
                            QString::fromLatin1(Senha)};
-    if (modo == Modo::MudoAposData) argumentos << QStringLiteral("mudo-apos-data");
+    switch (modo) {
+        case Modo::Normal: break;
+        case Modo::MudoAposData: argumentos << QStringLiteral("mudo-apos-data"); break;
+        case Modo::RecusaEcoando: argumentos << QStringLiteral("recusa-ecoando"); break;
+        case Modo::EhloRecusadoDepoisMudo: argumentos << QStringLiteral("ehlo-recusado-mudo"); break;
+        case Modo::StartTlsRecusado: argumentos << QStringLiteral("starttls-recusado"); break;
+    }
     processo_.start(QStringLiteral("/usr/bin/python3"), argumentos);
     EXPECT_TRUE(processo_.waitForReadyRead(20000)) << processo_.readAllStandardError().constData();
     porta_ = processo_.readLine().trimmed().toInt();
@@ -42,6 +48,7 @@ TConfigSmtp ServidorSmtp::config() const {
     TConfigSmtp c;
     c.servidor = QStringLiteral("localhost");
     c.porta = porta_;
+    c.tlsImplicito = modo_ != Modo::StartTlsRecusado;
     c.usuario = QString::fromLatin1(Conta);
     c.senha = QString::fromLatin1(Senha);
     c.arquivoCA = certificado();

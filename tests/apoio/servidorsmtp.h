@@ -17,6 +17,15 @@ public:
         // Keeps each message, then never answers again on that connection:
         // no answer to the end of DATA, none to QUIT.
         MudoAposData,
+        // Refuses every login, its 535 repeating the account and the
+        // password it got.
+        RecusaEcoando,
+        // Greets, refuses EHLO with 554, then never answers again on that
+        // connection (the HELO that follows included).
+        EhloRecusadoDepoisMudo,
+        // Plain SMTP (no TLS from the start) offering STARTTLS, which it
+        // refuses with 454.
+        StartTlsRecusado,
     };
     // The certificate names `nomeCertificado` (localhost: also 127.0.0.1).
     explicit ServidorSmtp(const QString& nomeCertificado = QStringLiteral("localhost"), Modo modo = Modo::Normal);
@@ -31,7 +40,8 @@ public:
     QString certificado() const { return pasta_.filePath(QStringLiteral("cert.pem")); }
     QString caixa() const { return pasta_.filePath(QStringLiteral("caixa")); }
     int porta() const { return porta_; }
-    // Settings that reach this server as "localhost", trusting its certificate.
+    // Settings that reach this server as "localhost", trusting its
+    // certificate (STARTTLS for a server of Modo::StartTlsRecusado).
     TConfigSmtp config() const;
     // The messages received so far, in order (JSON written by the server:
     // de, para, assunto, corpo, cabecalhos, to, cc, from, nome_from (the
@@ -45,4 +55,5 @@ private:
     QTemporaryDir pasta_;
     QProcess processo_;
     int porta_ = 0;
+    Modo modo_;
 };

@@ -211,6 +211,51 @@ TEST_F(SugestaoPg, FalhaMostraMotivoGravaLogEMantemOTexto) {
     EXPECT_EQ(s(f.MSugestao->toPlainText()), "Não funciona");
 }
 
+// A server that refuses the login and repeats in its refusal the account and
+// the password it got: the error log holds libcurl's words of the failure,
+// never the password. libcurl need not pass the server's reply on in its
+// words (this one does not), so the second send takes those very words for
+// its password: they still go to the log, masked.
+TEST_F(SugestaoPg, SenhaNuncaVaiAoLog) {
+    ServidorSmtp servidor(ServidorSmtp::Modo::RecusaEcoando);
+    GravadorDialogos dialogos;
+    TFSugestao f;
+    f.show();
+    preenche(f, "Ana", 0, "Oi");
+    // What the send with this password added to the log.
+    const auto logDoEnvio = [&](const QString& senha, QString& novo) {
+        configura(servidor, senha);
+        QFile log(CaminhoLogErro());
+        const qint64 antes = log.exists() ? log.size() : 0;
+        ASSERT_TRUE(envia(f));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(log.seek(antes));
+        novo = QString::fromUtf8(log.readAll());
+    };
+    const QString prefixo = QStringLiteral("Falha ao enviar o e-mail por localhost:%1: ").arg(servidor.porta());
+    const QString sufixo = QStringLiteral(" (libcurl 67, resposta 535 do servidor)");
+
+    const QString senha = QStringLiteral("s3nha-Ecoada!");
+    QString primeiro;
+    ASSERT_NO_FATAL_FAILURE(logDoEnvio(senha, primeiro));
+    EXPECT_TRUE(primeiro.contains("Autenticação recusada: o servidor de e-mail não aceitou a conta ou a senha"))
+        << s(primeiro);
+    EXPECT_FALSE(primeiro.contains(senha)) << s(primeiro);
+    const qsizetype inicio = primeiro.indexOf(prefixo);
+    const qsizetype fim = primeiro.indexOf(sufixo);
+    ASSERT_GE(inicio, 0) << s(primeiro);
+    ASSERT_GT(fim, inicio) << s(primeiro);
+    const QString palavras = primeiro.mid(inicio + prefixo.size(), fim - inicio - prefixo.size());
+    ASSERT_GE(palavras.trimmed().size(), 4) << s(primeiro);
+
+    QString segundo;
+    ASSERT_NO_FATAL_FAILURE(logDoEnvio(palavras, segundo));
+    EXPECT_TRUE(segundo.contains(prefixo + "***" + sufixo)) << s(segundo);
+    EXPECT_FALSE(segundo.contains(palavras)) << s(segundo);
+    EXPECT_EQ(dialogos.pedidos().size(), 2);  // each failure shown
+    EXPECT_TRUE(servidor.recebidas().isEmpty());
+}
+
 // A server that takes the message and then stays silent: while the send
 // waits for it, the form's event loop keeps running (a timer on the window's
 // thread keeps firing, the form repaints), the wait cursor shows, "Enviar"

@@ -338,6 +338,45 @@ TEST(EmailSmtp, ServidorMudoDepoisDoDataTerminaNoTempoTotal) {
     EXPECT_LT(ms, 12000);
 }
 
+// A failure of the connection itself names that failure, even when the
+// server had answered before with a refusal that has a cause of its own: a
+// server that refuses EHLO (554; the HELO that follows is never answered)
+// and one that refuses STARTTLS (454).
+TEST(EmailSmtp, FalhaDaConexaoVemAntesDaRespostaAnterior) {
+    const struct {
+        const char* nome;
+        ServidorSmtp::Modo modo;
+        const char* causa;
+        int curl;
+        long resposta;           // the server's earlier reply
+        const char* causaDaResposta;  // what that reply alone would say
+    } casos[] = {
+        {"ehlo recusado, depois mudo", ServidorSmtp::Modo::EhloRecusadoDepoisMudo,
+         "Tempo esgotado: o servidor de e-mail não respondeu a tempo", CURLE_OPERATION_TIMEDOUT, 554,
+         "Mensagem recusada pelo servidor de e-mail"},
+        {"starttls recusado", ServidorSmtp::Modo::StartTlsRecusado,
+         "Conexão segura (TLS) recusada: o servidor de e-mail não aceitou iniciar o TLS", CURLE_USE_SSL_FAILED, 454,
+         "O servidor de e-mail não pôde aceitar a mensagem agora"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ServidorSmtp servidor(c.modo);
+        TConfigSmtp config = servidor.config();
+        config.tempoTotal = 2;
+        try {
+            EnviaEmail(config, mensagemBase());
+            ADD_FAILURE() << "sent";
+        } catch (const EEmail& e) {
+            EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(c.causa) + " (servidor localhost:")) << s(e.Message());
+            EXPECT_FALSE(e.Message().contains(QString::fromUtf8(c.causaDaResposta))) << s(e.Message());
+            // The server had answered with that reply before the failure.
+            EXPECT_TRUE(e.Detalhe().endsWith(QStringLiteral("(libcurl %1, resposta %2 do servidor)").arg(c.curl).arg(c.resposta)))
+                << s(e.Detalhe());
+        }
+        EXPECT_TRUE(servidor.recebidas().isEmpty());
+    }
+}
+
 // The receiver (Python's e-mail parser in the test server) shows what was
 // typed, and the header lines arrive within 76 characters.
 TEST(EmailSmtp, CabecalhosChegamComoDigitados) {
