@@ -10,7 +10,9 @@
 #include "plataforma/erropadrao.h"
 #include "plataforma/excecao.h"
 #include "plataforma/padroes.h"
+#include "utilitarios/configuracaocatraca.h"
 #include "utilitarios/funcoesuteis.h"
+#include "utilitarios/textos.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -36,75 +38,7 @@ void TFPrincipal::Cidade1Click() { cFuncoesModuloCidade::ChamaLista(); }
 
 void TFPrincipal::Emitente1Click() { ChamaEmitente(); }
 
-int StrToInt(const QString& texto) {
-    bool ok = false;
-    int v = 0;
-    if (texto.startsWith(QLatin1Char('$')))
-        v = texto.mid(1).toInt(&ok, 16);
-    else if (texto.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        v = texto.mid(2).toInt(&ok, 16);
-    else if (!texto.isEmpty() && !texto.back().isSpace())
-        v = texto.toInt(&ok, 10);
-    if (!ok) throw EConvertError(QStringLiteral("O valor \"%1\" não é válido para o tipo número inteiro.").arg(texto));
-    return v;
-}
-
-void Split(QChar delimitador, const QString& entrada, QStringList& lista) {
-    lista.clear();
-    const QChar aspas = QLatin1Char('"');
-    const int n = static_cast<int>(entrada.size());
-    auto branco = [&](int i) { return i < n && entrada[i] > QChar(0) && entrada[i] <= QLatin1Char(' '); };
-    int p = 0;
-    while (branco(p)) ++p;
-    while (p < n) {
-        QString parte;
-        if (entrada[p] == aspas) {
-            // Quoted part: doubled quotes stand for one.
-            ++p;
-            while (p < n) {
-                if (entrada[p] == aspas) {
-                    if (p + 1 < n && entrada[p + 1] == aspas) {
-                        parte += aspas;
-                        p += 2;
-                        continue;
-                    }
-                    ++p;
-                    break;
-                }
-                parte += entrada[p++];
-            }
-        } else {
-            const int inicio = p;
-            while (p < n && entrada[p] > QLatin1Char(' ') && entrada[p] != delimitador) ++p;
-            parte = entrada.mid(inicio, p - inicio);
-        }
-        lista << parte;
-        while (branco(p)) ++p;
-        if (p < n && entrada[p] == delimitador) {
-            if (p + 1 == n) lista << QString();
-            do {
-                ++p;
-            } while (branco(p));
-        }
-    }
-}
-
 int VersaoPrograma() { return PAVIK_VERSAO_PRINCIPAL; }
-
-int LinhasStatusMaximo() {
-    bool ok = false;
-    const int linhas = ValorConfiguracao(QStringLiteral("catraca"), QStringLiteral("linhasstatus")).trimmed().toInt(&ok);
-    return ok && linhas > 0 ? linhas : 10000;
-}
-
-bool fncIsIP(const QString& texto) {
-    QStringList partes;
-    Split(QLatin1Char('.'), texto, partes);
-    bool resultado = true;
-    for (const QString& parte : partes)
-        if (StrToInt(parte) > 255) resultado = false;
-    return resultado;
-}
 
 TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("FPrincipal"));
@@ -366,32 +300,6 @@ std::unique_ptr<TMesa> TFPrincipal::BuscarMesa(const QString& codigo) {
 }
 
 std::shared_ptr<iclDAO<TMesa>> TFPrincipal::NovoDAOMesa() { return TclDAO<TMesa>::New(DM1->GetConn(), true); }
-
-std::optional<std::chrono::milliseconds> TFPrincipal::PrazoDecisaoDe(const QString& texto) {
-    bool ok = false;
-    const int ms = texto.trimmed().toInt(&ok, 10);
-    if (!ok || ms < PrazoDecisaoMinimoMs || ms > PrazoDecisaoMaximoMs) return std::nullopt;
-    return std::chrono::milliseconds(ms);
-}
-
-std::chrono::milliseconds TFPrincipal::PrazoDecisaoConfigurado() {
-    const QString texto = ValorConfiguracao(QStringLiteral("catraca"), QStringLiteral("prazoconsulta"));
-    const std::optional<std::chrono::milliseconds> prazo = PrazoDecisaoDe(texto);
-    if (prazo) return *prazo;
-    if (!texto.trimmed().isEmpty()) {
-        // A deadline past the controller's own wait would let a late
-        // release through; one too short would answer nothing.
-        GravaLogErro(QStringLiteral("Principal"), QString(), QStringLiteral("PrazoDecisaoConfigurado"),
-                     QStringLiteral("Valor recusado em [catraca] prazoconsulta: \"%1\" (um número inteiro de %2 a "
-                                    "%3 ms); vale o padrão de %4 ms.")
-                         .arg(texto.trimmed())
-                         .arg(PrazoDecisaoMinimoMs)
-                         .arg(PrazoDecisaoMaximoMs)
-                         .arg(PrazoDecisaoPadraoMs),
-                     false);
-    }
-    return std::chrono::milliseconds(PrazoDecisaoPadraoMs);
-}
 
 bool TFPrincipal::MesaLivre(const QString& codigo) { return MesaLivreNa(*DM1->GetConn(), codigo); }
 

@@ -79,17 +79,6 @@ public:
     // The access decision on the application's connection (the link
     // thread decides the same way on its own connection).
     bool MesaLivre(const QString& codigo);
-    // How long a card may wait for its answer: [catraca] prazoconsulta, in
-    // milliseconds (default 2000). Only a whole number from 100 to 2900 is
-    // used (below the controller's 3 s wait); another value is written to
-    // the error log and the default holds.
-    static constexpr int PrazoDecisaoPadraoMs = 2000;
-    static constexpr int PrazoDecisaoMinimoMs = 100;
-    static constexpr int PrazoDecisaoMaximoMs = 2900;
-    static std::chrono::milliseconds PrazoDecisaoConfigurado();
-    // The deadline a setting's text gives, or none for a value that is not
-    // used (empty text included).
-    static std::optional<std::chrono::milliseconds> PrazoDecisaoDe(const QString& texto);
     // The released answer sent by hand (through the link thread).
     void EnviarAcessoLiberado();
     // The program is asked to end from outside (SIGTERM): the link goes
@@ -133,22 +122,3 @@ extern TFPrincipal* FPrincipal;
 // The program's major version (10): the one the window shows and the one
 // the version block of the built program carries.
 int VersaoPrograma();
-
-// Lines the status log keeps, newest last: [catraca] linhasstatus, 10,000
-// when missing, not a whole number or not above 0.
-int LinhasStatusMaximo();
-
-// Address check: every part of the text split at "." (blanks also split) must
-// be a whole number no greater than 255. The number of parts is not examined.
-// A part that is not a whole number (an empty one included) raises
-// EConvertError.
-bool fncIsIP(const QString& texto);
-// Fills `lista` with the parts of `entrada` split at `delimitador` the way the
-// platform's string lists read delimited text (blanks also separate parts and
-// are skipped; double quotes group).
-void Split(QChar delimitador, const QString& entrada, QStringList& lista);
-// The platform's strict whole-number reading: decimal with an optional sign,
-// or hexadecimal after "$" or "0x". Raises EConvertError
-// "O valor "<texto>" não é válido para o tipo número inteiro." (the wording of
-// the value layer's conversion errors).
-int StrToInt(const QString& texto);
