@@ -301,7 +301,7 @@ struct MontagemRede {
 // The relay itself: a TCP connection across it takes the delay each way
 // (the connection's set-up and an echo both take a round trip of at least
 // twice the delay, and not much more), carries a larger transfer intact
-// both ways, and once the network is dropped nothing comes back.
+// both ways, and once the network is dropped nothing passes either way.
 TEST(RedeAtrasada, EcoAtravessaComOAtrasoEParaQuandoDerrubada) {
     RedeAtrasada rede;
     ASSERT_TRUE(rede.Pronta()) << rede.Erro().toStdString();
@@ -315,19 +315,24 @@ TEST(RedeAtrasada, EcoAtravessaComOAtrasoEParaQuandoDerrubada) {
     // The echo: what it reads it writes back, until the other end goes or
     // the test ends (a dropped network never tells it).
     std::atomic<bool> fim{false};
-    std::thread eco([escuta, &fim] {
+    std::atomic<int> lado{-1};          // the echo's end of the connection
+    std::atomic<qint64> ecoados{0};     // bytes it read
+    std::thread eco([escuta, &fim, &lado, &ecoados] {
         while (!fim && !Legivel(escuta, 20)) {
         }
         if (fim) return;
         const int c = ::accept4(escuta, nullptr, nullptr, SOCK_CLOEXEC);
         const int sim = 1;
         ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &sim, sizeof sim);
+        lado = c;
         std::vector<char> b(64 * 1024);
         while (!fim) {
             if (!Legivel(c, 20)) continue;
             const ssize_t n = ::recv(c, b.data(), b.size(), 0);
+            if (n > 0) ecoados += n;
             if (n <= 0 || ::send(c, b.data(), static_cast<size_t>(n), MSG_NOSIGNAL) != n) break;
         }
+        lado = -1;
         ::close(c);
     });
     int cliente = -1;
@@ -400,10 +405,19 @@ TEST(RedeAtrasada, EcoAtravessaComOAtrasoEParaQuandoDerrubada) {
     EXPECT_GT(rede.SegmentosTcpEntregues(Lado::Controlador), 100);
     EXPECT_EQ(rede.Descartados(), 0);
 
-    // Dropped: the byte sent (and its retransmissions) never comes back.
+    // Dropped: nothing passes either way, retransmissions included. The
+    // controller's side speaks first, then the program's: neither is heard.
+    const qint64 ecoadosAntes = ecoados;
+    const qint64 aoProgramaAntes = rede.SegmentosTcpEntregues(Lado::Programa);
+    const qint64 aoControladorAntes = rede.SegmentosTcpEntregues(Lado::Controlador);
     rede.Derruba();
-    EXPECT_TRUE(ecoa("y", 3000).isEmpty());
-    EXPECT_GT(rede.Descartados(), 0);
+    ASSERT_GE(lado.load(), 0);
+    ASSERT_EQ(::send(lado, "z", 1, MSG_NOSIGNAL), 1);
+    EXPECT_TRUE(ecoa("y", 2000).isEmpty());
+    EXPECT_EQ(ecoados, ecoadosAntes);
+    EXPECT_EQ(rede.SegmentosTcpEntregues(Lado::Programa), aoProgramaAntes);
+    EXPECT_EQ(rede.SegmentosTcpEntregues(Lado::Controlador), aoControladorAntes);
+    EXPECT_GE(rede.Descartados(), 2);
 }
 
 // One second and a tenth each way (2.2 s a round trip, more than the card's
@@ -423,6 +437,7 @@ TEST(RedePontaAPonta, RedeLentaTemOsCartoesAtendidosSemReiniciarOLink) {
         QString resposta;
     } cartoes[] = {{"123", Liberado}, {"456", Negado},   {"456", Negado}, {"123", Liberado},
                    {"123", Liberado}, {"456", Negado},   {"123", Liberado}, {"456", Negado}};
+    const qsizetype dialogosAntes = m.programa->Dialogos().size();
     // The card's way there and the answer's way back, the deadline, a margin.
     const int esperaMs = static_cast<int>(2 * Atraso.count()) + PrazoMs + 2000;
     QStringList esperadas;
@@ -443,7 +458,8 @@ TEST(RedePontaAPonta, RedeLentaTemOsCartoesAtendidosSemReiniciarOLink) {
     // takes a round trip) to reach the controller.
     Pausa(static_cast<int>(2 * Atraso.count()) + PrazoMs + 1000);
     EXPECT_EQ(Lista(m.controlador->Respostas()), Lista(esperadas));
-    EXPECT_EQ(m.programa->ContaDialogos("ErroPadrao"), 0) << m.Diagnostico().toStdString();
+    EXPECT_EQ(m.programa->Dialogos().size(), dialogosAntes) << "o programa mostrou algo\n"
+                                                            << m.Diagnostico().toStdString();
     EXPECT_EQ(m.controlador->ComoTerminou(), "aberta");
     EXPECT_FALSE(m.controlador->OutraConexao(0)) << "o programa abriu outra conexão";
     EXPECT_TRUE(m.programa->EmExecucao()) << m.Diagnostico().toStdString();
