@@ -167,7 +167,10 @@ void RedeAtrasada::DefineAtraso(std::chrono::milliseconds umSentido) {
     atrasoUs_ = std::chrono::duration_cast<std::chrono::microseconds>(umSentido).count();
 }
 
-void RedeAtrasada::Derruba() { derrubada_ = true; }
+void RedeAtrasada::Derruba() {
+    std::lock_guard l(entregando_);
+    derrubada_ = true;
+}
 
 qint64 RedeAtrasada::SegmentosTcpEntregues(Lado destino) const {
     return destino == Lado::Programa ? tcpAoPrograma_.load() : tcpAoControlador_.load();
@@ -191,8 +194,9 @@ void RedeAtrasada::repassa() {
 
     for (;;) {
         // What is due goes on; once the cable is cut, nothing does.
-        const Relogio::time_point agora = Relogio::now();
         std::optional<Relogio::time_point> proxima;
+        std::unique_lock entregando(entregando_);
+        const Relogio::time_point agora = Relogio::now();
         for (Sentido& s : sentidos) {
             while (!s.fila.empty() && (derrubada_ || s.fila.front().entrega <= agora)) {
                 const std::vector<char>& b = s.fila.front().bytes;
@@ -204,6 +208,7 @@ void RedeAtrasada::repassa() {
             }
             if (!s.fila.empty()) proxima = std::min(proxima.value_or(s.fila.front().entrega), s.fila.front().entrega);
         }
+        entregando.unlock();
 
         pollfd p[] = {{sentidos[0].de, POLLIN, 0}, {sentidos[1].de, POLLIN, 0}, {acorda_, POLLIN, 0}};
         timespec espera{};

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 class RedeAtrasada {
@@ -53,7 +54,8 @@ public:
     // The delay of every packet read from now on, each way.
     void DefineAtraso(std::chrono::milliseconds umSentido);
     // From now on every packet is dropped, both ways, those still held for
-    // their delay included: the cable is cut.
+    // their delay included: the cable is cut. Once it returns, nothing more
+    // passes (a packet being written meanwhile was written before).
     void Derruba();
     bool Derrubada() const { return derrubada_; }
 
@@ -73,6 +75,7 @@ private:
     int acorda_ = -1;  // eventfd: the relay stops
     std::atomic<qint64> atrasoUs_{0};
     std::atomic<bool> derrubada_{false};
+    std::mutex entregando_;  // held by the relay while it delivers packets
     std::atomic<qint64> tcpAoPrograma_{0};
     std::atomic<qint64> tcpAoControlador_{0};
     std::atomic<qint64> descartados_{0};

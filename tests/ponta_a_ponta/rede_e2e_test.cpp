@@ -407,10 +407,10 @@ TEST(RedeAtrasada, EcoAtravessaComOAtrasoEParaQuandoDerrubada) {
 
     // Dropped: nothing passes either way, retransmissions included. The
     // controller's side speaks first, then the program's: neither is heard.
-    const qint64 ecoadosAntes = ecoados;
+    rede.Derruba();
     const qint64 aoProgramaAntes = rede.SegmentosTcpEntregues(Lado::Programa);
     const qint64 aoControladorAntes = rede.SegmentosTcpEntregues(Lado::Controlador);
-    rede.Derruba();
+    const qint64 ecoadosAntes = ecoados;
     ASSERT_GE(lado.load(), 0);
     ASSERT_EQ(::send(lado, "z", 1, MSG_NOSIGNAL), 1);
     EXPECT_TRUE(ecoa("y", 2000).isEmpty());
