@@ -76,7 +76,9 @@ endfunction()
 function(pavik_teste nome pasta)
   # SERIAL: the tests read the whole server's database list (the login does),
   # so they must not run while other tests create and drop databases.
-  cmake_parse_arguments(T "SERIAL" "" "LIBS" ${ARGN})
+  # LONGOS: a GoogleTest filter of tests that may run 90 s instead (those
+  # that wait on a slow network as the program does).
+  cmake_parse_arguments(T "SERIAL" "LONGOS" "LIBS" ${ARGN})
   file(GLOB _fontes CONFIGURE_DEPENDS ${pasta}/*.cpp ${pasta}/*.h ${pasta}/*.qrc)
   if(NOT _fontes)
     return()
@@ -85,9 +87,15 @@ function(pavik_teste nome pasta)
   target_link_libraries(${nome} PRIVATE apoio_testes ${T_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(${nome} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   # Each test carries its executable's name as a label (ctest -L test_modulos)
-  # and may run 60 s at most, waits included.
-  gtest_discover_tests(${nome}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60 RUN_SERIAL ${T_SERIAL} LABELS ${nome})
+  # and may run 60 s at most, waits included (90 s those of LONGOS).
+  set(_propriedades ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RUN_SERIAL ${T_SERIAL} LABELS ${nome})
+  if(NOT T_LONGOS)
+    gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES ${_propriedades} TIMEOUT 60)
+  else()
+    gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${T_LONGOS}"
+      PROPERTIES ${_propriedades} TIMEOUT 60)
+    gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${T_LONGOS}"
+      PROPERTIES ${_propriedades} TIMEOUT 90)
+  endif()
 endfunction()

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 struct DialogoRegistrado {
     QString origem;
     int tipo = 0;
@@ -23,6 +25,9 @@ public:
 
     // An environment variable for the program (before Inicia).
     void DefineAmbiente(const QString& nome, const QString& valor) { ambiente_.insert(nome, valor); }
+    // Runs in the program's process between fork and exec (before Inicia):
+    // system calls only, e.g. entering another network namespace.
+    void DefinePreparoDoProcesso(const std::function<void()>& preparo) { processo_.setChildProcessModifier(preparo); }
     void Inicia();
     void Encerra();
     bool EmExecucao() const;
