@@ -26,7 +26,10 @@ using Relogio = std::chrono::steady_clock;
 // The device's name in each namespace (each has its own names).
 constexpr const char* NomeDispositivo = "pavik0";
 
-QString falha(const char* oQue) { return QStringLiteral("%1: %2").arg(QLatin1String(oQue), QString::fromLocal8Bit(std::strerror(errno))); }
+// What failed and the system's word for errno.
+QString falha(const char* oQue) {
+    return QStringLiteral("%1: %2").arg(QLatin1String(oQue), QString::fromLocal8Bit(std::strerror(errno)));
+}
 
 // Sets flags of an interface of the caller's namespace through a socket of
 // that namespace.

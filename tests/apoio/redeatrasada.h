@@ -57,7 +57,6 @@ public:
     // their delay included: the cable is cut. Once it returns, nothing more
     // passes (a packet being written meanwhile was written before).
     void Derruba();
-    bool Derrubada() const { return derrubada_; }
 
     // TCP segments written so far to the side's device (those that reached
     // it) and packets dropped.
