@@ -67,9 +67,10 @@ inline std::string Lista(const QStringList& respostas) { return respostas.join(Q
 // Runs the event loop for a while (the relay of the database lives on it).
 inline void Pausa(int ms) { Espera([] { return false; }, ms); }
 
-// The receive queue the kernel holds for the program's end of a loopback
-// connection, by its ports (-1 when the connection is not found).
-inline qint64 FilaRecepcaoTcp(quint16 portaLocal, quint16 portaRemota) {
+// A queue the kernel holds for the program's end of a loopback connection,
+// by its ports: 0 the send queue (written, not yet acknowledged), 1 the
+// receive queue (-1 when the connection is not found).
+inline qint64 FilaTcp(quint16 portaLocal, quint16 portaRemota, int qual) {
     QFile f(QStringLiteral("/proc/net/tcp"));
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return -1;
     const QString local = QStringLiteral(":%1").arg(portaLocal, 4, 16, QLatin1Char('0')).toUpper();
@@ -77,10 +78,12 @@ inline qint64 FilaRecepcaoTcp(quint16 portaLocal, quint16 portaRemota) {
     for (const QByteArray& linha : f.readAll().split('\n')) {
         const QStringList campos = QString::fromLatin1(linha).simplified().split(QLatin1Char(' '));
         if (campos.size() < 5 || !campos[1].endsWith(local) || !campos[2].endsWith(remota)) continue;
-        return campos[4].section(QLatin1Char(':'), 1).toLongLong(nullptr, 16);
+        return campos[4].section(QLatin1Char(':'), qual, qual).toLongLong(nullptr, 16);
     }
     return -1;
 }
+
+inline qint64 FilaRecepcaoTcp(quint16 portaLocal, quint16 portaRemota) { return FilaTcp(portaLocal, portaRemota, 1); }
 
 // The controller: it listens, the program connects to it. A thread of its
 // own reads the answers (unless told to stop reading) and cuts them into
@@ -182,6 +185,15 @@ public:
         const qint64 doPrograma = FilaRecepcaoTcp(PortaDoPrograma(), Porta());
         return doPrograma < 0 ? -1 : fila + doPrograma;
     }
+    // Bytes of answers the program's kernel holds that this end has not
+    // acknowledged (sent and not yet taken, or not sent at all).
+    qint64 FilaEnvioDoPrograma() const { return FilaTcp(PortaDoPrograma(), Porta(), 0); }
+    // Bytes the kernel holds received on this end, not read yet.
+    qint64 FilaRecepcao() const {
+        int fila = 0;
+        if (::ioctl(conexao_, SIOCINQ, &fila) != 0) return -1;
+        return fila;
+    }
     // The connection's receive buffer as the kernel counts it.
     int BufferRecepcao() const {
         int v = 0;
@@ -205,6 +217,17 @@ public:
     void LimpaRespostas() {
         std::lock_guard l(m_);
         respostas_.clear();
+        chegadas_.clear();
+    }
+    // When each answer of Respostas was read, in the same order.
+    std::vector<std::chrono::steady_clock::time_point> Chegadas() const {
+        std::lock_guard l(m_);
+        return chegadas_;
+    }
+    // Every byte read on the connection so far.
+    qint64 BytesLidos() const {
+        std::lock_guard l(m_);
+        return lidos_;
     }
     bool AguardaRespostas(qsizetype n, int ms) {
         return Espera([&] { return QuantasRespostas() >= n; }, ms);
@@ -260,12 +283,13 @@ private:
                 fim_ = n < 0 && errno == ECONNRESET ? Fim::Reiniciada : Fim::Encerrada;
                 return;
             }
+            lidos_ += n;
             pendente_.append(buffer.data(), n);
-            corta();
+            corta(std::chrono::steady_clock::now());
         }
     }
     // Cuts whole answer frames off the front of what was read.
-    void corta() {
+    void corta(std::chrono::steady_clock::time_point lidos) {
         qsizetype i = 0;
         while (i < pendente_.size()) {
             if (pendente_[i] != '\x02') {
@@ -280,6 +304,7 @@ private:
                 continue;
             }
             respostas_.emplace_back(pendente_.constData() + i + 3, static_cast<size_t>(n));
+            chegadas_.push_back(lidos);
             i += n + 5;
         }
         pendente_.remove(0, i);
@@ -294,6 +319,8 @@ private:
     std::mutex lendo_;
     mutable std::mutex m_;
     std::vector<std::string> respostas_;
+    std::vector<std::chrono::steady_clock::time_point> chegadas_;
+    qint64 lidos_ = 0;
     QByteArray pendente_;
     Fim fim_ = Fim::Aberta;
 };
