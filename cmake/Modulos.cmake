@@ -76,8 +76,8 @@ endfunction()
 function(pavik_teste nome pasta)
   # SERIAL: the tests read the whole server's database list (the login does),
   # so they must not run while other tests create and drop databases.
-  # LONGOS: a GoogleTest filter of tests that may run 90 s instead (those
-  # that wait on a slow network as the program does).
+  # LONGOS: a GoogleTest filter of tests that may run 120 s instead (those
+  # that wait on a slow network, a locked table or a stopped program).
   cmake_parse_arguments(T "SERIAL" "LONGOS" "LIBS" ${ARGN})
   file(GLOB _fontes CONFIGURE_DEPENDS ${pasta}/*.cpp ${pasta}/*.h ${pasta}/*.qrc)
   if(NOT _fontes)
@@ -87,7 +87,7 @@ function(pavik_teste nome pasta)
   target_link_libraries(${nome} PRIVATE apoio_testes ${T_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(${nome} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   # Each test carries its executable's name as a label (ctest -L test_modulos)
-  # and may run 60 s at most, waits included (90 s those of LONGOS).
+  # and may run 60 s at most, waits included (120 s those of LONGOS).
   set(_propriedades ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RUN_SERIAL ${T_SERIAL} LABELS ${nome})
   if(NOT T_LONGOS)
     gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
@@ -96,6 +96,6 @@ function(pavik_teste nome pasta)
     gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${T_LONGOS}"
       PROPERTIES ${_propriedades} TIMEOUT 60)
     gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${T_LONGOS}"
-      PROPERTIES ${_propriedades} TIMEOUT 90)
+      PROPERTIES ${_propriedades} TIMEOUT 120)
   endif()
 endfunction()

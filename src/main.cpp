@@ -33,10 +33,11 @@ int main(int argc, char** argv) {
     // Socket errors and Qt's own dialog texts in Portuguese.
     CarregaTraducoesQt();
     IniciaCamadaJson();
-    // SIGTERM ends the program as its own close does, the link first.
+    // SIGTERM ends the program as its own close does, the link first, and
+    // without asking (exit, not quit: quit would ask each window to close).
     InstalaTerminoPorSinal([] {
         if (FPrincipal) FPrincipal->EncerraPorSinal();
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
     });
 
     // Test hook: the end-to-end tests run the real program and read every
