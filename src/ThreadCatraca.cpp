@@ -46,6 +46,28 @@ bool MesaLivreNa(TConexao& conexao, const QString& codigo) {
 
 // ---- mailbox ----------------------------------------------------------------
 
+bool TCaixaLink::Pede(const Pedido& p) {
+    std::lock_guard l(m_);
+    pedidos_.push_back(p);
+    const bool acorda = !pedidosAvisados_;
+    pedidosAvisados_ = true;
+    return acorda;
+}
+
+std::deque<TCaixaLink::Pedido> TCaixaLink::RetiraPedidos() {
+    std::lock_guard l(m_);
+    pedidosAvisados_ = false;
+    return std::exchange(pedidos_, {});
+}
+
+bool TCaixaLink::Avisa(const Aviso& a) {
+    std::lock_guard l(m_);
+    avisos_.push_back(a);
+    const bool acorda = !janelaAvisada_;
+    janelaAvisada_ = true;
+    return acorda;
+}
+
 bool TCaixaLink::AdicionaStatus(const QString& linha) {
     // Whatever the line, it is held cut to the status log's width (a frame's
     // text comes already cut, with its length: not cut again).
@@ -65,13 +87,19 @@ bool TCaixaLink::AdicionaStatus(const QString& linha) {
     return acorda;
 }
 
+std::deque<TCaixaLink::Aviso> TCaixaLink::TomaAvisos(bool& haStatus) {
+    std::lock_guard l(m_);
+    janelaAvisada_ = false;
+    haStatus = !status_.empty();
+    return std::exchange(avisos_, {});
+}
+
 QStringList TCaixaLink::RetiraStatus() {
     std::deque<QString> linhas;
     {
         std::lock_guard l(m_);
         linhas = std::exchange(status_, {});
         caracteresStatus_ = 0;
-        janelaAvisada_ = false;
     }
     QStringList r;
     r.reserve(static_cast<qsizetype>(linhas.size()));
@@ -86,15 +114,18 @@ std::pair<qsizetype, qsizetype> TCaixaLink::TamanhoStatus() {
 
 // ---- the link thread's side ---------------------------------------------------
 
-TServicoCatraca::TServicoCatraca(TCaixaLink& caixa, std::chrono::milliseconds prazo, const TSinalParada& parada)
-    : caixa_(caixa), parada_(parada), link_(*this) {
+TServicoCatraca::TServicoCatraca(TCaixaLink& caixa, std::chrono::milliseconds prazo, QObject* threadCatraca,
+                                 const TSinalParada& parada)
+    : caixa_(caixa), threadCatraca_(threadCatraca), parada_(parada), link_(*this) {
     link_.SetPrazoDecisao(prazo);
     link_.SetParada(&parada);
-    // An error is sent once the link's handling of it is over, so that the
-    // state it led to reaches the window first (showing the error may wait
-    // for the operator).
-    connect(&link_, &TClienteGPRS::ErroSocket, this, &TServicoCatraca::Erro, Qt::QueuedConnection);
-    connect(&link_, &TClienteGPRS::EstadoAlterado, this, [this] { avisaEstado(); });
+    connect(&link_, &TClienteGPRS::ErroSocket, this, [this](const QString& m) {
+        TCaixaLink::Aviso a;
+        a.tipo = TCaixaLink::Aviso::Tipo::Erro;
+        a.texto = m;
+        avisa(a);
+    });
+    connect(&link_, &TClienteGPRS::EstadoAlterado, this, &TServicoCatraca::avisaEstado);
 }
 
 TServicoCatraca::~TServicoCatraca() {
@@ -104,39 +135,62 @@ TServicoCatraca::~TServicoCatraca() {
     conexao_.reset();
 }
 
-void TServicoCatraca::avisaEstado(const QString& label) {
-    emit Estado({geracao_, link_.Ativo(), link_.Conectado(), label});
+void TServicoCatraca::acordaJanela() {
+    // Called by name: nothing made on this thread is read on the other.
+    QMetaObject::invokeMethod(threadCatraca_, "recebeAvisos", Qt::QueuedConnection);
 }
 
-void TServicoCatraca::Conecta(quint64 geracao, const QString& host, int porta, const TConfigConexaoLink& config) {
-    geracao_ = geracao;
-    if (!conexao_ || !(config == config_)) {
-        conexao_.reset();
-        config_ = config;
+void TServicoCatraca::avisa(const TCaixaLink::Aviso& a) {
+    if (caixa_.Avisa(a)) acordaJanela();
+}
+
+void TServicoCatraca::avisaEstado() {
+    TCaixaLink::Aviso a;
+    a.tipo = TCaixaLink::Aviso::Tipo::Estado;
+    a.geracao = geracao_;
+    a.ativo = link_.Ativo();
+    a.conectado = link_.Conectado();
+    avisa(a);
+}
+
+void TServicoCatraca::AtendePedidos() {
+    for (const TCaixaLink::Pedido& p : caixa_.RetiraPedidos()) {
+        switch (p.tipo) {
+        case TCaixaLink::Pedido::Tipo::Conectar: {
+            geracao_ = p.geracao;
+            if (!conexao_ || !(p.config == config_)) {
+                conexao_.reset();
+                config_ = p.config;
+            }
+            link_.SetHost(p.host);
+            link_.SetPort(p.porta);
+            link_.Ativar();
+            // Told even when nothing changed: a connection refused before
+            // any socket state (a port out of range) must undo the window's
+            // "connecting" look as well.
+            avisaEstado();
+            // The session is opened now rather than on the first card (a
+            // failure is left for that card to meet and report).
+            try {
+                std::optional<TPrazoConexao> limite;
+                if (link_.PrazoDecisao().count() > 0) limite.emplace(conexao(), link_.PrazoDecisao());
+                TConexao& c = conexao();
+                if (!c.Connected()) c.Connect();
+            } catch (...) {
+            }
+            break;
+        }
+        case TCaixaLink::Pedido::Tipo::Desconectar:
+            geracao_ = p.geracao;
+            link_.Desativar();
+            avisaEstado();
+            break;
+        case TCaixaLink::Pedido::Tipo::Liberar:
+            EnviarAcessoLiberado();
+            break;
+        }
     }
-    link_.SetHost(host);
-    link_.SetPort(porta);
-    link_.Ativar();
-    // Told even when nothing changed: a connection refused before any socket
-    // state (a port out of range) must undo the window's "connecting" look.
-    avisaEstado();
-    // The session is opened now rather than on the first card (a failure is
-    // left for that card to meet and report).
-    try {
-        std::optional<TPrazoConexao> limite;
-        if (link_.PrazoDecisao().count() > 0) limite.emplace(conexao(), link_.PrazoDecisao());
-        TConexao& c = conexao();
-        if (!c.Connected()) c.Connect();
-    } catch (...) {
-    }
 }
-
-void TServicoCatraca::Desconecta(quint64 geracao) {
-    geracao_ = geracao;
-    link_.Desativar();
-}
-
-void TServicoCatraca::Libera() { EnviarAcessoLiberado(); }
 
 TConexao& TServicoCatraca::conexao() {
     if (!conexao_) {
@@ -156,10 +210,16 @@ TConexao& TServicoCatraca::conexao() {
 }
 
 void TServicoCatraca::AdicionaStatus(const QString& linha) {
-    if (caixa_.AdicionaStatus(linha)) emit StatusPendente();
+    if (caixa_.AdicionaStatus(linha)) acordaJanela();
 }
 
-void TServicoCatraca::DefineStatusLabel(const QString& texto) { avisaEstado(texto); }
+void TServicoCatraca::DefineStatusLabel(const QString& texto) {
+    TCaixaLink::Aviso a;
+    a.tipo = TCaixaLink::Aviso::Tipo::Label;
+    a.geracao = geracao_;
+    a.texto = texto;
+    avisa(a);
+}
 
 void TServicoCatraca::SetConectado(bool) {
     // Told by the socket's own state (avisaEstado).
@@ -206,11 +266,10 @@ TThreadCatraca::~TThreadCatraca() { Para(); }
 int TThreadCatraca::Abandonadas() { return abandonadas.load(); }
 
 void TThreadCatraca::Inicia() {
-    if (iniciado_ || parada_.Pedida()) return;
+    if (iniciado_) return;
     iniciado_ = true;
     iniciouAlgumaVez_ = true;
     start();
-    pronto_.acquire();
 }
 
 bool TThreadCatraca::Para(std::chrono::milliseconds limite) {
@@ -230,44 +289,75 @@ bool TThreadCatraca::Para(std::chrono::milliseconds limite) {
 
 void TThreadCatraca::run() {
     {
-        TServicoCatraca servico(caixa_, prazo_, parada_);
-        connect(this, &TThreadCatraca::PedeConexao, &servico, &TServicoCatraca::Conecta);
-        connect(this, &TThreadCatraca::PedeDesconexao, &servico, &TServicoCatraca::Desconecta);
-        connect(this, &TThreadCatraca::PedeLiberacao, &servico, &TServicoCatraca::Libera);
-        connect(&servico, &TServicoCatraca::Estado, this, &TThreadCatraca::recebeEstado);
-        connect(&servico, &TServicoCatraca::Erro, this, &TThreadCatraca::ErroSocket);
-        connect(&servico, &TServicoCatraca::StatusPendente, this, &TThreadCatraca::StatusPendente);
-        pronto_.release();
+        TServicoCatraca servico(caixa_, prazo_, this, parada_);
+        // Wake-ups only: what they are about travels in the mailbox.
+        connect(this, &TThreadCatraca::PedidoPendente, &servico, &TServicoCatraca::AtendePedidos);
+        // Requests made before the connection above (their wake-up was lost;
+        // the mailbox still holds them).
+        servico.AtendePedidos();
         exec();
     }
     terminou_.store(true, std::memory_order_release);
 }
 
+void TThreadCatraca::pede(const TCaixaLink::Pedido& p) {
+    if (caixa_.Pede(p)) emit PedidoPendente();
+}
+
 void TThreadCatraca::Conectar(const QString& host, int porta, const TConfigConexaoLink& config) {
-    if (!iniciado_) return;
+    TCaixaLink::Pedido p;
+    p.tipo = TCaixaLink::Pedido::Tipo::Conectar;
+    p.geracao = ++geracao_;
+    p.host = host;
+    p.porta = porta;
+    p.config = config;
     // Shown at once; the link's news confirm or undo it.
     ativo_ = true;
     conectado_ = false;
-    emit PedeConexao(++geracao_, host, porta, config);
+    pede(p);
 }
 
 void TThreadCatraca::Desconectar() {
-    if (!iniciado_) return;
+    TCaixaLink::Pedido p;
+    p.tipo = TCaixaLink::Pedido::Tipo::Desconectar;
+    p.geracao = ++geracao_;
     ativo_ = false;
     conectado_ = false;
-    emit PedeDesconexao(++geracao_);
+    pede(p);
 }
 
 void TThreadCatraca::Liberar() {
-    if (iniciado_) emit PedeLiberacao();
+    TCaixaLink::Pedido p;
+    p.tipo = TCaixaLink::Pedido::Tipo::Liberar;
+    p.geracao = geracao_;
+    pede(p);
 }
 
-void TThreadCatraca::recebeEstado(const TEstadoLink& estado) {
-    // State news only when they are about the latest request.
-    if (estado.geracao != geracao_) return;
-    if (!estado.label.isEmpty()) emit LabelDefinido(estado.label);
-    if (estado.ativo == ativo_ && estado.conectado == conectado_ && !estado.label.isEmpty()) return;
-    ativo_ = estado.ativo;
-    conectado_ = estado.conectado;
-    emit EstadoAlterado();
+void TThreadCatraca::recebeAvisos() {
+    bool haStatus = false;
+    QStringList erros;
+    for (const TCaixaLink::Aviso& a : caixa_.TomaAvisos(haStatus)) {
+        // Errors are always shown (after the state they led to: showing one
+        // may wait for the operator); state news only when they are about
+        // the latest request.
+        if (a.tipo == TCaixaLink::Aviso::Tipo::Erro) {
+            erros << a.texto;
+            continue;
+        }
+        if (a.geracao != geracao_) continue;
+        switch (a.tipo) {
+        case TCaixaLink::Aviso::Tipo::Label:
+            emit LabelDefinido(a.texto);
+            break;
+        case TCaixaLink::Aviso::Tipo::Estado:
+            ativo_ = a.ativo;
+            conectado_ = a.conectado;
+            emit EstadoAlterado();
+            break;
+        case TCaixaLink::Aviso::Tipo::Erro:
+            break;
+        }
+    }
+    if (haStatus) emit StatusPendente();
+    for (const QString& erro : erros) emit ErroSocket(erro);
 }
