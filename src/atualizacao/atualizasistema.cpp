@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QEventLoop>
 #include <QFile>
 #include <algorithm>
 #include <QFileInfo>
@@ -231,7 +230,6 @@ bool BaixaAtualizacao(const TRegistroListaPrograma& registro) {
     if (e.status) e.status->show();
     TCDownload download;
     download.PastaDownload.clear();
-    QEventLoop laco;
     bool sucesso = false;
     qint64 total = 0;
     QElapsedTimer relogio;
@@ -262,7 +260,6 @@ bool BaixaAtualizacao(const TRegistroListaPrograma& registro) {
                 e.status->ProgressBar1->setValue(0);
             }
         }
-        laco.quit();
     };
     try {
         download.Baixar(registro.caminho, e.nomePrograma + QStringLiteral(".zip"));
@@ -279,7 +276,7 @@ bool BaixaAtualizacao(const TRegistroListaPrograma& registro) {
                                     [&download] { download.Stop(); });
         e.status->BtCancelar->show();
     }
-    if (download.Baixando()) laco.exec();
+    download.Aguarda();
     QObject::disconnect(cancelar);
     if (e.status) e.status->BtCancelar->hide();
     if (!sucesso) GravaNaoTentarAtualizar(true);

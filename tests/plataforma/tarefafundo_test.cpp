@@ -109,23 +109,32 @@ TEST(TarefaFundo, ProgressoChegaNaJanelaComOsUltimosValores) {
     EXPECT_EQ(totalVisto, N);
 }
 
-// Cancela asks the task to stop; the task ends as it sees fit and its end
-// still comes back.
+// Cancela asks the task to stop; its end still comes, once the task has
+// ended, as cancelled: what the task still returned is dropped.
 TEST(TarefaFundo, CancelarParaATarefaEOFimAindaChega) {
     TTarefaFundo tarefa;
     QSignalSpy andamento(&tarefa, &TTarefaFundo::Progresso);
-    QString fim;
+    auto parou = std::make_shared<std::atomic<bool>>(false);
+    bool cancelada = false, tarefaJaTinhaParado = false;
     tarefa.Inicia(
-        [](TAndamentoTarefa& a) {
+        [parou](TAndamentoTarefa& a) {
             a.Informa(1, 0);
             while (!a.Cancelada()) QThread::msleep(1);
+            QThread::msleep(50);  // still letting go of what it holds
+            *parou = true;
             return QStringLiteral("parou");
         },
-        [&](TResultadoTarefa<QString>&& r) { fim = std::move(r).Valor(); });
+        [&](TResultadoTarefa<QString>&& r) {
+            tarefaJaTinhaParado = parou->load();
+            cancelada = r.Cancelada();
+            EXPECT_FALSE(r.Falhou());
+            EXPECT_THROW(std::move(r).Valor(), ETarefaCancelada);
+        });
     ASSERT_TRUE(andamento.wait(20000));  // it runs
     tarefa.Cancela();
     tarefa.Aguarda();
-    EXPECT_EQ(fim, "parou");
+    EXPECT_TRUE(cancelada);
+    EXPECT_TRUE(tarefaJaTinhaParado);
     EXPECT_FALSE(tarefa.Rodando());
 }
 
