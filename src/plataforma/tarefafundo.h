@@ -42,9 +42,10 @@ public:
     // The window cancelled the task (Cancela, or the window went away):
     // whatever it still returns or raises is dropped.
     virtual bool Cancelada() const = 0;
-    // How far the task got, counted up (values past INT_MAX stay there). Call
-    // it as often as is handy: the window hears the latest values, a few
-    // times a second at most, and the last ones before the end.
+    // How far the task got. Call it as often as is handy: the window hears
+    // the latest values, a few times a second at most, and the last ones
+    // before the end. The count only goes up (a lower value is heard once a
+    // new total restarts it) and stops at INT_MAX (Qt counts in int).
     virtual void Informa(qint64 feito, qint64 total) = 0;
 
 protected:
