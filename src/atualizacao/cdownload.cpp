@@ -74,24 +74,9 @@ void TCDownload::Baixar(const QString& url, const QString& nomeDestino) {
     nomeArquivo_ = NomeArquivoSeguro(nomeDestino.isEmpty() ? NomeArquivoURL(url) : nomeDestino);
     lFileName_ = PastaDestino() + nomeArquivo_;
 
-    // 3. HEAD for the size, off the main thread; its loop goes on meanwhile
-    // (without user input).
-    qint64 tamanho = -1;
-    {
-        TPedidoHttp cabecalho;
-        cabecalho.url = enderecoCodificado;
-        cabecalho.somenteCabecalho = true;
-        cabecalho.cabecalhos = kSemCache;
-        cabecalho.tempoTotalMs = TempoLimiteConsultaMs;
-        try {
-            tamanho = RequisicaoHttpAguardando(cabecalho).tamanhoAnunciado;
-        } catch (const EBaixaHttp& e) {
-            // The reason goes out without the address: the host of the
-            // maker's service is not shown to the user.
-            throw EDownload(
-                QStringLiteral("Não foi possível consultar o arquivo a baixar (erro %1).").arg(e.Codigo()));
-        }
-    }
+    // 3. HEAD for the size, on the download's task like the transfer; the
+    // window's loop goes on meanwhile (without user input).
+    const qint64 tamanho = consultaTamanho(enderecoCodificado);
     // 4. start event
     if (OnIniciaDownload) OnIniciaDownload(nomeArquivo_, tamanho);
 
@@ -113,19 +98,47 @@ void TCDownload::Baixar(const QString& url, const QString& nomeDestino) {
             return RequisicaoHttp(pedido).status;
         },
         [this](TResultadoTarefa<int>&& r) {
-            bool cancelado = false, sucesso = false;
-            try {
-                sucesso = std::move(r).Valor() == 200;
-            } catch (const EBaixaCancelada&) {
-                cancelado = true;
-            } catch (...) {
-                // a failed transfer: no file
+            const bool cancelado = r.Cancelada();
+            bool sucesso = false;
+            if (!cancelado) {
+                try {
+                    sucesso = std::move(r).Valor() == 200;
+                } catch (...) {
+                    // a failed transfer: no file
+                }
             }
             termina(cancelado, sucesso);
         });
 }
 
+qint64 TCDownload::consultaTamanho(const QString& endereco) {
+    TPedidoHttp cabecalho;
+    cabecalho.url = endereco;
+    cabecalho.somenteCabecalho = true;
+    cabecalho.cabecalhos = kSemCache;
+    cabecalho.tempoTotalMs = TempoLimiteConsultaMs;
+    std::optional<TResultadoTarefa<TRespostaHttp>> resposta;
+    transferencia_.Inicia(
+        [cabecalho](TAndamentoTarefa& andamento) mutable {
+            // Stopped with the download; its bytes are not the download's progress.
+            cabecalho.progresso = [&andamento](qint64, qint64) { return !andamento.Cancelada(); };
+            return RequisicaoHttp(cabecalho);
+        },
+        [&resposta](TResultadoTarefa<TRespostaHttp>&& r) { resposta = std::move(r); });
+    transferencia_.Aguarda(QEventLoop::ExcludeUserInputEvents);
+    try {
+        if (resposta->Cancelada()) throw EBaixaCancelada::De(endereco);
+        return std::move(*resposta).Valor().tamanhoAnunciado;
+    } catch (const EBaixaHttp& e) {
+        // The reason goes out without the address: the host of the maker's
+        // service is not shown to the user.
+        throw EDownload(QStringLiteral("Não foi possível consultar o arquivo a baixar (erro %1).").arg(e.Codigo()));
+    }
+}
+
 void TCDownload::Stop() { transferencia_.Cancela(); }
+
+void TCDownload::Aguarda() { transferencia_.Aguarda(); }
 
 void TCDownload::progresso(qint64 lidos) {
     const qint64 decorrido = inicio_.elapsed();

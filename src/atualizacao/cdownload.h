@@ -48,7 +48,12 @@ public:
     void Baixar(const QString& url, const QString& nomeDestino = QString());
     // Cancels the running download (its end event reports cancelled).
     void Stop();
+    // From Baixar until the end event has run.
     bool Baixando() const { return transferencia_.Rodando(); }
+    // Waits for the running download, the window's loop going on meanwhile,
+    // until its end event has run (at once when none runs). When the
+    // application ends meanwhile the download is cancelled first.
+    void Aguarda();
 
     // Deletes the file when it exists; raises Exception when that fails.
     static bool ApagaArquivo(const QString& arquivo);
@@ -62,6 +67,8 @@ public:
     QString ArquivoBaixado() const { return lFileName_; }
 
 private:
+    // The size the server announces (HEAD); -1 when it announces none.
+    qint64 consultaTamanho(const QString& endereco);
     void progresso(qint64 lidos);
     void termina(bool cancelado, bool sucesso);
 

@@ -1,8 +1,12 @@
 #pragma once
 // Long work of a window (an e-mail, a download, a request to a service) runs
-// off the window's thread through TTarefaFundo: the window stays painted and
-// keeps answering, and everything the work reports (how far it got, its value
-// or what it raised) comes back on the window's thread.
+// off the window's thread on Qt's own: QtConcurrent::run with a QPromise (the
+// task's progress and its cancel), the future carrying its value or what it
+// raised, a QFutureWatcher bringing progress (throttled by the future) and
+// the end back to the window's thread. TTarefaFundo adds only what Qt lacks:
+// the task's own exception type back (not Qt's wrapper), a task cancelled
+// when its owner goes, one task at a time, and a wait that keeps the
+// window's loop running.
 //
 //     TTarefaFundo tarefa;
 //     connect(&tarefa, &TTarefaFundo::Progresso, barra, [](qint64 feito, qint64 total) { ... });
@@ -11,86 +15,104 @@
 //
 // The task gets copies of what it needs (it must not touch the window's
 // objects); the end function runs on the window's thread once the task has
-// ended. Destroying the TTarefaFundo asks the task to stop and drops its
-// result: the task's thread ends on its own.
-#include <QEventLoop>
-#include <QObject>
-#include <QPointer>
+// ended. Destroying the TTarefaFundo cancels the task and drops its result:
+// the task ends on its own.
+#include "plataforma/excecao.h"
 
-#include <atomic>
+#include <QEventLoop>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPromise>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <climits>
 #include <exception>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
-
-class QThread;
-class TTarefaFundo;
-
-namespace tarefafundo_detalhe {
-// What the window's side and the task's thread share.
-struct Estado {
-    std::atomic<bool> cancelar{false};
-    std::atomic<qint64> feito{0};
-    std::atomic<qint64> total{0};
-    std::atomic<bool> avisoPendente{false};
-    // The task's result is handed over under this lock: the task's thread
-    // takes it after writing the result, the window's thread before reading
-    // it.
-    std::mutex entrega;
-    std::function<void()> avisa;  // posts a progress notice to the window's thread
-};
-}  // namespace tarefafundo_detalhe
 
 // What the running task sees, on its own thread.
 class TAndamentoTarefa {
 public:
-    // The window asked the task to stop (Cancela, or the window went away).
-    bool Cancelada() const noexcept { return estado_->cancelar.load(); }
+    // The window cancelled the task (Cancela, or the window went away):
+    // whatever it still returns or raises is dropped.
+    virtual bool Cancelada() const = 0;
     // How far the task got. Call it as often as is handy: the window hears
-    // the latest values, at most once per turn of its event loop.
-    void Informa(qint64 feito, qint64 total);
+    // the latest values, a few times a second at most, and the last ones
+    // before the end. The count only goes up (a lower value is heard once a
+    // new total restarts it) and stops at INT_MAX (Qt counts in int).
+    virtual void Informa(qint64 feito, qint64 total) = 0;
 
-private:
-    friend class TTarefaFundo;
-    explicit TAndamentoTarefa(std::shared_ptr<tarefafundo_detalhe::Estado> estado) : estado_(std::move(estado)) {}
-    std::shared_ptr<tarefafundo_detalhe::Estado> estado_;
+protected:
+    virtual ~TAndamentoTarefa() = default;
 };
 
-// The end of a task as the window's thread receives it: its value, or what
-// it raised.
+// Raised by TResultadoTarefa::Valor of a task that was cancelled.
+class ETarefaCancelada : public Exception {
+public:
+    ETarefaCancelada() : Exception(QStringLiteral("Operação cancelada.")) {}
+};
+
+namespace tarefafundo_detalhe {
+
+// What the task raised, as it raised it (Qt wraps what is not its own
+// exception type); null when it raised nothing.
+std::exception_ptr FalhaDe(QFuture<void> futuro);
+
+template <class T>
+class AndamentoPromessa final : public TAndamentoTarefa {
+public:
+    explicit AndamentoPromessa(QPromise<T>& promessa) : promessa_(promessa) {}
+    bool Cancelada() const override { return promessa_.isCanceled(); }
+    void Informa(qint64 feito, qint64 total) override {
+        const int t = static_cast<int>(std::clamp<qint64>(total, 0, INT_MAX));
+        // A new range starts the count again from its minimum.
+        if (t != total_) promessa_.setProgressRange(0, total_ = t);
+        promessa_.setProgressValue(static_cast<int>(std::clamp<qint64>(feito, 0, INT_MAX)));
+    }
+
+private:
+    QPromise<T>& promessa_;
+    int total_ = 0;
+};
+
+}  // namespace tarefafundo_detalhe
+
+// The end of a task as the window's thread receives it: its value, what it
+// raised, or its cancel.
 template <class T>
 class TResultadoTarefa {
 public:
+    // Of a future that has finished.
+    explicit TResultadoTarefa(QFuture<T> futuro) : falha_(tarefafundo_detalhe::FalhaDe(QFuture<void>(futuro))) {
+        if (falha_) return;
+        cancelada_ = futuro.isCanceled();
+        if constexpr (!std::is_void_v<T>)
+            if (!cancelada_) valor_.emplace(futuro.takeResult());
+    }
     bool Falhou() const noexcept { return static_cast<bool>(falha_); }
     std::exception_ptr Falha() const noexcept { return falha_; }
-    // The task's value; raises again what the task raised.
+    // Cancelled before it ended: it has neither value nor failure.
+    bool Cancelada() const noexcept { return cancelada_; }
+    // The task's value; raises again what the task raised (ETarefaCancelada
+    // when it was cancelled).
     T Valor() && {
         if (falha_) std::rethrow_exception(falha_);
-        return std::move(*valor_);
+        if (cancelada_) throw ETarefaCancelada();
+        if constexpr (std::is_void_v<T>) return;
+        else return std::move(*valor_);
     }
 
 private:
-    friend class TTarefaFundo;
-    std::optional<T> valor_;
+    struct Nada {};
+    std::conditional_t<std::is_void_v<T>, Nada, std::optional<T>> valor_;
     std::exception_ptr falha_;
-};
-
-template <>
-class TResultadoTarefa<void> {
-public:
-    bool Falhou() const noexcept { return static_cast<bool>(falha_); }
-    std::exception_ptr Falha() const noexcept { return falha_; }
-    // Raises again what the task raised.
-    void Valor() && {
-        if (falha_) std::rethrow_exception(falha_);
-    }
-
-private:
-    friend class TTarefaFundo;
-    std::exception_ptr falha_;
+    bool cancelada_ = false;
 };
 
 class TTarefaFundo : public QObject {
@@ -99,21 +121,22 @@ public:
     explicit TTarefaFundo(QObject* dono = nullptr);
     ~TTarefaFundo() override;
 
-    // Runs `tarefa` on a thread of its own; it may take a TAndamentoTarefa&
-    // (to report progress and see a cancel) or nothing. When it has ended,
-    // `fim` is called on this object's thread with a TResultadoTarefa of its
-    // return type. One task at a time: raises std::logic_error while one runs.
+    // Runs `tarefa` off this object's thread; it may take a
+    // TAndamentoTarefa& (to report progress and see a cancel) or nothing.
+    // When it has ended, `fim` is called on this object's thread with a
+    // TResultadoTarefa of its return type. One task at a time: raises
+    // std::logic_error while one runs.
     template <class Tarefa, class Fim>
     void Inicia(Tarefa tarefa, Fim fim);
 
-    // Asks the running task to stop; it ends as it sees fit (its end
-    // function is still called).
+    // Cancels the running task; its end function still comes once the task
+    // has ended, with the result cancelled.
     void Cancela();
     // A task was started and its end function has not run yet.
-    bool Rodando() const { return estado_ != nullptr; }
+    bool Rodando() const { return static_cast<bool>(entrega_); }
     // Runs an event loop of the window's thread (with `opcoes`) until the
     // running task has ended and its end function has run. When that loop is
-    // left early (the application is ending) the task is asked to stop and
+    // left early (the application is ending) the task is cancelled and
     // waited for, so this still returns only after the end function.
     void Aguarda(QEventLoop::ProcessEventsFlags opcoes = QEventLoop::AllEvents);
 
@@ -129,28 +152,27 @@ private:
         if constexpr (std::is_invocable_v<Tarefa&, TAndamentoTarefa&>) return tarefa(andamento);
         else return tarefa();
     }
-    void iniciaInterno(std::function<void(TAndamentoTarefa&)> corpo, std::function<void()> entrega);
-    void andamento(quint64 numero);
-    void termina(quint64 numero);
+    static QThreadPool* fios();
+    void acompanha(QFuture<void> futuro, std::function<void()> entrega);
+    void andamento(int feito, int total);
+    void termina();
 
-    std::shared_ptr<tarefafundo_detalhe::Estado> estado_;
+    QFutureWatcher<void> vigia_;
     std::function<void()> entrega_;
-    QPointer<QThread> fio_;
-    quint64 numero_ = 0;  // tells the notices of an earlier task apart
+    int total_ = 0;                     // the range the task reported last
+    std::pair<int, int> informado_;     // the last progress the window heard
 };
 
 template <class Tarefa, class Fim>
 void TTarefaFundo::Inicia(Tarefa tarefa, Fim fim) {
     using Valor = std::decay_t<decltype(executa(std::declval<Tarefa&>(), std::declval<TAndamentoTarefa&>()))>;
-    auto resultado = std::make_shared<TResultadoTarefa<Valor>>();
-    iniciaInterno(
-        [tarefa = std::move(tarefa), resultado](TAndamentoTarefa& andamento) mutable {
-            try {
-                if constexpr (std::is_void_v<Valor>) executa(tarefa, andamento);
-                else resultado->valor_.emplace(executa(tarefa, andamento));
-            } catch (...) {
-                resultado->falha_ = std::current_exception();
-            }
-        },
-        [fim = std::move(fim), resultado]() mutable { fim(std::move(*resultado)); });
+    if (Rodando()) throw std::logic_error("TTarefaFundo: uma tarefa já está em andamento");
+    QFuture<Valor> futuro =
+        QtConcurrent::run(fios(), [tarefa = std::move(tarefa)](QPromise<Valor>& promessa) mutable {
+            tarefafundo_detalhe::AndamentoPromessa<Valor> andamento(promessa);
+            if constexpr (std::is_void_v<Valor>) executa(tarefa, andamento);
+            else promessa.addResult(executa(tarefa, andamento));
+        });
+    acompanha(QFuture<void>(futuro),
+              [fim = std::move(fim), futuro]() mutable { fim(TResultadoTarefa<Valor>(std::move(futuro))); });
 }

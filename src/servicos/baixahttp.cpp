@@ -79,6 +79,10 @@ TProgressoBaixa ProgressoDaTarefa(TAndamentoTarefa& andamento) {
     };
 }
 
+EBaixaCancelada EBaixaCancelada::De(const QString& url, int codigo) {
+    return EBaixaCancelada(QStringLiteral("Download de %1 cancelado.").arg(url), codigo);
+}
+
 TRespostaHttp RequisicaoHttpAguardando(TPedidoHttp pedido) {
     TTarefaFundo tarefa;
     std::optional<TResultadoTarefa<TRespostaHttp>> resultado;
@@ -89,13 +93,14 @@ TRespostaHttp RequisicaoHttpAguardando(TPedidoHttp pedido) {
         },
         [&resultado](TResultadoTarefa<TRespostaHttp>&& r) { resultado = std::move(r); });
     tarefa.Aguarda(QEventLoop::ExcludeUserInputEvents);
+    if (resultado->Cancelada()) throw EBaixaCancelada::De(pedido.url);
     return std::move(*resultado).Valor();
 }
 
 TRespostaHttp RequisicaoHttp(const TPedidoHttp& pedido) {
     // A request stopped before it starts sends nothing.
     if (pedido.progresso && !pedido.progresso(0, 0))
-        throw EBaixaCancelada(QStringLiteral("Download de %1 cancelado.").arg(pedido.url));
+        throw EBaixaCancelada::De(pedido.url);
     iniciaCurl();
     std::unique_ptr<CURL, FechaCurl> c(curl_easy_init());
     if (!c) throw EBaixaHttp(QStringLiteral("Não foi possível iniciar o cliente HTTP."));
@@ -145,7 +150,7 @@ TRespostaHttp RequisicaoHttp(const TPedidoHttp& pedido) {
     const CURLcode res = curl_easy_perform(c.get());
     if (estado.cancelado) {
         r.corpo.clear();
-        throw EBaixaCancelada(QStringLiteral("Download de %1 cancelado.").arg(url), res);
+        throw EBaixaCancelada::De(url, res);
     }
     if (corpo.excedeu || res == CURLE_FILESIZE_EXCEEDED) {
         r.corpo.clear();

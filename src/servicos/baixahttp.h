@@ -32,10 +32,13 @@ private:
     int codigo_ = 0;
 };
 
-// The transfer was stopped by its progress function.
+// The transfer was stopped by its progress function (or the background task
+// running it was cancelled).
 class EBaixaCancelada : public EBaixaHttp {
 public:
     using EBaixaHttp::EBaixaHttp;
+    // "Download de <url> cancelado."
+    static EBaixaCancelada De(const QString& url, int codigo = 0);
 };
 
 // Called once before the request starts (with 0, 0) and then while the body
@@ -86,9 +89,10 @@ struct TRespostaHttp {
 // name the address.
 TRespostaHttp RequisicaoHttp(const TPedidoHttp& pedido);
 
-// The request run off the calling (window's) thread while that thread's loop
-// keeps running, user input aside, until it ends: the answer, or what the
-// request raised.
+// The request run off the calling (window's) thread as a background task
+// while that thread's loop keeps running, user input aside, until it ends:
+// the answer, or what the request raised (EBaixaCancelada when the wait was
+// cut short by the application's end).
 TRespostaHttp RequisicaoHttpAguardando(TPedidoHttp pedido);
 
 struct TResultadoBaixa {

@@ -51,5 +51,7 @@ TResultadoBaixa BaixaHttpComProgresso(const QString& url, const QString& texto, 
     transferencia.Aguarda();
     mostra.stop();
     janela.hide();
+    // "Cancelar" (or the application's end): the transfer has let go.
+    if (resultado->Cancelada()) throw EBaixaCancelada::De(url);
     return std::move(*resultado).Valor();
 }

@@ -81,51 +81,63 @@ TEST(TarefaFundo, ValorOuFalhaVoltamNaLinhaDaJanela) {
 }
 
 // The task reports as often as it likes; the window hears the latest values
-// (not every call), in order, the last one before the end.
+// (not every call), in order, the last one before the end: with the total
+// known and with no total (the last value is then not the range's end).
 TEST(TarefaFundo, ProgressoChegaNaJanelaComOsUltimosValores) {
     constexpr qint64 N = 200000;
-    TTarefaFundo tarefa;
-    QList<qint64> vistos;
-    qint64 totalVisto = 0;
-    bool foraDaJanela = false;
-    QObject::connect(&tarefa, &TTarefaFundo::Progresso, [&](qint64 feito, qint64 total) {
-        foraDaJanela |= QThread::currentThread() != tarefa.thread();
-        vistos << feito;
-        totalVisto = total;
-    });
-    qint64 ultimoAntesDoFim = -1;
-    QSignalSpy terminadas(&tarefa, &TTarefaFundo::Terminada);
-    tarefa.Inicia(
-        [](TAndamentoTarefa& a) {
-            for (qint64 i = 1; i <= N; ++i) a.Informa(i, N);
-        },
-        [&](TResultadoTarefa<void>&&) { ultimoAntesDoFim = vistos.isEmpty() ? -1 : vistos.last(); });
-    ASSERT_TRUE(terminadas.wait(30000));
-    EXPECT_FALSE(foraDaJanela);
-    ASSERT_FALSE(vistos.isEmpty());
-    EXPECT_LT(vistos.size(), N);
-    EXPECT_TRUE(std::is_sorted(vistos.begin(), vistos.end()));
-    EXPECT_EQ(ultimoAntesDoFim, N);
-    EXPECT_EQ(totalVisto, N);
+    for (const qint64 total : {N, qint64(0)}) {
+        TTarefaFundo tarefa;
+        QList<qint64> vistos;
+        qint64 totalVisto = -1;
+        bool foraDaJanela = false;
+        QObject::connect(&tarefa, &TTarefaFundo::Progresso, [&](qint64 feito, qint64 t) {
+            foraDaJanela |= QThread::currentThread() != tarefa.thread();
+            vistos << feito;
+            totalVisto = t;
+        });
+        qint64 ultimoAntesDoFim = -1;
+        QSignalSpy terminadas(&tarefa, &TTarefaFundo::Terminada);
+        tarefa.Inicia(
+            [total](TAndamentoTarefa& a) {
+                for (qint64 i = 1; i <= N; ++i) a.Informa(i, total);
+            },
+            [&](TResultadoTarefa<void>&&) { ultimoAntesDoFim = vistos.isEmpty() ? -1 : vistos.last(); });
+        ASSERT_TRUE(terminadas.wait(30000)) << total;
+        EXPECT_FALSE(foraDaJanela) << total;
+        ASSERT_FALSE(vistos.isEmpty()) << total;
+        EXPECT_LT(vistos.size(), N) << total;
+        EXPECT_TRUE(std::is_sorted(vistos.begin(), vistos.end())) << total;
+        EXPECT_EQ(ultimoAntesDoFim, N) << total;
+        EXPECT_EQ(totalVisto, total);
+    }
 }
 
-// Cancela asks the task to stop; the task ends as it sees fit and its end
-// still comes back.
+// Cancela asks the task to stop; its end still comes, once the task has
+// ended, as cancelled: what the task still returned is dropped.
 TEST(TarefaFundo, CancelarParaATarefaEOFimAindaChega) {
     TTarefaFundo tarefa;
     QSignalSpy andamento(&tarefa, &TTarefaFundo::Progresso);
-    QString fim;
+    auto parou = std::make_shared<std::atomic<bool>>(false);
+    bool cancelada = false, tarefaJaTinhaParado = false;
     tarefa.Inicia(
-        [](TAndamentoTarefa& a) {
+        [parou](TAndamentoTarefa& a) {
             a.Informa(1, 0);
             while (!a.Cancelada()) QThread::msleep(1);
+            QThread::msleep(50);  // still letting go of what it holds
+            *parou = true;
             return QStringLiteral("parou");
         },
-        [&](TResultadoTarefa<QString>&& r) { fim = std::move(r).Valor(); });
+        [&](TResultadoTarefa<QString>&& r) {
+            tarefaJaTinhaParado = parou->load();
+            cancelada = r.Cancelada();
+            EXPECT_FALSE(r.Falhou());
+            EXPECT_THROW(std::move(r).Valor(), ETarefaCancelada);
+        });
     ASSERT_TRUE(andamento.wait(20000));  // it runs
     tarefa.Cancela();
     tarefa.Aguarda();
-    EXPECT_EQ(fim, "parou");
+    EXPECT_TRUE(cancelada);
+    EXPECT_TRUE(tarefaJaTinhaParado);
     EXPECT_FALSE(tarefa.Rodando());
 }
 
