@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <sys/socket.h>
 
+#include <limits>
+
 
 namespace {
 
@@ -348,10 +350,10 @@ TConfigEmail LeConfigEmail() {
     const auto valor = [](const char* chave, const QString& padrao = QString()) {
         return ValorConfiguracao(QStringLiteral("email"), QLatin1String(chave), padrao).trimmed();
     };
-    const auto inteiro = [&](const char* chave, int padrao) {
-        bool ok = false;
-        const int v = valor(chave).toInt(&ok);
-        return ok && v > 0 ? v : padrao;
+    const auto inteiro = [](const char* chave, int padrao) {
+        return static_cast<int>(InteiroConfiguracao(QStringLiteral("email"), QLatin1String(chave), 1,
+                                                    std::numeric_limits<int>::max())
+                                    .value_or(padrao));
     };
     TConfigEmail c;
     c.smtp.servidor = valor("servidor");
