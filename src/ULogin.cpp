@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <limits>
+
 TFLogin* FLogin = nullptr;
 
 namespace {
@@ -45,11 +47,10 @@ ConfiguracaoBanco LeConfiguracaoBanco() {
     const int porta = ini.ReadString(QStringLiteral("dadosbanco"), QStringLiteral("porta"), QStringLiteral("5432"))
                           .toInt(&ok);
     c.porta = ok ? porta : 5432;
-    const int segundos = ValorConfiguracao(QStringLiteral("dadosbanco"), QStringLiteral("tempolimite"),
-                                           QString::number(c.tempoLimite))
-                             .trimmed()
-                             .toInt(&ok);
-    if (ok && segundos > 0) c.tempoLimite = segundos;
+    if (const std::optional<qint64> segundos = InteiroConfiguracao(QStringLiteral("dadosbanco"),
+                                                                   QStringLiteral("tempolimite"), 1,
+                                                                   std::numeric_limits<int>::max()))
+        c.tempoLimite = static_cast<int>(*segundos);
     return c;
 }
 

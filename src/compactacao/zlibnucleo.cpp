@@ -158,9 +158,9 @@ QByteArray DescomprimeStream(QIODevice& origem, TZLibAlgorithmType algoritmo) {
 qint64 LimiteDescompressao() {
     qint64& v = limiteDefinido();
     if (v <= 0) {
-        bool ok = false;
-        const qint64 mb = ValorConfiguracao(QStringLiteral("compactacao"), QStringLiteral("limite_mb")).trimmed().toLongLong(&ok);
-        v = ok && mb > 0 && mb <= 1024 * 1024 ? mb * 1024 * 1024 : LimitePadrao;
+        const std::optional<qint64> mb =
+            InteiroConfiguracao(QStringLiteral("compactacao"), QStringLiteral("limite_mb"), 1, 1024 * 1024);
+        v = mb ? *mb * 1024 * 1024 : LimitePadrao;
     }
     return v;
 }

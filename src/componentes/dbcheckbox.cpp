@@ -1,19 +1,7 @@
 #include "componentes/dbcheckbox.h"
 
-#include "plataforma/erropadrao.h"
-
 TDBCheckBox::TDBCheckBox(QWidget* parent) : QCheckBox(parent) {
-    connect(this, &QCheckBox::clicked, this, [this] {
-        EntregaComErroPadrao([this] {
-            if (!IniciaAlteracao()) {
-                AtualizaExibicao();
-                return true;
-            }
-            MarcaModificado();
-            GravaSePendente();
-            return true;
-        });
-    });
+    connect(this, &QCheckBox::clicked, this, [this] { GravaEscolha(); });
 }
 
 void TDBCheckBox::CarregaValor() {

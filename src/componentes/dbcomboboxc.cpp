@@ -1,22 +1,10 @@
 #include "componentes/dbcomboboxc.h"
 
-#include "plataforma/erropadrao.h"
-
 #include <QFocusEvent>
 
 TDBComboBoxC::TDBComboBoxC(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
-    connect(this, &QComboBox::activated, this, [this] {
-        EntregaComErroPadrao([this] {
-            if (!IniciaAlteracao()) {
-                AtualizaExibicao();
-                return true;
-            }
-            MarcaModificado();
-            GravaSePendente();
-            return true;
-        });
-    });
+    connect(this, &QComboBox::activated, this, [this] { GravaEscolha(); });
 }
 
 void TDBComboBoxC::focusInEvent(QFocusEvent* e) {

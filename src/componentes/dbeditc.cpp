@@ -27,13 +27,7 @@ void TDBEditC::keyPressEvent(QKeyEvent* e) {
     QLineEdit::keyPressEvent(e);
 }
 
-void TDBEditC::editado() {
-    if (!IniciaAlteracao()) {
-        AtualizaExibicao();
-        return;
-    }
-    MarcaModificado();
-}
+void TDBEditC::editado() { AceitaAlteracao(); }
 
 void TDBEditC::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);

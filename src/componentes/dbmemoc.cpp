@@ -6,12 +6,7 @@
 
 TDBMemoC::TDBMemoC(QWidget* parent) : QPlainTextEdit(parent) {
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (carregando_) return;
-        if (!IniciaAlteracao()) {
-            AtualizaExibicao();
-            return;
-        }
-        MarcaModificado();
+        if (!carregando_) AceitaAlteracao();
     });
 }
 

@@ -1,7 +1,5 @@
 #include "componentes/dbradiogroup.h"
 
-#include "plataforma/erropadrao.h"
-
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QRadioButton>
@@ -18,17 +16,7 @@ TDBRadioGroup::TDBRadioGroup(const QString& titulo, const QStringList& itens, in
         grupo_->addButton(b, i);
         grade->addWidget(b, i % linhas, i / linhas);
     }
-    connect(grupo_, &QButtonGroup::idClicked, this, [this](int) {
-        EntregaComErroPadrao([this] {
-            if (!IniciaAlteracao()) {
-                AtualizaExibicao();
-                return true;
-            }
-            MarcaModificado();
-            GravaSePendente();
-            return true;
-        });
-    });
+    connect(grupo_, &QButtonGroup::idClicked, this, [this](int) { GravaEscolha(); });
 }
 
 int TDBRadioGroup::ItemIndex() const { return grupo_->checkedId(); }

@@ -1,5 +1,7 @@
 #include "componentes/fontedados.h"
 
+#include "plataforma/erropadrao.h"
+
 #include <algorithm>
 
 // ---------------------------------------------------------------------------
@@ -65,6 +67,22 @@ bool IControleDados::IniciaAlteracao() {
     bool ok = false;
     Escrevendo([&] { ok = fonte_->Edit(); });
     return ok;
+}
+
+bool IControleDados::AceitaAlteracao() {
+    if (!IniciaAlteracao()) {
+        AtualizaExibicao();
+        return false;
+    }
+    MarcaModificado();
+    return true;
+}
+
+void IControleDados::GravaEscolha() {
+    EntregaComErroPadrao([this] {
+        if (AceitaAlteracao()) GravaSePendente();
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------------------

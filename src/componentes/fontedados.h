@@ -72,6 +72,14 @@ protected:
     // again) when the dataset cannot be edited now. A control without a data
     // source is a plain editor and always may change.
     bool IniciaAlteracao();
+    // The user changed the value shown: IniciaAlteracao, then the value is
+    // marked modified. False, with the field's value shown again, when the
+    // dataset cannot be edited now.
+    bool AceitaAlteracao();
+    // The user chose a value with one action (a click, an item of a list):
+    // accepted as by AceitaAlteracao and written into the field at once. A
+    // failure goes to the default error display.
+    void GravaEscolha();
     // The value shown now differs from the field's (written later).
     void MarcaModificado() { modificado_ = true; }
     // Runs `f` with the control marked as the writer, so the data source's

@@ -39,6 +39,17 @@ QString ValorConfiguracao(const QString& secao, const QString& chave, const QStr
     return ValorPadrao(secao, chave, seAusente);
 }
 
+std::optional<qint64> InteiroDeTexto(const QString& texto, qint64 minimo, qint64 maximo) {
+    bool ok = false;
+    const qint64 v = texto.trimmed().toLongLong(&ok);
+    if (!ok || v < minimo || v > maximo) return std::nullopt;
+    return v;
+}
+
+std::optional<qint64> InteiroConfiguracao(const QString& secao, const QString& chave, qint64 minimo, qint64 maximo) {
+    return InteiroDeTexto(ValorConfiguracao(secao, chave), minimo, maximo);
+}
+
 void DefinePastaPrograma(const QString& pasta) {
     pastaDefinida() = pasta.isEmpty() ? QString() : QDir(pasta).absolutePath();
 }

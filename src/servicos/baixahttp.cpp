@@ -1,11 +1,9 @@
 #include "servicos/baixahttp.h"
 
 #include "plataforma/tarefafundo.h"
-
-#include <curl/curl.h>
+#include "servicos/transferenciacurl.h"
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 
 namespace {
@@ -58,18 +56,6 @@ int andamento(void* dados, curl_off_t total, curl_off_t recebidos, curl_off_t, c
     return 0;
 }
 
-void iniciaCurl() {
-    static const bool iniciado = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)iniciado;
-}
-
-struct FechaCurl {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct FechaLista {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-
 }  // namespace
 
 TProgressoBaixa ProgressoDaTarefa(TAndamentoTarefa& andamento) {
@@ -101,53 +87,44 @@ TRespostaHttp RequisicaoHttp(const TPedidoHttp& pedido) {
     // A request stopped before it starts sends nothing.
     if (pedido.progresso && !pedido.progresso(0, 0))
         throw EBaixaCancelada::De(pedido.url);
-    iniciaCurl();
-    std::unique_ptr<CURL, FechaCurl> c(curl_easy_init());
-    if (!c) throw EBaixaHttp(QStringLiteral("Não foi possível iniciar o cliente HTTP."));
+    TTransferenciaCurl t;
+    if (!t.Valida()) throw EBaixaHttp(QStringLiteral("Não foi possível iniciar o cliente HTTP."));
     const QString& url = pedido.url;
     const bool seguro = url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
     const QByteArray endereco = url.toUtf8();
     TRespostaHttp r;
-    char erro[CURL_ERROR_SIZE] = {0};
-    curl_slist* lista = nullptr;
-    for (const auto& [nome, valor] : pedido.cabecalhos) lista = curl_slist_append(lista, (nome + ": " + valor).constData());
-    std::unique_ptr<curl_slist, FechaLista> cabecalhos(lista);
+    QList<QByteArray> linhas;
+    for (const auto& [nome, valor] : pedido.cabecalhos) linhas << nome + ": " + valor;
+    const TListaCurl cabecalhos = ListaCurl(linhas);
 
-    curl_easy_setopt(c.get(), CURLOPT_URL, endereco.constData());
-    curl_easy_setopt(c.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c.get(), CURLOPT_REDIR_PROTOCOLS_STR, seguro ? "https" : "http,https");
-    curl_easy_setopt(c.get(), CURLOPT_FOLLOWLOCATION, pedido.segueRedirecionamentos ? 1L : 0L);
-    curl_easy_setopt(c.get(), CURLOPT_MAXREDIRS, kMaxRedirecionamentos);
-    curl_easy_setopt(c.get(), CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_SSL_VERIFYHOST, 2L);
-    const QByteArray ca = pedido.arquivoCA.toLocal8Bit();
-    if (!ca.isEmpty()) curl_easy_setopt(c.get(), CURLOPT_CAINFO, ca.constData());
-    curl_easy_setopt(c.get(), CURLOPT_USERAGENT, kAgente);
-    if (cabecalhos) curl_easy_setopt(c.get(), CURLOPT_HTTPHEADER, cabecalhos.get());
-    curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, kTempoConexaoS);
+    CURL* c = t.Handle();
+    t.Prepara(endereco, "http,https", pedido.arquivoCA, kTempoConexaoS);
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, seguro ? "https" : "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, pedido.segueRedirecionamentos ? 1L : 0L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirecionamentos);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, kAgente);
+    if (cabecalhos) curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos.get());
     // Less than a byte a second for a minute (unless the request sets its
     // own limit): nothing is coming.
-    curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1, pedido.tempoSemDadosS)));
-    if (pedido.tempoTotalMs > 0) curl_easy_setopt(c.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(pedido.tempoTotalMs));
-    curl_easy_setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, erro);
-    if (pedido.somenteCabecalho) curl_easy_setopt(c.get(), CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, recebe);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1, pedido.tempoSemDadosS)));
+    if (pedido.tempoTotalMs > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(pedido.tempoTotalMs));
+    if (pedido.somenteCabecalho) curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, recebe);
     Corpo corpo{&pedido, &r.corpo};
-    curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &corpo);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &corpo);
     // A body announced larger than the limit is refused before it comes.
     if (pedido.tamanhoMaximo > 0)
-        curl_easy_setopt(c.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(pedido.tamanhoMaximo));
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(pedido.tamanhoMaximo));
 
     Andamento estado{&pedido.progresso};
     if (pedido.progresso) {
-        curl_easy_setopt(c.get(), CURLOPT_XFERINFOFUNCTION, andamento);
-        curl_easy_setopt(c.get(), CURLOPT_XFERINFODATA, &estado);
-        curl_easy_setopt(c.get(), CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, andamento);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &estado);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     }
 
-    const CURLcode res = curl_easy_perform(c.get());
+    const CURLcode res = curl_easy_perform(c);
     if (estado.cancelado) {
         r.corpo.clear();
         throw EBaixaCancelada::De(url, res);
@@ -160,15 +137,14 @@ TRespostaHttp RequisicaoHttp(const TPedidoHttp& pedido) {
     }
     if (res != CURLE_OK) {
         r.corpo.clear();
-        const QString motivo = erro[0] ? QString::fromUtf8(erro) : QString::fromUtf8(curl_easy_strerror(res));
-        throw EBaixaHttp(QStringLiteral("Falha ao baixar %1: %2").arg(url, motivo), res);
+        throw EBaixaHttp(QStringLiteral("Falha ao baixar %1: %2").arg(url, t.Motivo(res)), res);
     }
     long status = 0;
-    curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     char* final = nullptr;
-    curl_easy_getinfo(c.get(), CURLINFO_EFFECTIVE_URL, &final);
+    curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &final);
     curl_off_t anunciado = -1;
-    curl_easy_getinfo(c.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
+    curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
     r.status = static_cast<int>(status);
     r.urlFinal = final ? QString::fromUtf8(final) : url;
     r.tlsVerificado = seguro && r.urlFinal.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);

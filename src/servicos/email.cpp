@@ -1,15 +1,16 @@
 #include "servicos/email.h"
 
 #include "plataforma/padroes.h"
+#include "servicos/transferenciacurl.h"
 
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <curl/curl.h>
 #include <cerrno>
 #include <sys/socket.h>
 
-#include <memory>
+#include <limits>
+
 
 namespace {
 
@@ -101,13 +102,6 @@ QString causaDaResposta(long resposta) {
         default: return QString();
     }
 }
-
-struct FechaCurl {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct FechaLista {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
 
 }  // namespace
 
@@ -289,10 +283,8 @@ void EnviaEmail(const TConfigSmtp& config, const TMensagemEmail& mensagem) {
         throw EEmail(QStringLiteral("Porta do servidor de e-mail inválida: %1.").arg(config.porta));
     const QByteArray texto = MontaMensagemEmail(mensagem, QDateTime::currentDateTime());
 
-    static const bool iniciado = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)iniciado;
-    std::unique_ptr<CURL, FechaCurl> c(curl_easy_init());
-    if (!c) throw EEmail(QStringLiteral("Não foi possível iniciar o envio de e-mail."));
+    TTransferenciaCurl t;
+    if (!t.Valida()) throw EEmail(QStringLiteral("Não foi possível iniciar o envio de e-mail."));
     const QByteArray url = QStringLiteral("%1://%2:%3")
                                .arg(config.tlsImplicito ? QStringLiteral("smtps") : QStringLiteral("smtp"), host)
                                .arg(config.porta)
@@ -300,53 +292,45 @@ void EnviaEmail(const TConfigSmtp& config, const TMensagemEmail& mensagem) {
     const QByteArray usuario = config.usuario.toUtf8();
     const QByteArray senha = config.senha.toUtf8();
     const QByteArray de = '<' + mensagem.remetente.toLatin1() + '>';
-    const QByteArray ca = config.arquivoCA.toLocal8Bit();
-    curl_slist* lista = nullptr;
-    for (const QString& e : mensagem.para + mensagem.copias) lista = curl_slist_append(lista, ('<' + e.toLatin1() + '>').constData());
-    std::unique_ptr<curl_slist, FechaLista> destinatarios(lista);
+    QList<QByteArray> caixas;
+    for (const QString& e : mensagem.para + mensagem.copias) caixas << '<' + e.toLatin1() + '>';
+    const TListaCurl destinatarios = ListaCurl(caixas);
     Leitura leitura{&texto};
-    char erro[CURL_ERROR_SIZE] = {0};
 
-    curl_easy_setopt(c.get(), CURLOPT_URL, url.constData());
-    curl_easy_setopt(c.get(), CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    if (!config.tlsImplicito) curl_easy_setopt(c.get(), CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-    curl_easy_setopt(c.get(), CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!ca.isEmpty()) curl_easy_setopt(c.get(), CURLOPT_CAINFO, ca.constData());
+    CURL* c = t.Handle();
+    t.Prepara(url, "smtp,smtps", config.arquivoCA, std::max(1, config.tempoConexao));
+    if (!config.tlsImplicito) curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     if (!usuario.isEmpty()) {
-        curl_easy_setopt(c.get(), CURLOPT_USERNAME, usuario.constData());
-        curl_easy_setopt(c.get(), CURLOPT_PASSWORD, senha.constData());
+        curl_easy_setopt(c, CURLOPT_USERNAME, usuario.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, senha.constData());
     }
-    curl_easy_setopt(c.get(), CURLOPT_MAIL_FROM, de.constData());
-    curl_easy_setopt(c.get(), CURLOPT_MAIL_RCPT, destinatarios.get());
-    curl_easy_setopt(c.get(), CURLOPT_READFUNCTION, le);
-    curl_easy_setopt(c.get(), CURLOPT_READDATA, &leitura);
-    curl_easy_setopt(c.get(), CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, static_cast<long>(std::max(1, config.tempoConexao)));
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, de.constData());
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, destinatarios.get());
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, le);
+    curl_easy_setopt(c, CURLOPT_READDATA, &leitura);
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     // The total limit bounds the transfer; the wait for each answer of the
     // server is bounded by it too, the closing QUIT included, which libcurl
     // otherwise waits for up to two minutes.
     const long tempoTotal = std::max(1, config.tempoTotal);
-    curl_easy_setopt(c.get(), CURLOPT_TIMEOUT, tempoTotal);
-    curl_easy_setopt(c.get(), CURLOPT_SERVER_RESPONSE_TIMEOUT, tempoTotal);
-    curl_easy_setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, erro);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, tempoTotal);
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, tempoTotal);
 
-    const CURLcode res = curl_easy_perform(c.get());
+    const CURLcode res = curl_easy_perform(c);
     if (res != CURLE_OK) {
         long resposta = 0;
-        curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &resposta);
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &resposta);
         // A server that stopped answering is not waited for once more at
         // QUIT: the connection is shut down here, so libcurl's QUIT fails at
         // once and the send ends within the total limit.
         curl_socket_t soquete = CURL_SOCKET_BAD;
         if (res == CURLE_OPERATION_TIMEDOUT &&
-            curl_easy_getinfo(c.get(), CURLINFO_ACTIVESOCKET, &soquete) == CURLE_OK && soquete != CURL_SOCKET_BAD)
+            curl_easy_getinfo(c, CURLINFO_ACTIVESOCKET, &soquete) == CURLE_OK && soquete != CURL_SOCKET_BAD)
             ::shutdown(soquete, SHUT_RDWR);
         long erroSistema = 0;
-        curl_easy_getinfo(c.get(), CURLINFO_OS_ERRNO, &erroSistema);
+        curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &erroSistema);
         // libcurl's words go to the log only; the operator reads the cause.
-        QString motivo = erro[0] ? QString::fromUtf8(erro).trimmed() : QString::fromUtf8(curl_easy_strerror(res));
+        QString motivo = t.Motivo(res).trimmed();
         if (!senha.isEmpty()) motivo.replace(QString::fromUtf8(senha), QStringLiteral("***"));
         QString detalhe = QStringLiteral("Falha ao enviar o e-mail por %1:%2: %3 (libcurl %4")
                               .arg(host, QString::number(config.porta), motivo, QString::number(static_cast<int>(res)));
@@ -366,10 +350,10 @@ TConfigEmail LeConfigEmail() {
     const auto valor = [](const char* chave, const QString& padrao = QString()) {
         return ValorConfiguracao(QStringLiteral("email"), QLatin1String(chave), padrao).trimmed();
     };
-    const auto inteiro = [&](const char* chave, int padrao) {
-        bool ok = false;
-        const int v = valor(chave).toInt(&ok);
-        return ok && v > 0 ? v : padrao;
+    const auto inteiro = [](const char* chave, int padrao) {
+        return static_cast<int>(InteiroConfiguracao(QStringLiteral("email"), QLatin1String(chave), 1,
+                                                    std::numeric_limits<int>::max())
+                                    .value_or(padrao));
     };
     TConfigEmail c;
     c.smtp.servidor = valor("servidor");

@@ -28,11 +28,11 @@ bool dentro(const QString& pasta, const QString& caminho) {
 }  // namespace
 
 qint64 LimiteDescompactacao() {
-    bool ok = false;
-    const qint64 mb =
-        ValorConfiguracao(QStringLiteral("arquivos"), QStringLiteral("limitedescompactacaomb")).trimmed().toLongLong(&ok);
     constexpr qint64 Mega = 1024 * 1024;
-    return ok && mb > 0 && mb < (std::numeric_limits<qint64>::max() / Mega) ? mb * Mega : 1024 * Mega;
+    return InteiroConfiguracao(QStringLiteral("arquivos"), QStringLiteral("limitedescompactacaomb"), 1,
+                               std::numeric_limits<qint64>::max() / Mega - 1)
+               .value_or(1024) *
+           Mega;
 }
 
 bool EntradaZipSegura(const QString& nome) {

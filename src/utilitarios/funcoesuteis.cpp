@@ -186,10 +186,11 @@ bool FinalizaProcesso(const QString& nome) {
 }
 
 qint64 LimiteDownloadSuporte() {
-    bool ok = false;
-    const qint64 mb = ValorConfiguracao(QStringLiteral("suporte"), QStringLiteral("limitedownloadmb")).trimmed().toLongLong(&ok);
     constexpr qint64 Mega = 1024 * 1024;
-    return ok && mb > 0 && mb < (std::numeric_limits<qint64>::max() / Mega) ? mb * Mega : 256 * Mega;
+    return InteiroConfiguracao(QStringLiteral("suporte"), QStringLiteral("limitedownloadmb"), 1,
+                               std::numeric_limits<qint64>::max() / Mega - 1)
+               .value_or(256) *
+           Mega;
 }
 
 QString NomeExecutavelSuporte() { return QStringLiteral("PavikSuporte"); }

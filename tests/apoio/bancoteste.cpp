@@ -95,6 +95,21 @@ void limpaBancosOrfaos(const EnderecoServidor& s) {
     }
 }
 
+// A Qt connection of that driver to the database, under the name given or
+// a fresh one.
+QSqlDatabase abreQt(const QString& driver, const EnderecoServidor& s, const QString& banco,
+                    const QString& nomeConexao) {
+    const QString n = nomeConexao.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : nomeConexao;
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, n);
+    db.setHostName(s.host);
+    db.setPort(s.porta);
+    db.setUserName(s.usuario);
+    db.setPassword(s.senha);
+    db.setDatabaseName(banco);
+    if (!db.open()) ADD_FAILURE() << "conexão falhou: " << db.lastError().text().toStdString();
+    return db;
+}
+
 }  // namespace
 
 QString PastaFonte() { return QStringLiteral(PAVIK_DIR_FONTE); }
@@ -197,15 +212,7 @@ QString BancoTestePg::consulta(const QString& sql) const {
 }
 
 QSqlDatabase BancoTestePg::abreConexao(const QString& nomeConexao) const {
-    QString n = nomeConexao.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : nomeConexao;
-    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", n);
-    db.setHostName(servidor_.host);
-    db.setPort(servidor_.porta);
-    db.setUserName(servidor_.usuario);
-    db.setPassword(servidor_.senha);
-    db.setDatabaseName(nome_);
-    if (!db.open()) ADD_FAILURE() << "conexão falhou: " << db.lastError().text().toStdString();
-    return db;
+    return abreQt("QPSQL", servidor_, nome_, nomeConexao);
 }
 
 BancoTesteMy::BancoTesteMy(const QString& prefixo, const QString& fixture)
@@ -255,15 +262,7 @@ QString BancoTesteMy::consulta(const QString& sql) const {
 }
 
 QSqlDatabase BancoTesteMy::abreConexao(const QString& nomeConexao) const {
-    QString n = nomeConexao.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : nomeConexao;
-    QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", n);
-    db.setHostName(servidor_.host);
-    db.setPort(servidor_.porta);
-    db.setUserName(servidor_.usuario);
-    db.setPassword(servidor_.senha);
-    db.setDatabaseName(nome_);
-    if (!db.open()) ADD_FAILURE() << "conexão falhou: " << db.lastError().text().toStdString();
-    return db;
+    return abreQt("QMYSQL", servidor_, nome_, nomeConexao);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // values, hostile texts written, updated and searched, every comparison kind,
 // company filters on deletes and on the paged synchronisation download.
 #include "apoio/bancoteste.h"
+#include "comparacoesdao.h"
 #include "compactacao/zlibframework.h"
 #include "entidades/Mesa.h"
 #include "entidades/PagamentoParcial.h"
@@ -335,32 +336,16 @@ TEST_F(DaoMy, DezesseisTiposDeComparacao) {
         "INSERT INTO nuvem (id, nome, valor) VALUES (1, 'abc', 1), (2, 'ABD', 2), (3, 'x-12-y', 3), (4, NULL, 4),"
         "  (5, '12ab', 5);");
     auto dao = TclDAO<TNuvem>::New(conexao, true);
-    struct Caso {
-        TCampoValor v;
-        int qtd;
-    };
-    const std::vector<Caso> casos = {
-        {NovoCampoValor("nome", "abc", twIgual), 1},
-        {NovoCampoValor("nome", "abc", twDiferente), 3},
-        {NovoCampoValor("valor", 3.0, twMenor), 2},
-        {NovoCampoValor("valor", 3.0, twMaior), 2},
-        {NovoCampoValor("valor", 3.0, twMenorIgual), 3},
-        {NovoCampoValor("valor", 3.0, twMaiorIgual), 3},
-        {NovoCampoValor("nome", "ab%", twLikeSemAcento), 2},
-        {NovoCampoValor("nome", "b", twLikeAll), 3},
-        {NovoCampoValor("nome", "B", twLikeAllSemAcento), 3},
-        {NovoCampoValor("nome", "ab", twLikeEnd), 2},
-        {NovoCampoValor("nome", QStringList{"abc", "12ab"}, twIn), 2},
-        {NovoCampoValor("id", QList<qint32>{1, 2}, twNotIn), 3},
-        {NovoCampoValorNulo("nome"), 1},
-        {NovoCampoValorNaoNulo("nome"), 4},
-    };
+    std::vector<CasoComparacao> casos = ComparacoesComuns("id");
+    casos.insert(casos.end(), {{NovoCampoValor("nome", "b", twLikeAll), 3},
+                               {NovoCampoValor("nome", "B", twLikeAllSemAcento), 3},
+                               {NovoCampoValor("nome", "ab", twLikeEnd), 2}});
     for (const auto& c : casos) EXPECT_EQ(dao->AddWhere(c.v).Count(), c.qtd) << "tipo " << int(c.v.TipoWhere);
 
     // Digits only: 'x-12-y' and '12ab' read 12, and 'a1b2c' reads 12 only
     // when every non-digit is removed, not just the first run of them.
     banco->executa("INSERT INTO nuvem (id, nome, valor) VALUES (6, 'a1b2c', 6);");
-    const std::vector<Caso> soDigitos = {
+    const std::vector<CasoComparacao> soDigitos = {
         {NovoCampoValor("nome", "12", twLikeAllOnlyNumber), 3},
         {NovoCampoValor("nome", "2", twLikeAllOnlyNumber), 3},
         {NovoCampoValor("nome", "12", twLikeEndOnlyNumber), 3},

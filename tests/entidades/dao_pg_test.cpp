@@ -2,6 +2,7 @@
 // lookup, hostile texts written, updated and searched, typed reads, counts
 // and the paged synchronisation download.
 #include "apoio/bancoteste.h"
+#include "comparacoesdao.h"
 #include "entidades/Mesa.h"
 #include "orm/clDAO.h"
 #include "plataforma/conexao.h"
@@ -368,28 +369,12 @@ TEST_F(DaoPg, DezesseisTiposDeComparacao) {
         "INSERT INTO tipos (cod, nome, valor) VALUES (1, 'abc', 1), (2, 'ÁBD', 2), (3, 'x-12-y', 3), (4, NULL, 4),"
         "  (5, '12ab', 5);");
     auto dao = TclDAO<TTiposPg>::New(conexao, true);
-    struct Caso {
-        TCampoValor v;
-        int qtd;
-    };
-    const std::vector<Caso> casos = {
-        {NovoCampoValor("nome", "abc", twIgual), 1},
-        {NovoCampoValor("nome", "abc", twDiferente), 3},
-        {NovoCampoValor("valor", 3.0, twMenor), 2},
-        {NovoCampoValor("valor", 3.0, twMaior), 2},
-        {NovoCampoValor("valor", 3.0, twMenorIgual), 3},
-        {NovoCampoValor("valor", 3.0, twMaiorIgual), 3},
-        {NovoCampoValor("nome", "ab%", twLikeSemAcento), 2},
-        {NovoCampoValor("nome", "B", twLikeAll), 3},
-        {NovoCampoValor("nome", "áb", twLikeAllSemAcento), 3},
-        {NovoCampoValor("nome", "12", twLikeAllOnlyNumber), 2},
-        {NovoCampoValor("nome", "12", twLikeEndOnlyNumber), 2},
-        {NovoCampoValor("nome", "AB", twLikeEnd), 1},
-        {NovoCampoValor("nome", QStringList{"abc", "12ab"}, twIn), 2},
-        {NovoCampoValor("cod", QList<qint32>{1, 2}, twNotIn), 3},
-        {NovoCampoValorNulo("nome"), 1},
-        {NovoCampoValorNaoNulo("nome"), 4},
-    };
+    std::vector<CasoComparacao> casos = ComparacoesComuns("cod");
+    casos.insert(casos.end(), {{NovoCampoValor("nome", "B", twLikeAll), 3},
+                               {NovoCampoValor("nome", "áb", twLikeAllSemAcento), 3},
+                               {NovoCampoValor("nome", "12", twLikeAllOnlyNumber), 2},
+                               {NovoCampoValor("nome", "12", twLikeEndOnlyNumber), 2},
+                               {NovoCampoValor("nome", "AB", twLikeEnd), 1}});
     ASSERT_EQ(casos.size(), 16u);
     for (const auto& c : casos) EXPECT_EQ(dao->AddWhere(c.v).Count(), c.qtd) << "tipo " << int(c.v.TipoWhere);
     banco->executa("DELETE FROM tipos;");

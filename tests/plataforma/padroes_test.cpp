@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <limits>
+#include <optional>
+
 namespace {
 struct PastaTemporaria {
     QTemporaryDir dir;
@@ -48,4 +51,63 @@ TEST(Padroes, ArquivoDistribuidoTemOsValoresConhecidos) {
     EXPECT_TRUE(dist.ReadString("suporte", "url", "").endsWith("/arquivos/pavik/PavikSuporte.zip"));
     EXPECT_TRUE(dist.ReadString("suporte", "url", "").startsWith("https://"));
     EXPECT_TRUE(QFile::exists(QStringLiteral(PAVIK_DIR_BINARIOS "/bin/padroes.ini")));
+}
+
+// The one reader of whole numbers in the settings: what counts as a number,
+// the bounds (both included), and what gives none, so that each caller's
+// default applies.
+TEST(Padroes, InteiroDeTexto) {
+    constexpr qint64 maxInt = std::numeric_limits<int>::max();
+    constexpr qint64 max64 = std::numeric_limits<qint64>::max();
+    struct Caso {
+        const char* texto;
+        qint64 minimo;
+        qint64 maximo;
+        std::optional<qint64> esperado;
+    };
+    const Caso casos[] = {
+        {"42", 1, 100, 42},
+        {" \t42  ", 1, 100, 42},  // blanks at the ends
+        {"1", 1, 100, 1},         // both bounds are inside
+        {"100", 1, 100, 100},
+        {"+7", 1, 100, 7},
+        {"007", 1, 100, 7},
+        {"-5", std::numeric_limits<int>::min(), maxInt, -5},
+        {"0", 1, 100, std::nullopt},
+        {"101", 1, 100, std::nullopt},
+        {"-5", 1, 100, std::nullopt},
+        {"", 1, 100, std::nullopt},
+        {"   ", 1, 100, std::nullopt},
+        {"abc", 1, 100, std::nullopt},
+        {"12abc", 1, 100, std::nullopt},
+        {"4 2", 1, 100, std::nullopt},
+        {"1.5", 1, 100, std::nullopt},
+        {"1e2", 1, 100, std::nullopt},
+        {"0x10", 1, 100, std::nullopt},
+        {"1,000", 1, 10000, std::nullopt},
+        {"3000000000", 1, maxInt, std::nullopt},  // past an int
+        {"2147483647", 1, maxInt, maxInt},
+        {"9223372036854775807", 1, max64, max64},
+        {"9223372036854775808", 1, max64, std::nullopt},  // past 64 bits
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(InteiroDeTexto(QString::fromLatin1(c.texto), c.minimo, c.maximo), c.esperado)
+            << '"' << c.texto << "\" in " << c.minimo << ".." << c.maximo;
+}
+
+// A setting read as a whole number: from arquivo.ini over padroes.ini, like
+// every setting; a key that is missing, empty or refused gives none.
+TEST(Padroes, InteiroConfiguracao) {
+    PastaTemporaria p;
+    const auto le = [] { return InteiroConfiguracao("catraca", "linhasstatus", 1, 100); };
+    EXPECT_EQ(le(), std::nullopt) << "no files";
+    TIniFile(CaminhoArquivoPadroes()).WriteString("catraca", "linhasstatus", " 30 ");
+    EXPECT_EQ(le(), 30);
+    TIniFile(CaminhoArquivoIni()).WriteString("catraca", "linhasstatus", "40");
+    EXPECT_EQ(le(), 40);
+    TIniFile(CaminhoArquivoIni()).WriteString("catraca", "linhasstatus", "400");
+    EXPECT_EQ(le(), std::nullopt) << "out of bounds: padroes.ini's value does not come back";
+    TIniFile(CaminhoArquivoIni()).WriteString("catraca", "linhasstatus", "");
+    EXPECT_EQ(le(), std::nullopt) << "empty in arquivo.ini";
+    EXPECT_EQ(InteiroConfiguracao("catraca", "outra", 1, 100), std::nullopt);
 }
