@@ -6,11 +6,14 @@
 #include <QFile>
 #include <QUrl>
 
+#include <limits>
+
 namespace {
-int inteiro(const QString& texto, int padrao) {
-    bool ok = false;
-    const int v = texto.trimmed().toInt(&ok);
-    return ok ? v : padrao;
+// A whole number of section `secao`, or `padrao` when it holds none.
+int inteiro(const QString& secao, const char* chave, int padrao) {
+    return static_cast<int>(InteiroConfiguracao(secao, QString::fromLatin1(chave), std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max())
+                                .value_or(padrao));
 }
 }  // namespace
 
@@ -18,11 +21,11 @@ TConfigNuvem LeConfigNuvem() {
     TConfigNuvem c;
     const QString s = QStringLiteral("nuvem");
     c.servidor = ValorConfiguracao(s, "servidor").trimmed();
-    c.porta = inteiro(ValorConfiguracao(s, "porta"), 3306);
+    c.porta = inteiro(s, "porta", 3306);
     c.usuario = ValorConfiguracao(s, "usuario");
     c.senha = ValorConfiguracao(s, "senha");
     c.banco = ValorConfiguracao(s, "banco");
-    c.tempoLimiteSegundos = qBound(1, inteiro(ValorConfiguracao(s, "tempolimite"), 3), 3);
+    c.tempoLimiteSegundos = qBound(1, inteiro(s, "tempolimite", 3), 3);
     c.sha256Programa = ValorConfiguracao(s, "sha256programa").trimmed();
     return c;
 }
@@ -31,7 +34,7 @@ TConfigServicoAtualizacao LeConfigServicoAtualizacao() {
     TConfigServicoAtualizacao c;
     const QString s = QStringLiteral("servicoatualizacao");
     c.host = ValorConfiguracao(s, "host").trimmed();
-    c.porta = inteiro(ValorConfiguracao(s, "porta"), 8084);
+    c.porta = inteiro(s, "porta", 8084);
     c.usuario = ValorConfiguracao(s, "usuario");
     c.senha = ValorConfiguracao(s, "senha");
     c.sha256Atualizador = ValorConfiguracao(s, "sha256atualizador").trimmed();

@@ -3,17 +3,18 @@
 #include "plataforma/padroes.h"
 #include "utilitarios/funcoesuteis.h"
 
+#include <limits>
+
 int LinhasStatusMaximo() {
-    bool ok = false;
-    const int linhas = ValorConfiguracao(QStringLiteral("catraca"), QStringLiteral("linhasstatus")).trimmed().toInt(&ok);
-    return ok && linhas > 0 ? linhas : 10000;
+    return static_cast<int>(InteiroConfiguracao(QStringLiteral("catraca"), QStringLiteral("linhasstatus"), 1,
+                                                std::numeric_limits<int>::max())
+                                .value_or(10000));
 }
 
 std::optional<std::chrono::milliseconds> PrazoDecisaoDe(const QString& texto) {
-    bool ok = false;
-    const int ms = texto.trimmed().toInt(&ok, 10);
-    if (!ok || ms < PrazoDecisaoMinimoMs || ms > PrazoDecisaoMaximoMs) return std::nullopt;
-    return std::chrono::milliseconds(ms);
+    const std::optional<qint64> ms = InteiroDeTexto(texto, PrazoDecisaoMinimoMs, PrazoDecisaoMaximoMs);
+    if (!ms) return std::nullopt;
+    return std::chrono::milliseconds(*ms);
 }
 
 std::chrono::milliseconds PrazoDecisaoConfigurado() {
