@@ -203,10 +203,13 @@ TEST_F(CatracaPontaAPonta, CadaRespostaSaiAssimQueDecidida) {
 // The status log keeps only its newest lines ([catraca] linhasstatus), so the
 // program's memory does not grow with every card.
 TEST_F(CatracaPontaAPonta, MemoriaNaoCresceComOsCartoes) {
-    ASSERT_TRUE(Cartoes(2 * LinhasStatus + 1000, 100));  // the log is full from here on
+    // In writes of 20 cards: each write's last card is still answered within
+    // its deadline on a busy machine (a longer batch is the controller
+    // misbehaving, which other tests cover).
+    ASSERT_TRUE(Cartoes(2 * LinhasStatus + 1000, 20));  // the log is full from here on
     const qint64 antes = programa->MemoriaResidenteKB();
     ASSERT_GT(antes, 0);
-    ASSERT_TRUE(Cartoes(10000, 100));
+    ASSERT_TRUE(Cartoes(10000, 20));
     const qint64 depois = programa->MemoriaResidenteKB();
     // Unbounded, the log grew by about 5 MB over these cards.
     EXPECT_LT(depois - antes, 2048) << antes << " KB -> " << depois << " KB";
