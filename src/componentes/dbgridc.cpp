@@ -211,6 +211,10 @@ void TDBGridC::OrdenaColuna(int coluna) {
 
 bool TDBGridC::TamanhoFonteValido(int pontos) { return pontos >= FonteMinima && pontos <= FonteMaxima; }
 
+QString TDBGridC::MensagemTamanhoFonte() {
+    return QStringLiteral("O Tamanho da Fonte Deve Estar Entre %1 e %2!").arg(FonteMinima).arg(FonteMaxima);
+}
+
 void TDBGridC::SetTamanhoFonte(int pontos) {
     QFont f = font();
     f.setPointSize(pontos);

@@ -81,6 +81,9 @@ public:
     static constexpr int FonteMinima = 6;
     static constexpr int FonteMaxima = 36;
     static bool TamanhoFonteValido(int pontos);
+    // The alert for a size out of those bounds: "O Tamanho da Fonte Deve
+    // Estar Entre 6 e 36!" (the report designer's font size says the same).
+    static QString MensagemTamanhoFonte();
     int TamanhoFonte() const { return font().pointSize(); }
     void SetTamanhoFonte(int pontos);
     bool FonteNegrito() const;

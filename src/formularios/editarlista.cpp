@@ -73,10 +73,7 @@ bool TFEditarLista::FonteAceita() const {
 
 void TFEditarLista::done(int r) {
     if (!Restaurar && !FonteAceita()) {
-        ExibeAlerta(QStringLiteral("O Tamanho da Fonte Deve Estar Entre %1 e %2!")
-                        .arg(TDBGridC::FonteMinima)
-                        .arg(TDBGridC::FonteMaxima),
-                    TAPressioneESC);
+        ExibeAlerta(TDBGridC::MensagemTamanhoFonte(), TAPressioneESC);
         EdtFonte->setText(fonteAnterior_);
         EdtFonte->setFocus();
         EdtFonte->selectAll();

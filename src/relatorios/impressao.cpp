@@ -91,7 +91,9 @@ TModeloLayout ModeloRelatorio(const TDefinicaoRelatorio& d, const QString& empre
         if (c.Calculado()) {
             col.calculado = true;
             col.formula = c.formula;
-            col.total = c.totalizar ? TTotalColuna::SomaCalculada : TTotalColuna::Nenhum;
+            // Whatever "Totalizar" holds: a calculated column always has
+            // the sum of its formula in the footer.
+            col.total = TTotalColuna::SomaCalculada;
         } else {
             col.campo = c.campo;
             col.total = c.totalizar ? TTotalColuna::Soma : TTotalColuna::Nenhum;

@@ -31,7 +31,8 @@ std::unique_ptr<TConsulta> PreparaConsultaRelatorio(const TDefinicaoRelatorio& d
 
 // The layout model of a saved report: title, font size, zebra, orientation,
 // its visible columns with widths, alignment, format and totals: the sum of
-// the field, or of a calculated column's formula, when "Totalizar" is on.
+// the field when "Totalizar" is on; a calculated column always has the sum
+// of its formula, whatever "Totalizar" holds.
 TModeloLayout ModeloRelatorio(const TDefinicaoRelatorio& definicao, const QString& empresa, const QDateTime& agora);
 
 // One column of the grid being printed, as its column collection holds it.

@@ -58,8 +58,8 @@ protected:
             " (1, 'nomecidade', 'Cidade', 1, true, 200, false, 'TStringField', 'Esquerda', '', 'Nenhuma'),"
             " (1, 'uf', 'UF', 2, false, 30, false, 'TStringField', 'Esquerda', '', 'Nenhuma'),"
             " (1, 'area', 'Área', 3, true, 80, true, 'TFloatField', 'Direita', '', 'R$ 2 Casas Decimais'),"
-            " (1, '', 'Dobro', 4, true, 64, true, 'Calculado', 'Direita', ' \"código\" * 2 ', 'Nenhuma'),"
-            " (1, '', 'Quebra', 5, true, 64, true, 'Calculado', 'Direita', '\"Código\" / 0', 'Nenhuma');");
+            " (1, '', 'Dobro', 4, true, 64, false, 'Calculado', 'Direita', ' \"código\" * 2 ', 'Nenhuma'),"
+            " (1, '', 'Quebra', 5, true, 64, false, 'Calculado', 'Direita', '\"Código\" / 0', 'Nenhuma');");
     }
     void SetUp() override {
         SuitePg::SetUp();
@@ -93,6 +93,30 @@ TEST_F(ImpressaoPg, CarregaDefinicao) {
     EXPECT_EQ(CarregaDefinicaoRelatorio(*con_, 999).codigo, 0);
 }
 
+// A stored font size out of 6 to 36 (a page holds no row of size 200) reads
+// as the designed 10: the report prints as at size 10, on the pages it
+// needs at that size; sizes within the bounds are kept.
+TEST_F(ImpressaoPg, TamanhoDeFonteGuardadoForaDosLimites) {
+    const struct {
+        const char* guardado;
+        int lido;
+    } casos[] = {{"200", 10}, {"37", 10}, {"5", 10}, {"0", 10}, {"-3", 10}, {"null", 10},
+                 {"6", 6},    {"36", 36}, {"12", 12}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.guardado);
+        banco_->executa(QStringLiteral("update relatorio set tamanhofonte = %1 where codrelatorio = 1").arg(c.guardado));
+        const TDefinicaoRelatorio d = CarregaDefinicaoRelatorio(*con_, 1);
+        EXPECT_EQ(d.tamanhofonte, c.lido);
+        if (c.lido != 10) continue;
+        auto q = PreparaConsultaRelatorio(d, *modulo_, {});
+        ASSERT_TRUE(q);
+        TLinhasConsulta linhas(*q);
+        const TDocumentoRelatorio doc = DispoeRelatorio(ModeloRelatorio(d, "ACME", QDateTime::currentDateTime()), linhas);
+        EXPECT_EQ(doc.paginas.size(), 3u);
+    }
+    banco_->executa("update relatorio set tamanhofonte = 10 where codrelatorio = 1");
+}
+
 TEST_F(ImpressaoPg, SemFiltrosImprimeTudoOrdenado) {
     banco_->executa(
         "insert into relatorioordenacao (codrelatorio, campo, caption, decrescente, posicao) values"
@@ -118,9 +142,10 @@ TEST_F(ImpressaoPg, SemFiltrosImprimeTudoOrdenado) {
     EXPECT_EQ(s(doc.Textos(2, TBanda::Rodape).join("|")), "7260|R$ 10.890,00|14520");
 }
 
-// A calculated column prints the sum of its formula only when "Totalizar"
-// is on for it, as any other column: seen on the laid-out pages.
-TEST_F(ImpressaoPg, ColunaCalculadaTotalizaSoComTotalizar) {
+// A calculated column prints the sum of its formula whatever "Totalizar"
+// holds (a stored report keeps the column's default, false): seen on the
+// laid-out pages.
+TEST_F(ImpressaoPg, ColunaCalculadaSempreTotaliza) {
     banco_->executa(
         "insert into relatorio (codrelatorio, nomerelatorio, modulo, orientacao, tamanhofonte) values"
         " (21, 'Milhares', 'Cidade', 'Retrato', 10);"
@@ -141,7 +166,7 @@ TEST_F(ImpressaoPg, ColunaCalculadaTotalizaSoComTotalizar) {
         const int ultima = static_cast<int>(doc.paginas.size()) - 1;
         EXPECT_EQ(doc.Textos(0, TBanda::Dados).mid(0, 2), (QStringList{"1", "0,0010"})) << totalizar;
         // Codes 1 to 120 add up to 7260.
-        EXPECT_EQ(doc.Textos(ultima, TBanda::Rodape), totalizar ? QStringList{"7,2600"} : QStringList{}) << totalizar;
+        EXPECT_EQ(doc.Textos(ultima, TBanda::Rodape), QStringList{"7,2600"}) << totalizar;
     }
     banco_->executa("delete from relatoriocampo where codrelatorio = 21; delete from relatorio where codrelatorio = 21;");
 }
