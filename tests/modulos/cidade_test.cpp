@@ -14,6 +14,7 @@
 #include "componentes/modeloconsulta.h"
 #include "dados/UDM1.h"
 #include "dados/dbDMConexao.h"
+#include "formularios/gravacaocadastro.h"
 #include "formularios/historicopadrao.h"
 #include "formularios/listapadrao.h"
 #include "modulos/cidade/cFuncoesModuloCidade.h"
@@ -133,6 +134,82 @@ TEST_F(CidadePg, GravacaoRecusadaNaoDeixaHistorico) {
     EXPECT_EQ(sql("select count(*) from historicoregistro"), "1");
     EXPECT_TRUE(texto("select informacoes from historicoregistro").contains("-Novo......: LONDRINA SUL"));
     EXPECT_TRUE(dialogos.textos().contains("Operação realizada com sucesso!"));
+}
+
+// Two stations edit the same city. While the form of this one is open on
+// MARINGA, another session renames it: Confirmar here writes nothing (the
+// other change survives, no history row), says so and shows the row as now
+// stored; edited again from there, it is saved, its history showing the
+// other station's name as "Anterior". A change of another column only is
+// no clash: both survive. A city another session deleted meanwhile is
+// said to be gone.
+TEST_F(CidadePg, EdicaoSimultaneaNaoDesfazAOutra) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        posiciona(1);
+        Tecla(lista, Qt::Key_F2);
+        posiciona(2);
+        Tecla(lista, Qt::Key_F2);
+        posiciona(3);
+        Tecla(lista, Qt::Key_F2);
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FCadastroCidade", [&](QDialog* f) {
+        auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+        ASSERT_EQ(nome->text(), "MARINGA");
+        banco->executa("update cidade set nomecidade = 'MARINGA DO B' where codcidade = 1");
+        limpa(nome);
+        digita(nome, "MARINGA DO A");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{MensagemRegistroAlteradoPorOutro()});
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(nome->text(), "MARINGA DO B");
+        EXPECT_EQ(DMCidade->TabCidade->State(), TDataSetState::dsBrowse);
+        EXPECT_TRUE(BotaoVisivel(botao(f, "BtnSair")));
+        EXPECT_EQ(sql("select nomecidade from cidade where codcidade = 1"), "MARINGA DO B");
+        EXPECT_EQ(sql("select count(*) from historicoregistro"), "0");
+        // Edited again from what is stored now.
+        nome->setFocus();
+        QTest::keyClick(nome, Qt::Key_End);
+        QTest::keyClicks(nome, " E A");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    roteiro.espera("FCadastroCidade", [&](QDialog* f) {
+        auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+        ASSERT_EQ(nome->text(), "LONDRINA");
+        banco->executa("update cidade set regiao = 'Norte' where codcidade = 2");
+        limpa(nome);
+        digita(nome, "LONDRINA DO A");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    roteiro.espera("FCadastroCidade", [&](QDialog* f) {
+        auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+        ASSERT_EQ(nome->text(), "CASCAVEL");
+        banco->executa("delete from cidade where codcidade = 3");
+        limpa(nome);
+        digita(nome, "CASCAVEL DO A");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{MensagemRegistroExcluidoPorOutro()});
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_TRUE(DMCidade->TabCidade->IsEmpty());
+        EXPECT_EQ(nome->text(), "");
+        QTest::mouseClick(botao(f, "BtnSair"), Qt::LeftButton);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select string_agg(nomecidade || '/' || coalesce(regiao, ''), ',' order by codcidade) from cidade"),
+              "MARINGA DO B E A/Sul,LONDRINA DO A/Norte");
+    EXPECT_EQ(sql("select string_agg(codregistro::text, ',' order by codhistoricoregistro) from historicoregistro"),
+              "1,2");
+    const QString texto = CidadePg::texto("select informacoes from historicoregistro where codregistro = 1");
+    EXPECT_TRUE(texto.contains("-Anterior..: MARINGA DO B\r\n-Novo......: MARINGA DO B E A\r\n")) << texto.toStdString();
 }
 
 // A code too long for its field (14 digits in "Código IBGE"), in a new city
