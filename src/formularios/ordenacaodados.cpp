@@ -54,7 +54,8 @@ TDMOrdenacao::TDMOrdenacao(QObject* owner) : QObject(owner) {
         this, "QHistoricoRegistroOrdenacao",
         QStringLiteral(
             "SELECT hr.codhistoricoregistro, hr.codfuncionario, "
-            "cast(to_char(hr.datahora,'DD/MM/YYYY HH24:MI:SS') as varchar(20)) as datahora, fh.nome as fhnome, "
+            "cast(to_char(hr.datahora,'DD/MM/YYYY HH24:MI:SS') as varchar(20)) as datahora, "
+            "hr.datahora as datahoraordem, fh.nome as fhnome, "
             "hr.modulo, hr.tabelabanco, hr.sequenciaregistro, hr.codregistro, hr.informacoes, "
             "cast(coalesce(o.nomeordenacao, 'Excluído') as varchar(200)) as nomeordenacao, hr.tipoalteracao "
             "FROM historicoregistro hr inner join funcionario fh on fh.codfuncionario=hr.codfuncionario "
@@ -63,15 +64,13 @@ TDMOrdenacao::TDMOrdenacao(QObject* owner) : QObject(owner) {
             "case when :tipofuncionario = 'Todos' then true "
             "when :tipofuncionario = 'Logado' then hr.codfuncionario = :codfuncionario END and "
             "case when :tiporegistro = 'Todos' then TRUE "
-            "when :tiporegistro = 'Selecionado' then hr.codregistro = :codigo END"));
+            "when :tiporegistro = 'Selecionado' then hr.codregistro = :codigo END "
+            "order by hr.datahora, hr.codhistoricoregistro"));
     QHistoricoRegistroOrdenacao->SetReadOnly(true);
     for (const char* oculto : {"codhistoricoregistro", "codfuncionario", "modulo", "tabelabanco", "sequenciaregistro"})
         QHistoricoRegistroOrdenacao->DeclaraCampo(QString::fromLatin1(oculto)).SetVisible(false);
     QHistoricoRegistroOrdenacao->DeclaraCampo(QStringLiteral("informacoes"), TTipoCampo::ftMemo).SetVisible(false);
-    // Room for a whole "dd/mm/yyyy hh:mm:ss": digits are wider than the
-    // average character the default width counts.
-    QHistoricoRegistroOrdenacao->DeclaraCampo(QStringLiteral("datahora")).SetDisplayLabel(QStringLiteral("Data / Hora"));
-    QHistoricoRegistroOrdenacao->DeclaraCampo(QStringLiteral("datahora")).SetDisplayWidth(22);
+    DataHoraHistorico(QHistoricoRegistroOrdenacao);
     QHistoricoRegistroOrdenacao->DeclaraCampo(QStringLiteral("fhnome")).SetDisplayLabel(QStringLiteral("Funcionário"));
     QHistoricoRegistroOrdenacao->DeclaraCampo(QStringLiteral("codregistro")).SetDisplayLabel(QStringLiteral("Código"));
     QHistoricoRegistroOrdenacao->DeclaraCampo(QStringLiteral("nomeordenacao"))

@@ -33,6 +33,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -585,6 +586,67 @@ TEST_F(CidadePg, PeriodoEUsuariosDoHistorico) {
     cFuncoesModuloCidade::ChamaLista();
     EXPECT_FALSE(roteiro.pendente());
     EXPECT_EQ(sql("select count(*) from operacaoadm"), "1");
+}
+
+// "Data / Hora" of the history is a text (dd/mm/yyyy hh:mm:ss) whose order
+// is not the order of time across months: the list opens in time order, and
+// a click on the title sorts by the stored time, ascending then descending,
+// with its arrow.
+TEST_F(CidadePg, HistoricoOrdenaDataHoraPeloTempo) {
+    const QString ana = sql("select codfuncionario from funcionario where usuario = 'ana'");
+    banco->executa(QStringLiteral(
+        "insert into historicoregistro (codfuncionario, datahora, modulo, tabelabanco, codregistro, sequenciaregistro,"
+        " informacoes, tipoalteracao) values"
+        " (%1, '2027-01-05 09:00:00', 'Cidade', 'cidade', 1, 0, 'c', 'Alteração'),"
+        " (%1, '2026-12-13 20:00:00', 'Cidade', 'cidade', 1, 0, 'b', 'Alteração'),"
+        " (%1, '2026-12-02 10:00:00', 'Cidade', 'cidade', 1, 0, 'a', 'Inserção'),"
+        " (%1, '2026-12-13 08:00:00', 'Cidade', 'cidade', 1, 0, 'b', 'Alteração');")
+                       .arg(ana));
+    const QStringList noTempo{"02/12/2026 10:00:00", "13/12/2026 08:00:00", "13/12/2026 20:00:00",
+                              "05/01/2027 09:00:00"};
+    QStringList inverso = noTempo;
+    std::reverse(inverso.begin(), inverso.end());
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        posiciona(1);
+        Tecla(lista, Qt::Key_F6);
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FHistoricoCidade", [&](QDialog* h) {
+        auto* hist = static_cast<TFHistoricoPadrao*>(h);
+        TDBGridC* g = grade(h);
+        TModeloConsulta* m = g->Modelo();
+        const int coluna = m->ColunaDoCampo("datahora");
+        ASSERT_GE(coluna, 0);
+        const auto horas = [&] {
+            QStringList r;
+            for (int i = 0; i < m->rowCount(); ++i) r << m->data(m->index(i, coluna)).toString();
+            return r;
+        };
+        hist->dtInicial->setDate(QDate(2026, 11, 1));
+        hist->dtFinal->setDate(QDate(2027, 1, 31));
+        QTest::mouseClick(hist->btnFiltroData, Qt::LeftButton);
+        EXPECT_EQ(horas(), noTempo);
+        QHeaderView* cab = g->horizontalHeader();
+        const auto clicaTitulo = [&] {
+            QTest::mouseClick(cab->viewport(), Qt::LeftButton, {}, QPoint(cab->sectionViewportPosition(coluna) + 5, 5));
+        };
+        clicaTitulo();
+        EXPECT_EQ(horas(), noTempo);
+        EXPECT_EQ(m->headerData(coluna, Qt::Horizontal).toString(), "Data / Hora \u2193");
+        clicaTitulo();
+        EXPECT_EQ(horas(), inverso);
+        EXPECT_EQ(m->headerData(coluna, Qt::Horizontal).toString(), "Data / Hora \u2191");
+        // The live search still reads the text shown.
+        hist->edtFiltro->setFocus();
+        QTest::keyClicks(hist->edtFiltro, "13/12");
+        EXPECT_EQ(horas(), (QStringList{"13/12/2026 20:00:00", "13/12/2026 08:00:00"}));
+        Tecla(h, Qt::Key_Escape);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
 }
 
 // Blanks at either end of a city's name are no part of it: "maringa " is the
