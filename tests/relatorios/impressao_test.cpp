@@ -462,6 +462,61 @@ TEST_F(ImpressaoPg, ImprimeRelatorioPeloPromptEPrevia) {
     EXPECT_TRUE(dialogos.textos()[0].contains("\"Parecido\""));
 }
 
+// Columns are laid left to right whatever their total width: one that
+// starts on the paper prints, cut at its edge; those that start beyond it
+// are named in one message before the preview, and the print goes on. On
+// landscape paper the same report has room for all. A grid print says the
+// same of its columns.
+TEST_F(ImpressaoPg, ColunasAlemDaPaginaSaoDitas) {
+    banco_->executa(
+        "insert into relatorio (codrelatorio, nomerelatorio, modulo, orientacao, tamanhofonte) values"
+        " (22, 'Largo', 'Cidade', 'Retrato', 10);"
+        "insert into relatoriocampo (codrelatorio, campo, caption, posicao, visivel, largura, totalizar, tipocampo,"
+        " formula, formato) values"
+        " (22, 'codcidade', 'Código', 0, true, 60, false, 'TIntegerField', '', 'Nenhuma'),"
+        " (22, 'nomecidade', 'Cidade', 1, true, 700, false, 'TStringField', '', 'Nenhuma'),"
+        " (22, 'uf', 'UF', 2, true, 30, false, 'TStringField', '', 'Nenhuma'),"
+        " (22, 'area', 'Área', 3, true, 80, false, 'TFloatField', '', 'Nenhuma'),"
+        " (22, '', 'Dobro', 4, true, 64, false, 'Calculado', '\"Código\" * 2', 'Nenhuma');");
+    for (const char* orientacao : {"Retrato", "Paisagem"}) {
+        SCOPED_TRACE(orientacao);
+        banco_->executa(QStringLiteral("update relatorio set orientacao = '%1' where codrelatorio = 22").arg(orientacao));
+        const bool retrato = QString(orientacao) == "Retrato";
+        GravadorDialogos dialogos;
+        RoteiroModal roteiro;
+        QStringList dados;
+        roteiro.espera("FVisualizaRelatorio", [&](QDialog* d) {
+            // The message came first; the preview shows the report.
+            EXPECT_EQ(dialogos.pedidos().size(), retrato ? 1 : 0);
+            dados = qobject_cast<TFVisualizaRelatorio*>(d)->Documento().Textos(0, TBanda::Dados);
+            d->reject();
+        });
+        ImprimeRelatorio(22, *modulo_);
+        EXPECT_FALSE(roteiro.pendente());
+        EXPECT_EQ(dialogos.textos(), retrato ? QStringList{"As colunas \"Área\" e \"Dobro\" começam fora da página e "
+                                                          "não serão impressas."}
+                                             : QStringList{});
+        EXPECT_TRUE(dados.contains("Cidade 001")) << s(dados.join("|"));  // starts on the paper
+    }
+    banco_->executa("delete from relatoriocampo where codrelatorio = 22; delete from relatorio where codrelatorio = 22;");
+
+    const std::vector<TColunaGrid> colunas{{"codcidade", "Código", 60, true, QFont("Arial", 9), false},
+                                           {"nomecidade", "Nome", 800, true, QFont("Arial", 9), false},
+                                           {"uf", "UF", 30, true, QFont("Arial", 9), false}};
+    TConsulta grade(con_.get());
+    grade.SetSQL("select c.codcidade, c.nomecidade, c.uf from cidade c where codcidade <= 3 order by codcidade");
+    grade.Open();
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FSelecionaOrientacao", [](QDialog* d) {
+        QTest::mouseClick(qobject_cast<TFSelecionaOrientacao*>(d)->BtnRetrato, Qt::LeftButton);
+    });
+    roteiro.espera("FVisualizaRelatorio", [](QDialog* d) { d->reject(); });
+    ImprimeGrid(colunas, grade, QFont("Arial", 9), "Cidade", "", "");
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(dialogos.textos(), QStringList{"A coluna \"UF\" começa fora da página e não será impressa."});
+}
+
 TEST_F(ImpressaoPg, ImprimeGridComOrientacaoEFiltroAplicado) {
     std::vector<TColunaGrid> colunas{{"codcidade", "Código", 60, true, QFont("Arial", 9), false},
                                      {"nomecidade", "Nome", 200, true, QFont("Arial", 9), false},
