@@ -214,13 +214,15 @@ TEST_F(CidadePg, EdicaoSimultaneaNaoDesfazAOutra) {
 }
 
 // A code too long for its field (14 digits in "Código IBGE"), in a new city
-// and in a stored one: "Confirmar" tells in Portuguese which value does not
-// fit in which field, the form stays open with what was typed, and nothing is
-// saved.
+// and in a stored one: "Confirmar" (F9 or a click) tells in Portuguese, in
+// one message, which value does not fit in which field, the form stays open
+// with what was typed and the focus on it, and nothing is saved; "Cancelar"
+// (F10 or a click) then cancels, without the message.
 TEST_F(CidadePg, CodigoIbgeQueNaoCabeAvisaEmPortugues) {
     const QStringList aviso{"O valor 12345678901234 não cabe no campo Código IBGE (número inteiro)."};
     GravadorDialogos dialogos;
     RoteiroModal roteiro;
+    bool cancelaComClique = false;
     roteiro.espera("FListaCidade", [&](QDialog* lista) {
         Tecla(lista, Qt::Key_F1);  // a new city
         posiciona(1);
@@ -243,13 +245,20 @@ TEST_F(CidadePg, CodigoIbgeQueNaoCabeAvisaEmPortugues) {
         dialogos.limpa();
         Tecla(f, Qt::Key_F9);
         EXPECT_EQ(dialogos.textos(), aviso);
-        // So does a click on "Confirmar" (leaving the box reports it too).
+        // So does a click on "Confirmar", once (leaving the box for it is
+        // part of the same click).
         dialogos.limpa();
         QTest::mouseClick(botao(f, "BtnConfirmar"), Qt::LeftButton);
-        EXPECT_FALSE(dialogos.textos().isEmpty());
-        for (const QString& t : dialogos.textos()) EXPECT_EQ(t.toStdString(), aviso.first().toStdString());
+        EXPECT_EQ(dialogos.textos(), aviso);
         EXPECT_TRUE(f->isVisible());
-        Tecla(f, Qt::Key_F10);  // Cancelar
+        EXPECT_EQ(f->focusWidget(), ibge);
+        EXPECT_EQ(ibge->text(), "12345678901234");
+        dialogos.limpa();
+        if (cancelaComClique) QTest::mouseClick(botao(f, "BtnCancelar"), Qt::LeftButton);
+        else Tecla(f, Qt::Key_F10);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação Cancelada Com Sucesso!"});
+        EXPECT_FALSE(f->isVisible());
+        cancelaComClique = !cancelaComClique;
     };
     roteiro.espera("FCadastroCidade", [&](QDialog* f) {
         digita(Filho<TDBEditC>(f, "DBEditC2"), "NOVA CIDADE");
