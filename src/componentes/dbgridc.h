@@ -86,6 +86,9 @@ public:
     static QString MensagemTamanhoFonte();
     int TamanhoFonte() const { return font().pointSize(); }
     void SetTamanhoFonte(int pontos);
+    // Back to the font the grid was designed with (its form's, plain): what
+    // "Restaurar Padrão" gives.
+    void RestauraFonte();
     bool FonteNegrito() const;
     void SetFonteNegrito(bool negrito);
 
@@ -96,6 +99,8 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
+    // A new font: the titles take it too, and the header's height with them.
+    void changeEvent(QEvent* e) override;
 
 private:
     void aplicaLarguras();

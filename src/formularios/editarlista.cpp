@@ -105,8 +105,7 @@ void TFEditarLista::Aplica(TDBGridC* grade) {
     TColunasGrade* colunas = grade->Columns();
     if (Restaurar) {
         // The font first: the default widths are measured in it.
-        grade->SetTamanhoFonte(8);
-        grade->SetFonteNegrito(false);
+        grade->RestauraFonte();
         if (TConsulta* ds = grade->DataSet(); ds && ds->Active()) {
             const QFontMetrics titulos(grade->horizontalHeader()->font());
             colunas->RebuildColumns(*ds, grade->fontMetrics().averageCharWidth(),
