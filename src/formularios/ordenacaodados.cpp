@@ -13,7 +13,9 @@ void camposOrdenacao(TConsulta* q) {
     TCampo& cod = Campo(q, "codordenacao", TTipoCampo::ftInteger, 0, "Código", 0);
     cod.SetAutoIncrement(true);
     cod.SetDefaultExpression(QStringLiteral("nextval('ordenacao_codordenacao_seq'::regclass)"));
-    Campo(q, "nomeordenacao", TTipoCampo::ftString, 200, "Nome Ordenação", 0);
+    // Shown 50 wide (it holds 200): the list's width holds its title and
+    // the column after it.
+    Campo(q, "nomeordenacao", TTipoCampo::ftString, 200, "Nome Ordenação", 50);
     Campo(q, "posicionainiciolista", TTipoCampo::ftBoolean, 0, "Posicionar no Início da Lista", 0)
         .SetDisplayValues(QStringLiteral("Sim;Não"));
     q->SetCachedUpdates(true);
@@ -75,6 +77,7 @@ TDMOrdenacao::TDMOrdenacao(QObject* owner) : QObject(owner) {
     QHistoricoRegistroOrdenacao->DeclaraCampo(QStringLiteral("codregistro")).SetDisplayLabel(QStringLiteral("Código"));
     QHistoricoRegistroOrdenacao->DeclaraCampo(QStringLiteral("nomeordenacao"))
         .SetDisplayLabel(QStringLiteral("Nome Ordenação"));
+    QHistoricoRegistroOrdenacao->DeclaraCampo(QStringLiteral("nomeordenacao")).SetDisplayWidth(50);
     QHistoricoRegistroOrdenacao->DeclaraCampo(QStringLiteral("tipoalteracao")).SetDisplayLabel(QStringLiteral("Operação"));
 }
 

@@ -335,6 +335,33 @@ TEST(FiltroRelatorio, TamanhoDoPromptEFiltroDeTeclas) {
     EXPECT_EQ(s(form.Edits[0]->text()), "123");
 }
 
+// Every filter's label reads whole, descenders and all, however long its
+// caption: the prompt widens to the longest one (its inputs with it) and
+// keeps the designed 230 for short ones.
+TEST(FiltroRelatorio, RotulosDoPromptInteiros) {
+    for (const bool longo : {false, true}) {
+        SCOPED_TRACE(longo);
+        std::vector<TFiltroDefinicao> fs{{1, "Maior ou Igual", "codigomunicipio", "Código IBGE", "", "TIntegerField"},
+                                         {2, "Contém", "nomecidade", "Cidade", "", "TStringField"}};
+        if (longo)
+            fs.push_back({3, "Menor ou Igual", "codigomunicipio", "Código do Município no IBGE (antigo)", "",
+                          "TIntegerField"});
+        TFFiltroRelatorio form(fs);
+        form.show();
+        const QList<QLabel*> rotulos = form.ScrollBox1->widget()->findChildren<QLabel*>();
+        ASSERT_EQ(rotulos.size(), static_cast<qsizetype>(fs.size()));
+        for (QLabel* r : rotulos) {
+            const QFontMetrics fm(r->font());
+            EXPECT_GE(r->height(), fm.height()) << s(r->text());
+            EXPECT_GE(r->width(), fm.horizontalAdvance(r->text())) << s(r->text());
+            EXPECT_LT(r->geometry().right(), form.width()) << s(r->text());
+        }
+        for (TEditFiltroC* e : form.Edits) EXPECT_EQ(e->width(), rotulos.first()->width());
+        if (!longo) EXPECT_EQ(form.width(), 230);
+        else EXPECT_GT(form.width(), 230);
+    }
+}
+
 TEST(FiltroRelatorio, RespostaMalFormadaMantemOPromptAberto) {
     GravadorDialogos dialogos;
     RoteiroModal roteiro;
