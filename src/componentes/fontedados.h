@@ -57,8 +57,8 @@ public:
     void GravaSePendente();
     // A value is being typed and not yet written into the field.
     bool Pendente() const { return modificado_; }
-    // Called by the forms' Cancelar: forgets a value being typed (it is
-    // never written) and shows the field's value again.
+    // Called by the forms' Cancelar for a value its field cannot take:
+    // forgets the value being typed and shows the field's value again.
     void DescartaPendente();
     // Called by the controls when the focus leaves them: GravaSePendente,
     // except that when the focus goes to a push button of the same window

@@ -3,6 +3,7 @@
 #include "componentes/fontedados.h"
 #include "formularios/funcoesformulariosinterno.h"
 #include "plataforma/erropadrao.h"
+#include "plataforma/excecao.h"
 #include "utilitarios/guardaerro.h"
 
 #include <QAbstractItemView>
@@ -59,8 +60,15 @@ void LimpaControleAtivo(QWidget* form) {
 
 void DescartaControleAtivo(QWidget* form) {
     if (!form) return;
-    for (QWidget* w : form->findChildren<QWidget*>())
-        if (auto* c = dynamic_cast<IControleDados*>(w)) c->DescartaPendente();
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        auto* c = dynamic_cast<IControleDados*>(w);
+        if (!c || !c->Pendente()) continue;
+        try {
+            c->GravaSePendente();
+        } catch (const Exception&) {
+            c->DescartaPendente();
+        }
+    }
     if (QWidget* foco = form->focusWidget()) foco->clearFocus();
 }
 

@@ -25,9 +25,9 @@ QStringList ListaString(const QString& texto, const QString& delimitadores);
 // holding a value typed), then the focus leaves it. A value its field
 // cannot take raises the conversion error with the focus on that control.
 void LimpaControleAtivo(QWidget* form);
-// Cancelar's clearing of the active control: whatever is being typed in
-// the form's controls is dropped (never written into a field, so a value
-// its field cannot take stops nothing), then the focus leaves the control.
+// Cancelar's clearing of the active control: as LimpaControleAtivo, but a
+// value its field cannot take (a number too large for it) is dropped,
+// unsaid, instead of stopping the cancel.
 void DescartaControleAtivo(QWidget* form);
 // The data source of that object name on the form ("DSTabela"), or null.
 TFonteDados* FonteDoFormulario(QWidget* form, const QString& nome);

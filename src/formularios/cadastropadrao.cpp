@@ -144,8 +144,7 @@ void TFCadastroPadrao::DSTabelaStateChange() {
 }
 
 void TFCadastroPadrao::BtnConfirmarClick() { LimpaControleAtivo(this); }
-// Cancelar drops what is being typed: a value that does not fit its field
-// must not stop the cancel.
+// A value being typed that does not fit its field must not stop the cancel.
 void TFCadastroPadrao::BtnCancelarClick() { DescartaControleAtivo(this); }
 
 void TFCadastroPadrao::BtnSairClick() {
