@@ -113,9 +113,12 @@ void InstalaOcupacaoTeste(TFPrincipal* janela, const QString& pasta) {
         QElapsedTimer t;
         t.start();
         for (int i = 0; i < std::max(1, partes.value(1).toInt()); ++i) ocupa(janela, partes.value(0), pasta);
-        QFile feito(pasta + QStringLiteral("/feito"));
+        // Written whole before it appears under its name: the test reads it
+        // as soon as it exists.
+        QFile feito(pasta + QStringLiteral("/feito.tmp"));
         if (feito.open(QIODevice::WriteOnly)) feito.write(QByteArray::number(t.elapsed()));
         feito.close();
+        feito.rename(pasta + QStringLiteral("/feito"));
         vigia->start();
     });
     vigia->start();

@@ -35,6 +35,12 @@ QString aspas(const QString& s) {
 
 }  // namespace
 
+QString FalhaListaEmpresas(const QString& servidor, const QString& banco, const QString& motivo) {
+    QString onde = QStringLiteral("Servidor ") + servidor;
+    if (!banco.isEmpty()) onde += QStringLiteral(", banco de dados ") + banco;
+    return onde + QStringLiteral(": ") + motivo.trimmed();
+}
+
 ConfiguracaoBanco LeConfiguracaoBanco() {
     TIniFile ini(CaminhoArquivoIni());
     ConfiguracaoBanco c;
@@ -152,8 +158,10 @@ void TFLogin::Timer1Timer() {
 void TFLogin::CarregaListaEmpresas() {
     TConexao* db = DMConexao->DBPostgres;
     TConexao* login = DMListaBancos->DBLogin;
+    QString servidor;  // host:port being reached, for the failure's first alert
     try {
         const ConfiguracaoBanco cfg = LeConfiguracaoBanco();
+        servidor = cfg.host + QLatin1Char(':') + QString::number(cfg.porta);
         db->Disconnect();
         db->SetServer(cfg.host);
         db->SetUsername(cfg.login);
@@ -210,13 +218,15 @@ void TFLogin::CarregaListaEmpresas() {
             login->SetDatabase(ultimoAlcancado);
             login->Connect();
         }
+        if (partes.isEmpty())
+            throw EDatabaseError(QStringLiteral("nenhum banco de dados do servidor tem a tabela emitente."));
         lista->SetSQL(partes.join(QStringLiteral(" union all ")));
         lista->Open();
         preencheCombo();
         selecionaBanco(cfg.nome);
         emitente->Close();
-    } catch (const std::exception&) {
-        ExibeAlerta(login->Database(), TAPressioneESC);
+    } catch (const std::exception& e) {
+        ExibeAlerta(FalhaListaEmpresas(servidor, login->Database(), MensagemDe(e)), TAPressioneESC);
         ExibeAlerta(QStringLiteral("Não foi possivel Conectar ao Banco de Dados."), TAPressioneESC);
         terminar_ = true;
         reject();

@@ -75,5 +75,9 @@ struct ConfiguracaoBanco {
     int tempoLimite = 10;  // seconds to wait when connecting ([dadosbanco] tempolimite)
 };
 ConfiguracaoBanco LeConfiguracaoBanco();
+// The first of the two alerts of a company list that could not be read: what
+// failed, "Servidor <host:port>[, banco de dados <name>]: <cause>" (the
+// database DBLogin was last set to, when there was one; no password).
+QString FalhaListaEmpresas(const QString& servidor, const QString& banco, const QString& motivo);
 // The filter of the server's database list.
 QString FiltroListaBancos();

@@ -37,7 +37,7 @@ void TDBEditC::focusInEvent(QFocusEvent* e) {
 void TDBEditC::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
     EntregaComErroPadrao([this] {
-        GravaSePendente();
+        GravaAoSair();
         return true;
     });
     Saiu(this, e->reason());

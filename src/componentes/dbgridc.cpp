@@ -211,11 +211,19 @@ void TDBGridC::OrdenaColuna(int coluna) {
 
 bool TDBGridC::TamanhoFonteValido(int pontos) { return pontos >= FonteMinima && pontos <= FonteMaxima; }
 
+QString TDBGridC::MensagemTamanhoFonte() {
+    return QStringLiteral("O Tamanho da Fonte Deve Estar Entre %1 e %2!").arg(FonteMinima).arg(FonteMaxima);
+}
+
 void TDBGridC::SetTamanhoFonte(int pontos) {
     QFont f = font();
     f.setPointSize(pontos);
     setFont(f);
-    verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 4);
+}
+
+void TDBGridC::RestauraFonte() {
+    // No font of its own: the one the form gives it, as designed.
+    setFont(QFont());
 }
 
 bool TDBGridC::FonteNegrito() const { return TEstiloFonte::De(font()).SoNegrito(); }
@@ -232,6 +240,14 @@ void TDBGridC::SetFonteNegrito(bool negrito) {
 bool TDBGridC::EhColunaMarcador(const QString& campo) const {
     if (!_10UsaCampoMarcador || _11CampoMarcador.isEmpty() || !_12ImgTrue || !_13ImgFalse) return false;
     return _11CampoMarcador.split(QLatin1Char(',')).contains(campo);
+}
+
+void TDBGridC::changeEvent(QEvent* e) {
+    QTableView::changeEvent(e);
+    if (e->type() != QEvent::FontChange) return;
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    if (const int n = modelo_->columnCount(); n > 0) emit modelo_->headerDataChanged(Qt::Horizontal, 0, n - 1);
+    updateGeometries();
 }
 
 void TDBGridC::mouseReleaseEvent(QMouseEvent* e) {

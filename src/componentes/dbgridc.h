@@ -81,8 +81,14 @@ public:
     static constexpr int FonteMinima = 6;
     static constexpr int FonteMaxima = 36;
     static bool TamanhoFonteValido(int pontos);
+    // The alert for a size out of those bounds: "O Tamanho da Fonte Deve
+    // Estar Entre 6 e 36!" (the report designer's font size says the same).
+    static QString MensagemTamanhoFonte();
     int TamanhoFonte() const { return font().pointSize(); }
     void SetTamanhoFonte(int pontos);
+    // Back to the font the grid was designed with (its form's, plain): what
+    // "Restaurar Padrão" gives.
+    void RestauraFonte();
     bool FonteNegrito() const;
     void SetFonteNegrito(bool negrito);
 
@@ -93,6 +99,8 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
+    // A new font: the titles take it too, and the header's height with them.
+    void changeEvent(QEvent* e) override;
 
 private:
     void aplicaLarguras();

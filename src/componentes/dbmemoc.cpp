@@ -18,7 +18,7 @@ void TDBMemoC::focusInEvent(QFocusEvent* e) {
 void TDBMemoC::focusOutEvent(QFocusEvent* e) {
     QPlainTextEdit::focusOutEvent(e);
     EntregaComErroPadrao([this] {
-        GravaSePendente();
+        GravaAoSair();
         return true;
     });
     Saiu(this, e->reason());

@@ -1,7 +1,10 @@
 #include "componentes/fontedados.h"
 
 #include "plataforma/erropadrao.h"
+#include "plataforma/excecao.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <algorithm>
 
 // ---------------------------------------------------------------------------
@@ -59,6 +62,28 @@ void IControleDados::GravaSePendente() {
     }
     Escrevendo([this] { GravaValor(); });
     modificado_ = false;
+}
+
+void IControleDados::DescartaPendente() {
+    if (!modificado_) return;
+    modificado_ = false;
+    AtualizaExibicao();
+}
+
+void IControleDados::GravaAoSair() {
+    QWidget* proprio = Widget();
+    QWidget* destino = QApplication::focusWidget();
+    const bool paraBotao = proprio && destino && destino != proprio && qobject_cast<QPushButton*>(destino) &&
+                           destino->window() == proprio->window();
+    if (!paraBotao) {
+        GravaSePendente();
+        return;
+    }
+    try {
+        GravaSePendente();
+    } catch (const Exception&) {
+        // Still pending: the button's action says it, once.
+    }
 }
 
 bool IControleDados::IniciaAlteracao() {

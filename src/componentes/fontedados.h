@@ -55,6 +55,17 @@ public:
     // "clear the active control"): writes a value being typed into the field.
     // Raises the field's conversion error for a text the field cannot take.
     void GravaSePendente();
+    // A value is being typed and not yet written into the field.
+    bool Pendente() const { return modificado_; }
+    // Called by the forms' Cancelar for a value its field cannot take:
+    // forgets the value being typed and shows the field's value again.
+    void DescartaPendente();
+    // Called by the controls when the focus leaves them: GravaSePendente,
+    // except that when the focus goes to a push button of the same window
+    // (Confirmar, Cancelar...) a value the field cannot take stays pending,
+    // unreported: that button's action writes it and reports it once
+    // (LimpaControleAtivo), or drops it (Cancelar).
+    void GravaAoSair();
 
     // Text the control shows (the required-field check reads it).
     virtual QString TextoExibido() const = 0;

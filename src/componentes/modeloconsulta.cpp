@@ -190,7 +190,9 @@ QVariant TModeloConsulta::headerData(int section, Qt::Orientation orientation, i
         return c ? QVariant(c->DisplayLabel()) : QVariant();
     }
     if (role == Qt::FontRole && item >= 0) {
-        QFont f;
+        // The grid's font, so that the titles (and the header's height)
+        // grow with it; bold only on the sorted column.
+        QFont f = visao_ ? visao_->font() : QFont();
         f.setBold(colunasGrade_->Item(item).tituloNegrito);
         return f;
     }

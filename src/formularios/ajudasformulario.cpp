@@ -3,6 +3,7 @@
 #include "componentes/fontedados.h"
 #include "formularios/funcoesformulariosinterno.h"
 #include "plataforma/erropadrao.h"
+#include "plataforma/excecao.h"
 #include "utilitarios/guardaerro.h"
 
 #include <QAbstractItemView>
@@ -39,9 +40,36 @@ QStringList ListaString(const QString& texto, const QString& delimitadores) {
 void LimpaControleAtivo(QWidget* form) {
     if (!form) return;
     QWidget* foco = form->focusWidget();
-    if (!foco) return;
-    if (auto* c = dynamic_cast<IControleDados*>(foco)) c->GravaSePendente();
-    foco->clearFocus();
+    // The focused control first, then any other whose value is still being
+    // typed (one left for a button of the form with a value its field
+    // cannot take): a failure puts the focus on that control and goes on to
+    // the caller, which says it.
+    const auto grava = [](QWidget* w, IControleDados* c) {
+        try {
+            c->GravaSePendente();
+        } catch (...) {
+            if (w->isVisible() && w->isEnabled()) w->setFocus(Qt::OtherFocusReason);
+            throw;
+        }
+    };
+    if (auto* c = dynamic_cast<IControleDados*>(foco)) grava(foco, c);
+    for (QWidget* w : form->findChildren<QWidget*>())
+        if (auto* c = dynamic_cast<IControleDados*>(w); c && w != foco && c->Pendente()) grava(w, c);
+    if (foco) foco->clearFocus();
+}
+
+void DescartaControleAtivo(QWidget* form) {
+    if (!form) return;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        auto* c = dynamic_cast<IControleDados*>(w);
+        if (!c || !c->Pendente()) continue;
+        try {
+            c->GravaSePendente();
+        } catch (const Exception&) {
+            c->DescartaPendente();
+        }
+    }
+    if (QWidget* foco = form->focusWidget()) foco->clearFocus();
 }
 
 TFonteDados* FonteDoFormulario(QWidget* form, const QString& nome) {

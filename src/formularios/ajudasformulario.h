@@ -21,8 +21,14 @@ void HabilitaHint(QWidget* form);
 // parts included; an empty text gives no part.
 QStringList ListaString(const QString& texto, const QString& delimitadores);
 // Clears the form's active control: a bound control first writes what is
-// being typed into its field, then the focus leaves it.
+// being typed into its field (so does any other control of the form still
+// holding a value typed), then the focus leaves it. A value its field
+// cannot take raises the conversion error with the focus on that control.
 void LimpaControleAtivo(QWidget* form);
+// Cancelar's clearing of the active control: as LimpaControleAtivo, but a
+// value its field cannot take (a number too large for it) is dropped,
+// unsaid, instead of stopping the cancel.
+void DescartaControleAtivo(QWidget* form);
 // The data source of that object name on the form ("DSTabela"), or null.
 TFonteDados* FonteDoFormulario(QWidget* form, const QString& nome);
 // A bar button: `texto` under the object name `nome`, the key as its tool

@@ -144,7 +144,8 @@ void TFCadastroPadrao::DSTabelaStateChange() {
 }
 
 void TFCadastroPadrao::BtnConfirmarClick() { LimpaControleAtivo(this); }
-void TFCadastroPadrao::BtnCancelarClick() { LimpaControleAtivo(this); }
+// A value being typed that does not fit its field must not stop the cancel.
+void TFCadastroPadrao::BtnCancelarClick() { DescartaControleAtivo(this); }
 
 void TFCadastroPadrao::BtnSairClick() {
     LimpaControleAtivo(this);
@@ -264,7 +265,7 @@ bool TFCadastroBasicoPadrao::FormKeyDown(QKeyEvent* e) {
 }
 
 void TFCadastroBasicoPadrao::BtnConfirmarClick() { LimpaControleAtivo(this); }
-void TFCadastroBasicoPadrao::BtnCancelarClick() { LimpaControleAtivo(this); }
+void TFCadastroBasicoPadrao::BtnCancelarClick() { DescartaControleAtivo(this); }
 
 void TFCadastroBasicoPadrao::BtnSuporteClick() {
     LimpaControleAtivo(this);

@@ -46,4 +46,14 @@ TCampo& CampoChave(TConsulta* q, const char* nome, const char* sequencia) {
     return c;
 }
 
+void DataHoraHistorico(TConsulta* q) {
+    // Room for a whole "dd/mm/yyyy hh:mm:ss": digits are wider than the
+    // average character the default width counts.
+    TCampo& texto = q->DeclaraCampo(QStringLiteral("datahora"));
+    texto.SetDisplayLabel(QStringLiteral("Data / Hora"));
+    texto.SetDisplayWidth(22);
+    texto.SetOrdenaPor(QStringLiteral("datahoraordem"));
+    q->DeclaraCampo(QStringLiteral("datahoraordem")).SetVisible(false);
+}
+
 }  // namespace DadosCadastro

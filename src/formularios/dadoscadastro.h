@@ -23,5 +23,11 @@ TFonteDados* Fonte(QObject* dono, TConsulta* q, const char* nome);
 TCampo& Campo(TConsulta* q, const char* nome, TTipoCampo tipo, int tamanho, const char* rotulo, int largura);
 // The key field: an integer from the sequence `sequencia`, shown 10 wide as "Código".
 TCampo& CampoChave(TConsulta* q, const char* nome, const char* sequencia);
+// The date and time of a history query, which selects the stored time twice:
+// as the text "DD/MM/YYYY HH24:MI:SS" in `datahora` (shown as "Data / Hora",
+// wide enough for the whole text, and what the live search reads) and as
+// the timestamp in `datahoraordem` (hidden), by whose values a sort of
+// "Data / Hora" orders the rows: by time, not by the text's digits.
+void DataHoraHistorico(TConsulta* q);
 
 }  // namespace DadosCadastro

@@ -73,10 +73,7 @@ bool TFEditarLista::FonteAceita() const {
 
 void TFEditarLista::done(int r) {
     if (!Restaurar && !FonteAceita()) {
-        ExibeAlerta(QStringLiteral("O Tamanho da Fonte Deve Estar Entre %1 e %2!")
-                        .arg(TDBGridC::FonteMinima)
-                        .arg(TDBGridC::FonteMaxima),
-                    TAPressioneESC);
+        ExibeAlerta(TDBGridC::MensagemTamanhoFonte(), TAPressioneESC);
         EdtFonte->setText(fonteAnterior_);
         EdtFonte->setFocus();
         EdtFonte->selectAll();
@@ -108,8 +105,7 @@ void TFEditarLista::Aplica(TDBGridC* grade) {
     TColunasGrade* colunas = grade->Columns();
     if (Restaurar) {
         // The font first: the default widths are measured in it.
-        grade->SetTamanhoFonte(8);
-        grade->SetFonteNegrito(false);
+        grade->RestauraFonte();
         if (TConsulta* ds = grade->DataSet(); ds && ds->Active()) {
             const QFontMetrics titulos(grade->horizontalHeader()->font());
             colunas->RebuildColumns(*ds, grade->fontMetrics().averageCharWidth(),

@@ -35,7 +35,8 @@ public:
     // Applies the dialog's result to the grid. An empty font size (or one
     // out of bounds) keeps the grid's size and still applies the other
     // choices. "Restaurar Padrão" puts back all the grid keeps of a layout:
-    // the font (size 8, plain), and the columns, their order, titles,
+    // the font it was designed with (the one a list opens in, plain), and
+    // the columns, their order, titles,
     // visibility and widths as the dataset's fields give them.
     void Aplica(TDBGridC* grade);
 

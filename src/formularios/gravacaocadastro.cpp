@@ -4,10 +4,12 @@
 #include "formularios/funcoesformulariosinterno.h"
 #include "formularios/historicoregistro.h"
 #include "plataforma/conexao.h"
+#include "plataforma/excecao.h"
 #include "plataforma/transacao.h"
 #include "utilitarios/alerta.h"
 #include "utilitarios/guardaerro.h"
 
+#include <QScopeGuard>
 #include <QWidget>
 
 using namespace FuncoesFormularios;
@@ -66,7 +68,32 @@ void restauraPendente(TConsulta* ds, const RegistroPendente& r) {
         if (!campo->ReadOnly() && campo->Ativo()) campo->SetAsQVariant(valor);
 }
 
+// Another station changed (or deleted) the row while it was being edited:
+// the edit is dropped and the row read again as it is stored now, so the
+// form shows it; the calling list follows.
+void recarregaAlteradoPorOutro(TFonteDados* lista, TConsulta* dataset, const QString& chave) {
+    const Variant codigo = dataset->FieldByName(chave).AsVariant();
+    dataset->CancelUpdates();
+    dataset->Cancel();
+    dataset->Refresh();
+    const bool excluido = dataset->IsEmpty();
+    if (lista && lista->DataSet()) {
+        lista->DataSet()->Refresh();
+        if (!excluido) lista->DataSet()->Locate(chave, codigo);
+    }
+    ExibeAlerta(excluido ? MensagemRegistroExcluidoPorOutro() : MensagemRegistroAlteradoPorOutro(), TAPressioneESC);
+}
+
 }  // namespace
+
+QString MensagemRegistroAlteradoPorOutro() {
+    return QStringLiteral("Este Registro Foi Alterado Por Outro Usuário Enquanto Era Editado! Nada Foi Gravado: "
+                          "os Dados Atuais Foram Carregados Novamente.");
+}
+
+QString MensagemRegistroExcluidoPorOutro() {
+    return QStringLiteral("Este Registro Foi Excluído Por Outro Usuário Enquanto Era Editado! Nada Foi Gravado.");
+}
 
 void Gravar(TFonteDados* lista, const QString& modulo, const QString& tabela, TConsulta* dataset,
             const QString& chave, QWidget* form, bool fechar) {
@@ -77,16 +104,27 @@ void Gravar(TFonteDados* lista, const QString& modulo, const QString& tabela, TC
         if (inserindo || editando) {
             TConexao* con = dataset->Connection();
             const RegistroPendente pendente = guardaPendente(dataset);
-            EmTransacao(
-                *con,
-                [&] {
-                    // The history row first, then the change, in one transaction.
-                    GravaHistoricoRegistro(*dataset, modulo, tabela, dataset->FieldByName(chave).AsInteger(), 0,
-                                           inserindo ? thInsercao : thAlteracao);
-                    dataset->Post();
-                    dataset->ApplyUpdates();
-                },
-                [&] { restauraPendente(dataset, pendente); });
+            // The change is written only over the values it was made from:
+            // a row another station changed meanwhile is not overwritten.
+            const TConsulta::TUpdateMode modo = dataset->UpdateMode();
+            dataset->SetUpdateMode(TConsulta::TUpdateMode::upWhereChanged);
+            const auto volta = qScopeGuard([&] { dataset->SetUpdateMode(modo); });
+            try {
+                EmTransacao(
+                    *con,
+                    [&] {
+                        // The history row first, then the change, in one transaction.
+                        GravaHistoricoRegistro(*dataset, modulo, tabela, dataset->FieldByName(chave).AsInteger(), 0,
+                                               inserindo ? thInsercao : thAlteracao);
+                        dataset->Post();
+                        dataset->ApplyUpdates();
+                    },
+                    [&] { restauraPendente(dataset, pendente); });
+            } catch (const ERegistroAlterado&) {
+                // Rolled back, history row included: nothing was written.
+                recarregaAlteradoPorOutro(lista, dataset, chave);
+                return;
+            }
         }
         const Variant codigo = dataset->FieldByName(chave).AsVariant();
         if (fechar) {

@@ -17,8 +17,21 @@ class TFonteDados;
 void AtualizaSequencia(const QString& tabela, const QString& chave, qint64 codigoLiberado);
 // Save step of an edit form. The history row and the change it records are
 // written in one transaction: a save that fails leaves no history row.
+// A changed row is written only where it still holds the values it was
+// read with, in the columns the change writes (TConsulta's upWhereChanged):
+// when another station changed one of them, or deleted the row, since it
+// was read, nothing is written (no history row either), the row is read
+// again into the form (browsing, as stored now; empty when deleted), the
+// calling list is refreshed, and the alert is MensagemRegistroAlteradoPorOutro
+// (or MensagemRegistroExcluidoPorOutro); the form stays open.
 void Gravar(TFonteDados* lista, const QString& modulo, const QString& tabela, TConsulta* dataset,
             const QString& chave, QWidget* form, bool fechar);
+// "Este Registro Foi Alterado Por Outro Usuário Enquanto Era Editado! Nada
+// Foi Gravado: os Dados Atuais Foram Carregados Novamente."
+QString MensagemRegistroAlteradoPorOutro();
+// "Este Registro Foi Excluído Por Outro Usuário Enquanto Era Editado! Nada
+// Foi Gravado."
+QString MensagemRegistroExcluidoPorOutro();
 // Cancel step: an insertion gives its key back to the sequence; the alert
 // "Operação Cancelada Com Sucesso!".
 void Cancelar(const QString& modulo, const QString& tabela, TConsulta* dataset, const QString& chave);

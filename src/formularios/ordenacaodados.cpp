@@ -13,7 +13,9 @@ void camposOrdenacao(TConsulta* q) {
     TCampo& cod = Campo(q, "codordenacao", TTipoCampo::ftInteger, 0, "Código", 0);
     cod.SetAutoIncrement(true);
     cod.SetDefaultExpression(QStringLiteral("nextval('ordenacao_codordenacao_seq'::regclass)"));
-    Campo(q, "nomeordenacao", TTipoCampo::ftString, 200, "Nome Ordenação", 0);
+    // Shown 50 wide (it holds 200): the list's width holds its title and
+    // the column after it.
+    Campo(q, "nomeordenacao", TTipoCampo::ftString, 200, "Nome Ordenação", 50);
     Campo(q, "posicionainiciolista", TTipoCampo::ftBoolean, 0, "Posicionar no Início da Lista", 0)
         .SetDisplayValues(QStringLiteral("Sim;Não"));
     q->SetCachedUpdates(true);
@@ -54,7 +56,8 @@ TDMOrdenacao::TDMOrdenacao(QObject* owner) : QObject(owner) {
         this, "QHistoricoRegistroOrdenacao",
         QStringLiteral(
             "SELECT hr.codhistoricoregistro, hr.codfuncionario, "
-            "cast(to_char(hr.datahora,'DD/MM/YYYY HH24:MI:SS') as varchar(20)) as datahora, fh.nome as fhnome, "
+            "cast(to_char(hr.datahora,'DD/MM/YYYY HH24:MI:SS') as varchar(20)) as datahora, "
+            "hr.datahora as datahoraordem, fh.nome as fhnome, "
             "hr.modulo, hr.tabelabanco, hr.sequenciaregistro, hr.codregistro, hr.informacoes, "
             "cast(coalesce(o.nomeordenacao, 'Excluído') as varchar(200)) as nomeordenacao, hr.tipoalteracao "
             "FROM historicoregistro hr inner join funcionario fh on fh.codfuncionario=hr.codfuncionario "
@@ -63,19 +66,18 @@ TDMOrdenacao::TDMOrdenacao(QObject* owner) : QObject(owner) {
             "case when :tipofuncionario = 'Todos' then true "
             "when :tipofuncionario = 'Logado' then hr.codfuncionario = :codfuncionario END and "
             "case when :tiporegistro = 'Todos' then TRUE "
-            "when :tiporegistro = 'Selecionado' then hr.codregistro = :codigo END"));
+            "when :tiporegistro = 'Selecionado' then hr.codregistro = :codigo END "
+            "order by hr.datahora, hr.codhistoricoregistro"));
     QHistoricoRegistroOrdenacao->SetReadOnly(true);
     for (const char* oculto : {"codhistoricoregistro", "codfuncionario", "modulo", "tabelabanco", "sequenciaregistro"})
         QHistoricoRegistroOrdenacao->DeclaraCampo(QString::fromLatin1(oculto)).SetVisible(false);
     QHistoricoRegistroOrdenacao->DeclaraCampo(QStringLiteral("informacoes"), TTipoCampo::ftMemo).SetVisible(false);
-    // Room for a whole "dd/mm/yyyy hh:mm:ss": digits are wider than the
-    // average character the default width counts.
-    QHistoricoRegistroOrdenacao->DeclaraCampo(QStringLiteral("datahora")).SetDisplayLabel(QStringLiteral("Data / Hora"));
-    QHistoricoRegistroOrdenacao->DeclaraCampo(QStringLiteral("datahora")).SetDisplayWidth(22);
+    DataHoraHistorico(QHistoricoRegistroOrdenacao);
     QHistoricoRegistroOrdenacao->DeclaraCampo(QStringLiteral("fhnome")).SetDisplayLabel(QStringLiteral("Funcionário"));
     QHistoricoRegistroOrdenacao->DeclaraCampo(QStringLiteral("codregistro")).SetDisplayLabel(QStringLiteral("Código"));
     QHistoricoRegistroOrdenacao->DeclaraCampo(QStringLiteral("nomeordenacao"))
         .SetDisplayLabel(QStringLiteral("Nome Ordenação"));
+    QHistoricoRegistroOrdenacao->DeclaraCampo(QStringLiteral("nomeordenacao")).SetDisplayWidth(50);
     QHistoricoRegistroOrdenacao->DeclaraCampo(QStringLiteral("tipoalteracao")).SetDisplayLabel(QStringLiteral("Operação"));
 }
 

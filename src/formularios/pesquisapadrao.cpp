@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
@@ -197,9 +198,7 @@ TFPesquisaPadrao::TFPesquisaPadrao(QWidget* parent)
     dblColunas->SetKeyField(QStringLiteral("campo"));
     dblColunas->SetListField(QStringLiteral("caption"));
 
-    connect(edtPesquisaSimples, &QLineEdit::textChanged, this, [this](const QString& t) {
-        PesquisaFiltrarLista(DGLista, DSPesquisa, t, 0);
-    });
+    connect(edtPesquisaSimples, &QLineEdit::textChanged, this, [this](const QString& t) { filtraLista(t, 0); });
     connect(PcTipoPesquisa, &QTabWidget::currentChanged, this, [this] {
         EntregaComErroPadrao([this] {
             PcTipoPesquisaChange();
@@ -248,6 +247,8 @@ void TFPesquisaPadrao::FormShow() {
         }
         edtPesquisaAvancada->clear();
         SqlOriginal = DataSetPesquisa() ? DataSetPesquisa()->SQL() : QString();
+        filtrosAba_.clear();
+        pesquisaEmVigor_.clear();
         mFiltroAplicado->clear();
         parametro.Limpa();
         IniciaLista();
@@ -293,7 +294,7 @@ bool TFPesquisaPadrao::FormKeyDown(QKeyEvent* e) {
                 return true;
             }
             if (foco == edtPesquisaAvancada) {
-                PesquisaFiltrarLista(DGLista, DSPesquisa, edtPesquisaAvancada->text(), 1);
+                filtraLista(edtPesquisaAvancada->text(), 1);
                 DGLista->setFocus();
                 return true;
             }
@@ -305,9 +306,9 @@ bool TFPesquisaPadrao::FormKeyDown(QKeyEvent* e) {
 void TFPesquisaPadrao::BtnPesquisarClick() {
     LimpaControleAtivo(this);
     if (PcTipoPesquisa->currentWidget() == TabPesquisaSimples)
-        PesquisaFiltrarLista(DGLista, DSPesquisa, edtPesquisaSimples->text(), 0);
+        filtraLista(edtPesquisaSimples->text(), 0);
     else if (PcTipoPesquisa->currentWidget() == TabPesquisaAvancada)
-        PesquisaFiltrarLista(DGLista, DSPesquisa, edtPesquisaAvancada->text(), 1);
+        filtraLista(edtPesquisaAvancada->text(), 1);
     DGLista->setFocus();
 }
 
@@ -335,6 +336,12 @@ void TFPesquisaPadrao::btnAdicionarFiltroClick() {
     const Variant chave = dblColunas->KeyValue();
     if (chave.VazioOuNulo()) return;
     if (!QListaColunas->Locate(QStringLiteral("campo"), chave)) return;
+    // The dialogs add their line to the Filtro tab's own conditions.
+    mFiltroAplicado->setPlainText(filtrosAba_);
+    const auto mostra = qScopeGuard([this] {
+        filtrosAba_ = mFiltroAplicado->toPlainText();
+        mostraFiltrosAplicados();
+    });
     AdicionaFiltro(QListaColunas->FieldByName(QStringLiteral("campo")).AsString(),
                    QListaColunas->FieldByName(QStringLiteral("caption")).AsString(),
                    QListaColunas->FieldByName(QStringLiteral("tipo")).AsString(), parametro, mFiltroAplicado,
@@ -343,7 +350,28 @@ void TFPesquisaPadrao::btnAdicionarFiltroClick() {
 
 void TFPesquisaPadrao::btnLimparFiltroClick() {
     LimpaControleAtivo(this);
+    const auto mostra = qScopeGuard([this] {
+        filtrosAba_ = mFiltroAplicado->toPlainText();
+        mostraFiltrosAplicados();
+    });
     LimpaFiltro(DataSetPesquisa(), SqlOriginal, mFiltroAplicado, parametro);
+}
+
+void TFPesquisaPadrao::filtraLista(const QString& texto, int modo) {
+    PesquisaFiltrarLista(DGLista, DSPesquisa, texto, modo);
+    const TConsulta* ds = DataSetPesquisa();
+    const bool filtra = ds && ds->Filtered() && !ds->Filter().trimmed().isEmpty();
+    pesquisaEmVigor_ = !filtra ? QString()
+                               : (modo == 0 ? QStringLiteral("Pesquisa Simples: ") : QStringLiteral("Pesquisa Avançada: ")) +
+                                     texto;
+    mostraFiltrosAplicados();
+}
+
+void TFPesquisaPadrao::mostraFiltrosAplicados() {
+    QStringList partes;
+    if (!filtrosAba_.isEmpty()) partes << filtrosAba_;
+    if (!pesquisaEmVigor_.isEmpty()) partes << pesquisaEmVigor_;
+    mFiltroAplicado->setPlainText(partes.join(QStringLiteral(" | ")));
 }
 
 void TFPesquisaPadrao::PcTipoPesquisaChange() {
@@ -352,7 +380,7 @@ void TFPesquisaPadrao::PcTipoPesquisaChange() {
         // Back on the simple search every row shows again: emptying the box
         // removes its own filter, and an advanced search left behind (the
         // box already empty, so no change) is removed here.
-        if (edtPesquisaSimples->text().isEmpty()) PesquisaFiltrarLista(DGLista, DSPesquisa, QString(), 0);
+        if (edtPesquisaSimples->text().isEmpty()) filtraLista(QString(), 0);
         else edtPesquisaSimples->clear();
         edtPesquisaSimples->setFocus();
     } else if (aba == TabPesquisaAvancada) {

@@ -100,11 +100,27 @@ public:
     void MudaLabelPesquisar();
 
     TConsulta* DataSetPesquisa() const { return DSPesquisa->DataSet(); }
+    // The conditions of the Filtro tab as "Filtros Aplicados" lists them
+    // ("caption operator value", joined by " | "); what a grid print names
+    // as its filter.
+    QString FiltrosDaAba() const { return filtrosAba_; }
+    // The live search (simple or advanced) narrowing the rows, or empty.
+    // "Filtros Aplicados" lists it after the Filtro tab's conditions, as
+    // "Pesquisa Simples: <text>" or "Pesquisa Avançada: <text>", as long
+    // as it narrows them, on whatever tab: the rows the grid shows are
+    // those of every condition listed there.
+    QString PesquisaEmVigor() const { return pesquisaEmVigor_; }
 
 protected:
     void showEvent(QShowEvent* e) override;
     void done(int r) override;
 
 private:
+    // The live search of the grid with that text (0 simple, 1 advanced),
+    // and what it leaves in force.
+    void filtraLista(const QString& texto, int modo);
+    void mostraFiltrosAplicados();
     bool fechado_ = false;
+    QString filtrosAba_;
+    QString pesquisaEmVigor_;
 };

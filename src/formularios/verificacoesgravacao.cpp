@@ -45,6 +45,19 @@ bool ehTexto(const TCampo& campo) {
     return classe == QLatin1String("TStringField") || classe == QLatin1String("TMemoField");
 }
 
+// Every character QString::trimmed() takes off the ends of a text (the
+// blanks of Unicode: tabs, line breaks, the non-breaking space...), so that
+// the server trims a stored value by the same rule as the typed one.
+const QString& brancos() {
+    static const QString todos = [] {
+        QString r;
+        for (char32_t c = 1; c <= 0xFFFF; ++c)
+            if (QChar::isSpace(c)) r += QChar(static_cast<char16_t>(c));
+        return r;
+    }();
+    return todos;
+}
+
 bool emEdicao(const TCampo& campo) {
     const TConsulta* ds = campo.DataSet();
     return ds && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert);
@@ -60,11 +73,12 @@ bool campoSemDuplicado(const QString& tabela, TCampo* campoExtra, TCampo& campoC
     if (texto) {
         // "maringa " is MARINGA: blanks at either end are no part of a name.
         // The value is kept without them, and a row stored with them
-        // earlier still counts.
+        // earlier still counts: both sides lose the same blanks.
         const QString atual = campoTestado.AsString();
         const QString aparado = atual.trimmed();
         if (aparado != atual && emEdicao(campoTestado)) campoTestado.SetAsString(aparado);
-        sql += QStringLiteral("UPPER(TRIM(") + nomeTestado + QStringLiteral(")) = UPPER(cast(:valor as text))");
+        sql += QStringLiteral("UPPER(btrim(") + nomeTestado +
+               QStringLiteral(", cast(:brancos as text))) = UPPER(cast(:valor as text))");
     } else {
         sql += nomeTestado + QStringLiteral(" = :valor");
     }
@@ -80,9 +94,10 @@ bool campoSemDuplicado(const QString& tabela, TCampo* campoExtra, TCampo& campoC
                (campoExtra->IsNull() ? QStringLiteral(" is null") : QStringLiteral(" = :extra"));
     }
     q->SetSQL(sql);
-    if (texto)
+    if (texto) {
         q->ParamByName(QStringLiteral("valor")).SetAsString(campoTestado.AsString().trimmed());
-    else
+        q->ParamByName(QStringLiteral("brancos")).SetAsString(brancos());
+    } else
         q->ParamByName(QStringLiteral("valor")).SetValorQt(campoTestado.AsQVariant());
     if (comChave) q->ParamByName(QStringLiteral("chave")).SetValorQt(chaveOriginal);
     if (campoExtra && !campoExtra->IsNull())

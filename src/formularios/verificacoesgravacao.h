@@ -14,8 +14,10 @@ class TCampo;
 bool VerificaCamposObrigatorios(QWidget* form);
 // Duplicate check of the form's controls flagged _04VerificaDuplicado that
 // show a value: each value is looked up in the table (texts without regard
-// to letter case nor to blanks at either end, on both sides; a text value
-// being edited is kept without those blanks) in rows other than the one
+// to letter case nor to blanks at either end, on both sides by the same
+// rule: every character QString::trimmed() removes, tabs and non-breaking
+// spaces included; a text value being edited is kept without those blanks)
+// in rows other than the one
 // being edited, that is other
 // than the stored row of the record's original key (a new record excludes
 // nothing), and, with an extra field, with the same extra value. The first duplicate gets the

@@ -23,7 +23,8 @@ TFSugestao* FSugestao = nullptr;
 
 namespace {
 
-const char* const Modulo = "Sugestão";
+// The module name of the form's error log entries.
+QString modulo() { return QStringLiteral("Sugestão"); }
 
 QString campoEmitente(const char* nome) {
     if (!DMConexao || !DMConexao->TabEmitente->Active()) return QString();
@@ -51,7 +52,7 @@ bool PerguntaSimNao(const QString& texto) {
 void registraDetalheEnvio(const QString& detalhe) {
     if (detalhe.isEmpty()) return;
     try {
-        GravaLogErro(QLatin1String(Modulo), QString(), QStringLiteral("EnviaEmail"), detalhe, false);
+        GravaLogErro(modulo(), QString(), QStringLiteral("EnviaEmail"), detalhe, false);
     } catch (...) {
     }
 }
@@ -199,7 +200,7 @@ void TFSugestao::terminaEnvio(const QString& falha) {
     QApplication::restoreOverrideCursor();
     BitBtn1->setEnabled(true);
     if (!falha.isEmpty()) {
-        GravaLogErro(QLatin1String(Modulo), QString(), QStringLiteral("EnviarEmail"),
+        GravaLogErro(modulo(), QString(), QStringLiteral("EnviarEmail"),
                      QStringLiteral("Não foi possível enviar a mensagem. ") + falha, true);
     } else if (PerguntaSimNao(QStringLiteral("Você deseja enviar outra mensagem?"))) {
         MSugestao->clear();

@@ -97,6 +97,13 @@ public:
     // Text for display: the current value's TextoExibicao (display values
     // of Booleans, money as "R$ 1.234,50", dates as dd/mm/yyyy).
     QString DisplayText() const;
+    // A field whose text does not sort as its values do (a date written as
+    // "dd/mm/yyyy", say) names here the field that holds the same values in
+    // an order that does: the dataset's index sorts rows by that field's
+    // values wherever this field is named in it. Empty (the default): by its
+    // own values. A name the open statement does not return is ignored.
+    QString OrdenaPor() const { return ordenaPor_; }
+    void SetOrdenaPor(const QString& campo) { ordenaPor_ = campo; }
     // Texts shown for a Boolean field, "true text;false text" (for example
     // "Sim;Não"); empty shows "True" / "False".
     QString DisplayValues() const { return valoresExibicao_; }
@@ -147,6 +154,7 @@ private:
     bool visivel_ = true;
     int larguraExibicao_ = 0;
     QString valoresExibicao_;
+    QString ordenaPor_;
     QString origemTabela_;
     quint32 tabelaOid_ = 0;  // PostgreSQL: table and column the result column comes from
     int colunaNum_ = 0;

@@ -82,6 +82,17 @@ public:
     // Key fields separated by ";" or ","; empty = the table's primary key.
     QString KeyFields() const { return camposChave_; }
     void SetKeyFields(const QString& k) { camposChave_ = k; }
+    // How the UPDATE of a changed row finds it. upWhereKeyOnly (the default):
+    // by its key. upWhereChanged: by its key and, for every column it
+    // writes, the value read from the database (compared null-safely; a
+    // date-time to the millisecond the dataset holds), so that a row another
+    // session changed in one of those columns, or deleted, since it was read
+    // is found nowhere: the write raises ERegistroAlterado and, in
+    // ApplyUpdates, the whole apply is rolled back with the changes kept
+    // pending.
+    enum class TUpdateMode { upWhereKeyOnly, upWhereChanged };
+    TUpdateMode UpdateMode() const { return modoAtualizacao_; }
+    void SetUpdateMode(TUpdateMode m) { modoAtualizacao_ = m; }
 
     // --- open and close ---
     void Open();
@@ -270,6 +281,7 @@ private:
     bool somenteLeitura_ = false;
     QString tabelaAtualizacao_;
     QString camposChave_;
+    TUpdateMode modoAtualizacao_ = TUpdateMode::upWhereKeyOnly;
 
     TDataSetState estado_ = TDataSetState::dsInactive;
     std::vector<TCampo*> campos_;                    // active fields, result order

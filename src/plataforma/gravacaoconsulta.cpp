@@ -86,7 +86,9 @@ void TConsulta::gravaAlteracao(Linha& l) {
     if (!catalogo_ || !catalogo_->existe)
         throw EDatabaseError(QStringLiteral("Tabela de atualização não encontrada: %1").arg(tabelaAtualizacao()));
     const bool my = conexao_->EhMySQL();
+    const bool conferir = modoAtualizacao_ == TUpdateMode::upWhereChanged;
     QStringList sets;
+    QStringList lidos;  // upWhereChanged: each written column still holds what was read
     QList<QPair<QString, QVariant>> params;
     for (TCampo* c : campos_) {
         if (!c->colunaAtualizavel_ || c->somenteLeitura_) continue;
@@ -96,9 +98,23 @@ void TConsulta::gravaAlteracao(Linha& l) {
         if (!ehNulo(novo) && !ehNulo(velho) && ComparaValoresCampo(c->tipo_, novo, velho, false) == 0 &&
             novo.typeId() == velho.typeId() && novo == velho)
             continue;
+        const QString col = citaIdent(c->coluna_, my);
         const QString p = QStringLiteral("p%1").arg(params.size());
-        sets << citaIdent(c->coluna_, my) + QStringLiteral(" = :") + p;
+        sets << col + QStringLiteral(" = :") + p;
         params.append({p, novo});
+        if (!conferir) continue;
+        if (ehNulo(velho)) {
+            lidos << col + QStringLiteral(" is null");
+            continue;
+        }
+        const QString o = QStringLiteral("o%1").arg(lidos.size());
+        // The server may keep microseconds; the value was read to the
+        // millisecond.
+        const QString lido = (!my && c->tipo_ == TTipoCampo::ftDateTime)
+                                 ? QStringLiteral("date_trunc('milliseconds', %1)").arg(col)
+                                 : col;
+        lidos << lido + (my ? QStringLiteral(" <=> :") : QStringLiteral(" is not distinct from :")) + o;
+        params.append({o, velho});
     }
     if (sets.isEmpty()) return;
     QString sql = QStringLiteral("update %1 set %2").arg(citaTabela(tabelaCatalogo_, my), sets.join(QStringLiteral(", ")));
@@ -127,11 +143,21 @@ void TConsulta::gravaAlteracao(Linha& l) {
             }
         }
     }
+    onde += lidos;
     sql += QStringLiteral(" where ") + onde.join(QStringLiteral(" and "));
     QSqlQuery q(conexao_->Banco());
     q.setForwardOnly(true);
     conexao_->ExecutaQt(q, sql, params);
-    if (!my && q.numRowsAffected() == 0) throw EDatabaseError(QStringLiteral("Update failed. Found 0 records"));
+    // MySQL counts the rows it changed, not those it found; every column set
+    // here differs from the value its condition requires, so a row found is
+    // a row changed.
+    if ((!my || conferir) && q.numRowsAffected() == 0) {
+        if (conferir)
+            throw ERegistroAlterado(QStringLiteral("O registro da tabela %1 foi alterado ou excluído por outra sessão "
+                                                   "depois de lido; nada foi gravado.")
+                                        .arg(tabelaCatalogo_));
+        throw EDatabaseError(QStringLiteral("Update failed. Found 0 records"));
+    }
 }
 
 void TConsulta::gravaExclusao(Linha& l) {

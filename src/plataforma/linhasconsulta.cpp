@@ -145,7 +145,10 @@ void TConsulta::reconstroiVisao(const Linha* manter) {
                 if (indiceTolerante_) continue;
                 erroCampoNaoEncontrado(palavras.join(QLatin1Char(' ')));
             }
-            chs.push_back({achado->indice_, achado->tipo_, desc, {}, {}, {}});
+            const TCampo* chave = achado;
+            if (!achado->ordenaPor_.isEmpty())
+                if (const TCampo* outro = FindField(achado->ordenaPor_); outro && outro->indice_ >= 0) chave = outro;
+            chs.push_back({chave->indice_, chave->tipo_, desc, {}, {}, {}});
             mantidas << parte;
         }
         if (indiceTolerante_ && mantidas.size() != separaNomes(indice_).size()) indice_ = mantidas.join(QLatin1Char(','));

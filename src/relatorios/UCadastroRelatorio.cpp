@@ -331,10 +331,29 @@ void TFCadastroRelatorio::FormShow() {
     DBEditC2->setFocus();
 }
 
+static_assert(TDefinicaoRelatorio::FonteMinima == TDBGridC::FonteMinima &&
+                  TDefinicaoRelatorio::FonteMaxima == TDBGridC::FonteMaxima,
+              "a report's font size has the grids' bounds");
+
+bool TFCadastroRelatorio::TamanhoFonteAceito() {
+    TConsulta* t = DMRelatorio->TabRelatorio;
+    TCampo* tamanho = t->Active() ? t->FindField(QStringLiteral("tamanhofonte")) : nullptr;
+    if (!tamanho || tamanho->IsNull() || TDefinicaoRelatorio::TamanhoFonteValido(tamanho->AsInteger())) return true;
+    ExibeAlerta(TDBGridC::MensagemTamanhoFonte(), TAPressioneESC);
+    // As in the grids' column editor, the size the report had comes back.
+    const QVariant antes = tamanho->OldValueQt();
+    const bool antesValido = antes.isValid() && !antes.isNull() && TDefinicaoRelatorio::TamanhoFonteValido(antes.toInt());
+    tamanho->SetAsInteger(antesValido ? antes.toInt() : TDefinicaoRelatorio::FontePadrao);
+    DBEditC3->setFocus(Qt::OtherFocusReason);
+    DBEditC3->selectAll();
+    return false;
+}
+
 void TFCadastroRelatorio::BtnConfirmarClick() {
     TFCadastroPadrao::BtnConfirmarClick();
     if (!VerificaCamposObrigatorios(this)) return;
     if (!VerificaRegistroExistente(QStringLiteral("relatorio"), QStringLiteral("codrelatorio"), QString(), this)) return;
+    if (!TamanhoFonteAceito()) return;
     CFuncoesModuloRelatorio::RelatorioGravar(ListaChamada);
 }
 

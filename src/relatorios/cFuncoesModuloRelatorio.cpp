@@ -1,5 +1,6 @@
 #include "relatorios/cFuncoesModuloRelatorio.h"
 
+#include "componentes/dbmemoc.h"
 #include "dados/dbDMConexao.h"
 #include "formularios/controladorcadastro.h"
 #include "formularios/funcoesformulariospadrao.h"
@@ -463,8 +464,9 @@ void ChamaCadastroCampoCalculado(TFonteDados* lista, int codigo) {
 
 void CampoCalculadoGravar(TFonteDados* lista) {
     guarda("RelatorioCampo", "CampoCalculadoGravar", [&] {
-        // A formula that cannot be computed is saved (the column it names
-        // may be ticked later) but said at once, naming the column.
+        // A formula that cannot be computed (a syntax error, or a caption
+        // that is no visible numeric column of the report) is said, naming
+        // the column, and not saved: the editor stays open to correct it.
         TConsulta* t = DMRelatorio->TabCampoCalculado;
         TConsulta* q = DMRelatorio->QListaCampoCalcular;
         QStringList legendas;
@@ -473,7 +475,11 @@ void CampoCalculadoGravar(TFonteDados* lista) {
                 legendas << q->ValorExibido(i, q->FieldByName(QStringLiteral("caption")).Index()).toString();
         const QString aviso = TExpressao::VerificaColuna(t->FieldByName(QStringLiteral("caption")).AsString(),
                                                          t->FieldByName(QStringLiteral("formula")).AsString(), legendas);
-        if (!aviso.isEmpty()) ExibeAlerta(aviso, TAPressioneESC);
+        if (!aviso.isEmpty()) {
+            ExibeAlerta(aviso, TAPressioneESC);
+            if (FCadastroCampoCalculado) FCadastroCampoCalculado->DBMemoC1->setFocus(Qt::OtherFocusReason);
+            return;
+        }
         gravaFilho(t, lista, "codrelatoriocampo", FCadastroCampoCalculado);
     });
 }

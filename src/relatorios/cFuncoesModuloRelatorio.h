@@ -46,6 +46,9 @@ void CampoCalculadoNovo(TFonteDados* lista, int codigo);
 void CampoCalculadoAlterar(TFonteDados* lista, int codigo);
 void CampoCalculadoExcluir(TFonteDados* lista, int codigo);
 void ChamaCadastroCampoCalculado(TFonteDados* lista, int codigo);
+// Calculated-column editor "Confirmar": a formula that cannot be computed
+// over the report's visible numeric columns is said, naming the column, and
+// nothing is saved (the editor stays open on the formula).
 void CampoCalculadoGravar(TFonteDados* lista);
 void CampoCalculadoCancelar();
 void OrdenacaoRelatorioNovo(TFonteDados* lista, int codigo);

@@ -58,7 +58,7 @@ TDefinicaoRelatorio CarregaDefinicaoRelatorio(TConexao& conexao, int codigo) {
     d.orientacao = texto(q, "orientacao");
     d.numerorelatorio = inteiro(q, "numerorelatorio");
     d.tamanhofonte = inteiro(q, "tamanhofonte");
-    if (d.tamanhofonte <= 0) d.tamanhofonte = 10;
+    if (!TDefinicaoRelatorio::TamanhoFonteValido(d.tamanhofonte)) d.tamanhofonte = TDefinicaoRelatorio::FontePadrao;
     d.zebrado = booleano(q, "zebrado");
 
     abre(q,

@@ -55,7 +55,14 @@ struct TDefinicaoRelatorio {
     QString modulo;
     QString orientacao;       // "Retrato"; anything else prints landscape
     int numerorelatorio = 0;  // above 0: supplied with the system
-    int tamanhofonte = 10;
+    // Font size of the printed columns: the grids' bounds (6 to 36, see
+    // TDBGridC); a stored size out of them reads as the designed 10, so
+    // a report always prints rows a page can hold.
+    static constexpr int FonteMinima = 6;
+    static constexpr int FonteMaxima = 36;
+    static constexpr int FontePadrao = 10;
+    static bool TamanhoFonteValido(int pontos) { return pontos >= FonteMinima && pontos <= FonteMaxima; }
+    int tamanhofonte = FontePadrao;
     bool zebrado = true;
     std::vector<TCampoDefinicao> campos;         // every column, by posicao
     std::vector<TFiltroDefinicao> filtros;       // in the order they were created

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
+#include <algorithm>
 
 namespace {
 constexpr int AlturaPainelInferior = 56;
@@ -20,7 +21,18 @@ TFFiltroRelatorio::TFFiltroRelatorio(const std::vector<TFiltroDefinicao>& filtro
     setObjectName(QStringLiteral("FFiltroRelatorio"));
     setWindowTitle(QStringLiteral("Filtro Relatório"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    int largura = 230;
+    // Each filter's label reads whole: as high as the font's line (at least
+    // the 16 units before its input) and, for a caption longer than the
+    // 220 units of the design, as wide as it, the prompt widening with it.
+    const QFontMetrics fm(font());
+    const auto textoRotulo = [](const TFiltroDefinicao& f) {
+        return f.caption + QStringLiteral(" (") + f.filtro + QLatin1Char(')');
+    };
+    int larguraCampo = 220;
+    for (const TFiltroDefinicao& f : filtros_)
+        larguraCampo = std::max(larguraCampo, fm.horizontalAdvance(textoRotulo(f)) + 4);
+    const int alturaRotulo = std::max(16, fm.height());
+    int largura = larguraCampo + 10;
     int altura = 440;
 
     ScrollBox1 = new QScrollArea(this);
@@ -30,13 +42,13 @@ TFFiltroRelatorio::TFFiltroRelatorio(const std::vector<TFiltroDefinicao>& filtro
     int y = 4;
     for (size_t i = 0; i < filtros_.size(); ++i) {
         const TFiltroDefinicao& f = filtros_[i];
-        auto* rotulo = new QLabel(f.caption + QStringLiteral(" (") + f.filtro + QLatin1Char(')'), conteudo);
+        auto* rotulo = new QLabel(textoRotulo(f), conteudo);
         rotulo->setTextFormat(Qt::PlainText);
-        rotulo->setGeometry(4, y, 220, 13);
-        y += 16;
+        rotulo->setGeometry(4, y, larguraCampo, alturaRotulo);
+        y += alturaRotulo;
         auto* edit = new TEditFiltroC(conteudo);
         edit->setObjectName(QStringLiteral("EditFiltro%1").arg(i + 1));
-        edit->setGeometry(4, y, 220, 21);
+        edit->setGeometry(4, y, larguraCampo, 21);
         edit->SetCampo(f.campo);
         edit->SetFiltro(f.filtro);
         edit->SetTipoValor(TipoValorDe(f.tipocampo));
@@ -45,11 +57,11 @@ TFFiltroRelatorio::TFFiltroRelatorio(const std::vector<TFiltroDefinicao>& filtro
         Edits.push_back(edit);
         y += 24;
     }
-    conteudo->setMinimumSize(226, y);
+    conteudo->setMinimumSize(larguraCampo + 6, y);
     ScrollBox1->setWidget(conteudo);
     y += 85;
     if (y < 650) altura = y;
-    else largura = 255;
+    else largura += 25;  // room for the scroll bar
     // The sizes are those of the whole window; the client area is that less
     // a small frame.
     resize(largura, altura);

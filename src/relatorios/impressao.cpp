@@ -31,6 +31,14 @@ struct ControlesDesabilitados {
     ~ControlesDesabilitados() { q.EnableControls(); }
 };
 
+// Columns are laid left to right with nothing limiting their total width;
+// those that start beyond the paper would print nothing without a word.
+// Said once, and the print goes on.
+void avisaColunasForaDaPagina(const TModeloLayout& modelo) {
+    const QString aviso = MensagemColunasForaDaPagina(ColunasForaDaPagina(modelo));
+    if (!aviso.isEmpty()) ExibeAlerta(aviso, TAPressioneESC);
+}
+
 }  // namespace
 
 std::unique_ptr<TConsulta> PreparaConsultaRelatorio(const TDefinicaoRelatorio& definicao,
@@ -91,7 +99,9 @@ TModeloLayout ModeloRelatorio(const TDefinicaoRelatorio& d, const QString& empre
         if (c.Calculado()) {
             col.calculado = true;
             col.formula = c.formula;
-            col.total = c.totalizar ? TTotalColuna::SomaCalculada : TTotalColuna::Nenhum;
+            // Whatever "Totalizar" holds: a calculated column always has
+            // the sum of its formula in the footer.
+            col.total = TTotalColuna::SomaCalculada;
         } else {
             col.campo = c.campo;
             col.total = c.totalizar ? TTotalColuna::Soma : TTotalColuna::Nenhum;
@@ -176,19 +186,20 @@ void ImprimeRelatorio(int codigo, const TConsulta& consultaModulo, const TPergun
     }
     if (!consulta) return;
     for (const QString& aviso : FormulasInvalidas(definicao)) ExibeAlerta(aviso, TAPressioneESC);
+    const TModeloLayout modelo = ModeloRelatorio(definicao, NomeEmitenteRelatorio(), QDateTime::currentDateTime());
+    avisaColunasForaDaPagina(modelo);
     TLinhasConsulta linhas(*consulta);
-    MostraRelatorio(DispoeRelatorio(ModeloRelatorio(definicao, NomeEmitenteRelatorio(), QDateTime::currentDateTime()),
-                                    linhas));
+    MostraRelatorio(DispoeRelatorio(modelo, linhas));
 }
 
 void ImprimeGrid(const std::vector<TColunaGrid>& colunas, TConsulta& dados, const QFont& fonteGrid,
                  const QString& modulo, const QString& textoPesquisa, const QString& textoFiltro) {
     const bool paisagem = SelecionaOrientacao() != 0;
+    const TModeloLayout modelo = ModeloGrid(colunas, fonteGrid, modulo, textoPesquisa, textoFiltro, paisagem,
+                                            NomeEmitenteRelatorio(), QDateTime::currentDateTime());
+    avisaColunasForaDaPagina(modelo);
     TLinhasConsulta linhas(dados);
-    const TDocumentoRelatorio documento =
-        DispoeRelatorio(ModeloGrid(colunas, fonteGrid, modulo, textoPesquisa, textoFiltro, paisagem,
-                                   NomeEmitenteRelatorio(), QDateTime::currentDateTime()),
-                        linhas);
+    const TDocumentoRelatorio documento = DispoeRelatorio(modelo, linhas);
     ControlesDesabilitados quietos(dados);
     MostraRelatorio(documento);
 }

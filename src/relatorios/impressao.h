@@ -31,7 +31,8 @@ std::unique_ptr<TConsulta> PreparaConsultaRelatorio(const TDefinicaoRelatorio& d
 
 // The layout model of a saved report: title, font size, zebra, orientation,
 // its visible columns with widths, alignment, format and totals: the sum of
-// the field, or of a calculated column's formula, when "Totalizar" is on.
+// the field when "Totalizar" is on; a calculated column always has the sum
+// of its formula, whatever "Totalizar" holds.
 TModeloLayout ModeloRelatorio(const TDefinicaoRelatorio& definicao, const QString& empresa, const QDateTime& agora);
 
 // One column of the grid being printed, as its column collection holds it.
@@ -63,13 +64,16 @@ QString NomeEmitenteRelatorio();
 
 // Prints the saved report: "Não Existe Relatório Para Ser Impresso!" for a
 // code of 0 or less (or a report that no longer exists); otherwise asks its
-// filters, reads its rows and shows the preview. A filter that cannot be
+// filters, reads its rows and shows the preview, after one message naming
+// the printed columns that start beyond the paper's edge, if any
+// (MensagemColunasForaDaPagina). A filter that cannot be
 // used is shown and nothing is printed; other failures reach the caller.
 void ImprimeRelatorio(int codigo, const TConsulta& consultaModulo,
                       const TPerguntaFiltros& pergunta = TPerguntaFiltros());
 
 // Prints a grid: asks the orientation, then shows the preview of the grid's
-// visible columns over the dataset's rows as the grid shows them. The
+// visible columns over the dataset's rows as the grid shows them (after one
+// message naming the columns that start beyond the paper's edge, if any). The
 // dataset's bound controls are disabled while the preview is open.
 void ImprimeGrid(const std::vector<TColunaGrid>& colunas, TConsulta& dados, const QFont& fonteGrid,
                  const QString& modulo, const QString& textoPesquisa, const QString& textoFiltro);

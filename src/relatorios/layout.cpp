@@ -395,3 +395,29 @@ QString TextoQueCabe(const QString& texto, const TFonteTexto& fonte, double larg
 TDocumentoRelatorio DispoeRelatorio(const TModeloLayout& modelo, TFonteLinhas& linhas) {
     return Dispositor(modelo, linhas).dispoe();
 }
+
+QStringList ColunasForaDaPagina(const TModeloLayout& modelo) {
+    // The same geometry as the layout: the band starts at the left margin,
+    // the first column 2 units into it, 2 units between columns.
+    const QSizeF papel = QPageSize(QPageSize::A4).size(QPageSize::Millimeter) * (72.0 / 25.4);
+    const double larguraPapel = modelo.paisagem ? papel.height() : papel.width();
+    const double margem = MargemMm * 72.0 / 25.4;
+    QStringList fora;
+    double esquerda = 2;
+    for (const TColunaLayout& c : modelo.colunas) {
+        if (margem + pt(esquerda) >= larguraPapel) fora << c.titulo;
+        esquerda += c.largura + 2;
+    }
+    return fora;
+}
+
+QString MensagemColunasForaDaPagina(const QStringList& titulos) {
+    if (titulos.isEmpty()) return QString();
+    QStringList citados;
+    for (const QString& t : titulos) citados << QLatin1Char('"') + t + QLatin1Char('"');
+    if (citados.size() == 1)
+        return QStringLiteral("A coluna %1 começa fora da página e não será impressa.").arg(citados.first());
+    const QString ultimo = citados.takeLast();
+    return QStringLiteral("As colunas %1 e %2 começam fora da página e não serão impressas.")
+        .arg(citados.join(QStringLiteral(", ")), ultimo);
+}

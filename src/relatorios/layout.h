@@ -20,6 +20,7 @@
 #include "relatorios/formatonumero.h"
 
 #include <QString>
+#include <QStringList>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,15 @@ struct TModeloLayout {
 
 // Lays the rows out. The row source is read from its first row to its last.
 TDocumentoRelatorio DispoeRelatorio(const TModeloLayout& modelo, TFonteLinhas& linhas);
+
+// Titles of the model's columns that start at or beyond the paper's right
+// edge in its orientation: laid out like the others, they print nothing.
+// (A column that starts on the paper prints, cut at its edge.)
+QStringList ColunasForaDaPagina(const TModeloLayout& modelo);
+// The one message that names them before a print ("A coluna "X" começa
+// fora da página e não será impressa." or, for several, "As colunas "X" e
+// "Y" começam fora da página e não serão impressas."); empty for none.
+QString MensagemColunasForaDaPagina(const QStringList& titulos);
 
 // A number, date or total that must be drawn whole in a box of the given
 // width (points): the text in the font when it fits; else the same text in

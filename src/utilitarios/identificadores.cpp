@@ -54,7 +54,9 @@ bool ValidaCPF(const QString& texto) {
 }
 
 bool ValidaCNPJ(const QString& texto) {
-    if (texto.size() != 14 || !soDigitos(texto) || umSoCaractere(texto)) return false;
+    // Unlike a CPF, repeated digits are no reason to refuse: fourteen zeros
+    // have both check digits right (every other repeated digit fails them).
+    if (texto.size() != 14 || !soDigitos(texto)) return false;
     static const int pesos[] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
     return digitoVerificador(texto, pesos + 1, 12) == digito(texto, 12) &&
            digitoVerificador(texto, pesos, 13) == digito(texto, 13);

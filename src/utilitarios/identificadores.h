@@ -14,8 +14,9 @@ QString SomenteNumeros(const QString& texto);
 // another length or with other characters, and texts of one repeated
 // character are invalid.
 bool ValidaCPF(const QString& texto);
-// CNPJ check digits of a text of 14 decimal digits. Like the CPF, a text of
-// one repeated digit (fourteen zeros included) is invalid.
+// CNPJ check digits of a text of 14 decimal digits. Repeated digits are not
+// refused as such: fourteen zeros are a valid CNPJ (both check digits are
+// 0), every other text of one repeated digit fails its check digits.
 bool ValidaCNPJ(const QString& texto);
 
 // 999.999.999-99 and 99.999.999/9999-99, inserted into the text as it is.

@@ -202,11 +202,13 @@ TEST_F(FuncoesPg, DuplicadoComValoresVinculados) {
 
 // Blanks at either end are no part of a text value: typed with them it is a
 // duplicate of the stored value, a value stored with them is found by the
-// value without, and the value being edited is kept without them. Blanks
-// inside count.
+// value without, and the value being edited is kept without them. The
+// stored and the typed value lose the same blanks (a tab, a line break, a
+// non-breaking space as well as spaces). Blanks inside count.
 TEST_F(FuncoesPg, DuplicadoSemBrancosNasPontas) {
     GravadorDialogos dialogos;
-    banco_->executa("insert into item (nome) values ('Borracha  ');");
+    banco_->executa(QStringLiteral("insert into item (nome) values ('Borracha  '), (E'Regua\t'),"
+                                   " (E'\u00a0Estojo\r\n');"));
     auto q = itens();
     TCampo& chave = q->FieldByName("coditem");
     TCampo& nome = q->FieldByName("nome");
@@ -220,6 +222,10 @@ TEST_F(FuncoesPg, DuplicadoSemBrancosNasPontas) {
         {"\tCaneta\n", true, "Caneta"},
         {"borracha", true, "borracha"},
         {" BORRACHA   ", true, "BORRACHA"},
+        {"regua", true, "regua"},
+        {"REGUA\u00a0", true, "REGUA"},
+        {"estojo", true, "estojo"},
+        {"\u2003Estojo\t", true, "Estojo"},
         {"Caneta azul ", false, "Caneta azul"},
         {"Can eta", false, "Can eta"},
     };
@@ -239,7 +245,7 @@ TEST_F(FuncoesPg, DuplicadoSemBrancosNasPontas) {
         }
         q->Cancel();
     }
-    banco_->executa("delete from item where nome like 'Borracha%';");
+    banco_->executa("delete from item where coditem > 2;");
 }
 
 // A small edit form over the item table for the framework's save step.
@@ -341,7 +347,7 @@ TEST_F(FuncoesPg, EditorDeColunas) {
     EXPECT_GE(grade.Modelo()->ColunaDoCampo("preco"), 0);  // not offered, not changed
     roteiro.espera("FEditarLista", [](QDialog* e) { QTest::mouseClick(Filho<QPushButton>(e, "btnLimparXXX"), Qt::LeftButton); });
     EditaLayoutGrid(&grade);
-    EXPECT_EQ(grade.TamanhoFonte(), 8);
+    EXPECT_EQ(grade.TamanhoFonte(), tamanho);  // as designed
     EXPECT_FALSE(grade.FonteNegrito());
     // Back to the default: the fields with a label of their own, in field order.
     EXPECT_EQ(grade.Modelo()->columnCount(), 1);

@@ -14,6 +14,7 @@
 #include "componentes/modeloconsulta.h"
 #include "dados/UDM1.h"
 #include "dados/dbDMConexao.h"
+#include "formularios/gravacaocadastro.h"
 #include "formularios/historicopadrao.h"
 #include "formularios/listapadrao.h"
 #include "modulos/cidade/cFuncoesModuloCidade.h"
@@ -32,6 +33,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -135,14 +137,92 @@ TEST_F(CidadePg, GravacaoRecusadaNaoDeixaHistorico) {
     EXPECT_TRUE(dialogos.textos().contains("Operação realizada com sucesso!"));
 }
 
+// Two stations edit the same city. While the form of this one is open on
+// MARINGA, another session renames it: Confirmar here writes nothing (the
+// other change survives, no history row), says so and shows the row as now
+// stored; edited again from there, it is saved, its history showing the
+// other station's name as "Anterior". A change of another column only is
+// no clash: both survive. A city another session deleted meanwhile is
+// said to be gone.
+TEST_F(CidadePg, EdicaoSimultaneaNaoDesfazAOutra) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        posiciona(1);
+        Tecla(lista, Qt::Key_F2);
+        posiciona(2);
+        Tecla(lista, Qt::Key_F2);
+        posiciona(3);
+        Tecla(lista, Qt::Key_F2);
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FCadastroCidade", [&](QDialog* f) {
+        auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+        ASSERT_EQ(nome->text(), "MARINGA");
+        banco->executa("update cidade set nomecidade = 'MARINGA DO B' where codcidade = 1");
+        limpa(nome);
+        digita(nome, "MARINGA DO A");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{MensagemRegistroAlteradoPorOutro()});
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(nome->text(), "MARINGA DO B");
+        EXPECT_EQ(DMCidade->TabCidade->State(), TDataSetState::dsBrowse);
+        EXPECT_TRUE(BotaoVisivel(botao(f, "BtnSair")));
+        EXPECT_EQ(sql("select nomecidade from cidade where codcidade = 1"), "MARINGA DO B");
+        EXPECT_EQ(sql("select count(*) from historicoregistro"), "0");
+        // Edited again from what is stored now.
+        nome->setFocus();
+        QTest::keyClick(nome, Qt::Key_End);
+        QTest::keyClicks(nome, " E A");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    roteiro.espera("FCadastroCidade", [&](QDialog* f) {
+        auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+        ASSERT_EQ(nome->text(), "LONDRINA");
+        banco->executa("update cidade set regiao = 'Norte' where codcidade = 2");
+        limpa(nome);
+        digita(nome, "LONDRINA DO A");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    roteiro.espera("FCadastroCidade", [&](QDialog* f) {
+        auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+        ASSERT_EQ(nome->text(), "CASCAVEL");
+        banco->executa("delete from cidade where codcidade = 3");
+        limpa(nome);
+        digita(nome, "CASCAVEL DO A");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{MensagemRegistroExcluidoPorOutro()});
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_TRUE(DMCidade->TabCidade->IsEmpty());
+        EXPECT_EQ(nome->text(), "");
+        QTest::mouseClick(botao(f, "BtnSair"), Qt::LeftButton);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select string_agg(nomecidade || '/' || coalesce(regiao, ''), ',' order by codcidade) from cidade"),
+              "MARINGA DO B E A/Sul,LONDRINA DO A/Norte");
+    EXPECT_EQ(sql("select string_agg(codregistro::text, ',' order by codhistoricoregistro) from historicoregistro"),
+              "1,2");
+    const QString texto = CidadePg::texto("select informacoes from historicoregistro where codregistro = 1");
+    EXPECT_TRUE(texto.contains("-Anterior..: MARINGA DO B\r\n-Novo......: MARINGA DO B E A\r\n")) << texto.toStdString();
+}
+
 // A code too long for its field (14 digits in "Código IBGE"), in a new city
-// and in a stored one: "Confirmar" tells in Portuguese which value does not
-// fit in which field, the form stays open with what was typed, and nothing is
-// saved.
+// and in a stored one: "Confirmar" (F9 or a click) tells in Portuguese, in
+// one message, which value does not fit in which field, the form stays open
+// with what was typed and the focus on it, and nothing is saved; "Cancelar"
+// (F10 or a click) then cancels, without the message.
 TEST_F(CidadePg, CodigoIbgeQueNaoCabeAvisaEmPortugues) {
     const QStringList aviso{"O valor 12345678901234 não cabe no campo Código IBGE (número inteiro)."};
     GravadorDialogos dialogos;
     RoteiroModal roteiro;
+    bool cancelaComClique = false;
     roteiro.espera("FListaCidade", [&](QDialog* lista) {
         Tecla(lista, Qt::Key_F1);  // a new city
         posiciona(1);
@@ -165,13 +245,20 @@ TEST_F(CidadePg, CodigoIbgeQueNaoCabeAvisaEmPortugues) {
         dialogos.limpa();
         Tecla(f, Qt::Key_F9);
         EXPECT_EQ(dialogos.textos(), aviso);
-        // So does a click on "Confirmar" (leaving the box reports it too).
+        // So does a click on "Confirmar", once (leaving the box for it is
+        // part of the same click).
         dialogos.limpa();
         QTest::mouseClick(botao(f, "BtnConfirmar"), Qt::LeftButton);
-        EXPECT_FALSE(dialogos.textos().isEmpty());
-        for (const QString& t : dialogos.textos()) EXPECT_EQ(t.toStdString(), aviso.first().toStdString());
+        EXPECT_EQ(dialogos.textos(), aviso);
         EXPECT_TRUE(f->isVisible());
-        Tecla(f, Qt::Key_F10);  // Cancelar
+        EXPECT_EQ(f->focusWidget(), ibge);
+        EXPECT_EQ(ibge->text(), "12345678901234");
+        dialogos.limpa();
+        if (cancelaComClique) QTest::mouseClick(botao(f, "BtnCancelar"), Qt::LeftButton);
+        else Tecla(f, Qt::Key_F10);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação Cancelada Com Sucesso!"});
+        EXPECT_FALSE(f->isVisible());
+        cancelaComClique = !cancelaComClique;
     };
     roteiro.espera("FCadastroCidade", [&](QDialog* f) {
         digita(Filho<TDBEditC>(f, "DBEditC2"), "NOVA CIDADE");
@@ -508,6 +595,67 @@ TEST_F(CidadePg, PeriodoEUsuariosDoHistorico) {
     cFuncoesModuloCidade::ChamaLista();
     EXPECT_FALSE(roteiro.pendente());
     EXPECT_EQ(sql("select count(*) from operacaoadm"), "1");
+}
+
+// "Data / Hora" of the history is a text (dd/mm/yyyy hh:mm:ss) whose order
+// is not the order of time across months: the list opens in time order, and
+// a click on the title sorts by the stored time, ascending then descending,
+// with its arrow.
+TEST_F(CidadePg, HistoricoOrdenaDataHoraPeloTempo) {
+    const QString ana = sql("select codfuncionario from funcionario where usuario = 'ana'");
+    banco->executa(QStringLiteral(
+        "insert into historicoregistro (codfuncionario, datahora, modulo, tabelabanco, codregistro, sequenciaregistro,"
+        " informacoes, tipoalteracao) values"
+        " (%1, '2027-01-05 09:00:00', 'Cidade', 'cidade', 1, 0, 'c', 'Alteração'),"
+        " (%1, '2026-12-13 20:00:00', 'Cidade', 'cidade', 1, 0, 'b', 'Alteração'),"
+        " (%1, '2026-12-02 10:00:00', 'Cidade', 'cidade', 1, 0, 'a', 'Inserção'),"
+        " (%1, '2026-12-13 08:00:00', 'Cidade', 'cidade', 1, 0, 'b', 'Alteração');")
+                       .arg(ana));
+    const QStringList noTempo{"02/12/2026 10:00:00", "13/12/2026 08:00:00", "13/12/2026 20:00:00",
+                              "05/01/2027 09:00:00"};
+    QStringList inverso = noTempo;
+    std::reverse(inverso.begin(), inverso.end());
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        posiciona(1);
+        Tecla(lista, Qt::Key_F6);
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FHistoricoCidade", [&](QDialog* h) {
+        auto* hist = static_cast<TFHistoricoPadrao*>(h);
+        TDBGridC* g = grade(h);
+        TModeloConsulta* m = g->Modelo();
+        const int coluna = m->ColunaDoCampo("datahora");
+        ASSERT_GE(coluna, 0);
+        const auto horas = [&] {
+            QStringList r;
+            for (int i = 0; i < m->rowCount(); ++i) r << m->data(m->index(i, coluna)).toString();
+            return r;
+        };
+        hist->dtInicial->setDate(QDate(2026, 11, 1));
+        hist->dtFinal->setDate(QDate(2027, 1, 31));
+        QTest::mouseClick(hist->btnFiltroData, Qt::LeftButton);
+        EXPECT_EQ(horas(), noTempo);
+        QHeaderView* cab = g->horizontalHeader();
+        const auto clicaTitulo = [&] {
+            QTest::mouseClick(cab->viewport(), Qt::LeftButton, {}, QPoint(cab->sectionViewportPosition(coluna) + 5, 5));
+        };
+        clicaTitulo();
+        EXPECT_EQ(horas(), noTempo);
+        EXPECT_EQ(m->headerData(coluna, Qt::Horizontal).toString(), "Data / Hora \u2193");
+        clicaTitulo();
+        EXPECT_EQ(horas(), inverso);
+        EXPECT_EQ(m->headerData(coluna, Qt::Horizontal).toString(), "Data / Hora \u2191");
+        // The live search still reads the text shown.
+        hist->edtFiltro->setFocus();
+        QTest::keyClicks(hist->edtFiltro, "13/12");
+        EXPECT_EQ(horas(), (QStringList{"13/12/2026 20:00:00", "13/12/2026 08:00:00"}));
+        Tecla(h, Qt::Key_Escape);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
 }
 
 // Blanks at either end of a city's name are no part of it: "maringa " is the

@@ -113,7 +113,8 @@ TEST_F(EmitentePg, NovoEmitenteComValidacoesEGravacao) {
             const char* fica;
             bool alerta;
         } const identificadores[] = {{14, "11222333000181", "11.222.333/0001-81", false},
-                                     {14, "00.000.000/0000-00", "00.000.000/0000-00", true},
+                                     {14, "00000000000000", "00.000.000/0000-00", false},
+                                     {14, "11111111111111", "11111111111111", true},
                                      {14, "11222333000A81", "11222333000A81", true},
                                      {19, "11144477736", "11144477736", true},
                                      {19, "111.111.111.11", "111.111.111.11", true},
@@ -327,6 +328,51 @@ TEST_F(EmitentePg, IdentificadorErradoFicaParaCorrigir) {
     EXPECT_FALSE(roteiro.pendente());
     EXPECT_EQ(sql("select cnpjcpf || '|' || cpfresponsavel || '|' || razaosocial from emitente"),
               "11.222.333/0001-81|111.444.777-35|ACME LTDA");
+}
+
+// Fourteen zeros are a CNPJ: a company stored with 00.000.000/0000-00 is
+// changed and saved (Confirmar checks the stored value too), and a new
+// company typed with fourteen zeros is saved formatted.
+TEST_F(EmitentePg, CnpjDeZerosEAceito) {
+    banco->executa(
+        "insert into emitente (codcidade, codregime, razaosocial, nomefantasia, logradouro, numero, bairro, cep, "
+        "telefone, responsavel, cnpjcpf) values (1, 1, 'ANTIGA', 'A', 'R', '1', 'B', '8', '(32)3333-4444', 'ANA', "
+        "'00.000.000/0000-00'); insert into vcrtemitente (codemitente) select max(codemitente) from emitente;");
+    DMConexao->TabEmitente->Refresh();
+    GravadorDialogos dialogos;
+    {
+        RoteiroModal roteiro;
+        roteiro.espera("FEmitente", [&](QDialog* f) {
+            EXPECT_EQ(edit(f, 14)->text(), "00.000.000/0000-00");
+            digita(f, 1, "NOVA RAZAO");
+            dialogos.limpa();
+            QTest::mouseClick(Filho<QPushButton>(f, "BtnConfirmar"), Qt::LeftButton);
+            EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+        });
+        ChamaEmitente();
+        EXPECT_FALSE(roteiro.pendente());
+    }
+    EXPECT_EQ(sql("select razaosocial || '|' || cnpjcpf from emitente"), "NOVA RAZAO|00.000.000/0000-00");
+
+    banco->executa("delete from vcrtemitente; delete from emitente;");
+    DMConexao->TabEmitente->Refresh();
+    RoteiroModal roteiro;
+    roteiro.espera("FEmitente", [&](QDialog* f) {
+        ASSERT_TRUE(AguardaAtiva(f));
+        const char* campos[][2] = {{"1", "ZERO LTDA"}, {"2", "ZERO"},      {"3", "RUA A"},       {"4", "10"},
+                                   {"6", "CENTRO"},    {"7", "87000-000"}, {"8", "3233334444"}, {"11", "ANA"},
+                                   {"14", "00000000000000"}};
+        for (const auto& c : campos) digita(f, QString(c[0]).toInt(), c[1]);
+        EXPECT_EQ(edit(f, 14)->text(), "00.000.000/0000-00");
+        escolhe(Filho<TDBLookupComboBoxC>(f, "DBLCidade"), "MARINGA - PR");
+        escolhe(Filho<TDBLookupComboBoxC>(f, "DBLRegimeTributario"), "SIMPLES NACIONAL");
+        dialogos.limpa();
+        QTest::mouseClick(Filho<QPushButton>(f, "BtnConfirmar"), Qt::LeftButton);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    ChamaEmitente();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select razaosocial || '|' || cnpjcpf from emitente"), "ZERO LTDA|00.000.000/0000-00");
 }
 
 // Cancelar leaves the table untouched; on an existing company the form

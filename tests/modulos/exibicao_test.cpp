@@ -141,7 +141,8 @@ TEST_F(ExibicaoPg, HistoricoComOTextoDaGrade) {
 // A money field of a module list: the designer offers "Totalizar" and
 // " Formatação " for it, the filter editor its number operators with a
 // decimal answer, formulas may name it; a formula naming an unknown column
-// is said when saved; the printed report shows money and its total.
+// is refused, naming the column, and not saved (the editor stays open until
+// Cancelar); the printed report shows money and its total.
 TEST_F(ExibicaoPg, CampoMoedaNoDesignerFiltroEImpressao) {
     EntradasFormularios().ChamaListaRelatorio = CFuncoesModuloRelatorio::ChamaListaRelatorio;
     TConsulta modulo(DMConexao->DBPostgres);
@@ -176,8 +177,7 @@ TEST_F(ExibicaoPg, CampoMoedaNoDesignerFiltroEImpressao) {
         totalizar->setFocus();
         QTest::keyClick(totalizar, Qt::Key_Space);
         QTest::mouseClick(botao(f, "BtnNovoFiltro"), Qt::LeftButton);
-        QTest::mouseClick(botao(f, "BtnNovoCampo"), Qt::LeftButton);
-        QTest::mouseClick(botao(f, "BtnNovoCampo"), Qt::LeftButton);
+        for (int i = 0; i < 3; ++i) QTest::mouseClick(botao(f, "BtnNovoCampo"), Qt::LeftButton);
         dialogos.limpa();
         Tecla(f, Qt::Key_F9);
         EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
@@ -214,13 +214,20 @@ TEST_F(ExibicaoPg, CampoMoedaNoDesignerFiltroEImpressao) {
             dialogos.limpa();
             Tecla(f, Qt::Key_F9);
             EXPECT_EQ(dialogos.textos(), esperado) << s(legenda);
+            if (esperado.endsWith("Operação realizada com sucesso!")) return;
+            // Refused: nothing is saved and the editor stays on the formula.
+            EXPECT_TRUE(f->isVisible()) << s(legenda);
+            EXPECT_EQ(f->focusWidget(), memo) << s(legenda);
+            dialogos.limpa();
+            Tecla(f, Qt::Key_F10);
+            EXPECT_EQ(dialogos.textos(), QStringList{"Operação Cancelada Com Sucesso!"}) << s(legenda);
         });
     };
     calculada("Dobro", true, "* 2", {"Operação realizada com sucesso!"});
     calculada("Errada", false, "\"Preço\" * 2",
               {"A coluna \"Errada\" não pode ser calculada: Campo desconhecido \"Preço\". Uma fórmula só pode usar "
-               "as colunas numéricas visíveis do relatório.",
-               "Operação realizada com sucesso!"});
+               "as colunas numéricas visíveis do relatório."});
+    calculada("Incompleta", true, "* (2", {"A coluna \"Incompleta\" não pode ser calculada: Falta ')'."});
     roteiro.espera("FFiltroRelatorio", [&](QDialog* f) {
         EXPECT_EQ(Filho<QLineEdit>(f, "EditFiltro1")->text(), "41152,5");
         QTest::mouseClick(botao(f, "BtnConfirmar"), Qt::LeftButton);
@@ -242,7 +249,7 @@ TEST_F(ExibicaoPg, CampoMoedaNoDesignerFiltroEImpressao) {
               "saldo|Menor|Saldo|41152,5|TCurrencyField");
     EXPECT_EQ(sql("select string_agg(caption || '|' || formula, ',' order by posicao) from relatoriocampo "
                   "where tipocampo = 'Calculado'"),
-              "Dobro| \"Saldo\" * 2,Errada|\"Preço\" * 2");
+              "Dobro| \"Saldo\" * 2");
     EXPECT_EQ(sql("select totalizar from relatoriocampo where campo = 'saldo'"), "t");
 }
 

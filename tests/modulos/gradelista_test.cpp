@@ -146,18 +146,21 @@ TEST_F(GradeListaPg, EditorDeColunasRecusaFonteForaDosLimites) {
 
 // "Restaurar Padrão" after the user changed everything (the largest font,
 // bold, a hidden column, a moved and a widened one) gives exactly the
-// layout it gives from the designed list: font 8 and plain, the columns
-// with their titles, order, visibility and widths. That is what is stored,
-// and what the next opening shows.
+// layout it gives from the designed list: the font the list opens with
+// (plain), the columns with their titles, order, visibility and widths.
+// That is what is stored, and what the next opening shows.
 TEST_F(GradeListaPg, RestaurarPadraoDevolveTudoOQueAListaGuarda) {
     GravadorDialogos dialogos;
     RoteiroModal roteiro;
     std::vector<TColunaGrade> padrao;
+    int desenhada = 0;
     roteiro.espera("FListaCidade", [&](QDialog* lista) {
         TDBGridC* g = grade(lista);
+        desenhada = g->TamanhoFonte();
+        EXPECT_FALSE(g->FonteNegrito());
         roteiro.espera("FEditarLista", restaura);
         abreColunas(lista);
-        EXPECT_EQ(g->TamanhoFonte(), 8);
+        EXPECT_EQ(g->TamanhoFonte(), desenhada);
         padrao = g->Columns()->Itens();
         ASSERT_EQ(padrao.size(), 6u);
 
@@ -181,7 +184,7 @@ TEST_F(GradeListaPg, RestaurarPadraoDevolveTudoOQueAListaGuarda) {
 
         roteiro.espera("FEditarLista", restaura);
         abreColunas(lista);
-        EXPECT_EQ(g->TamanhoFonte(), 8);
+        EXPECT_EQ(g->TamanhoFonte(), desenhada);
         EXPECT_FALSE(g->FonteNegrito());
         EXPECT_EQ(descreve(g->Columns()->Itens()), descreve(padrao));
         for (int c = 0; c < g->Modelo()->columnCount(); ++c)
@@ -191,7 +194,8 @@ TEST_F(GradeListaPg, RestaurarPadraoDevolveTudoOQueAListaGuarda) {
     cFuncoesModuloCidade::ChamaLista();
     ASSERT_FALSE(roteiro.pendente());
     EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
-    EXPECT_EQ(sql("select tamanhofonte || '|' || negrito from configuracaoformulariolistas"), "8|false");
+    EXPECT_EQ(sql("select tamanhofonte || '|' || negrito from configuracaoformulariolistas"),
+              QString::number(desenhada) + "|false");
     const QJsonArray guardadas = colunasGuardadas();
     ASSERT_EQ(guardadas.size(), 6);
     for (qsizetype i = 0; i < guardadas.size(); ++i) {
@@ -206,11 +210,56 @@ TEST_F(GradeListaPg, RestaurarPadraoDevolveTudoOQueAListaGuarda) {
     desconecta();
     conecta("ana", "a1");
     roteiro.espera("FListaCidade", [&](QDialog* lista) {
-        EXPECT_EQ(grade(lista)->TamanhoFonte(), 8);
+        EXPECT_EQ(grade(lista)->TamanhoFonte(), desenhada);
         EXPECT_EQ(descreve(grade(lista)->Columns()->Itens()), descreve(padrao));
         Tecla(lista, Qt::Key_F9);
     });
     cFuncoesModuloCidade::ChamaLista();
+}
+
+// The header grows with the grid's font: at 14 bold (and at the largest
+// size) every title is drawn in that font and the header is as high as its
+// text; back at the designed font it is as before.
+TEST_F(GradeListaPg, CabecalhoCresceComAFonte) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        TDBGridC* g = grade(lista);
+        QHeaderView* cab = g->horizontalHeader();
+        clicaTitulo(g, "nomecidade");  // one bold title, with its arrow
+        const int alturaDesenhada = cab->height();
+        for (const char* tamanho : {"14", "36"}) {
+            SCOPED_TRACE(tamanho);
+            roteiro.espera("FEditarLista", [&](QDialog* e) {
+                auto* negrito = Filho<QCheckBox>(e, "CBNegrito");
+                if (!negrito->isChecked()) QTest::mouseClick(negrito, Qt::LeftButton);
+                auto* fonte = Filho<QLineEdit>(e, "EdtFonte");
+                fonte->setFocus();
+                fonte->selectAll();
+                QTest::keyClicks(fonte, tamanho);
+                Tecla(e, Qt::Key_Return);
+            });
+            abreColunas(lista);
+            ASSERT_EQ(g->TamanhoFonte(), QString(tamanho).toInt());
+            QApplication::processEvents();
+            QFont titulo = g->font();
+            titulo.setBold(true);
+            EXPECT_GE(cab->height(), QFontMetrics(titulo).height());
+            TModeloConsulta* m = g->Modelo();
+            for (int c = 0; c < m->columnCount(); ++c) {
+                const QFont f = m->headerData(c, Qt::Horizontal, Qt::FontRole).value<QFont>();
+                EXPECT_EQ(f.pointSize(), g->TamanhoFonte()) << c;
+            }
+        }
+        roteiro.espera("FEditarLista", restaura);
+        abreColunas(lista);
+        QApplication::processEvents();
+        EXPECT_EQ(cab->height(), alturaDesenhada);
+        Tecla(lista, Qt::Key_F9);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
 }
 
 // Settings stored before sizes were bounded (font 999, columns thousands of

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QHeaderView>
 
 namespace {
 
@@ -32,6 +33,17 @@ protected:
         QList<int> r;
         for (int i = 0; i < m->rowCount(); ++i) r << m->data(m->index(i, m->ColunaDoCampo("codcidade"))).toInt();
         return r;
+    }
+    // The column of the field fits in the grid's visible width, so its
+    // title ("Nome Ordenação") reads whole, with room for the next column.
+    static void tituloInteiroNaTela(TDBGridC* g, const char* campo) {
+        const int coluna = g->Modelo()->ColunaDoCampo(campo);
+        ASSERT_GE(coluna, 0) << campo;
+        EXPECT_LT(g->columnViewportPosition(coluna) + g->columnWidth(coluna), g->viewport()->width()) << campo;
+        const QString titulo = g->Modelo()->headerData(coluna, Qt::Horizontal).toString();
+        QFont f = g->horizontalHeader()->font();
+        f.setBold(true);
+        EXPECT_GE(g->columnWidth(coluna), QFontMetrics(f).horizontalAdvance(titulo)) << campo;
     }
     static void novaColuna(GravadorDialogos& dialogos, RoteiroModal& roteiro, const QString& coluna, bool decrescente) {
         roteiro.espera("FCadastroCampos_Ordenacao", [&dialogos, coluna, decrescente](QDialog* d) {
@@ -69,6 +81,7 @@ TEST_F(OrdenacaoPg, OrdemCriadaMovidaAplicadaELembrada) {
     });
     roteiro.espera("FListaOrdenacao", [&](QDialog* l) {
         EXPECT_EQ(l->windowTitle(), "Lista Ordenação Filtro");
+        tituloInteiroNaTela(grade(l), "nomeordenacao");
         Tecla(l, Qt::Key_F1);
         Tecla(l, Qt::Key_F1);  // the same name again
         EXPECT_EQ(grade(l)->Modelo()->rowCount(), 1);
@@ -146,6 +159,7 @@ TEST_F(OrdenacaoPg, OrdemCriadaMovidaAplicadaELembrada) {
         EXPECT_EQ(m->data(m->index(0, m->ColunaDoCampo("tipoalteracao"))).toString(), "Inserção");
         EXPECT_EQ(m->data(m->index(0, m->ColunaDoCampo("nomeordenacao"))).toString(), "Por UF");
         colunasCabemOValor(grade(h), {"datahora", "fhnome"});
+        tituloInteiroNaTela(grade(h), "nomeordenacao");
         Tecla(h, Qt::Key_Escape);
     });
     cFuncoesModuloCidade::ChamaLista();

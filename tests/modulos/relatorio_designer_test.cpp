@@ -222,6 +222,49 @@ TEST_F(RelatorioDesignerPg, FornecidoEExclusao) {
               "Exclusão|8");
 }
 
+// The designer's "Tamanho" takes the grids' font sizes, 6 to 36: 200 (and
+// every size out of them) is refused with the column editor's message, the
+// report's size comes back and the designer stays open, nothing saved; 36
+// is saved.
+TEST_F(RelatorioDesignerPg, TamanhoDaFonteForaDosLimites) {
+    banco->executa("insert into relatorio (codrelatorio, nomerelatorio, modulo, tamanhofonte) values"
+                   " (5, 'CINCO', 'Cidade', 12);");
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* cidades) {
+        Tecla(cidades, Qt::Key_F7);
+        Tecla(cidades, Qt::Key_F9);
+    });
+    roteiro.espera("FListaRelatorio", [&](QDialog* lista) {
+        ASSERT_TRUE(DMRelatorio->QListaRelatorio->Locate("codrelatorio", Variant(qint32(5))));
+        Tecla(lista, Qt::Key_F2);
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
+        auto* tamanho = Filho<TDBEditC>(f, "DBEditC3");
+        EXPECT_EQ(tamanho->text(), "12");
+        for (const char* recusado : {"200", "5", "0", "37"}) {
+            SCOPED_TRACE(recusado);
+            escreve(tamanho, recusado);
+            dialogos.limpa();
+            Tecla(f, Qt::Key_F9);
+            EXPECT_EQ(dialogos.textos(), QStringList{"O Tamanho da Fonte Deve Estar Entre 6 e 36!"});
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_EQ(tamanho->text(), "12");
+            EXPECT_EQ(f->focusWidget(), tamanho);
+            EXPECT_EQ(sql("select tamanhofonte from relatorio where codrelatorio = 5"), "12");
+        }
+        escreve(tamanho, "36");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select tamanhofonte from relatorio where codrelatorio = 5"), "36");
+    EXPECT_EQ(sql("select count(*) from historicoregistro where tabelabanco = 'relatorio'"), "1");
+}
+
 // The designer on an existing report: "Totalizar" and " Formatação " only for
 // decimal and calculated columns; "Alterar" only for calculated ones; moving
 // up the first column does nothing and next to a gap changes the moved
@@ -314,7 +357,7 @@ TEST_F(RelatorioDesignerPg, ColunasFiltroExistenteERestauracao) {
 // F7 on the report list prints the chosen report over the city list's rows:
 // the filter prompt offers the stored default, the preview shows the title
 // as typed, landscape paper, only the rows the filter keeps, in the report's
-// sort order, with the calculated column.
+// sort order, with the calculated column and its total.
 TEST_F(RelatorioDesignerPg, ImprimeDaListaDeRelatorios) {
     banco->executa(
         "insert into relatorio (codrelatorio, nomerelatorio, modulo, orientacao) values"
@@ -352,6 +395,9 @@ TEST_F(RelatorioDesignerPg, ImprimeDaListaDeRelatorios) {
         ASSERT_TRUE(dados.contains("LONDRINA") && dados.contains("CASCAVEL")) << dados.join("|").toStdString();
         EXPECT_LT(dados.indexOf("LONDRINA"), dados.indexOf("CASCAVEL"));
         EXPECT_EQ(dados.at(dados.indexOf("LONDRINA") + 1), "4") << dados.join("|").toStdString();
+        // The calculated column was stored with totalizar false (its
+        // default): its total is printed all the same, 4 + 6.
+        EXPECT_EQ(d.Textos(0, TBanda::Rodape), QStringList{"10"});
         f->reject();
     });
     cFuncoesModuloCidade::ChamaLista();

@@ -194,6 +194,8 @@ TEST_F(SugestaoPg, FalhaMostraMotivoGravaLogEMantemOTexto) {
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString texto = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(texto.contains("EnviarEmail"));
+    EXPECT_TRUE(texto.contains("Sugestão")) << s(texto);  // encoded once
+    EXPECT_FALSE(texto.contains("SugestÃ£o")) << s(texto);
     EXPECT_TRUE(texto.contains("535"));
     // libcurl's own words are in the log only.
     EXPECT_TRUE(texto.contains("Função      : EnviaEmail")) << s(texto);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -478,6 +479,87 @@ TEST_F(ConsultaPg, AberturaSemTabelaDeAtualizacaoNaoLeCatalogo) {
     EXPECT_EQ(q->FieldByName("codmesa").DefaultExpression(), "");
 }
 
+// An UPDATE in upWhereChanged mode writes a row only where the columns it
+// writes still hold what was read, on either dialect: another session's
+// change of such a column, or its deletion of the row, leaves the dataset's
+// change pending and raises ERegistroAlterado, nothing written; a change of
+// another column is no clash; nulls compare as equal; the key-only default
+// overwrites as before. `outra` runs SQL in another session, `le` reads
+// one value there.
+void ConfereAlteradoPorOutro(TConexao& con, const std::function<void(const QString&)>& outra,
+                             const std::function<QString(const QString&)>& le) {
+    outra("delete from nota;"
+          "insert into nota (cod, texto, valor, quando) values (1, 'um', 1.5, '2024-01-02 10:00:00'),"
+          " (2, null, 2.25, null), (3, 'tres', 3, null), (4, 'quatro', 4, null);");
+    TConsulta q(&con);
+    q.SetSQL("select cod, texto, valor, quando from nota order by cod");
+    q.SetCachedUpdates(true);
+    q.SetUpdateMode(TConsulta::TUpdateMode::upWhereChanged);
+    q.Open();
+    const auto edita = [&](int cod, const char* campo, const Variant& valor) {
+        ASSERT_TRUE(q.Locate("cod", Variant(qint32(cod))));
+        q.Edit();
+        q.FieldByName(campo).SetAsVariant(valor);
+        q.Post();
+    };
+    // The other session renamed row 1: this rename is refused, kept pending.
+    outra("update nota set texto = 'UM DA OUTRA' where cod = 1");
+    edita(1, "texto", Variant(QStringLiteral("um daqui")));
+    EXPECT_THROW(q.ApplyUpdates(), ERegistroAlterado);
+    EXPECT_TRUE(q.UpdatesPending());
+    EXPECT_EQ(le("select texto from nota where cod = 1"), "UM DA OUTRA");
+    q.CancelUpdates();
+    // Another column changed there: no clash, both changes stay.
+    outra("update nota set valor = 10 where cod = 3");
+    edita(3, "texto", Variant(QStringLiteral("três daqui")));
+    q.ApplyUpdates();
+    EXPECT_EQ(le("select concat(texto, '/', valor) from nota where cod = 3"), "três daqui/10");
+    // A null read still null: written; a null the other session filled: refused.
+    edita(2, "texto", Variant(QStringLiteral("dois")));
+    q.ApplyUpdates();
+    EXPECT_EQ(le("select texto from nota where cod = 2"), "dois");
+    outra("update nota set quando = '2025-05-05 05:05:05' where cod = 4");
+    edita(4, "quando", Variant(TDateTime(ParaDataHoraNumero(QDate(2026, 1, 1)))));
+    EXPECT_THROW(q.ApplyUpdates(), ERegistroAlterado);
+    q.CancelUpdates();
+    // A row the other session deleted.
+    outra("delete from nota where cod = 4");
+    edita(4, "valor", Variant(40.0));
+    EXPECT_THROW(q.ApplyUpdates(), ERegistroAlterado);
+    q.CancelUpdates();
+    // The values read are the values compared: a row nobody touched since.
+    edita(1, "valor", Variant(1.75));
+    q.ApplyUpdates();
+    EXPECT_EQ(le("select concat(texto, '/', valor) from nota where cod = 1"), "UM DA OUTRA/1.75");
+    // By key alone, as before: the other session's change is overwritten.
+    q.SetUpdateMode(TConsulta::TUpdateMode::upWhereKeyOnly);
+    outra("update nota set texto = 'OUTRA VEZ' where cod = 2");
+    edita(2, "texto", Variant(QStringLiteral("dois daqui")));
+    q.ApplyUpdates();
+    EXPECT_EQ(le("select texto from nota where cod = 2"), "dois daqui");
+}
+
+TEST_F(ConsultaPg, AlteracaoSoOndeOLidoAindaEsta) {
+    banco_->executa("create table nota (cod integer primary key, texto varchar(30), valor double precision,"
+                    " quando timestamp);");
+    ConfereAlteradoPorOutro(
+        *con_, [&](const QString& sql) { banco_->executa(sql); },
+        [&](const QString& sql) { return banco_->consulta(sql); });
+    // The server keeps microseconds, the dataset milliseconds: a date-time
+    // read that way is still the value read.
+    banco_->executa("update nota set quando = '2024-01-02 10:00:00.123456' where cod = 1");
+    auto q = consulta("select cod, quando from nota where cod = 1");
+    q->SetCachedUpdates(true);
+    q->SetUpdateMode(TConsulta::TUpdateMode::upWhereChanged);
+    q->Open();
+    q->Edit();
+    q->FieldByName("quando").SetAsDateTime(TDateTime(ParaDataHoraNumero(QDate(2026, 2, 3))));
+    q->Post();
+    q->ApplyUpdates();
+    EXPECT_EQ(banco_->consulta("select quando from nota where cod = 1"), "2026-02-03 00:00:00");
+    banco_->executa("drop table nota");
+}
+
 TEST(ConsultaMy, ConectaAbreEVinculaParametro) {
     BancoTesteMy banco("consulta_my");
     banco.executa("create table t (id int auto_increment primary key, nome varchar(60));"
@@ -494,6 +576,15 @@ TEST(ConsultaMy, ConectaAbreEVinculaParametro) {
     EXPECT_EQ(q.FieldByName("id").AsInteger(), 2);
     con.Execute("insert into t (nome) values (:n)", {{"n", Variant("três")}});
     EXPECT_EQ(con.UltimoIdInserido(), 3);
+}
+
+TEST(ConsultaMy, AlteracaoSoOndeOLidoAindaEsta) {
+    BancoTesteMy banco("consulta_my_lido");
+    banco.executa("create table nota (cod int primary key, texto varchar(30), valor double, quando datetime);");
+    TConexao con;
+    Conecta(con, banco);
+    ConfereAlteradoPorOutro(
+        con, [&](const QString& sql) { banco.executa(sql); }, [&](const QString& sql) { return banco.consulta(sql); });
 }
 
 }  // namespace

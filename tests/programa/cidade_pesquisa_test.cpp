@@ -215,6 +215,53 @@ TEST_F(CidadePesquisaPg, VoltaParaSimplesMostraTodasAsLinhas) {
     EXPECT_FALSE(roteiro.pendente());
 }
 
+// "Filtros Aplicados" names every condition that narrows the rows: a
+// simple search left typed still narrows them when a condition of the
+// Filtro tab is added (no row of PR holds "são"), and is listed after it;
+// "Limpar " leaves it listed while it still narrows; emptied (back on
+// "Simples"), it is gone from the list. An advanced search is listed the
+// same way.
+TEST_F(CidadePesquisaPg, FiltrosAplicadosNomeiamAPesquisaEmVigor) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    TDBLookupComboBoxC lookup;
+    cFuncoesModuloCidade::Lista(&lookup);
+    roteiro.espera("FPesquisaCidade", [&](QDialog* f) {
+        TFPesquisaPadrao* p = pesquisa(f);
+        grade(f)->Ordenar("nomecidade");
+        tecla(p->edtPesquisaSimples, "são");
+        EXPECT_EQ(linhas(f), 2);
+        p->PcTipoPesquisa->setCurrentWidget(p->TabFiltro);
+        EXPECT_EQ(p->mFiltroAplicado->toPlainText(), "Pesquisa Simples: são");
+        escolhe(Filho<TDBLookupComboBoxC>(f, "dblColunas"), "UF");
+        QTest::mouseClick(p->btnAdicionarFiltro, Qt::LeftButton);
+        EXPECT_EQ(linhas(f), 0);  // three cities of PR, none holding "são"
+        EXPECT_EQ(p->mFiltroAplicado->toPlainText(), "UF Igual pr | Pesquisa Simples: são");
+        EXPECT_EQ(p->FiltrosDaAba(), "UF Igual pr");
+        QTest::mouseClick(p->btnLimparFiltro, Qt::LeftButton);
+        EXPECT_EQ(linhas(f), 2);
+        EXPECT_EQ(p->mFiltroAplicado->toPlainText(), "Pesquisa Simples: são");
+        p->PcTipoPesquisa->setCurrentWidget(p->TabPesquisaSimples);
+        EXPECT_EQ(linhas(f), 6);
+        EXPECT_TRUE(p->mFiltroAplicado->toPlainText().isEmpty());
+        p->PcTipoPesquisa->setCurrentWidget(p->TabPesquisaAvancada);
+        tecla(p->edtPesquisaAvancada, "sp");
+        Tecla(f, Qt::Key_Return);
+        EXPECT_EQ(linhas(f), 2);
+        p->PcTipoPesquisa->setCurrentWidget(p->TabFiltro);
+        EXPECT_EQ(p->mFiltroAplicado->toPlainText(), "Pesquisa Avançada: sp");
+        EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+        Tecla(f, Qt::Key_Escape);
+    });
+    roteiro.espera("FFiltroString", [&](QDialog* d) {
+        escolhe(Filho<QComboBox>(d, "cbOperador"), "Igual");
+        QTest::keyClicks(Filho<QLineEdit>(d, "edtcampo"), "pr");
+        Tecla(d, Qt::Key_F9);
+    });
+    cFuncoesModuloCidade::Pesquisa(&lookup);
+    EXPECT_FALSE(roteiro.pendente());
+}
+
 // The name of a city is unique within its state only.
 TEST_F(CidadePesquisaPg, NomeUnicoPorEstado) {
     GravadorDialogos dialogos;

@@ -15,8 +15,10 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QHostAddress>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -154,16 +156,39 @@ TEST_F(ListaEmpresasNoServidor, BancoPreSelecionadoAusenteDeixaAEscolhaVazia) {
     EXPECT_TRUE(login.DBLookupComboBox1->currentText().isEmpty());
 }
 
+// A server that refuses the login, and one that is not running: the first
+// of the two alerts names the server and what failed (never the password),
+// the second is the Part's fixed text.
 TEST_F(ListaEmpresasNoServidor, ServidorRecusandoMostraOsDoisAlertasETermina) {
-    PastaComIni pasta(IniServidor(comEmitente->servidor(), "pavik", "senha_errada"));
-    Modulos m;
-    GravadorDialogos dialogos;
-    TFLogin login;
-    login.CarregaListaEmpresas();
-    EXPECT_TRUE(login.TerminarAplicacao());
-    ASSERT_EQ(dialogos.pedidos().size(), 2);
-    EXPECT_EQ(dialogos.pedidos()[1].texto, "Não foi possivel Conectar ao Banco de Dados.");
-    EXPECT_EQ(dialogos.pedidos()[1].tipo, 2);
+    EnderecoServidor parado = comEmitente->servidor();
+    {
+        QTcpServer livre;  // a port nothing listens on once it is closed
+        ASSERT_TRUE(livre.listen(QHostAddress::LocalHost));
+        parado.porta = livre.serverPort();
+    }
+    const struct {
+        EnderecoServidor servidor;
+        QString senha;
+    } casos[] = {{comEmitente->servidor(), "senha_errada"}, {parado, QString()}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.servidor.porta);
+        PastaComIni pasta(IniServidor(c.servidor, "pavik", c.senha));
+        Modulos m;
+        GravadorDialogos dialogos;
+        TFLogin login;
+        login.CarregaListaEmpresas();
+        EXPECT_TRUE(login.TerminarAplicacao());
+        ASSERT_EQ(dialogos.pedidos().size(), 2);
+        const QString primeiro = dialogos.pedidos()[0].texto;
+        const QString servidor = QStringLiteral("Servidor %1:%2: ").arg(c.servidor.host).arg(c.servidor.porta);
+        EXPECT_TRUE(primeiro.startsWith(servidor)) << primeiro.toStdString();
+        EXPECT_GT(primeiro.size(), servidor.size() + 5) << primeiro.toStdString();  // the cause
+        EXPECT_FALSE(primeiro.contains("senha_errada")) << primeiro.toStdString();
+        EXPECT_FALSE(primeiro.contains(c.servidor.senha)) << primeiro.toStdString();
+        EXPECT_EQ(dialogos.pedidos()[0].tipo, 2);
+        EXPECT_EQ(dialogos.pedidos()[1].texto, "Não foi possivel Conectar ao Banco de Dados.");
+        EXPECT_EQ(dialogos.pedidos()[1].tipo, 2);
+    }
 }
 
 // A port written as -1 is a whole number, so it is the port: the connection
@@ -186,6 +211,8 @@ TEST_F(ListaEmpresasNoServidor, PortaMenosUmEAPortaComoEscritaEFalha) {
         qputenv("PGPORT", pgportAntes);
     EXPECT_TRUE(login.TerminarAplicacao());
     ASSERT_EQ(dialogos.pedidos().size(), 2) << dialogos.textos().join(" | ").toStdString();
+    EXPECT_TRUE(dialogos.pedidos()[0].texto.startsWith(QStringLiteral("Servidor %1:-1: ").arg(s.host)))
+        << dialogos.pedidos()[0].texto.toStdString();
     EXPECT_EQ(dialogos.pedidos()[1].texto, "Não foi possivel Conectar ao Banco de Dados.");
     EXPECT_FALSE(DMConexao->DBPostgres->Connected());
 }

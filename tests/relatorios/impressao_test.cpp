@@ -58,8 +58,8 @@ protected:
             " (1, 'nomecidade', 'Cidade', 1, true, 200, false, 'TStringField', 'Esquerda', '', 'Nenhuma'),"
             " (1, 'uf', 'UF', 2, false, 30, false, 'TStringField', 'Esquerda', '', 'Nenhuma'),"
             " (1, 'area', 'Área', 3, true, 80, true, 'TFloatField', 'Direita', '', 'R$ 2 Casas Decimais'),"
-            " (1, '', 'Dobro', 4, true, 64, true, 'Calculado', 'Direita', ' \"código\" * 2 ', 'Nenhuma'),"
-            " (1, '', 'Quebra', 5, true, 64, true, 'Calculado', 'Direita', '\"Código\" / 0', 'Nenhuma');");
+            " (1, '', 'Dobro', 4, true, 64, false, 'Calculado', 'Direita', ' \"código\" * 2 ', 'Nenhuma'),"
+            " (1, '', 'Quebra', 5, true, 64, false, 'Calculado', 'Direita', '\"Código\" / 0', 'Nenhuma');");
     }
     void SetUp() override {
         SuitePg::SetUp();
@@ -93,6 +93,30 @@ TEST_F(ImpressaoPg, CarregaDefinicao) {
     EXPECT_EQ(CarregaDefinicaoRelatorio(*con_, 999).codigo, 0);
 }
 
+// A stored font size out of 6 to 36 (a page holds no row of size 200) reads
+// as the designed 10: the report prints as at size 10, on the pages it
+// needs at that size; sizes within the bounds are kept.
+TEST_F(ImpressaoPg, TamanhoDeFonteGuardadoForaDosLimites) {
+    const struct {
+        const char* guardado;
+        int lido;
+    } casos[] = {{"200", 10}, {"37", 10}, {"5", 10}, {"0", 10}, {"-3", 10}, {"null", 10},
+                 {"6", 6},    {"36", 36}, {"12", 12}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.guardado);
+        banco_->executa(QStringLiteral("update relatorio set tamanhofonte = %1 where codrelatorio = 1").arg(c.guardado));
+        const TDefinicaoRelatorio d = CarregaDefinicaoRelatorio(*con_, 1);
+        EXPECT_EQ(d.tamanhofonte, c.lido);
+        if (c.lido != 10) continue;
+        auto q = PreparaConsultaRelatorio(d, *modulo_, {});
+        ASSERT_TRUE(q);
+        TLinhasConsulta linhas(*q);
+        const TDocumentoRelatorio doc = DispoeRelatorio(ModeloRelatorio(d, "ACME", QDateTime::currentDateTime()), linhas);
+        EXPECT_EQ(doc.paginas.size(), 3u);
+    }
+    banco_->executa("update relatorio set tamanhofonte = 10 where codrelatorio = 1");
+}
+
 TEST_F(ImpressaoPg, SemFiltrosImprimeTudoOrdenado) {
     banco_->executa(
         "insert into relatorioordenacao (codrelatorio, campo, caption, decrescente, posicao) values"
@@ -118,9 +142,10 @@ TEST_F(ImpressaoPg, SemFiltrosImprimeTudoOrdenado) {
     EXPECT_EQ(s(doc.Textos(2, TBanda::Rodape).join("|")), "7260|R$ 10.890,00|14520");
 }
 
-// A calculated column prints the sum of its formula only when "Totalizar"
-// is on for it, as any other column: seen on the laid-out pages.
-TEST_F(ImpressaoPg, ColunaCalculadaTotalizaSoComTotalizar) {
+// A calculated column prints the sum of its formula whatever "Totalizar"
+// holds (a stored report keeps the column's default, false): seen on the
+// laid-out pages.
+TEST_F(ImpressaoPg, ColunaCalculadaSempreTotaliza) {
     banco_->executa(
         "insert into relatorio (codrelatorio, nomerelatorio, modulo, orientacao, tamanhofonte) values"
         " (21, 'Milhares', 'Cidade', 'Retrato', 10);"
@@ -141,7 +166,7 @@ TEST_F(ImpressaoPg, ColunaCalculadaTotalizaSoComTotalizar) {
         const int ultima = static_cast<int>(doc.paginas.size()) - 1;
         EXPECT_EQ(doc.Textos(0, TBanda::Dados).mid(0, 2), (QStringList{"1", "0,0010"})) << totalizar;
         // Codes 1 to 120 add up to 7260.
-        EXPECT_EQ(doc.Textos(ultima, TBanda::Rodape), totalizar ? QStringList{"7,2600"} : QStringList{}) << totalizar;
+        EXPECT_EQ(doc.Textos(ultima, TBanda::Rodape), QStringList{"7,2600"}) << totalizar;
     }
     banco_->executa("delete from relatoriocampo where codrelatorio = 21; delete from relatorio where codrelatorio = 21;");
 }
@@ -310,6 +335,33 @@ TEST(FiltroRelatorio, TamanhoDoPromptEFiltroDeTeclas) {
     EXPECT_EQ(s(form.Edits[0]->text()), "123");
 }
 
+// Every filter's label reads whole, descenders and all, however long its
+// caption: the prompt widens to the longest one (its inputs with it) and
+// keeps the designed 230 for short ones.
+TEST(FiltroRelatorio, RotulosDoPromptInteiros) {
+    for (const bool longo : {false, true}) {
+        SCOPED_TRACE(longo);
+        std::vector<TFiltroDefinicao> fs{{1, "Maior ou Igual", "codigomunicipio", "Código IBGE", "", "TIntegerField"},
+                                         {2, "Contém", "nomecidade", "Cidade", "", "TStringField"}};
+        if (longo)
+            fs.push_back({3, "Menor ou Igual", "codigomunicipio", "Código do Município no IBGE (antigo)", "",
+                          "TIntegerField"});
+        TFFiltroRelatorio form(fs);
+        form.show();
+        const QList<QLabel*> rotulos = form.ScrollBox1->widget()->findChildren<QLabel*>();
+        ASSERT_EQ(rotulos.size(), static_cast<qsizetype>(fs.size()));
+        for (QLabel* r : rotulos) {
+            const QFontMetrics fm(r->font());
+            EXPECT_GE(r->height(), fm.height()) << s(r->text());
+            EXPECT_GE(r->width(), fm.horizontalAdvance(r->text())) << s(r->text());
+            EXPECT_LT(r->geometry().right(), form.width()) << s(r->text());
+        }
+        for (TEditFiltroC* e : form.Edits) EXPECT_EQ(e->width(), rotulos.first()->width());
+        if (!longo) EXPECT_EQ(form.width(), 230);
+        else EXPECT_GT(form.width(), 230);
+    }
+}
+
 TEST(FiltroRelatorio, RespostaMalFormadaMantemOPromptAberto) {
     GravadorDialogos dialogos;
     RoteiroModal roteiro;
@@ -435,6 +487,61 @@ TEST_F(ImpressaoPg, ImprimeRelatorioPeloPromptEPrevia) {
     ImprimeRelatorio(1, *modulo_);
     ASSERT_EQ(dialogos.pedidos().size(), 1);
     EXPECT_TRUE(dialogos.textos()[0].contains("\"Parecido\""));
+}
+
+// Columns are laid left to right whatever their total width: one that
+// starts on the paper prints, cut at its edge; those that start beyond it
+// are named in one message before the preview, and the print goes on. On
+// landscape paper the same report has room for all. A grid print says the
+// same of its columns.
+TEST_F(ImpressaoPg, ColunasAlemDaPaginaSaoDitas) {
+    banco_->executa(
+        "insert into relatorio (codrelatorio, nomerelatorio, modulo, orientacao, tamanhofonte) values"
+        " (22, 'Largo', 'Cidade', 'Retrato', 10);"
+        "insert into relatoriocampo (codrelatorio, campo, caption, posicao, visivel, largura, totalizar, tipocampo,"
+        " formula, formato) values"
+        " (22, 'codcidade', 'Código', 0, true, 60, false, 'TIntegerField', '', 'Nenhuma'),"
+        " (22, 'nomecidade', 'Cidade', 1, true, 700, false, 'TStringField', '', 'Nenhuma'),"
+        " (22, 'uf', 'UF', 2, true, 30, false, 'TStringField', '', 'Nenhuma'),"
+        " (22, 'area', 'Área', 3, true, 80, false, 'TFloatField', '', 'Nenhuma'),"
+        " (22, '', 'Dobro', 4, true, 64, false, 'Calculado', '\"Código\" * 2', 'Nenhuma');");
+    for (const char* orientacao : {"Retrato", "Paisagem"}) {
+        SCOPED_TRACE(orientacao);
+        banco_->executa(QStringLiteral("update relatorio set orientacao = '%1' where codrelatorio = 22").arg(orientacao));
+        const bool retrato = QString(orientacao) == "Retrato";
+        GravadorDialogos dialogos;
+        RoteiroModal roteiro;
+        QStringList dados;
+        roteiro.espera("FVisualizaRelatorio", [&](QDialog* d) {
+            // The message came first; the preview shows the report.
+            EXPECT_EQ(dialogos.pedidos().size(), retrato ? 1 : 0);
+            dados = qobject_cast<TFVisualizaRelatorio*>(d)->Documento().Textos(0, TBanda::Dados);
+            d->reject();
+        });
+        ImprimeRelatorio(22, *modulo_);
+        EXPECT_FALSE(roteiro.pendente());
+        EXPECT_EQ(dialogos.textos(), retrato ? QStringList{"As colunas \"Área\" e \"Dobro\" começam fora da página e "
+                                                          "não serão impressas."}
+                                             : QStringList{});
+        EXPECT_TRUE(dados.contains("Cidade 001")) << s(dados.join("|"));  // starts on the paper
+    }
+    banco_->executa("delete from relatoriocampo where codrelatorio = 22; delete from relatorio where codrelatorio = 22;");
+
+    const std::vector<TColunaGrid> colunas{{"codcidade", "Código", 60, true, QFont("Arial", 9), false},
+                                           {"nomecidade", "Nome", 800, true, QFont("Arial", 9), false},
+                                           {"uf", "UF", 30, true, QFont("Arial", 9), false}};
+    TConsulta grade(con_.get());
+    grade.SetSQL("select c.codcidade, c.nomecidade, c.uf from cidade c where codcidade <= 3 order by codcidade");
+    grade.Open();
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FSelecionaOrientacao", [](QDialog* d) {
+        QTest::mouseClick(qobject_cast<TFSelecionaOrientacao*>(d)->BtnRetrato, Qt::LeftButton);
+    });
+    roteiro.espera("FVisualizaRelatorio", [](QDialog* d) { d->reject(); });
+    ImprimeGrid(colunas, grade, QFont("Arial", 9), "Cidade", "", "");
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(dialogos.textos(), QStringList{"A coluna \"UF\" começa fora da página e não será impressa."});
 }
 
 TEST_F(ImpressaoPg, ImprimeGridComOrientacaoEFiltroAplicado) {

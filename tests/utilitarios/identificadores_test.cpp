@@ -35,7 +35,7 @@ TEST(Identificadores, ValidaCNPJ) {
         bool valido;
     } casos[] = {
         {"11222333000181", true},  {"11444777000161", true},   {"11222333000182", false},
-        {"11222333000191", false}, {"00000000000000", false},  {"11111111111111", false},
+        {"11222333000191", false}, {"00000000000000", true},   {"11111111111111", false},
         {"1122233300018", false},  {"11222333000A81", false},  {"", false},
         {"11222333001404", true},  // remainder 1 gives the first check digit 0
     };
@@ -56,7 +56,9 @@ TEST(Identificadores, FormataEConfere) {
         {"11222333000181", true, "11.222.333/0001-81"},
         {"111.444.777-36", false, ""},
         {"111.111.111-11", false, ""},
-        {"00.000.000/0000-00", false, ""},
+        {"00.000.000/0000-00", true, "00.000.000/0000-00"},
+        {"00000000000000", true, "00.000.000/0000-00"},
+        {"99.999.999/9999-99", false, ""},
         {"11222333000A81", false, ""},
         {"", true, ""},
         {"   ", true, ""},
@@ -143,10 +145,14 @@ TEST(Identificadores, CamposDoEmitente) {
     VerificaCPFCNPJ(cpf, true);
     EXPECT_EQ(cpf.AsString(), "111.444.777-36");
     ASSERT_EQ(dialogos.textos(), QStringList{"Valor Digitado Incorretamente"});
-    // All zeros is refused as a CNPJ like a repeated CPF.
-    cnpj.SetAsString("00.000.000/0000-00");
+    // Fourteen zeros are a CNPJ (formatted, no word); fourteen ones are not.
+    cnpj.SetAsString("00000000000000");
     VerificaCPFCNPJ(cnpj, true);
     EXPECT_EQ(cnpj.AsString(), "00.000.000/0000-00");
+    EXPECT_EQ(dialogos.textos().size(), 1);
+    cnpj.SetAsString("11.111.111/1111-11");
+    VerificaCPFCNPJ(cnpj, true);
+    EXPECT_EQ(cnpj.AsString(), "11.111.111/1111-11");
     EXPECT_EQ(dialogos.textos().size(), 2);
 
     fone.SetAsString("32 3333-4444");

@@ -57,12 +57,14 @@ TDMCidade::TDMCidade(QObject* owner) : QObject(owner) {
     }
     DSListaLoockupCidade = Fonte(this, QListaLoockupCidade, "DSListaLoockupCidade");
 
-    // Times on a 24-hour clock; the period is datahora >= d1 and < d2.
+    // Times on a 24-hour clock; the period is datahora >= d1 and < d2; the
+    // list opens in time order.
     QHistoricoRegistroCidade = Consulta(
         this, "QHistoricoRegistroCidade",
         QStringLiteral(
             "SELECT hr.codhistoricoregistro, hr.codfuncionario, "
-            "cast(to_char(hr.datahora,'DD/MM/YYYY HH24:MI:SS') as varchar(20)) as datahora, fh.nome as fhnome, "
+            "cast(to_char(hr.datahora,'DD/MM/YYYY HH24:MI:SS') as varchar(20)) as datahora, "
+            "hr.datahora as datahoraordem, fh.nome as fhnome, "
             "hr.modulo, hr.tabelabanco, hr.codregistro, hr.sequenciaregistro, hr.informacoes, "
             "cast((case when cid.codcidade is null then 'Excluído' else cast(cid.codcidade as varchar) end) "
             "as varchar(8)) as codcidade, hr.tipoalteracao "
@@ -72,14 +74,14 @@ TDMCidade::TDMCidade(QObject* owner) : QObject(owner) {
             "case when :tipofuncionario = 'Todos' then true "
             "when :tipofuncionario = 'Logado' then hr.codfuncionario = :codfuncionario END and "
             "case when :tiporegistro = 'Todos' then TRUE "
-            "when :tiporegistro = 'Selecionado' then hr.codregistro = :codigo END"));
+            "when :tiporegistro = 'Selecionado' then hr.codregistro = :codigo END "
+            "order by hr.datahora, hr.codhistoricoregistro"));
     QHistoricoRegistroCidade->SetReadOnly(true);
     QHistoricoRegistroCidade->SetIndexFieldNames(QString());
     coluna(QHistoricoRegistroCidade, "codhistoricoregistro", nullptr, 0, false);
     coluna(QHistoricoRegistroCidade, "codfuncionario", nullptr, 0, false);
-    // Room for a whole "dd/mm/yyyy hh:mm:ss" (digits are wider than the
-    // average character) and for the employee's name (41 characters).
-    coluna(QHistoricoRegistroCidade, "datahora", "Data / Hora", 22);
+    DataHoraHistorico(QHistoricoRegistroCidade);
+    // Room for the employee's name (41 characters).
     coluna(QHistoricoRegistroCidade, "fhnome", "Funcionário", 41);
     coluna(QHistoricoRegistroCidade, "modulo", nullptr, 0, false);
     coluna(QHistoricoRegistroCidade, "tabelabanco", nullptr, 0, false);

@@ -5,7 +5,6 @@
 #include "relatorios/imprimepesquisa.h"
 
 #include <QLineEdit>
-#include <QPlainTextEdit>
 
 TFPesquisaCidade* FPesquisaCidade = nullptr;
 
@@ -31,5 +30,5 @@ void TFPesquisaCidade::BtnAlterarClick() {
 void TFPesquisaCidade::BtnImprimirClick() {
     TFPesquisaPadrao::BtnImprimirClick();
     ImprimeGradePesquisa(DGLista, Modulo, edtPesquisaSimples->text() + edtPesquisaAvancada->text(),
-                         mFiltroAplicado->toPlainText());
+                         FiltrosDaAba());
 }

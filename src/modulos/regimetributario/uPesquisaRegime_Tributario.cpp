@@ -5,7 +5,6 @@
 #include "relatorios/imprimepesquisa.h"
 
 #include <QLineEdit>
-#include <QPlainTextEdit>
 
 TFPesquisaRegime_Tributario* FPesquisaRegime_Tributario = nullptr;
 
@@ -31,5 +30,5 @@ void TFPesquisaRegime_Tributario::BtnAlterarClick() {
 void TFPesquisaRegime_Tributario::BtnImprimirClick() {
     TFPesquisaPadrao::BtnImprimirClick();
     ImprimeGradePesquisa(DGLista, Modulo, edtPesquisaSimples->text() + edtPesquisaAvancada->text(),
-                         mFiltroAplicado->toPlainText());
+                         FiltrosDaAba());
 }
