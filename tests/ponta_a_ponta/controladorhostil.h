@@ -61,6 +61,30 @@ inline QByteArray Requisicao(const QString& codigo) {
 // Bytes of one answer frame on the wire (both answers are about this size).
 inline const qsizetype TamanhoResposta = Quadro(Liberado.toLatin1()).size();
 
+// Cuts the whole answer frames off the front of `pendente` (bytes before a
+// frame that cannot start one are skipped) into `respostas`; how many.
+inline size_t CortaRespostas(QByteArray& pendente, std::vector<std::string>& respostas) {
+    const size_t antes = respostas.size();
+    qsizetype i = 0;
+    while (i < pendente.size()) {
+        if (pendente[i] != '\x02') {
+            ++i;
+            continue;
+        }
+        if (pendente.size() - i < 3) break;
+        const int n = static_cast<uchar>(pendente[i + 1]) | static_cast<uchar>(pendente[i + 2]) << 8;
+        if (pendente.size() - i < n + 5) break;
+        if (pendente[i + n + 4] != '\x03') {
+            ++i;
+            continue;
+        }
+        respostas.emplace_back(pendente.constData() + i + 3, static_cast<size_t>(n));
+        i += n + 5;
+    }
+    pendente.remove(0, i);
+    return respostas.size() - antes;
+}
+
 // Answers as one readable line, for comparisons whose failure shows them.
 inline std::string Lista(const QStringList& respostas) { return respostas.join(QStringLiteral(" | ")).toStdString(); }
 
@@ -290,24 +314,7 @@ private:
     }
     // Cuts whole answer frames off the front of what was read.
     void corta(std::chrono::steady_clock::time_point lidos) {
-        qsizetype i = 0;
-        while (i < pendente_.size()) {
-            if (pendente_[i] != '\x02') {
-                ++i;
-                continue;
-            }
-            if (pendente_.size() - i < 3) break;
-            const int n = static_cast<uchar>(pendente_[i + 1]) | static_cast<uchar>(pendente_[i + 2]) << 8;
-            if (pendente_.size() - i < n + 5) break;
-            if (pendente_[i + n + 4] != '\x03') {
-                ++i;
-                continue;
-            }
-            respostas_.emplace_back(pendente_.constData() + i + 3, static_cast<size_t>(n));
-            chegadas_.push_back(lidos);
-            i += n + 5;
-        }
-        pendente_.remove(0, i);
+        chegadas_.insert(chegadas_.end(), CortaRespostas(pendente_, respostas_), lidos);
     }
 
     int escuta_ = -1;

@@ -8,6 +8,7 @@
 // A slow network is no reason to reset the link: every card is answered and
 // the connection stays. A dead one is noticed: the program says it lost the
 // link within a minute, though the controller never closed anything.
+#include "controladorhostil.h"
 #include "programa.h"
 #include "simuladorcatraca.h"
 
@@ -42,31 +43,6 @@ namespace {
 
 using Lado = RedeAtrasada::Lado;
 
-const QString Liberado = QStringLiteral("01+REON+00+6]5]Acesso liberado]");
-const QString Negado = QStringLiteral("01+REON+00+30]5]Acesso Negado]");
-constexpr int PrazoMs = 2000;  // [catraca] prazoconsulta
-
-// A frame built here byte by byte, apart from the program's codec: start,
-// count (low, high), text, XOR of the count and text bytes, end.
-QByteArray Quadro(const QByteArray& texto) {
-    const auto n = static_cast<quint16>(texto.size());
-    QByteArray q;
-    q += '\x02';
-    q += static_cast<char>(n & 0xFF);
-    q += static_cast<char>(n >> 8);
-    q += texto;
-    char soma = static_cast<char>(q[1] ^ q[2]);
-    for (const char c : texto) soma = static_cast<char>(soma ^ c);
-    q += soma;
-    q += '\x03';
-    return q;
-}
-
-QByteArray Requisicao(const QString& codigo) { return Quadro(SimuladorCatraca::TextoRequisicao(codigo).toLatin1()); }
-
-std::string Lista(const QStringList& respostas) { return respostas.join(QStringLiteral(" | ")).toStdString(); }
-
-void Pausa(int ms) { Espera([] { return false; }, ms); }
 
 sockaddr_in Endereco(const char* ip, quint16 porta) {
     sockaddr_in a{};
@@ -213,25 +189,7 @@ private:
         }
     }
     // Cuts whole answer frames off the front of what was read.
-    void corta() {
-        qsizetype i = 0;
-        while (i < pendente_.size()) {
-            if (pendente_[i] != '\x02') {
-                ++i;
-                continue;
-            }
-            if (pendente_.size() - i < 3) break;
-            const int n = static_cast<uchar>(pendente_[i + 1]) | static_cast<uchar>(pendente_[i + 2]) << 8;
-            if (pendente_.size() - i < n + 5) break;
-            if (pendente_[i + n + 4] != '\x03') {
-                ++i;
-                continue;
-            }
-            respostas_.emplace_back(pendente_.constData() + i + 3, static_cast<size_t>(n));
-            i += n + 5;
-        }
-        pendente_.remove(0, i);
-    }
+    void corta() { CortaRespostas(pendente_, respostas_); }
 
     int escuta_ = -1;
     int conexao_ = -1;
