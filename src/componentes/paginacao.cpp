@@ -1,5 +1,6 @@
 #include "componentes/paginacao.h"
 
+#include "componentes/colunasgrade.h"
 #include "componentes/filtropadrao.h"
 #include "plataforma/excecao.h"
 #include "plataforma/textosql.h"
@@ -38,12 +39,6 @@ Classe classeDe(TTipoCampo t) {
 bool identificador(const QString& s) {
     static const QRegularExpression r(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return r.match(s).hasMatch();
-}
-
-QString semSetas(QString rotulo) {
-    rotulo.remove(QStringLiteral(" ↓"));
-    rotulo.remove(QStringLiteral(" ↑"));
-    return rotulo;
 }
 
 QString comparacao(const QString& op, int contador) {
@@ -158,7 +153,7 @@ QString CondicaoPesquisaPaginacao(const QList<TCampoPaginacao>& campos, const QS
         QStringList conds;
         for (const TCampoPaginacao& c : campos) {
             if (!c.visivel || !identificador(c.nome)) continue;
-            if (campoPesquisar != QLatin1String("Todos") && semSetas(c.rotulo) != campoPesquisar) continue;
+            if (campoPesquisar != QLatin1String("Todos") && TColunasGrade::TituloSemSeta(c.rotulo) != campoPesquisar) continue;
             QString cond;
             switch (classeDe(c.tipo)) {
                 case Classe::Texto:
@@ -469,7 +464,7 @@ void TPaginacao::preencheCampos() {
     if (lembrado.isEmpty()) lembrado = QStringLiteral("Todos");
     QStringList itens{QStringLiteral("Todos")};
     for (const TCampoPaginacao& c : Campos())
-        if (c.visivel) itens << semSetas(c.rotulo);
+        if (c.visivel) itens << TColunasGrade::TituloSemSeta(c.rotulo);
     const QSignalBlocker bloqueio(cbCampo_);
     cbCampo_->clear();
     cbCampo_->addItems(itens);
@@ -487,7 +482,7 @@ void TPaginacao::campoMudou() {
     const QString escolhido = cbCampo_ ? cbCampo_->currentText() : QString();
     if (escolhido == QLatin1String("Todos")) return;
     for (const TCampoPaginacao& c : Campos()) {
-        if (semSetas(c.rotulo) != escolhido) continue;
+        if (TColunasGrade::TituloSemSeta(c.rotulo) != escolhido) continue;
         const QStringList ops = OperadoresPaginacao(c.tipo);
         if (!ops.isEmpty()) {
             cbOperador_->addItems(ops);

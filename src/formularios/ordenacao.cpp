@@ -221,10 +221,7 @@ void CarregaCamposGrid(TDBGridC* grade) {
         for (const TColunaGrade& c : grade->Columns()->Itens()) {
             if (!c.visivel) continue;
             TCampo* f = ds ? ds->FindField(c.campo) : nullptr;
-            QString titulo = c.titulo;
-            titulo.remove(QStringLiteral(" ↓"));
-            titulo.remove(QStringLiteral(" ↑"));
-            colunas.append({c.campo, f ? f->DisplayLabel() : titulo});
+            colunas.append({c.campo, f ? f->DisplayLabel() : TColunasGrade::TituloSemSeta(c.titulo)});
         }
     }
     QStringList selects;

@@ -47,10 +47,8 @@ void MontaSQLCampos(TConsulta* query, TDBGridC* grade) {
     for (const TColunaGrade& c : grade->Columns()->Itens()) {
         if (!c.visivel) continue;
         TCampo* f = ds ? ds->FindField(c.campo) : nullptr;
-        QString titulo = c.titulo;
-        titulo.remove(QStringLiteral(" ↓"));
-        titulo.remove(QStringLiteral(" ↑"));
-        linhas.append({c.campo, f ? f->DisplayLabel() : titulo, f ? f->ClassName() : QString()});
+        linhas.append({c.campo, f ? f->DisplayLabel() : TColunasGrade::TituloSemSeta(c.titulo),
+                       f ? f->ClassName() : QString()});
     }
     for (int i = 1; i <= linhas.size(); ++i)
         selects << QStringLiteral("select cast(:campo%1 as varchar(150)) as campo, cast(:caption%1 as varchar(150)) "

@@ -267,6 +267,11 @@ private:
     void gravaInsercao(Linha& l);
     void gravaAlteracao(Linha& l);
     void gravaExclusao(Linha& l);
+    // The condition that finds a stored row by the values it was read with:
+    // its key columns, or every column that can identify it when there is
+    // no key. Binds its values into params as :k0, :k1...
+    QStringList condicaoDaLinha(const QVector<QVariant>& valores, bool mysql,
+                                QList<QPair<QString, QVariant>>& params);
     Linha* linhaAtual() const;
     const QVariant& valorCampo(int indice) const;
     void defineValorCampo(TCampo& c, const QVariant& v);

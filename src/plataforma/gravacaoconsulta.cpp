@@ -81,6 +81,36 @@ void TConsulta::gravaInsercao(Linha& l) {
     }
 }
 
+QStringList TConsulta::condicaoDaLinha(const QVector<QVariant>& valores, bool mysql,
+                                       QList<QPair<QString, QVariant>>& params) {
+    QStringList onde;
+    const QStringList ks = chaves();
+    if (!ks.isEmpty()) {
+        for (const QString& k : ks) {
+            TCampo* c = campoChave(k);
+            if (!c) throw EDatabaseError(QStringLiteral("Key field '%1' not found").arg(k));
+            const QString p = QStringLiteral("k%1").arg(onde.size());
+            onde << citaIdent(catalogo_->Coluna(k) ? catalogo_->Coluna(k)->nome : k, mysql) + QStringLiteral(" = :") + p;
+            params.append({p, valores[c->indice_]});
+        }
+        return onde;
+    }
+    // No key: every column value as read identifies the row.
+    for (TCampo* c : campos_) {
+        if (!c->colunaAtualizavel_ || c->tipo_ == TTipoCampo::ftBlob || c->tipo_ == TTipoCampo::ftMemo) continue;
+        const QString col = citaIdent(c->coluna_, mysql);
+        const QVariant& v = valores[c->indice_];
+        if (ehNulo(v)) {
+            onde << col + QStringLiteral(" is null");
+        } else {
+            const QString p = QStringLiteral("k%1").arg(onde.size());
+            onde << col + QStringLiteral(" = :") + p;
+            params.append({p, v});
+        }
+    }
+    return onde;
+}
+
 void TConsulta::gravaAlteracao(Linha& l) {
     aplicaCatalogo(false);
     if (!catalogo_ || !catalogo_->existe)
@@ -118,31 +148,7 @@ void TConsulta::gravaAlteracao(Linha& l) {
     }
     if (sets.isEmpty()) return;
     QString sql = QStringLiteral("update %1 set %2").arg(citaTabela(tabelaCatalogo_, my), sets.join(QStringLiteral(", ")));
-    QStringList onde;
-    const QStringList ks = chaves();
-    if (!ks.isEmpty()) {
-        for (const QString& k : ks) {
-            TCampo* c = campoChave(k);
-            if (!c) throw EDatabaseError(QStringLiteral("Key field '%1' not found").arg(k));
-            const QString p = QStringLiteral("k%1").arg(onde.size());
-            onde << citaIdent(catalogo_->Coluna(k) ? catalogo_->Coluna(k)->nome : k, my) + QStringLiteral(" = :") + p;
-            params.append({p, l.originais[c->indice_]});
-        }
-    } else {
-        // No key: every original column value identifies the row.
-        for (TCampo* c : campos_) {
-            if (!c->colunaAtualizavel_ || c->tipo_ == TTipoCampo::ftBlob || c->tipo_ == TTipoCampo::ftMemo) continue;
-            const QString col = citaIdent(c->coluna_, my);
-            const QVariant& v = l.originais[c->indice_];
-            if (ehNulo(v)) {
-                onde << col + QStringLiteral(" is null");
-            } else {
-                const QString p = QStringLiteral("k%1").arg(onde.size());
-                onde << col + QStringLiteral(" = :") + p;
-                params.append({p, v});
-            }
-        }
-    }
+    QStringList onde = condicaoDaLinha(l.originais, my, params);
     onde += lidos;
     sql += QStringLiteral(" where ") + onde.join(QStringLiteral(" and "));
     QSqlQuery q(conexao_->Banco());
@@ -166,30 +172,8 @@ void TConsulta::gravaExclusao(Linha& l) {
         throw EDatabaseError(QStringLiteral("Tabela de atualização não encontrada: %1").arg(tabelaAtualizacao()));
     const bool my = conexao_->EhMySQL();
     const QVector<QVariant>& vals = l.estado == Linha::Modificada ? l.originais : l.valores;
-    QStringList onde;
     QList<QPair<QString, QVariant>> params;
-    const QStringList ks = chaves();
-    if (!ks.isEmpty()) {
-        for (const QString& k : ks) {
-            TCampo* c = campoChave(k);
-            if (!c) throw EDatabaseError(QStringLiteral("Key field '%1' not found").arg(k));
-            const QString p = QStringLiteral("k%1").arg(onde.size());
-            onde << citaIdent(catalogo_->Coluna(k) ? catalogo_->Coluna(k)->nome : k, my) + QStringLiteral(" = :") + p;
-            params.append({p, vals[c->indice_]});
-        }
-    } else {
-        for (TCampo* c : campos_) {
-            if (!c->colunaAtualizavel_ || c->tipo_ == TTipoCampo::ftBlob || c->tipo_ == TTipoCampo::ftMemo) continue;
-            const QString col = citaIdent(c->coluna_, my);
-            if (ehNulo(vals[c->indice_])) {
-                onde << col + QStringLiteral(" is null");
-            } else {
-                const QString p = QStringLiteral("k%1").arg(onde.size());
-                onde << col + QStringLiteral(" = :") + p;
-                params.append({p, vals[c->indice_]});
-            }
-        }
-    }
+    const QStringList onde = condicaoDaLinha(vals, my, params);
     if (onde.isEmpty()) throw EDatabaseError(QStringLiteral("Sem colunas para identificar o registro"));
     const QString sql = QStringLiteral("delete from %1 where %2").arg(citaTabela(tabelaCatalogo_, my), onde.join(QStringLiteral(" and ")));
     QSqlQuery q(conexao_->Banco());

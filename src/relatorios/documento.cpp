@@ -3,6 +3,16 @@
 #include <QPageSize>
 #include <algorithm>
 
+QFont TFonteTexto::Fonte() const {
+    QFont q(familia);
+    q.setPointSizeF(pontos);
+    q.setBold(negrito);
+    q.setItalic(italico);
+    q.setHintingPreference(QFont::PreferNoHinting);
+    q.setKerning(true);
+    return q;
+}
+
 QPageLayout TDocumentoRelatorio::Layout() const {
     return QPageLayout(QPageSize(QPageSize::A4), orientacao, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
 }

@@ -4,6 +4,7 @@
 // (preview, printer, PDF) only paints it, so they cannot differ. Texts are
 // plain: whatever a user typed is drawn as it is, never read as markup.
 #include <QColor>
+#include <QFont>
 #include <QPageLayout>
 #include <QRectF>
 #include <QString>
@@ -20,6 +21,9 @@ struct TFonteTexto {
     bool negrito = false;
     bool italico = false;
     bool operator==(const TFonteTexto&) const = default;
+    // The font measured by the layout and painted by every output: without
+    // hinting, so the measure does not depend on the device.
+    QFont Fonte() const;
 };
 
 // One line of text in its box: the layout has already cut it to what fits

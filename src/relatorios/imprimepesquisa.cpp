@@ -10,9 +10,7 @@ void ImprimeGradePesquisa(TDBGridC* grade, const QString& modulo, const QString&
     for (const TColunaGrade& c : grade->Columns()->Itens()) {
         TColunaGrid g;
         g.campo = c.campo;
-        g.titulo = c.titulo;
-        g.titulo.remove(QStringLiteral(" ↓"));
-        g.titulo.remove(QStringLiteral(" ↑"));
+        g.titulo = TColunasGrade::TituloSemSeta(c.titulo);
         g.largura = c.largura;
         g.visivel = c.visivel;
         g.fonte = grade->font();

@@ -38,16 +38,6 @@ constexpr Geometria Paisagem{1084.72511, 1037.86673, 976.14224, 986.45733};
 // so they do not depend on the screen and match the PDF's resolution.
 constexpr double DpiMedida = 1200;
 
-QFont fonteQt(const TFonteTexto& f) {
-    QFont q(f.familia);
-    q.setPointSizeF(f.pontos);
-    q.setBold(f.negrito);
-    q.setItalic(f.italico);
-    q.setHintingPreference(QFont::PreferNoHinting);
-    q.setKerning(true);
-    return q;
-}
-
 struct Medidor {
     QImage dispositivo{1, 1, QImage::Format_RGB32};
     std::vector<std::pair<TFonteTexto, std::unique_ptr<QFontMetricsF>>> cache;
@@ -60,7 +50,7 @@ struct Medidor {
     const QFontMetricsF& metricas(const TFonteTexto& f) {
         for (auto& [chave, m] : cache)
             if (chave == f) return *m;
-        cache.emplace_back(f, std::make_unique<QFontMetricsF>(fonteQt(f), &dispositivo));
+        cache.emplace_back(f, std::make_unique<QFontMetricsF>(f.Fonte(), &dispositivo));
         return *cache.back().second;
     }
     double largura(const QString& texto, const TFonteTexto& f) {

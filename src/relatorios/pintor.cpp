@@ -9,15 +9,6 @@
 
 namespace {
 
-QFont fonteDe(const TFonteTexto& f) {
-    QFont q(f.familia);
-    q.setPointSizeF(f.pontos);
-    q.setBold(f.negrito);
-    q.setItalic(f.italico);
-    q.setHintingPreference(QFont::PreferNoHinting);
-    return q;
-}
-
 QRectF escalado(const QRectF& r, double k) { return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k); }
 
 struct Pintor {
@@ -30,7 +21,7 @@ struct Pintor {
     void operator()(const TTextoRelatorio& t) const {
         if (t.texto.isEmpty()) return;
         if (!fonteAtual || !(*fonteAtual == t.fonte)) {
-            p.setFont(fonteDe(t.fonte));
+            p.setFont(t.fonte.Fonte());
             fonteAtual = &t.fonte;
         }
         if (t.cor != corAtual || p.pen().style() != Qt::SolidLine || p.pen().widthF() != 0) {
