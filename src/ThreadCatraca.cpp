@@ -7,6 +7,7 @@
 #include "utilitarios/funcoesuteis.h"
 
 #include <QDeadlineTimer>
+#include <QEvent>
 
 #include <optional>
 #include <utility>
@@ -46,28 +47,6 @@ bool MesaLivreNa(TConexao& conexao, const QString& codigo) {
 
 // ---- mailbox ----------------------------------------------------------------
 
-bool TCaixaLink::Pede(const Pedido& p) {
-    std::lock_guard l(m_);
-    pedidos_.push_back(p);
-    const bool acorda = !pedidosAvisados_;
-    pedidosAvisados_ = true;
-    return acorda;
-}
-
-std::deque<TCaixaLink::Pedido> TCaixaLink::RetiraPedidos() {
-    std::lock_guard l(m_);
-    pedidosAvisados_ = false;
-    return std::exchange(pedidos_, {});
-}
-
-bool TCaixaLink::Avisa(const Aviso& a) {
-    std::lock_guard l(m_);
-    avisos_.push_back(a);
-    const bool acorda = !janelaAvisada_;
-    janelaAvisada_ = true;
-    return acorda;
-}
-
 bool TCaixaLink::AdicionaStatus(const QString& linha) {
     // Whatever the line, it is held cut to the status log's width (a frame's
     // text comes already cut, with its length: not cut again).
@@ -87,19 +66,13 @@ bool TCaixaLink::AdicionaStatus(const QString& linha) {
     return acorda;
 }
 
-std::deque<TCaixaLink::Aviso> TCaixaLink::TomaAvisos(bool& haStatus) {
-    std::lock_guard l(m_);
-    janelaAvisada_ = false;
-    haStatus = !status_.empty();
-    return std::exchange(avisos_, {});
-}
-
 QStringList TCaixaLink::RetiraStatus() {
     std::deque<QString> linhas;
     {
         std::lock_guard l(m_);
         linhas = std::exchange(status_, {});
         caracteresStatus_ = 0;
+        janelaAvisada_ = false;
     }
     QStringList r;
     r.reserve(static_cast<qsizetype>(linhas.size()));
@@ -114,18 +87,19 @@ std::pair<qsizetype, qsizetype> TCaixaLink::TamanhoStatus() {
 
 // ---- the link thread's side ---------------------------------------------------
 
-TServicoCatraca::TServicoCatraca(TCaixaLink& caixa, std::chrono::milliseconds prazo, QObject* threadCatraca,
+TServicoCatraca::TServicoCatraca(TThreadCatraca& thread, TCaixaLink& caixa, std::chrono::milliseconds prazo,
                                  const TSinalParada& parada)
-    : caixa_(caixa), threadCatraca_(threadCatraca), parada_(parada), link_(*this) {
+    : thread_(thread), caixa_(caixa), parada_(parada), link_(*this) {
     link_.SetPrazoDecisao(prazo);
     link_.SetParada(&parada);
-    connect(&link_, &TClienteGPRS::ErroSocket, this, [this](const QString& m) {
-        TCaixaLink::Aviso a;
-        a.tipo = TCaixaLink::Aviso::Tipo::Erro;
-        a.texto = m;
-        avisa(a);
-    });
-    connect(&link_, &TClienteGPRS::EstadoAlterado, this, &TServicoCatraca::avisaEstado);
+    // An error goes to the window once the link's handling of it is over,
+    // so the state it led to reaches the window first (showing the error
+    // may wait for the operator).
+    connect(
+        &link_, &TClienteGPRS::ErroSocket, this,
+        [this](const QString& m) { thread_.avisaJanela([&] { emit thread_.ErroDoLink(m); }); },
+        Qt::QueuedConnection);
+    connect(&link_, &TClienteGPRS::EstadoAlterado, this, [this] { avisaEstado(); });
 }
 
 TServicoCatraca::~TServicoCatraca() {
@@ -135,62 +109,48 @@ TServicoCatraca::~TServicoCatraca() {
     conexao_.reset();
 }
 
-void TServicoCatraca::acordaJanela() {
-    // Called by name: nothing made on this thread is read on the other.
-    QMetaObject::invokeMethod(threadCatraca_, "recebeAvisos", Qt::QueuedConnection);
+bool TServicoCatraca::event(QEvent* e) {
+    // A request's arguments, written on the window's thread.
+    if (e->type() == QEvent::MetaCall) EntregaEntreThreads::Recebe(thread_.canalPedidos_);
+    return QObject::event(e);
 }
 
-void TServicoCatraca::avisa(const TCaixaLink::Aviso& a) {
-    if (caixa_.Avisa(a)) acordaJanela();
+void TServicoCatraca::avisaEstado(const QString& label) {
+    const bool ativo = link_.Ativo();
+    const bool conectado = link_.Conectado();
+    thread_.avisaJanela([&] { emit thread_.EstadoDoLink(geracao_, ativo, conectado, label); });
 }
 
-void TServicoCatraca::avisaEstado() {
-    TCaixaLink::Aviso a;
-    a.tipo = TCaixaLink::Aviso::Tipo::Estado;
-    a.geracao = geracao_;
-    a.ativo = link_.Ativo();
-    a.conectado = link_.Conectado();
-    avisa(a);
-}
-
-void TServicoCatraca::AtendePedidos() {
-    for (const TCaixaLink::Pedido& p : caixa_.RetiraPedidos()) {
-        switch (p.tipo) {
-        case TCaixaLink::Pedido::Tipo::Conectar: {
-            geracao_ = p.geracao;
-            if (!conexao_ || !(p.config == config_)) {
-                conexao_.reset();
-                config_ = p.config;
-            }
-            link_.SetHost(p.host);
-            link_.SetPort(p.porta);
-            link_.Ativar();
-            // Told even when nothing changed: a connection refused before
-            // any socket state (a port out of range) must undo the window's
-            // "connecting" look as well.
-            avisaEstado();
-            // The session is opened now rather than on the first card (a
-            // failure is left for that card to meet and report).
-            try {
-                std::optional<TPrazoConexao> limite;
-                if (link_.PrazoDecisao().count() > 0) limite.emplace(conexao(), link_.PrazoDecisao());
-                TConexao& c = conexao();
-                if (!c.Connected()) c.Connect();
-            } catch (...) {
-            }
-            break;
-        }
-        case TCaixaLink::Pedido::Tipo::Desconectar:
-            geracao_ = p.geracao;
-            link_.Desativar();
-            avisaEstado();
-            break;
-        case TCaixaLink::Pedido::Tipo::Liberar:
-            EnviarAcessoLiberado();
-            break;
-        }
+void TServicoCatraca::Conecta(quint64 geracao, const QString& host, int porta, const TConfigConexaoLink& config) {
+    geracao_ = geracao;
+    if (!conexao_ || !(config == config_)) {
+        conexao_.reset();
+        config_ = config;
+    }
+    link_.SetHost(host);
+    link_.SetPort(porta);
+    link_.Ativar();
+    // Told even when nothing changed: a connection refused before any socket
+    // state (a port out of range) must undo the window's "connecting" look.
+    avisaEstado();
+    // The session is opened now rather than on the first card (a failure is
+    // left for that card to meet and report).
+    try {
+        std::optional<TPrazoConexao> limite;
+        if (link_.PrazoDecisao().count() > 0) limite.emplace(conexao(), link_.PrazoDecisao());
+        TConexao& c = conexao();
+        if (!c.Connected()) c.Connect();
+    } catch (...) {
     }
 }
+
+void TServicoCatraca::Desconecta(quint64 geracao) {
+    geracao_ = geracao;
+    link_.Desativar();
+    avisaEstado();
+}
+
+void TServicoCatraca::Libera() { EnviarAcessoLiberado(); }
 
 TConexao& TServicoCatraca::conexao() {
     if (!conexao_) {
@@ -210,16 +170,10 @@ TConexao& TServicoCatraca::conexao() {
 }
 
 void TServicoCatraca::AdicionaStatus(const QString& linha) {
-    if (caixa_.AdicionaStatus(linha)) acordaJanela();
+    if (caixa_.AdicionaStatus(linha)) thread_.avisaJanela([&] { emit thread_.StatusDoLink(); });
 }
 
-void TServicoCatraca::DefineStatusLabel(const QString& texto) {
-    TCaixaLink::Aviso a;
-    a.tipo = TCaixaLink::Aviso::Tipo::Label;
-    a.geracao = geracao_;
-    a.texto = texto;
-    avisa(a);
-}
+void TServicoCatraca::DefineStatusLabel(const QString& texto) { avisaEstado(texto); }
 
 void TServicoCatraca::SetConectado(bool) {
     // Told by the socket's own state (avisaEstado).
@@ -259,17 +213,30 @@ std::atomic<int> abandonadas{0};
 TThreadCatraca::TThreadCatraca(std::chrono::milliseconds prazo, int linhasStatus, QObject* parent)
     : QThread(parent), prazo_(prazo), caixa_(linhasStatus) {
     setObjectName(QStringLiteral("catraca"));
+    // The link's news, emitted on its thread, are taken here on the
+    // window's thread (queued even if both were ever the same thread).
+    connect(this, &TThreadCatraca::EstadoDoLink, this, &TThreadCatraca::recebeEstado, Qt::QueuedConnection);
+    connect(this, &TThreadCatraca::ErroDoLink, this, &TThreadCatraca::ErroSocket, Qt::QueuedConnection);
+    connect(this, &TThreadCatraca::StatusDoLink, this, &TThreadCatraca::StatusPendente, Qt::QueuedConnection);
 }
 
 TThreadCatraca::~TThreadCatraca() { Para(); }
 
 int TThreadCatraca::Abandonadas() { return abandonadas.load(); }
 
+bool TThreadCatraca::event(QEvent* e) {
+    // The news' arguments, written on the link thread.
+    if (e->type() == QEvent::MetaCall) EntregaEntreThreads::Recebe(canalAvisos_);
+    return QThread::event(e);
+}
+
 void TThreadCatraca::Inicia() {
-    if (iniciado_) return;
+    if (iniciado_ || parada_.Pedida()) return;
     iniciado_ = true;
     iniciouAlgumaVez_ = true;
     start();
+    // A moment: the thread builds its side and connects the requests.
+    pronto_.acquire();
 }
 
 bool TThreadCatraca::Para(std::chrono::milliseconds limite) {
@@ -289,75 +256,43 @@ bool TThreadCatraca::Para(std::chrono::milliseconds limite) {
 
 void TThreadCatraca::run() {
     {
-        TServicoCatraca servico(caixa_, prazo_, this, parada_);
-        // Wake-ups only: what they are about travels in the mailbox.
-        connect(this, &TThreadCatraca::PedidoPendente, &servico, &TServicoCatraca::AtendePedidos);
-        // Requests made before the connection above (their wake-up was lost;
-        // the mailbox still holds them).
-        servico.AtendePedidos();
+        TServicoCatraca servico(*this, caixa_, prazo_, parada_);
+        connect(this, &TThreadCatraca::PedeConexao, &servico, &TServicoCatraca::Conecta);
+        connect(this, &TThreadCatraca::PedeDesconexao, &servico, &TServicoCatraca::Desconecta);
+        connect(this, &TThreadCatraca::PedeLiberacao, &servico, &TServicoCatraca::Libera);
+        pronto_.release();
         exec();
     }
     terminou_.store(true, std::memory_order_release);
 }
 
-void TThreadCatraca::pede(const TCaixaLink::Pedido& p) {
-    if (caixa_.Pede(p)) emit PedidoPendente();
-}
-
 void TThreadCatraca::Conectar(const QString& host, int porta, const TConfigConexaoLink& config) {
-    TCaixaLink::Pedido p;
-    p.tipo = TCaixaLink::Pedido::Tipo::Conectar;
-    p.geracao = ++geracao_;
-    p.host = host;
-    p.porta = porta;
-    p.config = config;
+    if (!iniciado_) return;
     // Shown at once; the link's news confirm or undo it.
     ativo_ = true;
     conectado_ = false;
-    pede(p);
+    const quint64 geracao = ++geracao_;
+    pede([&] { emit PedeConexao(geracao, host, porta, config); });
 }
 
 void TThreadCatraca::Desconectar() {
-    TCaixaLink::Pedido p;
-    p.tipo = TCaixaLink::Pedido::Tipo::Desconectar;
-    p.geracao = ++geracao_;
+    if (!iniciado_) return;
     ativo_ = false;
     conectado_ = false;
-    pede(p);
+    const quint64 geracao = ++geracao_;
+    pede([&] { emit PedeDesconexao(geracao); });
 }
 
 void TThreadCatraca::Liberar() {
-    TCaixaLink::Pedido p;
-    p.tipo = TCaixaLink::Pedido::Tipo::Liberar;
-    p.geracao = geracao_;
-    pede(p);
+    pede([&] { emit PedeLiberacao(); });
 }
 
-void TThreadCatraca::recebeAvisos() {
-    bool haStatus = false;
-    QStringList erros;
-    for (const TCaixaLink::Aviso& a : caixa_.TomaAvisos(haStatus)) {
-        // Errors are always shown (after the state they led to: showing one
-        // may wait for the operator); state news only when they are about
-        // the latest request.
-        if (a.tipo == TCaixaLink::Aviso::Tipo::Erro) {
-            erros << a.texto;
-            continue;
-        }
-        if (a.geracao != geracao_) continue;
-        switch (a.tipo) {
-        case TCaixaLink::Aviso::Tipo::Label:
-            emit LabelDefinido(a.texto);
-            break;
-        case TCaixaLink::Aviso::Tipo::Estado:
-            ativo_ = a.ativo;
-            conectado_ = a.conectado;
-            emit EstadoAlterado();
-            break;
-        case TCaixaLink::Aviso::Tipo::Erro:
-            break;
-        }
-    }
-    if (haStatus) emit StatusPendente();
-    for (const QString& erro : erros) emit ErroSocket(erro);
+void TThreadCatraca::recebeEstado(quint64 geracao, bool ativo, bool conectado, const QString& label) {
+    // Only news of the latest request count.
+    if (geracao != geracao_) return;
+    if (!label.isEmpty()) emit LabelDefinido(label);
+    if (!label.isEmpty() && ativo == ativo_ && conectado == conectado_) return;
+    ativo_ = ativo;
+    conectado_ = conectado;
+    emit EstadoAlterado();
 }

@@ -4,18 +4,18 @@
 // event loop and its own connection to the company database, so nothing the
 // window does (a list, a report, an e-mail) can delay a card.
 //
-// The two threads share only a mailbox (TCaixaLink) guarded by a mutex:
-// requests go in one way (connect, disconnect, release by hand), and status
-// lines, the link's state (label included) and errors come back the other
-// way; a wake-up without arguments tells the other side to empty it. Nothing
-// else crosses: Qt's own queued hand-over of signal arguments happens under
-// a lock of Qt's that the thread sanitizer cannot see (Qt is not built with
-// it), so values travel only under the mailbox's mutex and the sanitizer
-// keeps watching every one of them.
+// The two threads speak through typed queued signals: requests one way
+// (connect, disconnect, release by hand), the link's state and its errors
+// the other way. Status lines alone wait in a mailbox (TCaixaLink): the
+// window takes them when it can, and what waits for it stays bounded however
+// long it does not.
 #include "catraca/clientegprs.h"
 #include "catraca/sinalparada.h"
+#include "plataforma/entregaentrethreads.h"
 
+#include <QMetaType>
 #include <QObject>
+#include <QSemaphore>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -25,6 +25,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 class TConexao;
 
@@ -44,15 +45,16 @@ struct TConfigConexaoLink {
     void Aplica(TConexao& c) const;
     bool operator==(const TConfigConexaoLink&) const = default;
 };
+Q_DECLARE_METATYPE(TConfigConexaoLink)
 
 // Whether the mesa row of that code (cut to 10 characters) says "LIVRE", on
 // the given connection. Raises on database failures.
 bool MesaLivreNa(TConexao& conexao, const QString& codigo);
 
-// What passes between the window and the link thread. Every member is read
-// and written under the mutex only. The status lines waiting for the window
-// are bounded in lines and in characters: a window that does not take them
-// (frozen, or a flood of long frames) never makes the program grow.
+// The status lines waiting for the window, shared by the two threads under a
+// mutex and bounded in lines and in characters: a window that does not take
+// them (frozen, or a flood of long frames) never makes the program grow.
+// The window is woken once for the lines that wait, not once per line.
 class TCaixaLink {
 public:
     // Most characters of the status lines waiting, all together.
@@ -61,31 +63,9 @@ public:
     explicit TCaixaLink(int linhasStatus, qsizetype maxCaracteres = MaxCaracteresStatus)
         : linhasStatus_(linhasStatus > 0 ? linhasStatus : 1), maxCaracteres_(maxCaracteres > 0 ? maxCaracteres : 1) {}
 
-    struct Pedido {
-        enum class Tipo { Conectar, Desconectar, Liberar } tipo = Tipo::Liberar;
-        quint64 geracao = 0;
-        QString host;
-        int porta = 0;
-        TConfigConexaoLink config;
-    };
-    struct Aviso {
-        enum class Tipo { Label, Estado, Erro } tipo = Tipo::Erro;
-        quint64 geracao = 0;
-        QString texto;
-        bool ativo = false;
-        bool conectado = false;
-    };
-
-    // Each returns true when the other side has to be woken (it was not
-    // already told of pending work).
-    bool Pede(const Pedido& p);
-    bool Avisa(const Aviso& a);
+    // True when the window has to be woken (it was not already told of lines
+    // waiting since it last took them).
     bool AdicionaStatus(const QString& linha);
-
-    std::deque<Pedido> RetiraPedidos();
-    // The news for the window; `haStatus`: status lines are waiting too.
-    // The window is woken again by the next news.
-    std::deque<Aviso> TomaAvisos(bool& haStatus);
     // The pending status lines (at most the log's size: older ones the log
     // would drop anyway are not kept).
     QStringList RetiraStatus();
@@ -96,23 +76,21 @@ private:
     std::mutex m_;
     const int linhasStatus_;
     const qsizetype maxCaracteres_;
-    std::deque<Pedido> pedidos_;
-    bool pedidosAvisados_ = false;
-    std::deque<Aviso> avisos_;
     std::deque<QString> status_;
     qsizetype caracteresStatus_ = 0;
     bool janelaAvisada_ = false;
 };
 
+class TThreadCatraca;
+
 // Lives on the link thread: the link's owner (status, label, state, the
-// decision on the thread's own connection, the answers).
+// decision on the thread's own connection, the answers). What the window is
+// to know goes through its TThreadCatraca.
 class TServicoCatraca : public QObject, public IDonoLink {
     Q_OBJECT
 public:
-    // `threadCatraca`: woken (its slot recebeAvisos, queued, by name) when
-    // news wait for the window. `parada`: once asked, the link stops and a
-    // lookup in flight gives up.
-    TServicoCatraca(TCaixaLink& caixa, std::chrono::milliseconds prazo, QObject* threadCatraca,
+    // `parada`: once asked, the link stops and a lookup in flight gives up.
+    TServicoCatraca(TThreadCatraca& thread, TCaixaLink& caixa, std::chrono::milliseconds prazo,
                     const TSinalParada& parada);
     ~TServicoCatraca() override;
 
@@ -126,21 +104,24 @@ public:
     void EnviarAcessoNegado() override;
 
 public slots:
-    // Takes the window's requests from the mailbox and carries them out.
-    void AtendePedidos();
+    // The window's requests; `geracao` stamps the state news that follow.
+    void Conecta(quint64 geracao, const QString& host, int porta, const TConfigConexaoLink& config);
+    void Desconecta(quint64 geracao);
+    void Libera();
+
+protected:
+    bool event(QEvent* e) override;
 
 private:
-    // Something for the window is waiting in the mailbox: it is woken.
-    void acordaJanela();
-    void avisa(const TCaixaLink::Aviso& a);
-    // The socket's state (its one source), told after every change.
-    void avisaEstado();
+    // The socket's state (its one source), after every change and after
+    // every request; with the label the link set, if that is the news.
+    void avisaEstado(const QString& label = QString());
     // The thread's connection, opened when needed (within the deadline set
     // on it, if any).
     TConexao& conexao();
 
+    TThreadCatraca& thread_;
     TCaixaLink& caixa_;
-    QObject* threadCatraca_;
     const TSinalParada& parada_;
     TClienteGPRS link_;
     std::unique_ptr<TConexao> conexao_;
@@ -157,7 +138,8 @@ public:
     TThreadCatraca(std::chrono::milliseconds prazo, int linhasStatus, QObject* parent = nullptr);
     ~TThreadCatraca() override;
 
-    // Starts the thread (requests made before it runs are kept).
+    // Starts the thread; returns once it takes requests. Requests before
+    // it (or after Para) are ignored.
     void Inicia();
     // Ends the thread: it reads no further frame, gives up a lookup in
     // flight, closes the link and ends its database session. Waits at most
@@ -178,7 +160,8 @@ public:
     void Desconectar();
     void Liberar();
 
-    // The status lines waiting to be shown.
+    // The status lines waiting to be shown (the next line wakes the window
+    // again).
     QStringList RetiraStatus() { return caixa_.RetiraStatus(); }
     // Lines and characters waiting to be shown.
     std::pair<qsizetype, qsizetype> TamanhoStatusPendente() { return caixa_.TamanhoStatus(); }
@@ -191,26 +174,48 @@ signals:
     void StatusPendente();
     void LabelDefinido(const QString& texto);
     void ErroSocket(const QString& mensagem);
+    // Ativo / Conectado changed (news of the latest request only).
     void EstadoAlterado();
-    // (Internal) requests are waiting in the mailbox.
-    void PedidoPendente();
+
+    // (To the link thread.)
+    void PedeConexao(quint64 geracao, const QString& host, int porta, const TConfigConexaoLink& config);
+    void PedeDesconexao(quint64 geracao);
+    void PedeLiberacao();
+    // (From the link thread, queued to this object on the window's thread.)
+    void EstadoDoLink(quint64 geracao, bool ativo, bool conectado, const QString& label);
+    void ErroDoLink(const QString& mensagem);
+    void StatusDoLink();
 
 protected:
     void run() override;
+    bool event(QEvent* e) override;
 
 private slots:
-    // The link's news, taken from the mailbox on the window's thread.
-    void recebeAvisos();
+    void recebeEstado(quint64 geracao, bool ativo, bool conectado, const QString& label);
 
 private:
-    void pede(const TCaixaLink::Pedido& p);
+    friend class TServicoCatraca;
+    // On the link thread: news for the window.
+    template <class Emite>
+    void avisaJanela(Emite&& emite) {
+        EntregaEntreThreads::Envia(canalAvisos_, std::forward<Emite>(emite));
+    }
+    // On the window's thread: a request for the link.
+    template <class Emite>
+    void pede(Emite&& emite) {
+        if (iniciado_) EntregaEntreThreads::Envia(canalPedidos_, std::forward<Emite>(emite));
+    }
 
     const std::chrono::milliseconds prazo_;
     TCaixaLink caixa_;
     TSinalParada parada_;
+    EntregaEntreThreads::TCanal canalPedidos_;
+    EntregaEntreThreads::TCanal canalAvisos_;
     // Set by the thread as the last thing it does: what it wrote is then
     // seen by whoever reads this (the mailbox is destroyed after it).
     std::atomic<bool> terminou_{false};
+    // Released by the thread once its requests are connected.
+    QSemaphore pronto_;
 
     // Window thread only.
     quint64 geracao_ = 0;

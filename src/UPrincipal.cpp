@@ -144,11 +144,9 @@ bool TFPrincipal::LinkConectado() const { return FLink && FLink->Conectado(); }
 void TFPrincipal::FormCreate() {
     paraLink();
     FLink = new TThreadCatraca(PrazoDecisaoConfigurado(), mStatus->maximumBlockCount());
-    connect(FLink, &TThreadCatraca::StatusPendente, this, [this] {
-        if (statusAgendado_) return;
-        statusAgendado_ = true;
-        QTimer::singleShot(IntervaloStatusMs, this, &TFPrincipal::escreveStatusPendente);
-    });
+    // Told once for the lines that wait until they are taken.
+    connect(FLink, &TThreadCatraca::StatusPendente, this,
+            [this] { QTimer::singleShot(IntervaloStatusMs, this, &TFPrincipal::escreveStatusPendente); });
     connect(FLink, &TThreadCatraca::LabelDefinido, this, &TFPrincipal::DefineStatusLabel);
     connect(FLink, &TThreadCatraca::EstadoAlterado, this, &TFPrincipal::estadoLinkAlterado);
     // A refused or lost link is shown by the default error display.
@@ -279,7 +277,6 @@ void TFPrincipal::RxTrayIcon1DblClick() {
 void TFPrincipal::escreveStatusPendente() {
     // Lines reach the log in batches a tenth of a second apart: drawing
     // them one by one would cost the window the log's layout for each.
-    statusAgendado_ = false;
     if (!FLink) return;
     const QStringList linhas = FLink->RetiraStatus();
     if (linhas.isEmpty()) return;

@@ -113,7 +113,6 @@ private:
     QString FHost;
     TThreadCatraca* FLink = nullptr;
     // Lines of the status log reach it in batches a tenth of a second apart.
-    bool statusAgendado_ = false;
     static constexpr int IntervaloStatusMs = 100;
 };
 

@@ -14,6 +14,11 @@ std::exception_ptr tarefafundo_detalhe::FalhaDe(QFuture<void> futuro) {
     return nullptr;
 }
 
+EntregaEntreThreads::TCanal& tarefafundo_detalhe::Canal() {
+    static EntregaEntreThreads::TCanal canal;
+    return canal;
+}
+
 // The windows' tasks have a pool of their own: a task never waits for a
 // thread that another window's long transfer holds, and one still running
 // when the program ends does not hold up its end (the pool is never
@@ -35,7 +40,11 @@ TTarefaFundo::TTarefaFundo(QObject* dono) : QObject(dono) {
 }
 
 // The watcher goes with this object: nothing of the task reaches it any more.
-TTarefaFundo::~TTarefaFundo() { Cancela(); }
+TTarefaFundo::~TTarefaFundo() {
+    // A task that has ended leaves what it raised for this thread to free.
+    EntregaEntreThreads::Recebe(tarefafundo_detalhe::Canal());
+    Cancela();
+}
 
 void TTarefaFundo::Cancela() {
     if (Rodando()) vigia_.future().cancel();
@@ -57,6 +66,7 @@ void TTarefaFundo::andamento(int feito, int total) {
 
 void TTarefaFundo::termina() {
     if (!Rodando()) return;
+    EntregaEntreThreads::Recebe(tarefafundo_detalhe::Canal());
     // The future throttles its progress notices: the last values the task
     // reported may not have come yet.
     const QFuture<void> futuro = vigia_.future();

@@ -17,6 +17,7 @@
 // objects); the end function runs on the window's thread once the task has
 // ended. Destroying the TTarefaFundo cancels the task and drops its result:
 // the task ends on its own.
+#include "plataforma/entregaentrethreads.h"
 #include "plataforma/excecao.h"
 
 #include <QEventLoop>
@@ -63,6 +64,10 @@ namespace tarefafundo_detalhe {
 // What the task raised, as it raised it (Qt wraps what is not its own
 // exception type); null when it raised nothing.
 std::exception_ptr FalhaDe(QFuture<void> futuro);
+
+// What a task hands to the window's thread (its value, what it raised) is
+// marked as handed over here (see entregaentrethreads.h).
+EntregaEntreThreads::TCanal& Canal();
 
 template <class T>
 class AndamentoPromessa final : public TAndamentoTarefa {
@@ -170,8 +175,16 @@ void TTarefaFundo::Inicia(Tarefa tarefa, Fim fim) {
     QFuture<Valor> futuro =
         QtConcurrent::run(fios(), [tarefa = std::move(tarefa)](QPromise<Valor>& promessa) mutable {
             tarefafundo_detalhe::AndamentoPromessa<Valor> andamento(promessa);
-            if constexpr (std::is_void_v<Valor>) executa(tarefa, andamento);
-            else promessa.addResult(executa(tarefa, andamento));
+            // What the task raises goes into the future here, as raised, so
+            // that everything the window's thread reads of the task's end is
+            // written before the hand-over below.
+            try {
+                if constexpr (std::is_void_v<Valor>) executa(tarefa, andamento);
+                else promessa.addResult(executa(tarefa, andamento));
+            } catch (...) {
+                promessa.setException(std::current_exception());
+            }
+            EntregaEntreThreads::Envia(tarefafundo_detalhe::Canal());
         });
     acompanha(QFuture<void>(futuro),
               [fim = std::move(fim), futuro]() mutable { fim(TResultadoTarefa<Valor>(std::move(futuro))); });
