@@ -26,12 +26,15 @@ namespace {
 // Largest read at once: a whole frame of the longest text fits.
 constexpr int TamanhoLeitura = 256 * 1024;
 
-// What the socket is given before it connects: a small send buffer (what
-// the kernel may hold for a controller that stopped reading stays small),
-// a reset instead of a graceful close whenever it is closed, by us or by
-// the end of the process however it ends (answers still in the kernel are
-// thrown away, never delivered late; a graceful "Desconectar" undoes it
-// just before closing), and keep-alive probes on a silent link.
+// What the socket is given once connected, before anything is read or
+// written (Qt makes the descriptor only as it connects): a small send buffer
+// (what the kernel may hold for a controller that stopped reading stays
+// small), a reset instead of a graceful close whenever it is closed, by us
+// or by the end of the process however it ends (answers still in the kernel
+// are thrown away, never delivered late; a graceful "Desconectar" undoes it
+// just before closing), keep-alive probes on a silent link, and a limit on
+// how long data may go unacknowledged (a dead path is given up instead of
+// an answer reaching the controller minutes later).
 void ConfiguraSocket(int fd) {
     if (fd < 0) return;
     const int tamanho = TClienteGPRS::BufferEnvio;
@@ -46,14 +49,6 @@ void ConfiguraSocket(int fd) {
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &ocioso, sizeof ocioso);
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &intervalo, sizeof intervalo);
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &sondas, sizeof sondas);
-}
-
-// Once connected: data the controller has not acknowledged for this long
-// ends the connection (a dead path is given up instead of an answer reaching
-// the controller minutes later). Not before: a slow connection attempt is
-// bounded by its own rules.
-void LimitaEsperaConfirmacao(int fd) {
-    if (fd < 0) return;
     const unsigned int ms = TClienteGPRS::TempoLimiteUsuarioMs;
     ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &ms, sizeof ms);
 }
@@ -96,7 +91,6 @@ TClienteGPRS::TClienteGPRS(IDonoLink& dono, QObject* parent) : QObject(parent), 
     connect(&FSocket, &QTcpSocket::errorOccurred, this, &TClienteGPRS::AoErro);
     connect(&FSocket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState s) {
         if (s == QAbstractSocket::UnconnectedState) FechaLeitura();
-        if (s == QAbstractSocket::ConnectingState) ConfiguraSocket(static_cast<int>(FSocket.socketDescriptor()));
         emit EstadoAlterado();
     });
     FVerificaFila.setSingleShot(true);
@@ -168,7 +162,6 @@ void TClienteGPRS::AbreLeitura() {
     const qintptr fd = FSocket.socketDescriptor();
     if (fd < 0) return;
     ConfiguraSocket(static_cast<int>(fd));
-    LimitaEsperaConfirmacao(static_cast<int>(fd));
     // A descriptor of our own for the same socket: its notifier is not Qt's.
     FDescritor = ::fcntl(static_cast<int>(fd), F_DUPFD_CLOEXEC, 0);
     if (FDescritor < 0) return;

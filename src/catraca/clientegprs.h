@@ -86,7 +86,7 @@ public:
     // them is given up by the kernel itself (TempoLimiteUsuarioMs).
     void EnviarPacote(const QString& aPacote);
 
-    // The socket's send buffer, asked for before connecting: what the
+    // The socket's send buffer, asked for once connected: what the
     // kernel holds for a controller that stopped reading stays small (a few
     // hundred answers), while answers in flight to one that reads with
     // delayed acknowledgements still fit.
@@ -136,9 +136,6 @@ public:
     // at `antes` (taken before the look).
     int DescritorLeitura() const { return FDescritor; }
     void VistoVazio(Relogio::time_point antes);
-    // The last moment the socket was seen empty: no byte waiting to be read
-    // can have arrived before it.
-    Relogio::time_point UltimoVazio() const { return FVistoVazio; }
 
 signals:
     // A failed connection attempt, a lost link or another socket failure. The

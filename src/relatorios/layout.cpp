@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -23,6 +24,27 @@ const QColor CorZebra(0xE4, 0xE4, 0xE4);
 
 double pt(double unidades) { return unidades * PontosPorUnidade; }
 double pixelsParaPontos(double pixels) { return pixels * PontosPorUnidade; }
+
+// The A4 paper in points, as the orientation turns it: width and height.
+QSizeF papelPt(bool paisagem) {
+    const QSizeF papel = QPageSize(QPageSize::A4).size(QPageSize::Millimeter) * (72.0 / 25.4);
+    return paisagem ? papel.transposed() : papel;
+}
+
+double margemPt() { return MargemMm * 72.0 / 25.4; }
+
+// Where each column starts, in report units from the band's left edge: the
+// first 2 units in, 2 units between columns.
+std::vector<double> esquerdasColunas(const TModeloLayout& m) {
+    std::vector<double> r;
+    r.reserve(m.colunas.size());
+    double esquerda = 2;
+    for (const TColunaLayout& c : m.colunas) {
+        r.push_back(esquerda);
+        esquerda += c.largura + 2;
+    }
+    return r;
+}
 
 // Positions of the fixed objects of the two page orientations (report units).
 struct Geometria {
@@ -97,12 +119,12 @@ struct ColunaPronta {
 class Dispositor {
 public:
     Dispositor(const TModeloLayout& m, TFonteLinhas& l) : m_(m), linhas_(l), g_(m.paisagem ? Paisagem : Retrato) {
-        const QSizeF papel = QPageSize(QPageSize::A4).size(QPageSize::Millimeter) * (72.0 / 25.4);
+        const QSizeF papel = papelPt(m.paisagem);
         doc_.orientacao = m.paisagem ? QPageLayout::Landscape : QPageLayout::Portrait;
-        doc_.larguraPt = m.paisagem ? papel.height() : papel.width();
-        doc_.alturaPt = m.paisagem ? papel.width() : papel.height();
+        doc_.larguraPt = papel.width();
+        doc_.alturaPt = papel.height();
         doc_.titulo = m.titulo;
-        margem_ = MargemMm * 72.0 / 25.4;
+        margem_ = margemPt();
         topoRodapePagina_ = doc_.alturaPt - margem_ - pt(m.alturaRodapePagina);
     }
 
@@ -138,16 +160,16 @@ private:
                     return static_cast<int>(i);
             return -1;
         };
-        double esquerda = 2;
-        for (const TColunaLayout& c : m_.colunas) {
+        const std::vector<double> esquerdas = esquerdasColunas(m_);
+        for (size_t i = 0; i < m_.colunas.size(); ++i) {
+            const TColunaLayout& c = m_.colunas[i];
             ColunaPronta p;
             p.def = &c;
-            p.esquerda = esquerda;
+            p.esquerda = esquerdas[i];
             if (c.calculado) p.formula = TExpressao::Compila(c.formula, resolve);
             else p.campo = linhas_.IndiceCampo(c.campo);
             if (c.calculado) temFormula_ = true;
             colunas_.push_back(std::move(p));
-            esquerda += c.largura + 2;
         }
     }
 
@@ -387,17 +409,12 @@ TDocumentoRelatorio DispoeRelatorio(const TModeloLayout& modelo, TFonteLinhas& l
 }
 
 QStringList ColunasForaDaPagina(const TModeloLayout& modelo) {
-    // The same geometry as the layout: the band starts at the left margin,
-    // the first column 2 units into it, 2 units between columns.
-    const QSizeF papel = QPageSize(QPageSize::A4).size(QPageSize::Millimeter) * (72.0 / 25.4);
-    const double larguraPapel = modelo.paisagem ? papel.height() : papel.width();
-    const double margem = MargemMm * 72.0 / 25.4;
+    // Placed as the layout places them: the band starts at the left margin.
+    const double larguraPapel = papelPt(modelo.paisagem).width();
+    const std::vector<double> esquerdas = esquerdasColunas(modelo);
     QStringList fora;
-    double esquerda = 2;
-    for (const TColunaLayout& c : modelo.colunas) {
-        if (margem + pt(esquerda) >= larguraPapel) fora << c.titulo;
-        esquerda += c.largura + 2;
-    }
+    for (size_t i = 0; i < modelo.colunas.size(); ++i)
+        if (margemPt() + pt(esquerdas[i]) >= larguraPapel) fora << modelo.colunas[i].titulo;
     return fora;
 }
 
