@@ -146,6 +146,17 @@ TEST_F(CidadePg, GravacaoRecusadaNaoDeixaHistorico) {
 // said to be gone.
 TEST_F(CidadePg, EdicaoSimultaneaNaoDesfazAOutra) {
     GravadorDialogos dialogos;
+    // The form is open on `lido`; another session runs `outra`; this station
+    // types `digitado` as the name and confirms (F9).
+    const auto confirmaAposOutra = [&](QDialog* f, const char* lido, const char* outra, const char* digitado) {
+        auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+        ASSERT_EQ(nome->text(), lido);
+        banco->executa(outra);
+        limpa(nome);
+        digita(nome, digitado);
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+    };
     RoteiroModal roteiro;
     roteiro.espera("FListaCidade", [&](QDialog* lista) {
         posiciona(1);
@@ -158,12 +169,8 @@ TEST_F(CidadePg, EdicaoSimultaneaNaoDesfazAOutra) {
     });
     roteiro.espera("FCadastroCidade", [&](QDialog* f) {
         auto* nome = Filho<TDBEditC>(f, "DBEditC2");
-        ASSERT_EQ(nome->text(), "MARINGA");
-        banco->executa("update cidade set nomecidade = 'MARINGA DO B' where codcidade = 1");
-        limpa(nome);
-        digita(nome, "MARINGA DO A");
-        dialogos.limpa();
-        Tecla(f, Qt::Key_F9);
+        ASSERT_NO_FATAL_FAILURE(confirmaAposOutra(
+            f, "MARINGA", "update cidade set nomecidade = 'MARINGA DO B' where codcidade = 1", "MARINGA DO A"));
         EXPECT_EQ(dialogos.textos(), QStringList{MensagemRegistroAlteradoPorOutro()});
         EXPECT_TRUE(f->isVisible());
         EXPECT_EQ(nome->text(), "MARINGA DO B");
@@ -180,23 +187,14 @@ TEST_F(CidadePg, EdicaoSimultaneaNaoDesfazAOutra) {
         EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
     });
     roteiro.espera("FCadastroCidade", [&](QDialog* f) {
-        auto* nome = Filho<TDBEditC>(f, "DBEditC2");
-        ASSERT_EQ(nome->text(), "LONDRINA");
-        banco->executa("update cidade set regiao = 'Norte' where codcidade = 2");
-        limpa(nome);
-        digita(nome, "LONDRINA DO A");
-        dialogos.limpa();
-        Tecla(f, Qt::Key_F9);
+        ASSERT_NO_FATAL_FAILURE(confirmaAposOutra(f, "LONDRINA", "update cidade set regiao = 'Norte' where codcidade = 2",
+                                                  "LONDRINA DO A"));
         EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
     });
     roteiro.espera("FCadastroCidade", [&](QDialog* f) {
         auto* nome = Filho<TDBEditC>(f, "DBEditC2");
-        ASSERT_EQ(nome->text(), "CASCAVEL");
-        banco->executa("delete from cidade where codcidade = 3");
-        limpa(nome);
-        digita(nome, "CASCAVEL DO A");
-        dialogos.limpa();
-        Tecla(f, Qt::Key_F9);
+        ASSERT_NO_FATAL_FAILURE(
+            confirmaAposOutra(f, "CASCAVEL", "delete from cidade where codcidade = 3", "CASCAVEL DO A"));
         EXPECT_EQ(dialogos.textos(), QStringList{MensagemRegistroExcluidoPorOutro()});
         EXPECT_TRUE(f->isVisible());
         EXPECT_TRUE(DMCidade->TabCidade->IsEmpty());

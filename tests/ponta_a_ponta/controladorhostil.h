@@ -61,6 +61,14 @@ inline QByteArray Requisicao(const QString& codigo) {
 // Bytes of one answer frame on the wire (both answers are about this size).
 inline const qsizetype TamanhoResposta = Quadro(Liberado.toLatin1()).size();
 
+// The answers' texts as the tests compare them. Built on the caller's
+// thread: no text is shared with a controller's reading thread.
+inline QStringList TextosDasRespostas(const std::vector<std::string>& respostas) {
+    QStringList r;
+    for (const std::string& t : respostas) r << QString::fromLatin1(t.data(), static_cast<qsizetype>(t.size()));
+    return r;
+}
+
 // Cuts the whole answer frames off the front of `pendente` (bytes before a
 // frame that cannot start one are skipped) into `respostas`; how many.
 inline size_t CortaRespostas(QByteArray& pendente, std::vector<std::string>& respostas) {
@@ -228,11 +236,7 @@ public:
 
     QStringList Respostas() const {
         std::lock_guard l(m_);
-        // Built here, on the caller's thread: no text is shared with the
-        // reading thread.
-        QStringList r;
-        for (const std::string& t : respostas_) r << QString::fromLatin1(t.data(), static_cast<qsizetype>(t.size()));
-        return r;
+        return TextosDasRespostas(respostas_);
     }
     qsizetype QuantasRespostas() const {
         std::lock_guard l(m_);

@@ -149,9 +149,7 @@ public:
 
     QStringList Respostas() const {
         std::lock_guard l(m_);
-        QStringList r;
-        for (const std::string& t : respostas_) r << QString::fromLatin1(t.data(), static_cast<qsizetype>(t.size()));
-        return r;
+        return TextosDasRespostas(respostas_);
     }
     qsizetype QuantasRespostas() const {
         std::lock_guard l(m_);
