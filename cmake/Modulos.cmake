@@ -74,11 +74,14 @@ endfunction()
 
 # A test executable per folder of tests/: every *.cpp of the folder.
 function(pavik_teste nome pasta)
-  # SERIAL: the tests read the whole server's database list (the login does),
-  # so they must not run while other tests create and drop databases.
+  # PG_PROPRIO: each test process runs on a PostgreSQL server of its own (see
+  # tests/apoio/servidorproprio.h): the login lists and visits every database
+  # of its server, so these tests must not see the databases other tests
+  # create and drop meanwhile. They then run side by side with the rest.
   # LONGOS: a GoogleTest filter of tests that may run 120 s instead (those
-  # that wait on a slow network, a locked table or a stopped program).
-  cmake_parse_arguments(T "SERIAL" "LONGOS" "LIBS" ${ARGN})
+  # that wait on a slow network, a locked table or a stopped program); they
+  # are started first, so that they do not make a tail at the end of a run.
+  cmake_parse_arguments(T "PG_PROPRIO" "LONGOS" "LIBS" ${ARGN})
   file(GLOB _fontes CONFIGURE_DEPENDS ${pasta}/*.cpp ${pasta}/*.h ${pasta}/*.qrc)
   if(NOT _fontes)
     return()
@@ -88,14 +91,21 @@ function(pavik_teste nome pasta)
   target_include_directories(${nome} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   # Each test carries its executable's name as a label (ctest -L test_modulos)
   # and may run 60 s at most, waits included (120 s those of LONGOS).
-  set(_propriedades ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RUN_SERIAL ${T_SERIAL} LABELS ${nome})
+  # (One value per property: a list would not survive the discovery.)
+  set(_propriedades ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${nome})
+  set(_custo 1)
+  if(T_PG_PROPRIO)
+    list(APPEND _propriedades ENVIRONMENT_MODIFICATION "PAVIK_PG_PROPRIO=set:1")
+    # A few seconds each (the program's own start): before the short ones.
+    set(_custo 10)
+  endif()
   if(NOT T_LONGOS)
     gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES ${_propriedades} TIMEOUT 60)
+      PROPERTIES ${_propriedades} TIMEOUT 60 COST ${_custo})
   else()
     gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${T_LONGOS}"
-      PROPERTIES ${_propriedades} TIMEOUT 60)
+      PROPERTIES ${_propriedades} TIMEOUT 60 COST ${_custo})
     gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${T_LONGOS}"
-      PROPERTIES ${_propriedades} TIMEOUT 120)
+      PROPERTIES ${_propriedades} TIMEOUT 120 COST 100)
   endif()
 endfunction()

@@ -46,6 +46,11 @@ full_page_writes = off
 max_connections = 300
 shared_buffers = 256MB
 CONF
+  # A stopped copy of the new cluster: the tests that need a server of their
+  # own (tests/apoio/servidorproprio.h) start copies of it under proprios/.
+  cp -a "$dir/pg/dados" "$dir/pg/modelo"
+  mkdir -p "$dir/proprios"
+  chmod 755 "$dir/proprios"
   "${como[@]}" "$PG_BIN/pg_ctl" -D "$dir/pg/dados" -l "$dir/pg/servidor.log" -w -t 60 start >/dev/null
   {
     echo "export PAVIK_PG_HOST=127.0.0.1"
@@ -53,6 +58,9 @@ CONF
     echo "export PAVIK_PG_USUARIO=postgres"
     echo "export PAVIK_PG_SENHA=$SENHA_TESTE"
     echo "export PAVIK_PG_SOCKET=$dir/pg"
+    echo "export PAVIK_PG_BIN=$PG_BIN"
+    echo "export PAVIK_PG_MODELO=$dir/pg/modelo"
+    echo "export PAVIK_PG_PROPRIOS=$dir/proprios"
   } >> "$dir/ambiente.sh"
 }
 
@@ -93,12 +101,16 @@ SQL
 }
 
 parar() {
-  local dir=$1
-  if [ -f "$dir/pg/dados/postmaster.pid" ]; then
-    local como=()
-    if [ "$(id -u)" = 0 ]; then como=(runuser -u postgres --); fi
-    "${como[@]}" "$PG_BIN/pg_ctl" -D "$dir/pg/dados" -m immediate stop >/dev/null 2>&1 || true
-  fi
+  local dir=$1 dados
+  local como=()
+  if [ "$(id -u)" = 0 ]; then como=(runuser -u postgres --); fi
+  # The main server, and any server of a test process that was killed
+  # before it could stop its own.
+  for dados in "$dir/pg/dados" "$dir"/proprios/pg.*/dados; do
+    if [ -f "$dados/postmaster.pid" ]; then
+      "${como[@]}" "$PG_BIN/pg_ctl" -D "$dados" -m immediate stop >/dev/null 2>&1 || true
+    fi
+  done
   if [ -f "$dir/my/mysqld.pid" ]; then
     kill "$(cat "$dir/my/mysqld.pid")" 2>/dev/null || true
   fi
