@@ -77,8 +77,9 @@ function(pavik_teste nome pasta)
   # SERIAL: the tests read the whole server's database list (the login does),
   # so they must not run while other tests create and drop databases.
   # LONGOS: a GoogleTest filter of tests that may run 120 s instead (those
-  # that wait on a slow network, a locked table or a stopped program).
-  cmake_parse_arguments(T "SERIAL" "LONGOS" "LIBS" ${ARGN})
+  # that wait on a slow network, a locked table or a stopped program);
+  # MUITO_LONGOS: of those that run for minutes on purpose (300 s).
+  cmake_parse_arguments(T "SERIAL" "LONGOS;MUITO_LONGOS" "LIBS" ${ARGN})
   file(GLOB _fontes CONFIGURE_DEPENDS ${pasta}/*.cpp ${pasta}/*.h ${pasta}/*.qrc)
   if(NOT _fontes)
     return()
@@ -93,9 +94,19 @@ function(pavik_teste nome pasta)
     gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES ${_propriedades} TIMEOUT 60)
   else()
-    gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${T_LONGOS}"
+    set(_curtos "-${T_LONGOS}")
+    set(_longos "${T_LONGOS}")
+    if(T_MUITO_LONGOS)
+      string(APPEND _curtos ":${T_MUITO_LONGOS}")
+      string(APPEND _longos "-${T_MUITO_LONGOS}")
+    endif()
+    gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${_curtos}"
       PROPERTIES ${_propriedades} TIMEOUT 60)
-    gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${T_LONGOS}"
+    gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${_longos}"
       PROPERTIES ${_propriedades} TIMEOUT 120)
+    if(T_MUITO_LONGOS)
+      gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${T_MUITO_LONGOS}"
+        PROPERTIES ${_propriedades} TIMEOUT 300)
+    endif()
   endif()
 endfunction()

@@ -759,10 +759,6 @@ TEST_F(LinkCatraca, KeepAliveCountsItsProbesOnAnIdleLink) {
         {"TCP_USER_TIMEOUT", IPPROTO_TCP, TCP_USER_TIMEOUT, 0},
     };
     for (const auto& c : casos) EXPECT_EQ(opcao(c.nivel, c.opcao), c.valor) << c.nome;
-    // What the kernel does with them: probes every 2 s from 6 s idle, 11 of
-    // them unanswered before it gives up.
-    EXPECT_EQ(6 + 11 * 2, 28);
-    EXPECT_GE((11 - 1) * 2, 20);
     // Still so after a card answered and acknowledged.
     sim.EnviaRequisicao(QStringLiteral("1"));
     ASSERT_TRUE(sim.AguardaRecebidos(1, Prazo));
