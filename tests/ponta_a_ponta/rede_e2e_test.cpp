@@ -706,44 +706,54 @@ TEST(RedeCelularPontaAPonta, DoisMinutosDeRedeCelularSemRespostaAtrasada) {
     Pausa(static_cast<int>(EsperaDaCatracaMs) + 2000);
     m.rede.DefinePerda(0);
 
-    // Data dropped on its way to the program near a card: that card may
-    // have reached the program late.
+    // Data dropped on its way to the program near a card (the card itself,
+    // or one before it that the card waited behind until the controller's
+    // kernel got it through, its retransmissions backing off): that card
+    // may have reached the program late.
     const auto descartes = m.rede.DescartesComDados(Lado::Programa);
     const auto chegouTarde = [&](Relogio::time_point escrito) {
         return std::any_of(descartes.begin(), descartes.end(), [&](Relogio::time_point d) {
-            return Ms(d - escrito) >= -static_cast<qint64>(EsperaDaCatracaMs) && Ms(d - escrito) <= EsperaDaCatracaMs;
+            return Ms(d - escrito) >= -10000 && Ms(d - escrito) <= EsperaDaCatracaMs;
         });
     };
     const QStringList r = m.controlador->Respostas().mid(antes);
     const std::vector<Relogio::time_point> lidas = Desde(m.controlador->Chegadas(), antes);
-    // The controller takes the answers in order, one for the oldest card
-    // still waiting; a card left past its wait gets none.
+    // The answers come in the order of their cards, a card left past its
+    // wait getting none: each answer is given the oldest card still free
+    // that it can answer (the same answer, read within the card's wait, or
+    // at any time for a card that reached the program late), which leaves
+    // the most cards for the answers after it.
+    const auto respostaDe = [](size_t k) { return k % 2 ? Negado : Liberado; };
     size_t cartao = 0;
     int atrasadas = 0, desculpadas = 0;
     QStringList tarde;
     for (size_t i = 0; i < lidas.size(); ++i) {
+        const auto serve = [&](size_t k) {
+            return respostaDe(k) == r[static_cast<qsizetype>(i)] &&
+                   (Ms(lidas[i] - cartoes[k]) <= EsperaDaCatracaMs || chegouTarde(cartoes[k]));
+        };
         size_t k = cartao;
-        while (k < cartoes.size() && Ms(lidas[i] - cartoes[k]) > EsperaDaCatracaMs) ++k;
-        if (k < cartoes.size() && lidas[i] >= cartoes[k]) {
+        while (k < cartoes.size() && cartoes[k] <= lidas[i] && !serve(k)) ++k;
+        if (k < cartoes.size() && cartoes[k] <= lidas[i]) {
+            if (Ms(lidas[i] - cartoes[k]) > EsperaDaCatracaMs) ++desculpadas;
             cartao = k + 1;
-            continue;
-        }
-        // No card still waiting: late, unless a card passed over reached
-        // the program late.
-        bool desculpa = false;
-        for (size_t j = cartao; j < cartoes.size() && cartoes[j] <= lidas[i] && !desculpa; ++j)
-            if (chegouTarde(cartoes[j])) {
-                desculpa = true;
-                cartao = j + 1;
-            }
-        if (desculpa) {
-            ++desculpadas;
         } else {
             ++atrasadas;
-            tarde << QStringLiteral("%1 ms após o cartão %2")
-                         .arg(cartao < cartoes.size() ? Ms(lidas[i] - cartoes[std::min(cartao, cartoes.size() - 1)]) : -1)
-                         .arg(cartao + 1);
+            tarde << QStringLiteral("resposta %1 (%2) lida a %3 ms do início").arg(i + 1).arg(r[static_cast<qsizetype>(i)]).arg(Ms(lidas[i] - inicio));
         }
+    }
+    if (atrasadas > 0) {
+        QStringList c, a, d;
+        for (size_t k = 0; k < cartoes.size(); ++k) c << QString::number(Ms(cartoes[k] - inicio));
+        for (size_t i = 0; i < lidas.size(); ++i)
+            a << QStringLiteral("%1%2").arg(Ms(lidas[i] - inicio)).arg(r[static_cast<qsizetype>(i)] == Liberado ? "L" : "N");
+        for (const auto& x : descartes) d << QString::number(Ms(x - inicio));
+        const auto ac = m.controlador->Aceitas();
+        const auto te = m.controlador->Terminadas();
+        for (size_t k = 0; k < ac.size(); ++k)
+            tarde << QStringLiteral("conexão %1 aceita %2 terminada %3").arg(k + 1).arg(Ms(ac[k] - inicio)).arg(te[k] == Relogio::time_point{} ? -1 : Ms(te[k] - inicio));
+        tarde << QStringLiteral("cartões: ") + c.join(' ') << QStringLiteral("respostas: ") + a.join(' ')
+              << QStringLiteral("descartes: ") + d.join(' ') << QStringLiteral("programa: ") + m.Diagnostico().right(3000);
     }
     std::printf("[ rede celular, 2 min ] %zu cartões (%d não escritos), %zu respostas, %d lidas tarde com o cartão "
                 "atrasado pela rede, %d lidas tarde sem desculpa; %d conexões; %zu dados descartados a caminho do "
