@@ -79,9 +79,11 @@ function(pavik_teste nome pasta)
   # of its server, so these tests must not see the databases other tests
   # create and drop meanwhile. They then run side by side with the rest.
   # LONGOS: a GoogleTest filter of tests that may run 120 s instead (those
-  # that wait on a slow network, a locked table or a stopped program); they
-  # are started first, so that they do not make a tail at the end of a run.
-  cmake_parse_arguments(T "PG_PROPRIO" "LONGOS" "LIBS" ${ARGN})
+  # that wait on a slow network, a locked table or a stopped program);
+  # MUITO_LONGOS: of those that run for minutes on purpose (300 s). The long
+  # ones are started first, so that they do not make a tail at the end of a
+  # run.
+  cmake_parse_arguments(T "PG_PROPRIO" "LONGOS;MUITO_LONGOS" "LIBS" ${ARGN})
   file(GLOB _fontes CONFIGURE_DEPENDS ${pasta}/*.cpp ${pasta}/*.h ${pasta}/*.qrc)
   if(NOT _fontes)
     return()
@@ -103,9 +105,19 @@ function(pavik_teste nome pasta)
     gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES ${_propriedades} TIMEOUT 60 COST ${_custo})
   else()
-    gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${T_LONGOS}"
+    set(_curtos "-${T_LONGOS}")
+    set(_longos "${T_LONGOS}")
+    if(T_MUITO_LONGOS)
+      string(APPEND _curtos ":${T_MUITO_LONGOS}")
+      string(APPEND _longos "-${T_MUITO_LONGOS}")
+    endif()
+    gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${_curtos}"
       PROPERTIES ${_propriedades} TIMEOUT 60 COST ${_custo})
-    gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${T_LONGOS}"
+    gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${_longos}"
       PROPERTIES ${_propriedades} TIMEOUT 120 COST 100)
+    if(T_MUITO_LONGOS)
+      gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${T_MUITO_LONGOS}"
+        PROPERTIES ${_propriedades} TIMEOUT 300 COST 1000)
+    endif()
   endif()
 endfunction()

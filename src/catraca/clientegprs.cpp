@@ -32,9 +32,9 @@ constexpr int TamanhoLeitura = 256 * 1024;
 // small), a reset instead of a graceful close whenever it is closed, by us
 // or by the end of the process however it ends (answers still in the kernel
 // are thrown away, never delivered late; a graceful "Desconectar" undoes it
-// just before closing), keep-alive probes on a silent link, and a limit on
-// how long data may go unacknowledged (a dead path is given up instead of
-// an answer reaching the controller minutes later).
+// just before closing), and keep-alive probes on a silent link, counted by
+// the kernel (no limit on unacknowledged data while nothing is in flight:
+// see DefineTempoLimiteUsuario).
 void ConfiguraSocket(int fd) {
     if (fd < 0) return;
     const int tamanho = TClienteGPRS::BufferEnvio;
@@ -49,8 +49,8 @@ void ConfiguraSocket(int fd) {
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &ocioso, sizeof ocioso);
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &intervalo, sizeof intervalo);
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &sondas, sizeof sondas);
-    const unsigned int ms = TClienteGPRS::TempoLimiteUsuarioMs;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &ms, sizeof ms);
+    const unsigned int desligado = 0;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &desligado, sizeof desligado);
 }
 
 // Bytes the kernel holds for the controller through `pedido`: SIOCOUTQ,
@@ -90,11 +90,17 @@ TClienteGPRS::TClienteGPRS(IDonoLink& dono, QObject* parent) : QObject(parent), 
     connect(&FSocket, &QTcpSocket::connected, this, &TClienteGPRS::doOnConnect);
     connect(&FSocket, &QTcpSocket::errorOccurred, this, &TClienteGPRS::AoErro);
     connect(&FSocket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState s) {
+        if (s == QAbstractSocket::UnconnectedState || s == QAbstractSocket::ConnectedState) FTempoConexao.stop();
         if (s == QAbstractSocket::UnconnectedState) FechaLeitura();
-        emit EstadoAlterado();
+        if (!FReconectando) emit EstadoAlterado();
     });
     FVerificaFila.setSingleShot(true);
     connect(&FVerificaFila, &QTimer::timeout, this, &TClienteGPRS::VerificaFilaEnvio);
+    FVerificaVoo.setSingleShot(true);
+    FVerificaVoo.setTimerType(Qt::PreciseTimer);
+    connect(&FVerificaVoo, &QTimer::timeout, this, [this] { VerificaEmVoo(); });
+    FTempoConexao.setSingleShot(true);
+    connect(&FTempoConexao, &QTimer::timeout, this, &TClienteGPRS::AoTempoDeConexao);
     FEspia.setInterval(IntervaloEspiaMs);
     FEspia.setTimerType(Qt::PreciseTimer);
     connect(&FEspia, &QTimer::timeout, this, &TClienteGPRS::Espia);
@@ -116,7 +122,15 @@ void TClienteGPRS::Ativar() {
         return;
     }
     // Unbuffered: Qt never reads the socket, the link does (see doOnRead).
+    FTempoConexao.start(TempoConexaoMs);
     FSocket.connectToHost(FHost, static_cast<quint16>(FPort), QIODevice::ReadWrite | QIODevice::Unbuffered);
+}
+
+void TClienteGPRS::AoTempoDeConexao() {
+    if (FSocket.state() != QAbstractSocket::HostLookupState && FSocket.state() != QAbstractSocket::ConnectingState)
+        return;
+    FSocket.abort();
+    emit ErroSocket(QStringLiteral("A catraca não respondeu à conexão em %1 s.").arg(TempoConexaoMs / 1000));
 }
 
 void TClienteGPRS::Desativar() {
@@ -135,12 +149,21 @@ void TClienteGPRS::Fecha(bool descarta) {
     FDecodificador.Reinicia();
     FEnviados.clear();
     FVerificaFila.stop();
+    FEmVoo.clear();
+    FVerificaVoo.stop();
+    FLimiteUsuarioLigado = false;
+    FTempoConexao.stop();
 }
 
 void TClienteGPRS::Reinicia(const QString& mensagem) {
     if (FSocket.state() == QAbstractSocket::UnconnectedState) return;
+    // The reset was the program's choice, not a lost link: one attempt to
+    // connect again, and the window sees a link still connecting meanwhile.
+    FReconectando = true;
     Fecha(true);
-    emit ErroSocket(mensagem);
+    FDono.AdicionaStatus(mensagem + QStringLiteral(" Conectando novamente."));
+    Ativar();
+    FReconectando = false;
     emit EstadoAlterado();
 }
 
@@ -186,6 +209,9 @@ void TClienteGPRS::FechaLeitura() {
 
 void TClienteGPRS::VistoVazio(Relogio::time_point antes) {
     if (antes > FVistoVazio) FVistoVazio = antes;
+    // Also looked at while a lookup keeps the link's thread busy (its own
+    // timer waits then): the reset may not wait for the next look.
+    if (!FEmVoo.empty()) VerificaEmVoo(std::chrono::milliseconds(IntervaloEspiaMs + 10));
 }
 
 void TClienteGPRS::Espia() {
@@ -276,7 +302,15 @@ void TClienteGPRS::TrataTexto(const QString& texto, Relogio::time_point chegada)
         const TratamentoTexto t = TrataTextoRecebido(texto);
         for (const QString& linha : t.linhasLog) FDono.AdicionaStatus(linha);
         if (!t.codigo) return;
-        const TPrazoCartao prazo(chegada, FPrazoDecisao);
+        // The round trip is taken off the card's time: its answer still has
+        // the way back to go.
+        const catraca::TIdaEVolta rede = catraca::IdaEVoltaDe(FDescritor);
+        const TPrazoCartao prazo = catraca::PrazoDoCartao(chegada, FPrazoDecisao, rede);
+        FSaidaDoCartao = catraca::UltimaSaida(chegada, rede);
+        struct Esquece {
+            std::optional<Relogio::time_point>& saida;
+            ~Esquece() { saida.reset(); }
+        } esquece{FSaidaDoCartao};
         bool livre = false;
         if (!t.negado) {
             if (prazo.Passou()) throw ESocketError(catraca::MsgFalhaRecebimento);
@@ -310,13 +344,21 @@ void TClienteGPRS::EnviarPacote(const QString& aPacote) {
             } while (n < 0 && errno == EINTR);
             return n;
         };
+        // The kernel may give up on what goes unacknowledged only while
+        // this answer is in flight.
+        DefineTempoLimiteUsuario(true);
         const ssize_t escritos = escreve();
         if (escritos == quadro.size()) {
             FTotalEnviado += static_cast<quint64>(escritos);
-            FEnviados.emplace_back(FTotalEnviado, Relogio::now());
+            const Relogio::time_point agora = Relogio::now();
+            FEnviados.emplace_back(FTotalEnviado, agora);
+            FEmVoo.push_back({FTotalEnviado, agora,
+                              FSaidaDoCartao.value_or(catraca::UltimaSaida(agora, catraca::IdaEVoltaDe(FDescritor)))});
             VerificaFilaEnvio();
+            VerificaEmVoo();
             return;
         }
+        VerificaEmVoo();
         if (escritos < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // The kernel holds all it may: the controller is not reading.
             // This answer is dropped; the link is reset once the oldest
@@ -370,6 +412,49 @@ void TClienteGPRS::VerificaFilaEnvio() {
     // deadline (sooner if a new answer is written meanwhile).
     const auto espera = std::chrono::duration_cast<std::chrono::milliseconds>(limite - agora) + std::chrono::milliseconds(1);
     FVerificaFila.start(static_cast<int>(std::min<qint64>(espera.count(), 1 << 30)));
+}
+
+void TClienteGPRS::DefineTempoLimiteUsuario(bool ligado) {
+    if (FDescritor < 0 || ligado == FLimiteUsuarioLigado) return;
+    const unsigned int ms = ligado ? TempoLimiteUsuarioMs : 0;
+    if (::setsockopt(FDescritor, IPPROTO_TCP, TCP_USER_TIMEOUT, &ms, sizeof ms) == 0) FLimiteUsuarioLigado = ligado;
+}
+
+int TClienteGPRS::TempoLimiteUsuarioAtual() const {
+    if (FDescritor < 0) return -1;
+    unsigned int ms = 0;
+    socklen_t n = sizeof ms;
+    if (::getsockopt(FDescritor, IPPROTO_TCP, TCP_USER_TIMEOUT, &ms, &n) != 0) return -1;
+    return static_cast<int>(ms);
+}
+
+void TClienteGPRS::VerificaEmVoo(std::chrono::milliseconds folga) {
+    if (FDescritor < 0) return;
+    // SIOCOUTQ: written and not yet acknowledged (unsent included).
+    const qint64 fila = FilaEnvio(FDescritor, SIOCOUTQ);
+    if (fila >= 0) {
+        const quint64 confirmados = FTotalEnviado - std::min<quint64>(FTotalEnviado, static_cast<quint64>(fila));
+        while (!FEmVoo.empty() && FEmVoo.front().fim <= confirmados) FEmVoo.pop_front();
+    } else {
+        FEmVoo.clear();  // the kernel does not say: nothing to follow
+    }
+    if (FEmVoo.empty()) {
+        FVerificaVoo.stop();
+        DefineTempoLimiteUsuario(false);
+        return;
+    }
+    const catraca::TIdaEVolta rede = catraca::IdaEVoltaDe(FDescritor);
+    Relogio::time_point momento = Relogio::time_point::max();
+    for (const TEmVoo& r : FEmVoo)
+        momento = std::min(momento, catraca::MomentoDoReinicio(r.enviada, r.ultimaSaida, rede));
+    const Relogio::time_point agora = Relogio::now();
+    if (agora + folga >= momento) {
+        Reinicia(QStringLiteral("Uma resposta sem confirmação da catraca já não chegaria a tempo; a conexão foi "
+                                "reiniciada para que não fosse entregue atrasada."));
+        return;
+    }
+    const auto espera = std::chrono::duration_cast<std::chrono::milliseconds>(momento - agora - folga);
+    FVerificaVoo.start(static_cast<int>(std::clamp<qint64>(espera.count(), 0, 1 << 30)));
 }
 
 ssize_t TClienteGPRS::EnviaAoKernel(int fd, const char* dados, size_t tamanho) {

@@ -13,6 +13,7 @@
 // afterwards counts from then. A look that did not happen (the process
 // stopped or starved) leaves that moment where it was, so the gap counts
 // against the card.
+#include "catraca/idaevolta.h"
 #include "catraca/prazocartao.h"
 #include "catraca/quadro.h"
 #include "catraca/sinalparada.h"
@@ -26,6 +27,7 @@ class QSocketNotifier;
 
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <utility>
 
 #include <sys/types.h>
@@ -91,15 +93,22 @@ public:
     // hundred answers), while answers in flight to one that reads with
     // delayed acknowledgements still fit.
     static constexpr int BufferEnvio = 16384;
-    // Unacknowledged data older than this makes the kernel give the
-    // connection up (the controller's own wait for an answer).
+    // While an answer is unacknowledged (and only then), the kernel gives
+    // the connection up once data has gone unacknowledged this long (the
+    // controller's own wait); on an idle link the limit is off, so that
+    // keep-alive counts its probes (a limit would end the link at the second
+    // probe after ONE lost probe or reply).
     static constexpr int TempoLimiteUsuarioMs = 3000;
     // Keep-alive: a silent link is probed after this many seconds idle, then
-    // every interval; with the limit above, a path that died is found in
-    // well under half a minute.
-    static constexpr int KeepAliveOcioso = 10;
-    static constexpr int KeepAliveIntervalo = 5;
-    static constexpr int KeepAliveSondas = 3;
+    // every interval, and given up when that many probes in a row go
+    // unanswered: a silence shorter than the probes' span (20 s) never ends
+    // the link, and a path that died is found 28 s after it last spoke.
+    static constexpr int KeepAliveOcioso = 6;
+    static constexpr int KeepAliveIntervalo = 2;
+    static constexpr int KeepAliveSondas = 11;
+    // A connection attempt the other end never answers is given up after
+    // this long.
+    static constexpr int TempoConexaoMs = 8000;
     // How often the link looks at the socket while nothing else does.
     static constexpr int IntervaloEspiaMs = 50;
     // Room asked for besides an answer's own bytes before it is written
@@ -136,6 +145,10 @@ public:
     // at `antes` (taken before the look).
     int DescritorLeitura() const { return FDescritor; }
     void VistoVazio(Relogio::time_point antes);
+
+    // The unacknowledged limit on the socket now (milliseconds; 0 off, -1
+    // not connected).
+    int TempoLimiteUsuarioAtual() const;
 
 signals:
     // A failed connection attempt, a lost link or another socket failure. The
@@ -175,8 +188,18 @@ private:
     // Closes the link, thrown away with a reset when answers still wait in
     // the kernel (or always, with `descarta`).
     void Fecha(bool descarta);
-    // Ends the link with a reset and reports it as a lost link.
+    // The program's own reset: ends the link with a reset (answers still in
+    // the kernel are thrown away), says why in the status log and connects
+    // again at once, once; a failed attempt is reported like any failure.
     void Reinicia(const QString& mensagem);
+    // Follows the answers the controller has not acknowledged yet: off the
+    // list once acknowledged (the unacknowledged limit goes off with the
+    // last), and the link reset when one still unacknowledged reaches its
+    // moment (MomentoDoReinicio), or will before `folga` passes. Otherwise
+    // the next look is set for that moment.
+    void VerificaEmVoo(std::chrono::milliseconds folga = std::chrono::milliseconds(2));
+    void DefineTempoLimiteUsuario(bool ligado);
+    void AoTempoDeConexao();
     // Looks at what the kernel still holds unsent of the answers written:
     // when the oldest of those has waited longer than the deadline, the link
     // is reset; otherwise the next look is set for when it would.
@@ -201,4 +224,22 @@ private:
     QTimer FVerificaFila;
     Relogio::time_point FVistoVazio{};
     QTimer FEspia;
+    // Answers written that the controller has not acknowledged (as far as
+    // the link knows): the running byte count at the end of each, when it was
+    // written and the last moment it could leave in time.
+    struct TEmVoo {
+        quint64 fim;
+        Relogio::time_point enviada;
+        Relogio::time_point ultimaSaida;
+    };
+    std::deque<TEmVoo> FEmVoo;
+    QTimer FVerificaVoo;
+    bool FLimiteUsuarioLigado = false;
+    // The last moment the answer being decided may leave (set while a card
+    // is decided).
+    std::optional<Relogio::time_point> FSaidaDoCartao;
+    // While the program resets and connects again: the state in between is
+    // not news.
+    bool FReconectando = false;
+    QTimer FTempoConexao;
 };

@@ -14,6 +14,13 @@ public:
     // `duracao` counted from `chegada`; zero or less for no limit.
     TPrazoCartao(Relogio::time_point chegada, std::chrono::milliseconds duracao)
         : limitado_(duracao.count() > 0), limite_(chegada + duracao) {}
+    // Given up at `limite`, even one already past.
+    static TPrazoCartao Ate(Relogio::time_point limite) {
+        TPrazoCartao p;
+        p.limitado_ = true;
+        p.limite_ = limite;
+        return p;
+    }
 
     bool Limitado() const { return limitado_; }
     // The instant the card's answer is no longer wanted (when Limitado).

@@ -108,9 +108,22 @@ Extremo criaExtremo(const char* local, const char* par) {
     return e;
 }
 
-bool ehSegmentoTcp(const std::vector<char>& p) {
-    return p.size() >= 20 && (static_cast<unsigned char>(p[0]) >> 4) == 4 && p[9] == 6;
+bool ehTcp(const char* p, size_t n) { return n >= 20 && (static_cast<unsigned char>(p[0]) >> 4) == 4 && p[9] == 6; }
+
+bool ehSegmentoTcp(const std::vector<char>& p) { return ehTcp(p.data(), p.size()); }
+
+// Whether the packet is a TCP segment that carries data.
+bool temDados(const char* p, size_t n) {
+    if (!ehTcp(p, n)) return false;
+    const size_t ip = (static_cast<unsigned char>(p[0]) & 0x0F) * 4u;
+    const size_t total = static_cast<size_t>(static_cast<unsigned char>(p[2])) << 8 | static_cast<unsigned char>(p[3]);
+    if (n < ip + 20) return false;
+    const size_t tcp = (static_cast<unsigned char>(p[ip + 12]) >> 4) * 4u;
+    return total > ip + tcp;
 }
+
+// Index of the side by the device a packet is read from: 0 the program's.
+int indiceDe(RedeAtrasada::Lado lado) { return lado == RedeAtrasada::Lado::Programa ? 0 : 1; }
 
 }  // namespace
 
@@ -167,7 +180,40 @@ std::function<void()> RedeAtrasada::EntradaDoProcesso(Lado lado) const {
 }
 
 void RedeAtrasada::DefineAtraso(std::chrono::milliseconds umSentido) {
+    std::lock_guard l(ajustes_);
+    atrasoMaximo_ = std::chrono::microseconds(-1);
     atrasoUs_ = std::chrono::duration_cast<std::chrono::microseconds>(umSentido).count();
+}
+
+void RedeAtrasada::DefineAtraso(std::chrono::milliseconds minimo, std::chrono::milliseconds maximo) {
+    std::lock_guard l(ajustes_);
+    atrasoUs_ = std::chrono::duration_cast<std::chrono::microseconds>(minimo).count();
+    atrasoMaximo_ = maximo;
+}
+
+void RedeAtrasada::DefinePerda(double fracao) {
+    std::lock_guard l(ajustes_);
+    perda_ = fracao;
+}
+
+void RedeAtrasada::Silencia(std::chrono::milliseconds duracao) {
+    std::lock_guard l(ajustes_);
+    silencioAte_ = Relogio::now() + duracao;
+}
+
+void RedeAtrasada::SilenciaNoProximo(Lado origem, std::chrono::milliseconds duracao) {
+    std::lock_guard l(ajustes_);
+    silencioNoProximo_[indiceDe(origem)] = duracao;
+}
+
+void RedeAtrasada::DescartaProximoComDados(Lado destino) {
+    std::lock_guard l(ajustes_);
+    descartaDados_[indiceDe(destino)] = true;
+}
+
+std::vector<Relogio::time_point> RedeAtrasada::DescartesComDados(Lado destino) const {
+    std::lock_guard l(ajustes_);
+    return descartesComDados_[indiceDe(destino)];
 }
 
 void RedeAtrasada::Derruba() {
@@ -234,7 +280,34 @@ void RedeAtrasada::repassa() {
                     ++descartados_;
                     continue;
                 }
-                Relogio::time_point entrega = Relogio::now() + std::chrono::microseconds(atrasoUs_.load());
+                // Read from side i, so bound for the other one.
+                const int destino = 1 - i;
+                const Relogio::time_point agora = Relogio::now();
+                const bool dados = temDados(buffer.data(), static_cast<size_t>(n));
+                std::chrono::microseconds atraso(atrasoUs_.load());
+                {
+                    std::lock_guard l(ajustes_);
+                    bool perde = agora < silencioAte_;
+                    if (!perde && silencioNoProximo_[i].count() > 0 && ehTcp(buffer.data(), static_cast<size_t>(n))) {
+                        silencioAte_ = agora + silencioNoProximo_[i];
+                        silencioNoProximo_[i] = {};
+                        perde = true;
+                    }
+                    if (!perde && dados && descartaDados_[destino]) {
+                        descartaDados_[destino] = false;
+                        perde = true;
+                    }
+                    if (!perde && perda_ > 0) perde = std::uniform_real_distribution<double>(0, 1)(sorteio_) < perda_;
+                    if (perde) {
+                        ++descartados_;
+                        if (dados) descartesComDados_[destino].push_back(agora);
+                        continue;
+                    }
+                    if (atrasoMaximo_ > atraso)
+                        atraso = std::chrono::microseconds(std::uniform_int_distribution<qint64>(
+                            atraso.count(), atrasoMaximo_.count())(sorteio_));
+                }
+                Relogio::time_point entrega = agora + atraso;
                 if (!s.fila.empty()) entrega = std::max(entrega, s.fila.back().entrega);
                 s.fila.push_back({entrega, std::vector<char>(buffer.data(), buffer.data() + n)});
             }

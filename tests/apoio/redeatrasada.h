@@ -18,7 +18,9 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <thread>
+#include <vector>
 
 class RedeAtrasada {
 public:
@@ -53,6 +55,21 @@ public:
 
     // The delay of every packet read from now on, each way.
     void DefineAtraso(std::chrono::milliseconds umSentido);
+    // A delay drawn for each packet between the two (still in order: a
+    // packet never overtakes the one before it).
+    void DefineAtraso(std::chrono::milliseconds minimo, std::chrono::milliseconds maximo);
+    // The share of packets (0 to 1) lost at random, each way, from now on.
+    void DefinePerda(double fracao);
+    // Every packet read from now on, either way, is dropped for that long.
+    void Silencia(std::chrono::milliseconds duracao);
+    // The same, from the next TCP segment read from that side (that one
+    // dropped too): over the next thing it says, however long it waits.
+    void SilenciaNoProximo(Lado origem, std::chrono::milliseconds duracao);
+    // The next TCP segment carrying data to that side is dropped (its
+    // sender's kernel will have to send it again); once.
+    void DescartaProximoComDados(Lado destino);
+    // When the relay dropped a TCP segment carrying data to that side.
+    std::vector<std::chrono::steady_clock::time_point> DescartesComDados(Lado destino) const;
     // From now on every packet is dropped, both ways, those still held for
     // their delay included: the cable is cut. Once it returns, nothing more
     // passes (a packet being written meanwhile was written before).
@@ -78,5 +95,15 @@ private:
     std::atomic<qint64> tcpAoPrograma_{0};
     std::atomic<qint64> tcpAoControlador_{0};
     std::atomic<qint64> descartados_{0};
+    // What DefineAtraso (two), DefinePerda, Silencia... asked for, and what
+    // was dropped; under the mutex.
+    mutable std::mutex ajustes_;
+    std::chrono::microseconds atrasoMaximo_{-1};  // < 0: the fixed delay
+    double perda_ = 0;
+    std::chrono::steady_clock::time_point silencioAte_{};
+    std::chrono::milliseconds silencioNoProximo_[2]{};
+    bool descartaDados_[2] = {false, false};
+    std::vector<std::chrono::steady_clock::time_point> descartesComDados_[2];
+    std::mt19937 sorteio_{20261213};
     std::thread repasse_;
 };

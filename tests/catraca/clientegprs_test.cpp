@@ -22,7 +22,10 @@
 #include <thread>
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -464,6 +467,18 @@ public:
         return par_ >= 0;
     }
     int Par() const { return par_; }
+    // The link's next connection, taken from the queue (-1 when none came
+    // within the time).
+    int AceitaOutra(int ms) {
+        int outra = -1;
+        Espera([&] { return (outra = ::accept4(escuta_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0; }, ms);
+        return outra;
+    }
+    // No longer listening: a new connection is refused.
+    void FechaEscuta() {
+        ::close(escuta_);
+        escuta_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    }
     // Reads what is there until the end of the connection: the bytes, and
     // how it ended (0 closed, ECONNRESET reset, -1 still open after `ms`).
     std::pair<QByteArray, int> LeAteOFim(int ms) {
@@ -518,8 +533,12 @@ TEST(LinkCatracaEspacoEnvio, AnAnswerIsWrittenOnlyWithRoomForItAndAMargin) {
 // A write the kernel takes only in part (it does so under memory pressure)
 // would leave half a frame on the wire, which the controller would join to
 // the next answer: the link is reset, so that head is never read as part of
-// another frame.
+// another frame. The reset is the program's own choice: it says so in the
+// status log and connects again at once, once; only when that attempt fails
+// is the loss reported (as a socket error, like any other).
 TEST(LinkCatracaControladorQueNaoLe, AnAnswerTakenOnlyInPartResetsTheLink) {
+  for (const bool escutando : {true, false}) {
+    SCOPED_TRACE(escutando ? "controlador escutando" : "controlador não escuta mais");
     // The kernel, as under memory pressure: it takes the first half.
     class LinkComKernelApertado : public TClienteGPRS {
     public:
@@ -536,18 +555,37 @@ TEST(LinkCatracaControladorQueNaoLe, AnAnswerTakenOnlyInPartResetsTheLink) {
     dono.link = &link;
     ErrosSocket erros(link);
     ASSERT_TRUE(controlador.Aceita(link));
+    if (!escutando) controlador.FechaEscuta();
+    std::vector<std::pair<bool, bool>> estados;
+    QObject::connect(&link, &TClienteGPRS::EstadoAlterado,
+                     [&] { estados.emplace_back(link.Ativo(), link.Conectado()); });
     link.EnviarAcessoLiberado();
-    EXPECT_FALSE(link.Ativo());
-    ASSERT_EQ(erros.mensagens.size(), 1);
-    EXPECT_EQ(erros.mensagens.at(0),
-              QStringLiteral("A catraca não recebeu uma resposta inteira; a conexão foi reiniciada."));
-    EXPECT_EQ(dono.status, QStringList{catraca::MsgErroEnvio});
+    EXPECT_TRUE(erros.mensagens.isEmpty());
+    EXPECT_EQ(dono.status,
+              QStringList({QStringLiteral("A catraca não recebeu uma resposta inteira; a conexão foi reiniciada. "
+                                          "Conectando novamente."),
+                           catraca::MsgErroEnvio}));
+    // Meanwhile the link is seen connecting, never as a link lost.
+    ASSERT_FALSE(estados.empty());
+    EXPECT_EQ(estados.front(), std::make_pair(true, false));
+    if (escutando) {
+        EXPECT_GE(controlador.AceitaOutra(Prazo), 0);
+        EXPECT_TRUE(Espera([&] { return link.Conectado(); }, Prazo));
+        EXPECT_TRUE(erros.mensagens.isEmpty());
+    } else {
+        EXPECT_TRUE(Espera([&] { return !erros.mensagens.isEmpty(); }, Prazo));
+        EXPECT_FALSE(link.Ativo());
+        // One attempt only.
+        Espera([] { return false; }, 300);
+        EXPECT_EQ(erros.mensagens.size(), 1);
+    }
     // The controller gets the head, then the reset: never a next answer
     // joined to it.
     const auto [lidos, fim] = controlador.LeAteOFim(5000);
     EXPECT_EQ(fim, ECONNRESET);
     EXPECT_EQ(lidos, stringToBytes(catraca::TextoAcessoLiberado).left(lidos.size()));
     EXPECT_LT(lidos.size(), stringToBytes(catraca::TextoAcessoLiberado).size());
+  }
 }
 
 // A controller that reads, but slower than it is answered: answers wait
@@ -565,20 +603,24 @@ TEST(LinkCatracaControladorLento, TheDeadlineCountsFromTheOldestAnswerStillUnsen
     link.SetPrazoDecisao(std::chrono::milliseconds(300));
     ASSERT_TRUE(controlador.Aceita(link));
     // 4 answers every 50 ms; the controller reads 60 bytes every 50 ms.
+    const auto reiniciou = [&] {
+        return dono.status.filter(QStringLiteral("A catraca parou de receber as respostas")).size() > 0;
+    };
     QElapsedTimer t;
     t.start();
     qint64 resetEm = -1;
-    while (t.elapsed() < 8000 && link.Ativo()) {
+    while (t.elapsed() < 8000 && !reiniciou()) {
         for (int i = 0; i < 4; ++i) link.EnviarAcessoNegado();
         char bloco[60];
         [[maybe_unused]] const auto n = ::recv(controlador.Par(), bloco, sizeof bloco, MSG_DONTWAIT);
         Espera([] { return false; }, 50);
-        if (!link.Ativo()) resetEm = t.elapsed();
+        if (reiniciou()) resetEm = t.elapsed();
     }
-    ASSERT_FALSE(link.Ativo()) << "enviadas sem reinício por 8 s";
-    ASSERT_FALSE(erros.mensagens.isEmpty());
-    EXPECT_TRUE(erros.mensagens.at(0).startsWith(QStringLiteral("A catraca parou de receber as respostas")))
-        << erros.mensagens.at(0).toStdString();
+    ASSERT_TRUE(reiniciou()) << "enviadas sem reinício por 8 s";
+    // The program's own reset: connected again, nothing reported.
+    EXPECT_GE(controlador.AceitaOutra(Prazo), 0);
+    EXPECT_TRUE(Espera([&] { return link.Conectado(); }, Prazo));
+    EXPECT_TRUE(erros.mensagens.isEmpty()) << erros.mensagens.join(" | ").toStdString();
     // The buffer (tens of kilobytes as the kernel counts it) still had room:
     // answers were still being taken when the link was reset.
     EXPECT_LT(resetEm, 2500);
@@ -649,13 +691,21 @@ TEST(LinkCatracaControladorQueNaoLe, AnswersAreNeverKeptAndTheLinkIsReset) {
         for (int lote = 0; lote < 200; ++lote)
             if (::send(par, pedidos.constData(), static_cast<size_t>(pedidos.size()), MSG_NOSIGNAL) < 0) return;
     });
-    const bool reiniciou = Espera([&] { return !erros.mensagens.isEmpty(); }, 20000);
+    const auto reinicio = [&] { return dono.status.filter(QStringLiteral("reiniciada")); };
+    const bool reiniciou = Espera([&] { return !reinicio().isEmpty(); }, 20000);
     escritor.join();
     ASSERT_TRUE(reiniciou) << "respostas decididas: " << dono.codigos.size() << ", recusadas "
                            << dono.status.count(catraca::MsgErroEnvio);
-    EXPECT_FALSE(link.Ativo());
     EXPECT_GT(dono.status.count(catraca::MsgErroEnvio), 0);
-    EXPECT_TRUE(erros.mensagens.at(0).contains(QStringLiteral("reiniciada"))) << erros.mensagens.at(0).toStdString();
+    EXPECT_TRUE(reinicio().at(0).startsWith(QStringLiteral("A catraca parou de receber as respostas")))
+        << reinicio().at(0).toStdString();
+    // Connected again at once (the reset was the program's own), nothing
+    // reported.
+    const int outra = ::accept4(escuta, nullptr, nullptr, SOCK_CLOEXEC);
+    EXPECT_GE(outra, 0);
+    EXPECT_TRUE(Espera([&] { return link.Conectado(); }, Prazo));
+    EXPECT_TRUE(erros.mensagens.isEmpty()) << erros.mensagens.join(" | ").toStdString();
+    if (outra >= 0) ::close(outra);
 
     // The controller reads again: its own buffer's worth at most, then the
     // reset.
@@ -682,4 +732,109 @@ TEST(LinkCatracaControladorQueNaoLe, AnswersAreNeverKeptAndTheLinkIsReset) {
     EXPECT_LE(inteiras, recebeBuffer / liberado.size() + 1)
         << "buffer do controlador " << recebeBuffer << ", decididas " << dono.codigos.size();
     EXPECT_LT(inteiras, dono.codigos.size());
+}
+
+// The link's socket as the link sets it once connected: keep-alive on,
+// probes after 6 s idle, every 2 s, given up after 11 unanswered (a silence
+// shorter than 20 s never ends an idle link; a dead path is found within
+// 28 s); and while nothing is in flight, no limit on unacknowledged data
+// (with one, the kernel would end an idle link at its second probe after ONE
+// lost probe or reply, whatever the count).
+TEST_F(LinkCatraca, KeepAliveCountsItsProbesOnAnIdleLink) {
+    const int fd = static_cast<int>(link.Socket().socketDescriptor());
+    ASSERT_GE(fd, 0);
+    const auto opcao = [fd](int nivel, int nome) {
+        int v = -1;
+        socklen_t n = sizeof v;
+        return ::getsockopt(fd, nivel, nome, &v, &n) == 0 ? v : -1;
+    };
+    const struct {
+        const char* nome;
+        int nivel, opcao, valor;
+    } casos[] = {
+        {"SO_KEEPALIVE", SOL_SOCKET, SO_KEEPALIVE, 1},
+        {"TCP_KEEPIDLE", IPPROTO_TCP, TCP_KEEPIDLE, 6},
+        {"TCP_KEEPINTVL", IPPROTO_TCP, TCP_KEEPINTVL, 2},
+        {"TCP_KEEPCNT", IPPROTO_TCP, TCP_KEEPCNT, 11},
+        {"TCP_USER_TIMEOUT", IPPROTO_TCP, TCP_USER_TIMEOUT, 0},
+    };
+    for (const auto& c : casos) EXPECT_EQ(opcao(c.nivel, c.opcao), c.valor) << c.nome;
+    // Still so after a card answered and acknowledged.
+    sim.EnviaRequisicao(QStringLiteral("1"));
+    ASSERT_TRUE(sim.AguardaRecebidos(1, Prazo));
+    EXPECT_TRUE(Espera([&] { return link.TempoLimiteUsuarioAtual() == 0; }, 1000)) << link.TempoLimiteUsuarioAtual();
+}
+
+// The limit on unacknowledged data acts only while an answer is in flight:
+// on with the first answer the controller has not acknowledged (here a
+// controller that stopped reading, its small buffer full), off again once
+// it has them all.
+TEST(LinkCatracaControladorQueNaoLe, TheUnacknowledgedLimitIsOnOnlyWhileAnAnswerIsInFlight) {
+    ControladorBruto controlador(2048);
+    DonoFalso dono;
+    TClienteGPRS link(dono);
+    dono.link = &link;
+    ErrosSocket erros(link);
+    ASSERT_TRUE(controlador.Aceita(link));
+    EXPECT_EQ(link.TempoLimiteUsuarioAtual(), 0);
+    const int fd = static_cast<int>(link.Socket().socketDescriptor());
+    int naoEnviados = 0;
+    for (int i = 0; i < 2000 && naoEnviados == 0; ++i) {
+        link.EnviarAcessoNegado();
+        ::ioctl(fd, SIOCOUTQNSD, &naoEnviados);
+    }
+    ASSERT_GT(naoEnviados, 0) << "o controlador recebeu tudo";
+    EXPECT_EQ(link.TempoLimiteUsuarioAtual(), TClienteGPRS::TempoLimiteUsuarioMs);
+    // The controller reads everything: acknowledged, the limit goes off.
+    const auto leTudo = [&] {
+        char bloco[4096];
+        while (::recv(controlador.Par(), bloco, sizeof bloco, MSG_DONTWAIT) > 0) {
+        }
+        int fila = -1;
+        ::ioctl(fd, SIOCOUTQ, &fila);
+        return fila == 0 && link.TempoLimiteUsuarioAtual() == 0;
+    };
+    EXPECT_TRUE(Espera(leTudo, 1000)) << link.TempoLimiteUsuarioAtual();
+    EXPECT_TRUE(link.Conectado());
+    EXPECT_TRUE(erros.mensagens.isEmpty());
+}
+
+// An address that takes the connection attempt and never answers it (here a
+// listening socket whose queue is full: the kernel drops every further
+// handshake): the failure is reported within 10 s, not when the kernel
+// gives up minutes later.
+TEST(LinkCatracaSemServidor, AnAddressThatNeverAnswersIsReportedWithinTenSeconds) {
+    const int escuta = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(escuta, 0);
+    sockaddr_in e{};
+    e.sin_family = AF_INET;
+    e.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(escuta, reinterpret_cast<sockaddr*>(&e), sizeof e), 0);
+    ASSERT_EQ(::listen(escuta, 0), 0);
+    socklen_t t = sizeof e;
+    ::getsockname(escuta, reinterpret_cast<sockaddr*>(&e), &t);
+    // Connections that fill the queue, never accepted.
+    std::vector<int> fila;
+    for (int i = 0; i < 2; ++i) {
+        const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ::connect(c, reinterpret_cast<sockaddr*>(&e), sizeof e);
+        fila.push_back(c);
+    }
+    Espera([] { return false; }, 200);
+    DonoFalso dono;
+    TClienteGPRS link(dono);
+    ErrosSocket erros(link);
+    link.SetHost(QStringLiteral("127.0.0.1"));
+    link.SetPort(ntohs(e.sin_port));
+    QElapsedTimer relogio;
+    relogio.start();
+    link.Ativar();
+    const bool informou = Espera([&] { return !erros.mensagens.isEmpty(); }, 10000);
+    EXPECT_TRUE(informou) << "nada em 10 s; conectado: " << link.Conectado();
+    EXPECT_FALSE(link.Ativo());
+    if (informou) {
+        EXPECT_FALSE(erros.mensagens.at(0).isEmpty());
+    }
+    for (const int c : fila) ::close(c);
+    ::close(escuta);
 }

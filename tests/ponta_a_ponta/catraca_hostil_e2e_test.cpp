@@ -90,8 +90,9 @@ TEST(CatracaHostilPontaAPonta, LixoAntesDeUmaRequisicaoNaoLheTiraAResposta) {
 // held to be delivered late: what it then reads is at most what its own
 // receive buffer held, plus a deadline's worth of answers the program's
 // kernel may still have had when it gave up (the program's send buffer is
-// kept that small); the link is reset, reported like any lost link and not
-// reconnected by itself; the program's memory does not grow meanwhile.
+// kept that small); the link is reset and, that reset being the program's
+// own choice, connected again at once without showing anything; the
+// program's memory does not grow meanwhile.
 TEST(CatracaHostilPontaAPonta, ControladorQueParaDeLerNaoRecebeRespostasGuardadas) {
     Montagem m("e2e_hostil_surdo", 4096);
     ASSERT_TRUE(m.ligado) << m.Diagnostico();
@@ -140,10 +141,10 @@ TEST(CatracaHostilPontaAPonta, ControladorQueParaDeLerNaoRecebeRespostasGuardada
     EXPECT_LE(lidas.size(), limite) << "respostas guardadas e entregues depois";
     EXPECT_EQ(lidas.count(Liberado), lidas.size());
     EXPECT_NE(m.controlador.ComoTerminou(), "aberta") << "o link não foi reiniciado";
-    EXPECT_TRUE(Espera([&] { return m.programa->ContaDialogos("ErroPadrao") > erros; }, 5000))
-        << "a perda do link não foi mostrada\n"
-        << m.Diagnostico();
-    EXPECT_FALSE(m.controlador.OutraConexaoEm(4000)) << "o link reconectou sozinho";
+    // The reset was the program's own choice, not a lost link: it connects
+    // again by itself at once, and shows nothing.
+    EXPECT_TRUE(m.controlador.OutraConexaoEm(4000)) << "o link não se conectou de novo";
+    EXPECT_EQ(m.programa->ContaDialogos("ErroPadrao"), erros) << m.Diagnostico();
     EXPECT_LT(maiorMemoria - memoriaAntes, 20 * 1024) << memoriaAntes << " KB -> " << maiorMemoria << " KB";
     EXPECT_TRUE(m.programa->EmExecucao()) << m.Diagnostico();
 }

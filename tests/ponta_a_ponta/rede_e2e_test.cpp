@@ -19,12 +19,15 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -97,19 +100,48 @@ qint64 NaoConfirmadosNoPrograma(const RedeAtrasada& rede, quint16 portaControlad
     return fila;
 }
 
+using Relogio = std::chrono::steady_clock;
+
+qint64 Ms(Relogio::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
+
+// Runs the event loop until `ms` after `desde`.
+void PausaAte(Relogio::time_point desde, qint64 ms) {
+    Pausa(static_cast<int>(std::max<qint64>(0, ms - Ms(Relogio::now() - desde))));
+}
+
+// Answers with the milliseconds from `desde` to each one's reading.
+std::string ComTempos(const QStringList& respostas, const std::vector<Relogio::time_point>& lidas,
+                      Relogio::time_point desde) {
+    QStringList l;
+    for (qsizetype i = 0; i < respostas.size() && i < static_cast<qsizetype>(lidas.size()); ++i)
+        l << QStringLiteral("%1 (+%2 ms)").arg(respostas[i]).arg(Ms(lidas[static_cast<size_t>(i)] - desde));
+    return l.join(QStringLiteral(" | ")).toStdString();
+}
+
+// The items from the `antes`-th on.
+std::vector<Relogio::time_point> Desde(const std::vector<Relogio::time_point>& v, qsizetype antes) {
+    return {v.begin() + std::min<qsizetype>(antes, static_cast<qsizetype>(v.size())), v.end()};
+}
+
+// The controller's own wait for an answer after sending a card.
+constexpr qint64 EsperaDaCatracaMs = 3000;
+
 // The controller, listening in its namespace; the program connects to it. A
-// thread of its own reads the answers and cuts them into frames; the test
-// writes from its own thread.
+// thread of its own reads the answers (noting when each was read) and cuts
+// them into frames, and takes a new connection of the program's in place of
+// the one before, as a controller does; the test writes from its own thread
+// to the newest connection.
 class ControladorNaRede {
 public:
     enum class Fim { Aberta, Encerrada, Reiniciada, Falhou };
+    using Relogio = std::chrono::steady_clock;
 
     explicit ControladorNaRede(const RedeAtrasada& rede)
         : escuta_(EscutaNo(rede, Lado::Controlador, RedeAtrasada::IpControlador)) {}
     ~ControladorNaRede() {
         parar_ = true;
         if (leitor_.joinable()) leitor_.join();
-        if (conexao_ >= 0) ::close(conexao_);
+        for (const int c : conexoes_) ::close(c);
         if (escuta_ >= 0) ::close(escuta_);
     }
     ControladorNaRede(const ControladorNaRede&) = delete;
@@ -121,20 +153,34 @@ public:
     // Takes the program's connection and starts reading it.
     bool AguardaConexao(int ms) {
         if (escuta_ < 0 || !Espera([&] { return Legivel(escuta_, 20); }, ms)) return false;
-        conexao_ = ::accept4(escuta_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (conexao_ < 0) return false;
-        const int sim = 1;
-        ::setsockopt(conexao_, IPPROTO_TCP, TCP_NODELAY, &sim, sizeof sim);
+        if (!aceita()) return false;
         leitor_ = std::thread([this] { le(); });
         return true;
     }
     // Whether the program has opened another connection (waiting up to ms).
-    bool OutraConexao(int ms) const { return Legivel(escuta_, ms); }
+    bool OutraConexao(int ms) const {
+        return Espera([&] { return Conexoes() > 1; }, ms);
+    }
+    // Connections the program opened so far, and when each was taken and
+    // each ended (the time point's zero while open).
+    int Conexoes() const {
+        std::lock_guard l(m_);
+        return static_cast<int>(conexoes_.size());
+    }
+    std::vector<Relogio::time_point> Aceitas() const {
+        std::lock_guard l(m_);
+        return aceitas_;
+    }
+    std::vector<Relogio::time_point> Terminadas() const {
+        std::lock_guard l(m_);
+        return terminadas_;
+    }
 
     bool Escreve(const QByteArray& bytes) {
+        const int conexao = conexao_;
         qsizetype feito = 0;
         while (feito < bytes.size()) {
-            const ssize_t n = ::send(conexao_, bytes.constData() + feito, static_cast<size_t>(bytes.size() - feito),
+            const ssize_t n = ::send(conexao, bytes.constData() + feito, static_cast<size_t>(bytes.size() - feito),
                                      MSG_NOSIGNAL);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
@@ -151,6 +197,11 @@ public:
         std::lock_guard l(m_);
         return TextosDasRespostas(respostas_);
     }
+    // When each answer of Respostas was read, in the same order.
+    std::vector<Relogio::time_point> Chegadas() const {
+        std::lock_guard l(m_);
+        return chegadas_;
+    }
     qsizetype QuantasRespostas() const {
         std::lock_guard l(m_);
         return static_cast<qsizetype>(respostas_.size());
@@ -159,6 +210,7 @@ public:
         return Espera([&] { return QuantasRespostas() >= n; }, ms);
     }
 
+    // How the newest connection stands.
     std::string ComoTerminou() const {
         std::lock_guard l(m_);
         switch (fim_) {
@@ -171,33 +223,58 @@ public:
     }
 
 private:
+    bool aceita() {
+        const int c = ::accept4(escuta_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0) return false;
+        const int sim = 1;
+        ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &sim, sizeof sim);
+        std::lock_guard l(m_);
+        conexoes_.push_back(c);
+        aceitas_.push_back(Relogio::now());
+        terminadas_.emplace_back();
+        conexao_ = c;
+        fim_ = Fim::Aberta;
+        pendente_.clear();
+        return true;
+    }
+
     void le() {
         std::vector<char> buffer(64 * 1024);
         while (!parar_) {
-            if (!Legivel(conexao_, 20)) continue;
-            const ssize_t n = ::recv(conexao_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+            const int conexao = fim_ == Fim::Aberta ? conexao_.load() : -1;
+            pollfd p[2] = {{conexao, POLLIN, 0}, {escuta_, POLLIN, 0}};
+            if (::poll(p, 2, 20) <= 0) continue;
+            if (p[1].revents) {
+                aceita();
+                continue;
+            }
+            if (!p[0].revents) continue;
+            const ssize_t n = ::recv(conexao, buffer.data(), buffer.size(), MSG_DONTWAIT);
             if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
             std::lock_guard l(m_);
             if (n <= 0) {
                 fim_ = n == 0 ? Fim::Encerrada : errno == ECONNRESET ? Fim::Reiniciada : Fim::Falhou;
-                return;
+                terminadas_.back() = Relogio::now();
+                continue;
             }
             pendente_.append(buffer.data(), n);
-            corta();
+            chegadas_.insert(chegadas_.end(), CortaRespostas(pendente_, respostas_), Relogio::now());
         }
     }
-    // Cuts whole answer frames off the front of what was read.
-    void corta() { CortaRespostas(pendente_, respostas_); }
 
     int escuta_ = -1;
-    int conexao_ = -1;
-    int erroEscrita_ = 0;
+    std::atomic<int> conexao_{-1};
+    std::atomic<int> erroEscrita_{0};
     std::thread leitor_;
     std::atomic<bool> parar_{false};
     mutable std::mutex m_;
+    std::vector<int> conexoes_;
+    std::vector<Relogio::time_point> aceitas_;
+    std::vector<Relogio::time_point> terminadas_;
     std::vector<std::string> respostas_;
+    std::vector<Relogio::time_point> chegadas_;
     QByteArray pendente_;
-    Fim fim_ = Fim::Aberta;
+    std::atomic<Fim> fim_{Fim::Aberta};
 };
 
 // The two namespaces with the relay at the given delay, the controller in
@@ -453,3 +530,242 @@ TEST(RedePontaAPonta, RedeMortaEPercebidaEmUmMinuto) {
 }
 
 }  // namespace
+
+namespace {
+
+// A session of the test's own that holds table mesa locked against every
+// use until Libera.
+class MesaTravada {
+public:
+    explicit MesaTravada(const BancoTestePg& banco) : db_(banco.abreConexao()) {}
+    ~MesaTravada() { Libera(); }
+    bool Trava() {
+        QSqlQuery q(db_);
+        ativa_ = db_.transaction() && q.exec(QStringLiteral("LOCK TABLE mesa IN ACCESS EXCLUSIVE MODE"));
+        return ativa_;
+    }
+    void Libera() {
+        if (std::exchange(ativa_, false)) db_.commit();
+    }
+
+private:
+    QSqlDatabase db_;
+    bool ativa_ = false;
+};
+
+// Writes a card and waits for one answer, within the controller's wait.
+bool CartaoRespondido(MontagemRede& m, const char* codigo, const QString& resposta) {
+    const qsizetype antes = m.controlador->QuantasRespostas();
+    if (!m.controlador->Escreve(Requisicao(QString::fromLatin1(codigo)))) return false;
+    return m.controlador->AguardaRespostas(antes + 1, static_cast<int>(EsperaDaCatracaMs)) &&
+           m.controlador->Respostas().last() == resposta;
+}
+
+}  // namespace
+
+// An idle link (a card answered, everything acknowledged) whose every
+// packet is dropped, both ways, for 3 s from its first keep-alive probe
+// on: one lost probe is no dead path. The next card, 24 s after the last,
+// is answered on the same connection and nothing is shown. Then the
+// network dies for good: the program still shows the link lost within 30 s.
+TEST(RedePontaAPonta, SilencioSobreASondaNaoDerrubaOLinkOcioso) {
+    MontagemRede m("e2e_rede_sonda", 20ms);
+    ASSERT_TRUE(m.erro.isEmpty()) << m.erro.toStdString();
+    ASSERT_TRUE(CartaoRespondido(m, "123", Liberado)) << m.Diagnostico().toStdString();
+    const Relogio::time_point ultimo = Relogio::now();
+    ASSERT_TRUE(Espera([&] { return NaoConfirmadosNoPrograma(m.rede, m.controlador->Porta()) == 0; }, 5000));
+    Pausa(300);
+    const int erros = m.programa->ContaDialogos("ErroPadrao");
+    // The next packet the program sends on the idle link is its probe.
+    m.rede.SilenciaNoProximo(Lado::Programa, 3000ms);
+    const qint64 descartadosAntes = m.rede.Descartados();
+
+    PausaAte(ultimo, 24000);
+    EXPECT_GT(m.rede.Descartados(), descartadosAntes) << "nenhuma sonda foi silenciada";
+    EXPECT_TRUE(CartaoRespondido(m, "456", Negado)) << "o cartão depois do silêncio ficou sem resposta; conexão "
+                                                    << m.controlador->ComoTerminou() << "\n"
+                                                    << m.Diagnostico().toStdString();
+    EXPECT_EQ(m.programa->ContaDialogos("ErroPadrao"), erros) << m.Diagnostico().toStdString();
+    EXPECT_EQ(m.controlador->Conexoes(), 1);
+
+    ASSERT_TRUE(Espera([&] { return NaoConfirmadosNoPrograma(m.rede, m.controlador->Porta()) == 0; }, 5000));
+    m.rede.Derruba();
+    QElapsedTimer relogio;
+    relogio.start();
+    const bool percebeu = Espera([&] { return m.programa->ContaDialogos("ErroPadrao") > erros; }, 30000);
+    std::printf("[ silêncio sobre a sonda ] rede morta %s em %lld ms\n", percebeu ? "mostrada" : "não mostrada",
+                static_cast<long long>(relogio.elapsed()));
+    EXPECT_TRUE(percebeu) << "a perda do link não foi mostrada em 30 s\n" << m.Diagnostico().toStdString();
+}
+
+// 600 ms each way, no loss: the round trip comes out of the controller's
+// 3 s as well as the lookup. With table mesa locked for 1.8 s from the
+// card's arrival, an answer would be read after 3 s: none is sent. Locked
+// for 1.0 s, the card is answered in time.
+TEST(RedePontaAPonta, IdaEVoltaContaContraOCartao) {
+    constexpr auto Atraso = 600ms;
+    MontagemRede m("e2e_rede_ida_volta", Atraso);
+    ASSERT_TRUE(m.erro.isEmpty()) << m.erro.toStdString();
+    ASSERT_TRUE(CartaoRespondido(m, "123", Liberado)) << m.Diagnostico().toStdString();
+    const struct {
+        qint64 travadaMs;
+        bool respondido;
+    } casos[] = {{1800, false}, {1000, true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.travadaMs);
+        MesaTravada trava(m.banco);
+        ASSERT_TRUE(trava.Trava());
+        const qsizetype antes = m.controlador->QuantasRespostas();
+        ASSERT_TRUE(m.controlador->Escreve(Requisicao("123"))) << m.controlador->ErroEscrita();
+        const Relogio::time_point escrito = Relogio::now();
+        PausaAte(escrito, Atraso.count() + c.travadaMs);
+        trava.Libera();
+        PausaAte(escrito, EsperaDaCatracaMs + 2 * Atraso.count() + 1000);
+        const QStringList r = m.controlador->Respostas().mid(antes);
+        const std::vector<Relogio::time_point> lidas = Desde(m.controlador->Chegadas(), antes);
+        const std::string texto = ComTempos(r, lidas, escrito);
+        std::printf("[ 600 ms cada sentido, mesa travada %lld ms ] %s\n", static_cast<long long>(c.travadaMs),
+                    texto.empty() ? "sem resposta" : texto.c_str());
+        for (const Relogio::time_point lida : lidas)
+            EXPECT_LE(Ms(lida - escrito), EsperaDaCatracaMs) << "resposta lida tarde: " << texto;
+        EXPECT_EQ(r.size(), c.respondido ? 1 : 0) << texto;
+    }
+    EXPECT_EQ(m.controlador->Conexoes(), 1);
+}
+
+// 750 ms each way; the answer to one card is lost once (the relay drops
+// that segment). The kernel would send it again after the controller gave
+// up: the program resets the link before that copy leaves, so nothing
+// reaches the controller more than 3 s after its card, and connects again
+// at once by itself (within 2 s of the reset reaching the controller),
+// without showing anything; the next card is answered.
+TEST(RedePontaAPonta, RespostaPerdidaNaoChegaDepoisDaEspera) {
+    constexpr auto Atraso = 750ms;
+    MontagemRede m("e2e_rede_resposta_perdida", Atraso);
+    ASSERT_TRUE(m.erro.isEmpty()) << m.erro.toStdString();
+    // A few cards first: the kernel's estimates settle.
+    for (const char* codigo : {"123", "456", "123"})
+        ASSERT_TRUE(CartaoRespondido(m, codigo, QString::fromLatin1(codigo) == "123" ? Liberado : Negado))
+            << m.Diagnostico().toStdString();
+    const int erros = m.programa->ContaDialogos("ErroPadrao");
+    const qsizetype antes = m.controlador->QuantasRespostas();
+    m.rede.DescartaProximoComDados(Lado::Controlador);
+    ASSERT_TRUE(m.controlador->Escreve(Requisicao("123"))) << m.controlador->ErroEscrita();
+    const Relogio::time_point escrito = Relogio::now();
+    EXPECT_TRUE(m.controlador->OutraConexao(8000)) << m.Diagnostico().toStdString();
+    PausaAte(escrito, EsperaDaCatracaMs + 2 * Atraso.count() + 500);
+    const QStringList r = m.controlador->Respostas().mid(antes);
+    const std::vector<Relogio::time_point> lidas = Desde(m.controlador->Chegadas(), antes);
+    const std::string texto = ComTempos(r, lidas, escrito);
+    const auto aceitas = m.controlador->Aceitas();
+    const auto terminadas = m.controlador->Terminadas();
+    std::printf("[ resposta perdida, 1,5 s de ida e volta ] %s; conexões %zu\n",
+                texto.empty() ? "sem resposta" : texto.c_str(), aceitas.size());
+    EXPECT_EQ(m.rede.DescartesComDados(Lado::Controlador).size(), 1u);
+    for (const Relogio::time_point lida : lidas)
+        EXPECT_LE(Ms(lida - escrito), EsperaDaCatracaMs) << "resposta lida tarde: " << texto;
+    ASSERT_EQ(aceitas.size(), 2u);
+    ASSERT_NE(terminadas[0], Relogio::time_point{}) << "a primeira conexão não terminou";
+    EXPECT_LE(Ms(aceitas[1] - terminadas[0]), 2000) << "conectado de novo só depois de "
+                                                    << Ms(aceitas[1] - terminadas[0]) << " ms";
+    EXPECT_TRUE(CartaoRespondido(m, "456", Negado)) << m.Diagnostico().toStdString();
+    EXPECT_EQ(m.programa->ContaDialogos("ErroPadrao"), erros) << m.Diagnostico().toStdString();
+}
+
+// Two minutes of a cellular-like network: 0.3-1.2 s each way, 2 % of the
+// packets lost each way, and a 3 s silence in the middle; a card every 1-3
+// s. No answer is read more than 3 s after its card, except one to a card
+// that itself reached the program late (the relay dropped data on its way
+// to the program around it: the controller's kernel sent it again, and the
+// frame carries no time of its own); the link is never shown lost.
+TEST(RedeCelularPontaAPonta, DoisMinutosDeRedeCelularSemRespostaAtrasada) {
+    MontagemRede m("e2e_rede_celular", 300ms);
+    ASSERT_TRUE(m.erro.isEmpty()) << m.erro.toStdString();
+    ASSERT_TRUE(CartaoRespondido(m, "123", Liberado)) << m.Diagnostico().toStdString();
+    const int erros = m.programa->ContaDialogos("ErroPadrao");
+    const qsizetype antes = m.controlador->QuantasRespostas();
+    m.rede.DefineAtraso(300ms, 1200ms);
+    m.rede.DefinePerda(0.02);
+
+    std::mt19937 sorteio(32);
+    std::vector<Relogio::time_point> cartoes;
+    int naoEscritos = 0;
+    const Relogio::time_point inicio = Relogio::now();
+    bool silenciou = false;
+    while (Ms(Relogio::now() - inicio) < 120000) {
+        if (!silenciou && Ms(Relogio::now() - inicio) >= 60000) {
+            m.rede.Silencia(3000ms);
+            silenciou = true;
+        }
+        if (m.controlador->Escreve(Requisicao(cartoes.size() % 2 ? "456" : "123")))
+            cartoes.push_back(Relogio::now());
+        else
+            ++naoEscritos;
+        Pausa(std::uniform_int_distribution<int>(1000, 3000)(sorteio));
+    }
+    Pausa(static_cast<int>(EsperaDaCatracaMs) + 2000);
+    m.rede.DefinePerda(0);
+
+    // Data dropped on its way to the program near a card (the card itself,
+    // or one before it that the card waited behind until the controller's
+    // kernel got it through, its retransmissions backing off): that card
+    // may have reached the program late.
+    const auto descartes = m.rede.DescartesComDados(Lado::Programa);
+    const auto chegouTarde = [&](Relogio::time_point escrito) {
+        return std::any_of(descartes.begin(), descartes.end(), [&](Relogio::time_point d) {
+            return Ms(d - escrito) >= -10000 && Ms(d - escrito) <= EsperaDaCatracaMs;
+        });
+    };
+    const QStringList r = m.controlador->Respostas().mid(antes);
+    const std::vector<Relogio::time_point> lidas = Desde(m.controlador->Chegadas(), antes);
+    // The answers come in the order of their cards, a card left past its
+    // wait getting none: each answer is given the oldest card still free
+    // that it can answer (the same answer, read within the card's wait, or
+    // at any time for a card that reached the program late), which leaves
+    // the most cards for the answers after it.
+    const auto respostaDe = [](size_t k) { return k % 2 ? Negado : Liberado; };
+    size_t cartao = 0;
+    int atrasadas = 0, desculpadas = 0;
+    QStringList tarde;
+    for (size_t i = 0; i < lidas.size(); ++i) {
+        const auto serve = [&](size_t k) {
+            return respostaDe(k) == r[static_cast<qsizetype>(i)] &&
+                   (Ms(lidas[i] - cartoes[k]) <= EsperaDaCatracaMs || chegouTarde(cartoes[k]));
+        };
+        size_t k = cartao;
+        while (k < cartoes.size() && cartoes[k] <= lidas[i] && !serve(k)) ++k;
+        if (k < cartoes.size() && cartoes[k] <= lidas[i]) {
+            if (Ms(lidas[i] - cartoes[k]) > EsperaDaCatracaMs) ++desculpadas;
+            cartao = k + 1;
+        } else {
+            ++atrasadas;
+            tarde << QStringLiteral("resposta %1 (%2) lida a %3 ms do início").arg(i + 1).arg(r[static_cast<qsizetype>(i)]).arg(Ms(lidas[i] - inicio));
+        }
+    }
+    if (atrasadas > 0) {
+        QStringList c, a, d;
+        for (size_t k = 0; k < cartoes.size(); ++k) c << QString::number(Ms(cartoes[k] - inicio));
+        for (size_t i = 0; i < lidas.size(); ++i)
+            a << QStringLiteral("%1%2").arg(Ms(lidas[i] - inicio)).arg(r[static_cast<qsizetype>(i)] == Liberado ? "L" : "N");
+        for (const auto& x : descartes) d << QString::number(Ms(x - inicio));
+        const auto ac = m.controlador->Aceitas();
+        const auto te = m.controlador->Terminadas();
+        for (size_t k = 0; k < ac.size(); ++k)
+            tarde << QStringLiteral("conexão %1 aceita %2 terminada %3").arg(k + 1).arg(Ms(ac[k] - inicio)).arg(te[k] == Relogio::time_point{} ? -1 : Ms(te[k] - inicio));
+        tarde << QStringLiteral("cartões: ") + c.join(' ') << QStringLiteral("respostas: ") + a.join(' ')
+              << QStringLiteral("descartes: ") + d.join(' ') << QStringLiteral("programa: ") + m.Diagnostico().right(3000);
+    }
+    std::printf("[ rede celular, 2 min ] %zu cartões (%d não escritos), %zu respostas, %d lidas tarde com o cartão "
+                "atrasado pela rede, %d lidas tarde sem desculpa; %d conexões; %zu dados descartados a caminho do "
+                "programa\n",
+                cartoes.size(), naoEscritos, lidas.size(), desculpadas, atrasadas, m.controlador->Conexoes(),
+                descartes.size());
+    EXPECT_EQ(atrasadas, 0) << tarde.join(QStringLiteral("; ")).toStdString();
+    EXPECT_GE(lidas.size(), cartoes.size() / 2) << "a maior parte dos cartões ficou sem resposta";
+    EXPECT_EQ(m.programa->ContaDialogos("ErroPadrao"), erros) << m.Diagnostico().toStdString();
+    EXPECT_TRUE(m.programa->EmExecucao());
+    // Still answering once the network is calm again.
+    m.rede.DefineAtraso(300ms);
+    Pausa(3000);
+    EXPECT_TRUE(CartaoRespondido(m, "456", Negado)) << m.Diagnostico().toStdString();
+}
