@@ -91,7 +91,9 @@ TClienteGPRS::TClienteGPRS(IDonoLink& dono, QObject* parent) : QObject(parent), 
     connect(&FSocket, &QTcpSocket::errorOccurred, this, &TClienteGPRS::AoErro);
     connect(&FSocket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState s) {
         if (s == QAbstractSocket::UnconnectedState) FechaLeitura();
-        emit EstadoAlterado();
+        // A connection established is told by doOnConnect once it is ready;
+        // one closing is told once it has closed.
+        if (s != QAbstractSocket::ConnectedState && s != QAbstractSocket::ClosingState) AvisaEstado();
     });
     FVerificaFila.setSingleShot(true);
     connect(&FVerificaFila, &QTimer::timeout, this, &TClienteGPRS::VerificaFilaEnvio);
@@ -121,6 +123,16 @@ void TClienteGPRS::Ativar() {
 
 void TClienteGPRS::Desativar() {
     Fecha(false);
+    AvisaEstado();
+}
+
+void TClienteGPRS::AvisaEstado() {
+    // Qt's own read of an ended connection leaves its state unconnected
+    // without telling: every step that may change it asks here, and only a
+    // change is told.
+    const std::pair<bool, bool> agora{Ativo(), Conectado()};
+    if (agora == FEstadoAvisado) return;
+    FEstadoAvisado = agora;
     emit EstadoAlterado();
 }
 
@@ -140,8 +152,8 @@ void TClienteGPRS::Fecha(bool descarta) {
 void TClienteGPRS::Reinicia(const QString& mensagem) {
     if (FSocket.state() == QAbstractSocket::UnconnectedState) return;
     Fecha(true);
+    AvisaEstado();
     emit ErroSocket(mensagem);
-    emit EstadoAlterado();
 }
 
 bool TClienteGPRS::Ativo() const { return FSocket.state() != QAbstractSocket::UnconnectedState; }
@@ -153,8 +165,7 @@ void TClienteGPRS::doOnConnect() {
     // waiting for: no holding it back to merge it with the next one.
     FSocket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     AbreLeitura();
-    FDono.DefineStatusLabel(catraca::PrefixoConectado + FHost);
-    FDono.SetConectado(true);
+    AvisaEstado();
 }
 
 void TClienteGPRS::AbreLeitura() {
@@ -250,6 +261,7 @@ void TClienteGPRS::doOnRead() {
 void TClienteGPRS::Encerra(int erro) {
     if (FSocket.state() == QAbstractSocket::UnconnectedState) {
         FechaLeitura();
+        AvisaEstado();
         return;
     }
     FechaLeitura();
@@ -267,8 +279,8 @@ void TClienteGPRS::Encerra(int erro) {
     if (mensagem.isEmpty())
         mensagem = erro ? QString::fromLocal8Bit(std::strerror(erro)) : FSocket.errorString();
     Fecha(false);
+    AvisaEstado();
     emit ErroSocket(mensagem);
-    emit EstadoAlterado();
 }
 
 void TClienteGPRS::TrataTexto(const QString& texto, Relogio::time_point chegada) {
@@ -285,9 +297,9 @@ void TClienteGPRS::TrataTexto(const QString& texto, Relogio::time_point chegada)
             if (prazo.Passou()) throw ESocketError(catraca::MsgFalhaRecebimento);
         }
         if (livre)
-            FDono.EnviarAcessoLiberado();
+            EnviarAcessoLiberado();
         else
-            FDono.EnviarAcessoNegado();
+            EnviarAcessoNegado();
     } catch (...) {
         FDono.AdicionaStatus(catraca::MsgFalhaRecebimento);
     }
