@@ -29,7 +29,6 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
-
 TFPrincipal* FPrincipal = nullptr;
 
 void TFPrincipal::Cidade1Click() { cFuncoesModuloCidade::ChamaLista(); }
