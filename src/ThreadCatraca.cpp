@@ -7,7 +7,6 @@
 #include "utilitarios/funcoesuteis.h"
 
 #include <QDeadlineTimer>
-#include <QEvent>
 
 #include <optional>
 #include <utility>
@@ -97,9 +96,9 @@ TServicoCatraca::TServicoCatraca(TThreadCatraca& thread, TCaixaLink& caixa, std:
     // may wait for the operator).
     connect(
         &link_, &TClienteGPRS::ErroSocket, this,
-        [this](const QString& m) { thread_.avisaJanela([&] { emit thread_.ErroDoLink(m); }); },
+        [this](const QString& m) { thread_.avisaJanela([&] { emit thread_.sinais_.Erro(m); }); },
         Qt::QueuedConnection);
-    connect(&link_, &TClienteGPRS::EstadoAlterado, this, [this] { avisaEstado(); });
+    connect(&link_, &TClienteGPRS::EstadoAlterado, this, &TServicoCatraca::avisaEstado);
 }
 
 TServicoCatraca::~TServicoCatraca() {
@@ -109,16 +108,11 @@ TServicoCatraca::~TServicoCatraca() {
     conexao_.reset();
 }
 
-bool TServicoCatraca::event(QEvent* e) {
-    // A request's arguments, written on the window's thread.
-    if (e->type() == QEvent::MetaCall) EntregaEntreThreads::Recebe(thread_.canalPedidos_);
-    return QObject::event(e);
-}
-
-void TServicoCatraca::avisaEstado(const QString& label) {
+void TServicoCatraca::avisaEstado() {
+    ++avisos_;
     const bool ativo = link_.Ativo();
     const bool conectado = link_.Conectado();
-    thread_.avisaJanela([&] { emit thread_.EstadoDoLink(geracao_, ativo, conectado, label); });
+    thread_.avisaJanela([&] { emit thread_.sinais_.Estado(geracao_, ativo, conectado); });
 }
 
 void TServicoCatraca::Conecta(quint64 geracao, const QString& host, int porta, const TConfigConexaoLink& config) {
@@ -127,12 +121,13 @@ void TServicoCatraca::Conecta(quint64 geracao, const QString& host, int porta, c
         conexao_.reset();
         config_ = config;
     }
+    const quint64 avisos = avisos_;
     link_.SetHost(host);
     link_.SetPort(porta);
     link_.Ativar();
-    // Told even when nothing changed: a connection refused before any socket
-    // state (a port out of range) must undo the window's "connecting" look.
-    avisaEstado();
+    // A connection refused before any socket state (a port out of range)
+    // changed nothing, and must still undo the window's "connecting" look.
+    if (avisos_ == avisos) avisaEstado();
     // The session is opened now rather than on the first card (a failure is
     // left for that card to meet and report).
     try {
@@ -146,11 +141,12 @@ void TServicoCatraca::Conecta(quint64 geracao, const QString& host, int porta, c
 
 void TServicoCatraca::Desconecta(quint64 geracao) {
     geracao_ = geracao;
+    const quint64 avisos = avisos_;
     link_.Desativar();
-    avisaEstado();
+    if (avisos_ == avisos) avisaEstado();
 }
 
-void TServicoCatraca::Libera() { EnviarAcessoLiberado(); }
+void TServicoCatraca::Libera() { link_.EnviarAcessoLiberado(); }
 
 TConexao& TServicoCatraca::conexao() {
     if (!conexao_) {
@@ -170,13 +166,7 @@ TConexao& TServicoCatraca::conexao() {
 }
 
 void TServicoCatraca::AdicionaStatus(const QString& linha) {
-    if (caixa_.AdicionaStatus(linha)) thread_.avisaJanela([&] { emit thread_.StatusDoLink(); });
-}
-
-void TServicoCatraca::DefineStatusLabel(const QString& texto) { avisaEstado(texto); }
-
-void TServicoCatraca::SetConectado(bool) {
-    // Told by the socket's own state (avisaEstado).
+    if (caixa_.AdicionaStatus(linha)) thread_.avisaJanela([&] { emit thread_.sinais_.Status(); });
 }
 
 bool TServicoCatraca::MesaLivre(const QString& codigo, const TPrazoCartao& prazo) {
@@ -200,10 +190,6 @@ bool TServicoCatraca::MesaLivre(const QString& codigo, const TPrazoCartao& prazo
     return MesaLivreNa(c, codigo);
 }
 
-void TServicoCatraca::EnviarAcessoLiberado() { link_.EnviarAcessoLiberado(); }
-
-void TServicoCatraca::EnviarAcessoNegado() { link_.EnviarAcessoNegado(); }
-
 // ---- the window's side --------------------------------------------------------
 
 namespace {
@@ -213,22 +199,15 @@ std::atomic<int> abandonadas{0};
 TThreadCatraca::TThreadCatraca(std::chrono::milliseconds prazo, int linhasStatus, QObject* parent)
     : QThread(parent), prazo_(prazo), caixa_(linhasStatus) {
     setObjectName(QStringLiteral("catraca"));
-    // The link's news, emitted on its thread, are taken here on the
-    // window's thread (queued even if both were ever the same thread).
-    connect(this, &TThreadCatraca::EstadoDoLink, this, &TThreadCatraca::recebeEstado, Qt::QueuedConnection);
-    connect(this, &TThreadCatraca::ErroDoLink, this, &TThreadCatraca::ErroSocket, Qt::QueuedConnection);
-    connect(this, &TThreadCatraca::StatusDoLink, this, &TThreadCatraca::StatusPendente, Qt::QueuedConnection);
+    EntregaEntreThreads::Conecta(canalAvisos_, &sinais_, &TSinaisLink::Estado, this,
+                                 [this](quint64 geracao, bool ativo, bool conectado) {
+                                     recebeEstado(geracao, ativo, conectado);
+                                 });
 }
 
 TThreadCatraca::~TThreadCatraca() { Para(); }
 
 int TThreadCatraca::Abandonadas() { return abandonadas.load(); }
-
-bool TThreadCatraca::event(QEvent* e) {
-    // The news' arguments, written on the link thread.
-    if (e->type() == QEvent::MetaCall) EntregaEntreThreads::Recebe(canalAvisos_);
-    return QThread::event(e);
-}
 
 void TThreadCatraca::Inicia() {
     if (iniciado_ || parada_.Pedida()) return;
@@ -242,7 +221,8 @@ void TThreadCatraca::Inicia() {
 bool TThreadCatraca::Para(std::chrono::milliseconds limite) {
     if (!iniciado_) return !isRunning();
     iniciado_ = false;
-    // Seen between frames and by a database wait in progress.
+    // Seen between frames and by a database wait in progress; quit() ends
+    // the thread's event loop once it is back in it.
     parada_.Pede();
     quit();
     if (wait(QDeadlineTimer(limite.count())) && terminou_.load(std::memory_order_acquire)) return true;
@@ -257,9 +237,14 @@ bool TThreadCatraca::Para(std::chrono::milliseconds limite) {
 void TThreadCatraca::run() {
     {
         TServicoCatraca servico(*this, caixa_, prazo_, parada_);
-        connect(this, &TThreadCatraca::PedeConexao, &servico, &TServicoCatraca::Conecta);
-        connect(this, &TThreadCatraca::PedeDesconexao, &servico, &TServicoCatraca::Desconecta);
-        connect(this, &TThreadCatraca::PedeLiberacao, &servico, &TServicoCatraca::Libera);
+        using EntregaEntreThreads::Conecta;
+        Conecta(canalPedidos_, &sinais_, &TSinaisLink::PedeConexao, &servico,
+                [&servico](quint64 geracao, const QString& host, int porta, const TConfigConexaoLink& config) {
+                    servico.Conecta(geracao, host, porta, config);
+                });
+        Conecta(canalPedidos_, &sinais_, &TSinaisLink::PedeDesconexao, &servico,
+                [&servico](quint64 geracao) { servico.Desconecta(geracao); });
+        Conecta(canalPedidos_, &sinais_, &TSinaisLink::PedeLiberacao, &servico, [&servico] { servico.Libera(); });
         pronto_.release();
         exec();
     }
@@ -268,11 +253,11 @@ void TThreadCatraca::run() {
 
 void TThreadCatraca::Conectar(const QString& host, int porta, const TConfigConexaoLink& config) {
     if (!iniciado_) return;
-    // Shown at once; the link's news confirm or undo it.
     ativo_ = true;
     conectado_ = false;
+    host_ = host;
     const quint64 geracao = ++geracao_;
-    pede([&] { emit PedeConexao(geracao, host, porta, config); });
+    pede([&] { emit sinais_.PedeConexao(geracao, host, porta, config); });
 }
 
 void TThreadCatraca::Desconectar() {
@@ -280,19 +265,18 @@ void TThreadCatraca::Desconectar() {
     ativo_ = false;
     conectado_ = false;
     const quint64 geracao = ++geracao_;
-    pede([&] { emit PedeDesconexao(geracao); });
+    pede([&] { emit sinais_.PedeDesconexao(geracao); });
 }
 
 void TThreadCatraca::Liberar() {
-    pede([&] { emit PedeLiberacao(); });
+    pede([&] { emit sinais_.PedeLiberacao(); });
 }
 
-void TThreadCatraca::recebeEstado(quint64 geracao, bool ativo, bool conectado, const QString& label) {
+void TThreadCatraca::recebeEstado(quint64 geracao, bool ativo, bool conectado) {
     // Only news of the latest request count.
     if (geracao != geracao_) return;
-    if (!label.isEmpty()) emit LabelDefinido(label);
-    if (!label.isEmpty() && ativo == ativo_ && conectado == conectado_) return;
+    if (ativo == ativo_ && conectado == conectado_) return;
+    const bool estavaConectado = std::exchange(conectado_, conectado);
     ativo_ = ativo;
-    conectado_ = conectado;
-    emit EstadoAlterado();
+    emit EstadoAlterado(estavaConectado);
 }

@@ -4,9 +4,9 @@
 // event loop and its own connection to the company database, so nothing the
 // window does (a list, a report, an e-mail) can delay a card.
 //
-// The two threads speak through typed queued signals: requests one way
-// (connect, disconnect, release by hand), the link's state and its errors
-// the other way. Status lines alone wait in a mailbox (TCaixaLink): the
+// The two threads speak through typed signals that are only ever connected
+// queued: requests one way (connect, disconnect, release by hand), the
+// link's state and its errors the other way. Status lines alone wait in a mailbox (TCaixaLink): the
 // window takes them when it can, and what waits for it stays bounded however
 // long it does not.
 #include "catraca/clientegprs.h"
@@ -83,9 +83,32 @@ private:
 
 class TThreadCatraca;
 
-// Lives on the link thread: the link's owner (status, label, state, the
-// decision on the thread's own connection, the answers). What the window is
-// to know goes through its TThreadCatraca.
+// The signals between the window's thread and the link thread: requests one
+// way, the link's news the other. Only a TThreadCatraca holds them, and they
+// are connected only through EntregaEntreThreads::Conecta, always queued
+// (each emission is marked for the thread sanitizer as a hand-over).
+class TSinaisLink : public QObject {
+    Q_OBJECT
+signals:
+    // (To the link thread.) `geracao` stamps the state news that follow.
+    void PedeConexao(quint64 geracao, const QString& host, int porta, const TConfigConexaoLink& config);
+    void PedeDesconexao(quint64 geracao);
+    void PedeLiberacao();
+    // (From the link thread.) The socket's state after a change, or after a
+    // request that changed nothing; a socket failure or lost link; status
+    // lines waiting in the mailbox.
+    void Estado(quint64 geracao, bool ativo, bool conectado);
+    void Erro(const QString& mensagem);
+    void Status();
+
+private:
+    friend class TThreadCatraca;
+    TSinaisLink() = default;
+};
+
+// Lives on the link thread: the link's owner (status lines, the decision on
+// the thread's own connection). The link's state and errors go to the window
+// through its TThreadCatraca's signals.
 class TServicoCatraca : public QObject, public IDonoLink {
     Q_OBJECT
 public:
@@ -97,25 +120,19 @@ public:
     TClienteGPRS& Link() { return link_; }
 
     void AdicionaStatus(const QString& linha) override;
-    void DefineStatusLabel(const QString& texto) override;
-    void SetConectado(bool conectado) override;
     bool MesaLivre(const QString& codigo, const TPrazoCartao& prazo) override;
-    void EnviarAcessoLiberado() override;
-    void EnviarAcessoNegado() override;
 
-public slots:
     // The window's requests; `geracao` stamps the state news that follow.
+    // Each is answered by exactly one piece of state news: the link's own
+    // when the request changed its state, else the state as it stands.
     void Conecta(quint64 geracao, const QString& host, int porta, const TConfigConexaoLink& config);
     void Desconecta(quint64 geracao);
+    // The operator's release by hand.
     void Libera();
 
-protected:
-    bool event(QEvent* e) override;
-
 private:
-    // The socket's state (its one source), after every change and after
-    // every request; with the label the link set, if that is the news.
-    void avisaEstado(const QString& label = QString());
+    // The socket's state (its one source), to the window.
+    void avisaEstado();
     // The thread's connection, opened when needed (within the deadline set
     // on it, if any).
     TConexao& conexao();
@@ -127,11 +144,14 @@ private:
     std::unique_ptr<TConexao> conexao_;
     TConfigConexaoLink config_;
     quint64 geracao_ = 0;
+    // State news sent so far (to tell whether a request already caused one).
+    quint64 avisos_ = 0;
 };
 
 // The link thread, seen from the window's thread. Requests return at once;
-// what happens on the link comes back through the signals below, on the
-// window's thread.
+// what happens on the link comes back on the window's thread: the state as a
+// view (Ativo, Conectado, Host) with EstadoAlterado, errors and status lines
+// straight to whoever asked for them (AoErro, AoStatusPendente).
 class TThreadCatraca : public QThread {
     Q_OBJECT
 public:
@@ -155,7 +175,8 @@ public:
 
     // Each request begins a new "generation": state news of an older one
     // (a connection that completed after the operator disconnected) are
-    // dropped.
+    // dropped. The view takes the state asked for at once; the link's news
+    // confirm or undo it.
     void Conectar(const QString& host, int porta, const TConfigConexaoLink& config);
     void Desconectar();
     void Liberar();
@@ -166,32 +187,33 @@ public:
     // Lines and characters waiting to be shown.
     std::pair<qsizetype, qsizetype> TamanhoStatusPendente() { return caixa_.TamanhoStatus(); }
 
-    // The link as last told (on the window's thread).
+    // The link as last told, or as last asked for (window's thread only):
+    // connecting or connected, connected, and the controller's host asked
+    // for.
     bool Ativo() const { return ativo_; }
     bool Conectado() const { return conectado_; }
+    QString Host() const { return host_; }
+
+    // `funcao(mensagem)` on `contexto`'s thread for each socket failure or
+    // lost link, in one queued hop from the link thread.
+    template <class Funcao>
+    void AoErro(const QObject* contexto, Funcao funcao) {
+        EntregaEntreThreads::Conecta(canalAvisos_, &sinais_, &TSinaisLink::Erro, contexto, std::move(funcao));
+    }
+    // `funcao()` on `contexto`'s thread once status lines wait for it, and
+    // not again until they have been taken (RetiraStatus).
+    template <class Funcao>
+    void AoStatusPendente(const QObject* contexto, Funcao funcao) {
+        EntregaEntreThreads::Conecta(canalAvisos_, &sinais_, &TSinaisLink::Status, contexto, std::move(funcao));
+    }
 
 signals:
-    void StatusPendente();
-    void LabelDefinido(const QString& texto);
-    void ErroSocket(const QString& mensagem);
-    // Ativo / Conectado changed (news of the latest request only).
-    void EstadoAlterado();
-
-    // (To the link thread.)
-    void PedeConexao(quint64 geracao, const QString& host, int porta, const TConfigConexaoLink& config);
-    void PedeDesconexao(quint64 geracao);
-    void PedeLiberacao();
-    // (From the link thread, queued to this object on the window's thread.)
-    void EstadoDoLink(quint64 geracao, bool ativo, bool conectado, const QString& label);
-    void ErroDoLink(const QString& mensagem);
-    void StatusDoLink();
+    // The view changed (by the link's news): `estavaConectado` tells whether
+    // it showed the link connected just before.
+    void EstadoAlterado(bool estavaConectado);
 
 protected:
     void run() override;
-    bool event(QEvent* e) override;
-
-private slots:
-    void recebeEstado(quint64 geracao, bool ativo, bool conectado, const QString& label);
 
 private:
     friend class TServicoCatraca;
@@ -205,10 +227,12 @@ private:
     void pede(Emite&& emite) {
         if (iniciado_) EntregaEntreThreads::Envia(canalPedidos_, std::forward<Emite>(emite));
     }
+    void recebeEstado(quint64 geracao, bool ativo, bool conectado);
 
     const std::chrono::milliseconds prazo_;
     TCaixaLink caixa_;
     TSinalParada parada_;
+    TSinaisLink sinais_;
     EntregaEntreThreads::TCanal canalPedidos_;
     EntregaEntreThreads::TCanal canalAvisos_;
     // Set by the thread as the last thing it does: what it wrote is then
@@ -217,10 +241,11 @@ private:
     // Released by the thread once its requests are connected.
     QSemaphore pronto_;
 
-    // Window thread only.
+    // Window thread only: the view, and the latest request.
     quint64 geracao_ = 0;
     bool ativo_ = false;
     bool conectado_ = false;
+    QString host_;
     bool iniciado_ = false;
     bool iniciouAlgumaVez_ = false;
 };

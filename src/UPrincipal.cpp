@@ -1,12 +1,11 @@
 #include "UPrincipal.h"
 
 #include "ThreadCatraca.h"
+#include "catraca/requisicao.h"
 #include "dados/UDM1.h"
 #include "dados/dbDMConexao.h"
-#include "entidades/Mesa.h"
 #include "modulos/cidade/cFuncoesModuloCidade.h"
 #include "modulos/emitente/uEmitente.h"
-#include "orm/clDAO.h"
 #include "plataforma/erropadrao.h"
 #include "plataforma/excecao.h"
 #include "plataforma/padroes.h"
@@ -29,8 +28,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
-
-#include <utility>
 
 TFPrincipal* FPrincipal = nullptr;
 
@@ -141,16 +138,17 @@ bool TFPrincipal::LinkAtivo() const { return FLink && FLink->Ativo(); }
 
 bool TFPrincipal::LinkConectado() const { return FLink && FLink->Conectado(); }
 
+QString TFPrincipal::HostLink() const { return FLink ? FLink->Host() : QString(); }
+
 void TFPrincipal::FormCreate() {
     paraLink();
     FLink = new TThreadCatraca(PrazoDecisaoConfigurado(), mStatus->maximumBlockCount());
     // Told once for the lines that wait until they are taken.
-    connect(FLink, &TThreadCatraca::StatusPendente, this,
-            [this] { QTimer::singleShot(IntervaloStatusMs, this, &TFPrincipal::escreveStatusPendente); });
-    connect(FLink, &TThreadCatraca::LabelDefinido, this, &TFPrincipal::DefineStatusLabel);
+    FLink->AoStatusPendente(
+        this, [this] { QTimer::singleShot(IntervaloStatusMs, this, &TFPrincipal::escreveStatusPendente); });
     connect(FLink, &TThreadCatraca::EstadoAlterado, this, &TFPrincipal::estadoLinkAlterado);
     // A refused or lost link is shown by the default error display.
-    connect(FLink, &TThreadCatraca::ErroSocket, this, [](const QString& m) { MostraErroPadrao(m); });
+    FLink->AoErro(this, [](const QString& m) { MostraErroPadrao(m); });
     FLink->Inicia();
     lbStatus->setText(QStringLiteral("Nenhuma conexão ativa."));
     tmConectar->start();
@@ -170,7 +168,7 @@ void TFPrincipal::FormShow() {
     lbStatus->clear();
     // The buttons follow the link: after a restore from the tray a link that
     // is still up keeps "Desconectar" and the manual release.
-    SetConectado(LinkAtivo());
+    mostraEstado();
     DM1->QConfiguracao2->Close();
     DM1->QConfiguracao2->Open();
     mostraEndereco();
@@ -205,22 +203,19 @@ void TFPrincipal::Conectar() {
         ExibeAlerta(QStringLiteral("IP inválido."), TAPressioneESC);
         return;
     }
-    if (!FConectado) {
-        FHost = host;
-        linkConectou_ = false;
+    if (!LinkAtivo()) {
         // The link thread opens its own session with the application
         // connection's settings.
         FLink->Conectar(host, porta, DMConexao ? TConfigConexaoLink::De(*DM1->GetConn()) : TConfigConexaoLink{});
-        SetConectado(true);
     } else {
         FLink->Desconectar();
-        SetConectado(false);
-        lbStatus->setText(QStringLiteral("Desconectado de ") + FHost);
+        lbStatus->setText(QStringLiteral("Desconectado de ") + FLink->Host());
     }
+    mostraEstado();
 }
 
 void TFPrincipal::btnLiberarPassagemClick() {
-    if (FConectado) EnviarAcessoLiberado();
+    if (LinkAtivo()) EnviarAcessoLiberado();
 }
 
 void TFPrincipal::Sair1Click() { close(); }
@@ -238,19 +233,14 @@ void TFPrincipal::closeEvent(QCloseEvent* e) {
 
 void TFPrincipal::EncerraPorSinal() { paraLink(); }
 
-void TFPrincipal::estadoLinkAlterado() {
+void TFPrincipal::estadoLinkAlterado(bool estavaConectado) {
     if (!FLink) return;
-    if (FLink->Conectado()) {
-        linkConectou_ = true;
-        SetConectado(true);
-        return;
-    }
-    if (FLink->Ativo()) return;  // still connecting
-    const bool perdeu = std::exchange(linkConectou_, false);
-    if (!FConectado) return;
-    SetConectado(false);
-    lbStatus->setText(perdeu ? QStringLiteral("Conexão perdida com ") + FHost
-                             : QStringLiteral("Não foi possível conectar à ") + FHost);
+    mostraEstado();
+    if (FLink->Conectado())
+        lbStatus->setText(catraca::PrefixoConectado + FLink->Host());
+    else if (!FLink->Ativo())
+        lbStatus->setText(estavaConectado ? QStringLiteral("Conexão perdida com ") + FLink->Host()
+                                          : QStringLiteral("Não foi possível conectar à ") + FLink->Host());
 }
 
 void TFPrincipal::changeEvent(QEvent* e) {
@@ -283,20 +273,11 @@ void TFPrincipal::escreveStatusPendente() {
     mStatus->appendPlainText(linhas.join(QLatin1Char('\n')));
 }
 
-void TFPrincipal::DefineStatusLabel(const QString& texto) { lbStatus->setText(texto); }
-
-void TFPrincipal::SetConectado(bool conectado) {
-    FConectado = conectado;
-    btnConectar->setText(conectado ? QStringLiteral("Desconectar") : QStringLiteral("Conectar"));
-    btnLiberarPassagem->setEnabled(conectado);
+void TFPrincipal::mostraEstado() {
+    const bool ativo = LinkAtivo();
+    btnConectar->setText(ativo ? QStringLiteral("Desconectar") : QStringLiteral("Conectar"));
+    btnLiberarPassagem->setEnabled(ativo);
 }
-
-std::unique_ptr<TMesa> TFPrincipal::BuscarMesa(const QString& codigo) {
-    auto dao = NovoDAOMesa();
-    return dao->AddWhere(QStringLiteral("nome"), codigo, twIgual).Find(0).First();
-}
-
-std::shared_ptr<iclDAO<TMesa>> TFPrincipal::NovoDAOMesa() { return TclDAO<TMesa>::New(DM1->GetConn(), true); }
 
 bool TFPrincipal::MesaLivre(const QString& codigo) { return MesaLivreNa(*DM1->GetConn(), codigo); }
 

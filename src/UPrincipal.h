@@ -21,11 +21,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QSystemTrayIcon;
 class QTimer;
-class TConexao;
-class TMesa;
-template <class T>
-class iclDAO;
-
 class TThreadCatraca;
 
 class TFPrincipal : public QMainWindow {
@@ -66,16 +61,16 @@ public:
     void AppEvents1Minimize();
     void RxTrayIcon1DblClick();
 
-    bool Conectado() const { return FConectado; }
-    // The link as the window was last told: connecting or connected, and
-    // connected; the controller's host asked for.
+    // What the buttons show: the link connecting or connected.
+    bool Conectado() const { return LinkAtivo(); }
+    // The link as the window was last told (the link thread's view of it):
+    // connecting or connected, and connected; the controller's host asked
+    // for.
     bool LinkAtivo() const;
     bool LinkConectado() const;
-    QString HostLink() const { return FHost; }
+    QString HostLink() const;
     TThreadCatraca& ThreadLink() { return *FLink; }
 
-    void DefineStatusLabel(const QString& texto);
-    void SetConectado(bool conectado);
     // The access decision on the application's connection (the link
     // thread decides the same way on its own connection).
     bool MesaLivre(const QString& codigo);
@@ -85,12 +80,6 @@ public:
     // first, within about its deadline, without asking the operator.
     void EncerraPorSinal();
 
-    // The row of mesa whose nome is the code (cut to 10 characters), or an
-    // empty TMesa (Codmesa 0) when none.
-    std::unique_ptr<TMesa> BuscarMesa(const QString& codigo);
-    // A new data-access object for TMesa on the application's connection.
-    std::shared_ptr<iclDAO<TMesa>> NovoDAOMesa();
-
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -99,18 +88,17 @@ protected:
 private:
     void mostraEndereco();
     void escreveStatusPendente();
-    // The link's state changed on its thread: a refused attempt or a lost
-    // connection shows the window disconnected (nothing reconnects by
-    // itself; one click on "Conectar" tries again).
-    void estadoLinkAlterado();
+    // The buttons drawn from the link's state.
+    void mostraEstado();
+    // The link's state changed on its thread: the buttons follow, and the
+    // label says what happened; a refused attempt or a lost connection shows
+    // the window disconnected (nothing reconnects by itself; one click on
+    // "Conectar" tries again).
+    void estadoLinkAlterado(bool estavaConectado);
     // Ends the link thread (bounded); a thread that did not end is left to
     // the process's end, never destroyed while it runs.
     void paraLink();
 
-    bool FConectado = false;
-    // The link of the current request reached the controller.
-    bool linkConectou_ = false;
-    QString FHost;
     TThreadCatraca* FLink = nullptr;
     // Lines of the status log reach it in batches a tenth of a second apart.
     static constexpr int IntervaloStatusMs = 100;

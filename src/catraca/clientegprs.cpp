@@ -92,7 +92,11 @@ TClienteGPRS::TClienteGPRS(IDonoLink& dono, QObject* parent) : QObject(parent), 
     connect(&FSocket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState s) {
         if (s == QAbstractSocket::UnconnectedState || s == QAbstractSocket::ConnectedState) FTempoConexao.stop();
         if (s == QAbstractSocket::UnconnectedState) FechaLeitura();
-        if (!FReconectando) emit EstadoAlterado();
+        // A connection established is told by doOnConnect once it is ready;
+        // one closing is told once it has closed; the steps of the program's
+        // own reset and new attempt are told once, at its end.
+        if (!FReconectando && s != QAbstractSocket::ConnectedState && s != QAbstractSocket::ClosingState)
+            AvisaEstado();
     });
     FVerificaFila.setSingleShot(true);
     connect(&FVerificaFila, &QTimer::timeout, this, &TClienteGPRS::VerificaFilaEnvio);
@@ -135,6 +139,16 @@ void TClienteGPRS::AoTempoDeConexao() {
 
 void TClienteGPRS::Desativar() {
     Fecha(false);
+    AvisaEstado();
+}
+
+void TClienteGPRS::AvisaEstado() {
+    // Qt's own read of an ended connection leaves its state unconnected
+    // without telling: every step that may change it asks here, and only a
+    // change is told.
+    const std::pair<bool, bool> agora{Ativo(), Conectado()};
+    if (agora == FEstadoAvisado) return;
+    FEstadoAvisado = agora;
     emit EstadoAlterado();
 }
 
@@ -164,7 +178,7 @@ void TClienteGPRS::Reinicia(const QString& mensagem) {
     FDono.AdicionaStatus(mensagem + QStringLiteral(" Conectando novamente."));
     Ativar();
     FReconectando = false;
-    emit EstadoAlterado();
+    AvisaEstado();
 }
 
 bool TClienteGPRS::Ativo() const { return FSocket.state() != QAbstractSocket::UnconnectedState; }
@@ -176,8 +190,7 @@ void TClienteGPRS::doOnConnect() {
     // waiting for: no holding it back to merge it with the next one.
     FSocket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     AbreLeitura();
-    FDono.DefineStatusLabel(catraca::PrefixoConectado + FHost);
-    FDono.SetConectado(true);
+    AvisaEstado();
 }
 
 void TClienteGPRS::AbreLeitura() {
@@ -276,6 +289,7 @@ void TClienteGPRS::doOnRead() {
 void TClienteGPRS::Encerra(int erro) {
     if (FSocket.state() == QAbstractSocket::UnconnectedState) {
         FechaLeitura();
+        AvisaEstado();
         return;
     }
     FechaLeitura();
@@ -293,8 +307,8 @@ void TClienteGPRS::Encerra(int erro) {
     if (mensagem.isEmpty())
         mensagem = erro ? QString::fromLocal8Bit(std::strerror(erro)) : FSocket.errorString();
     Fecha(false);
+    AvisaEstado();
     emit ErroSocket(mensagem);
-    emit EstadoAlterado();
 }
 
 void TClienteGPRS::TrataTexto(const QString& texto, Relogio::time_point chegada) {
@@ -319,9 +333,9 @@ void TClienteGPRS::TrataTexto(const QString& texto, Relogio::time_point chegada)
             if (prazo.Passou()) throw ESocketError(catraca::MsgFalhaRecebimento);
         }
         if (livre)
-            FDono.EnviarAcessoLiberado();
+            EnviarAcessoLiberado();
         else
-            FDono.EnviarAcessoNegado();
+            EnviarAcessoNegado();
     } catch (...) {
         FDono.AdicionaStatus(catraca::MsgFalhaRecebimento);
     }

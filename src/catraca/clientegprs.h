@@ -2,7 +2,7 @@
 // The program's TCP link to the turnstile controller. The program is the
 // client; the controller listens. Connect and read notifications arrive on the
 // event loop of the thread the link lives on; each received request is
-// decided synchronously (through the owner) and answered on the same
+// decided synchronously by the owner and answered by the link on the same
 // connection.
 //
 // A card's age is never underestimated. The kernel dates a block of merged
@@ -33,21 +33,17 @@ class QSocketNotifier;
 #include <sys/types.h>
 
 // What the link needs from its owner (the link thread's service; a test's
-// stand-in). Called on the link's own thread.
+// stand-in): the decision on each card and the lines of the status log. The
+// link sends its own answers and tells its own state (EstadoAlterado).
+// Called on the link's own thread.
 class IDonoLink {
 public:
     virtual ~IDonoLink() = default;
-    // Adds a line to the status log (mStatus).
+    // Adds a line to the program's status log.
     virtual void AdicionaStatus(const QString& linha) = 0;
-    // Sets the status label (lbStatus).
-    virtual void DefineStatusLabel(const QString& texto) = 0;
-    virtual void SetConectado(bool conectado) = 0;
     // The access decision for a card code, given up (by throwing) once the
     // card's deadline has passed; may throw (database failures).
     virtual bool MesaLivre(const QString& codigo, const TPrazoCartao& prazo) = 0;
-    // Send the released / denied answer (through EnviarPacote).
-    virtual void EnviarAcessoLiberado() = 0;
-    virtual void EnviarAcessoNegado() = 0;
 };
 
 class TClienteGPRS : public QObject {
@@ -62,8 +58,8 @@ public:
     void SetPort(int porta) { FPort = porta; }
 
     // Starts connecting to Host:Port (nothing happens while already active).
-    // The outcome arrives later: doOnConnect, or ErroSocket. The state
-    // changes are told by EstadoAlterado.
+    // The outcome arrives later: connected, or ErroSocket. Each change of
+    // Ativo or Conectado is told once by EstadoAlterado.
     void Ativar();
     // Disconnects and closes at once; a partial frame is forgotten. With
     // answers still in the kernel (unsent or unacknowledged) the connection
@@ -131,7 +127,7 @@ public:
     std::chrono::milliseconds PrazoDecisao() const { return FPrazoDecisao; }
     void SetPrazoDecisao(std::chrono::milliseconds prazo) { FPrazoDecisao = prazo; }
 
-    // Convenience for the owner: the two answers.
+    // The two answers (a card's, or a release by hand).
     void EnviarAcessoLiberado();
     void EnviarAcessoNegado();
 
@@ -154,7 +150,9 @@ signals:
     // A failed connection attempt, a lost link or another socket failure. The
     // program shows it with the application's default error display.
     void ErroSocket(const QString& mensagem);
-    // The connection was opened, closed or lost (see Ativo, Conectado).
+    // What Ativo or Conectado say changed: a connection begun, established
+    // (and ready: reading, socket configured), closed or lost. Once per
+    // change; the socket's passing states (closing, say) are not news.
     void EstadoAlterado();
 
 public slots:
@@ -205,6 +203,8 @@ private:
     // is reset; otherwise the next look is set for when it would.
     void VerificaFilaEnvio();
     bool Parando() const { return FParada && FParada->Pedida(); }
+    // EstadoAlterado, when Ativo or Conectado now say other than last told.
+    void AvisaEstado();
 
     IDonoLink& FDono;
     QTcpSocket FSocket;
@@ -242,4 +242,6 @@ private:
     // not news.
     bool FReconectando = false;
     QTimer FTempoConexao;
+    // Ativo and Conectado as last told.
+    std::pair<bool, bool> FEstadoAvisado{false, false};
 };

@@ -1,7 +1,9 @@
 #pragma once
-// The one way to ask the link thread to stop, from any thread: a flag the
-// link reads between frames, and a descriptor that becomes readable at the
-// same moment, so that a wait on the database in progress gives up at once.
+// Asks the link to stop, from any thread: a flag the link reads between
+// frames, and a descriptor that becomes readable at the same moment, so that
+// a wait on the database in progress gives up at once. It stops the link's
+// work only: the thread's event loop is ended apart, by QThread::quit (both
+// are needed; see TThreadCatraca::Para).
 #include <atomic>
 
 class TSinalParada {

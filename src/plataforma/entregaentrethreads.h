@@ -7,10 +7,11 @@
 //
 // Envia wraps the emission on the sending thread: what the sender wrote
 // before it is seen by the receiver once that has called Recebe on the same
-// channel (first thing on the event's delivery, in the receiver's event()).
-// The copy Qt makes of the arguments during the emission is the hand-over
-// itself and is not watched. Only for signals whose every connection is
-// queued: a slot called directly would run unwatched too.
+// channel. The copy Qt makes of the arguments during the emission is the
+// hand-over itself and is not watched. Only for signals whose every
+// connection is queued (a slot called directly would run unwatched too):
+// such signals are connected only through Conecta, which connects them
+// queued and has the slot call Recebe first thing.
 
 #if defined(__SANITIZE_THREAD__)
 #define PAVIK_TSAN 1
@@ -28,6 +29,10 @@ void __tsan_ignore_thread_begin();
 void __tsan_ignore_thread_end();
 }
 #endif
+
+#include <QObject>
+
+#include <utility>
 
 namespace EntregaEntreThreads {
 
@@ -65,6 +70,22 @@ inline void Recebe(TCanal& canal) {
 #else
     (void)canal;
 #endif
+}
+
+// Connects `sinal` of `emissor`, emitted through Envia(canal, ...) on another
+// thread, to `funcao` run on the thread of `contexto`: always queued, and
+// what the sender wrote before the emission is taken (Recebe) before the
+// function sees the arguments.
+template <class Emissor, class Sinal, class Funcao>
+QMetaObject::Connection Conecta(TCanal& canal, const Emissor* emissor, Sinal sinal, const QObject* contexto,
+                                Funcao funcao) {
+    return QObject::connect(
+        emissor, sinal, contexto,
+        [&canal, funcao = std::move(funcao)](const auto&... argumentos) mutable {
+            Recebe(canal);
+            funcao(argumentos...);
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace EntregaEntreThreads

@@ -35,22 +35,26 @@ constexpr int Prazo = 5000;
 
 class DonoFalso : public IDonoLink {
 public:
-    TClienteGPRS* link = nullptr;
     QStringList status;
-    QString label;
-    std::vector<bool> conectado;
     QStringList codigos;
     std::function<bool(const QString&)> decisao = [](const QString&) { return true; };
 
     void AdicionaStatus(const QString& linha) override { status << linha; }
-    void DefineStatusLabel(const QString& texto) override { label = texto; }
-    void SetConectado(bool c) override { conectado.push_back(c); }
     bool MesaLivre(const QString& codigo, const TPrazoCartao&) override {
         codigos << codigo;
         return decisao(codigo);
     }
-    void EnviarAcessoLiberado() override { link->EnviarAcessoLiberado(); }
-    void EnviarAcessoNegado() override { link->EnviarAcessoNegado(); }
+};
+
+// The state notices of the link, each as "ativo/conectado" read when told
+// (e.g. "10": connecting).
+struct NoticiasEstado {
+    QStringList estados;
+    explicit NoticiasEstado(TClienteGPRS& link) {
+        QObject::connect(&link, &TClienteGPRS::EstadoAlterado, [this, &link] {
+            estados << QStringLiteral("%1%2").arg(int(link.Ativo())).arg(int(link.Conectado()));
+        });
+    }
 };
 
 // Socket errors the link reported.
@@ -65,16 +69,14 @@ class LinkCatraca : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sim.Escuta()) << sim.ErroEscuta().toStdString();
-        dono.link = &link;
         Conecta();
     }
 
     void Conecta() {
-        dono.conectado.clear();
         link.SetHost(QStringLiteral("127.0.0.1"));
         link.SetPort(sim.Porta());
         link.Ativar();
-        ASSERT_TRUE(sim.Aguarda([&] { return sim.Conectado() && !dono.conectado.empty(); }, Prazo));
+        ASSERT_TRUE(sim.Aguarda([&] { return sim.Conectado() && link.Conectado(); }, Prazo));
     }
 
     SimuladorCatraca sim;
@@ -84,9 +86,7 @@ protected:
 
 }  // namespace
 
-TEST_F(LinkCatraca, ConnectSetsLabelAndState) {
-    EXPECT_EQ(dono.label, QStringLiteral("Conectado à 127.0.0.1"));
-    EXPECT_EQ(dono.conectado, std::vector<bool>{true});
+TEST_F(LinkCatraca, ConnectedLinkAnswersAtOnce) {
     // Answers are not held back to be merged with later ones.
     EXPECT_EQ(link.Socket().socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
 }
@@ -189,8 +189,7 @@ TEST_F(LinkCatraca, LostLinkIsReportedAsSocketError) {
     sim.Desconecta();
     ASSERT_TRUE(sim.Aguarda([&] { return !erros.mensagens.isEmpty(); }, Prazo));
     EXPECT_FALSE(erros.mensagens.at(0).isEmpty());
-    // Nothing resets the connected state by itself.
-    EXPECT_EQ(dono.conectado, std::vector<bool>{true});
+    EXPECT_FALSE(link.Ativo());
 }
 
 TEST(LinkCatracaSemServidor, RefusedConnectionIsReportedAsSocketError) {
@@ -208,14 +207,87 @@ TEST(LinkCatracaSemServidor, RefusedConnectionIsReportedAsSocketError) {
     link.Ativar();
     SimuladorCatraca relogio;  // only for its event-loop wait
     ASSERT_TRUE(relogio.Aguarda([&] { return !erros.mensagens.isEmpty(); }, Prazo));
-    EXPECT_TRUE(dono.conectado.empty());
-    EXPECT_TRUE(dono.label.isEmpty());
+    EXPECT_FALSE(link.Ativo());
 
     link.Desativar();
     link.SetPort(-1);
     link.Ativar();
     ASSERT_EQ(erros.mensagens.size(), 2);
     EXPECT_EQ(erros.mensagens.at(1), QStringLiteral("Porta inválida: -1"));
+}
+
+// Each change of what Ativo and Conectado say is told once, read from the
+// socket when told: a connection begun, established, ended by hand, by the
+// controller or refused; ending a closed link or refusing a port before any
+// socket exists changes nothing and tells nothing.
+TEST(LinkCatracaEstado, EachChangeIsToldOnce) {
+    quint16 portaFechada = 0;
+    {
+        QTcpServer livre;
+        ASSERT_TRUE(livre.listen(QHostAddress::LocalHost));
+        portaFechada = livre.serverPort();
+    }
+    struct Caso {
+        const char* nome;
+        bool conectaAntes;
+        // Does the change; true once it is over.
+        std::function<bool(TClienteGPRS&, SimuladorCatraca&, const ErrosSocket&)> provoca;
+        QStringList estados;
+    } casos[] = {
+        {"conecta", false,
+         [](TClienteGPRS& l, SimuladorCatraca& s, const ErrosSocket&) {
+             l.SetPort(s.Porta());
+             l.Ativar();
+             return s.Aguarda([&] { return l.Conectado(); }, Prazo);
+         },
+         {"10", "11"}},
+        {"desconecta a mão", true,
+         [](TClienteGPRS& l, SimuladorCatraca&, const ErrosSocket&) {
+             l.Desativar();
+             l.Desativar();
+             return true;
+         },
+         {"00"}},
+        {"controlador fecha", true,
+         [](TClienteGPRS&, SimuladorCatraca& s, const ErrosSocket& e) {
+             s.Desconecta();
+             return s.Aguarda([&] { return !e.mensagens.isEmpty(); }, Prazo);
+         },
+         {"00"}},
+        {"recusada", false,
+         [&](TClienteGPRS& l, SimuladorCatraca& s, const ErrosSocket& e) {
+             l.SetPort(portaFechada);
+             l.Ativar();
+             return s.Aguarda([&] { return !e.mensagens.isEmpty() && !l.Ativo(); }, Prazo);
+         },
+         {"10", "00"}},
+        {"porta inválida", false,
+         [](TClienteGPRS& l, SimuladorCatraca&, const ErrosSocket& e) {
+             l.SetPort(70000);
+             l.Ativar();
+             l.Desativar();
+             return e.mensagens.size() == 1;
+         },
+         {}},
+    };
+    for (const Caso& c : casos) {
+        SimuladorCatraca sim;
+        ASSERT_TRUE(sim.Escuta()) << sim.ErroEscuta().toStdString();
+        DonoFalso dono;
+        TClienteGPRS link(dono);
+        link.SetHost(QStringLiteral("127.0.0.1"));
+        ErrosSocket erros(link);
+        if (c.conectaAntes) {
+            link.SetPort(sim.Porta());
+            link.Ativar();
+            ASSERT_TRUE(sim.Aguarda([&] { return sim.Conectado() && link.Conectado(); }, Prazo)) << c.nome;
+        }
+        NoticiasEstado noticias(link);
+        ASSERT_TRUE(c.provoca(link, sim, erros)) << c.nome;
+        // Anything told late would be here by now.
+        sim.Aguarda([] { return false; }, 100);
+        EXPECT_EQ(noticias.estados, c.estados) << c.nome << ": " << noticias.estados.join(" ").toStdString();
+    }
 }
 
 // Socket failures reach the application's default error display (wired as the
@@ -270,7 +342,6 @@ class LinkComParBruto : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost));
-        dono.link = &link;
         link.SetHost(QStringLiteral("127.0.0.1"));
         link.SetPort(servidor.serverPort());
         link.Ativar();
@@ -552,32 +623,31 @@ TEST(LinkCatracaControladorQueNaoLe, AnAnswerTakenOnlyInPartResetsTheLink) {
     ControladorBruto controlador;
     DonoFalso dono;
     LinkComKernelApertado link(dono);
-    dono.link = &link;
     ErrosSocket erros(link);
     ASSERT_TRUE(controlador.Aceita(link));
     if (!escutando) controlador.FechaEscuta();
-    std::vector<std::pair<bool, bool>> estados;
-    QObject::connect(&link, &TClienteGPRS::EstadoAlterado,
-                     [&] { estados.emplace_back(link.Ativo(), link.Conectado()); });
+    NoticiasEstado noticias(link);
     link.EnviarAcessoLiberado();
     EXPECT_TRUE(erros.mensagens.isEmpty());
     EXPECT_EQ(dono.status,
               QStringList({QStringLiteral("A catraca não recebeu uma resposta inteira; a conexão foi reiniciada. "
                                           "Conectando novamente."),
                            catraca::MsgErroEnvio}));
-    // Meanwhile the link is seen connecting, never as a link lost.
-    ASSERT_FALSE(estados.empty());
-    EXPECT_EQ(estados.front(), std::make_pair(true, false));
+    // Meanwhile the link is seen connecting, never as a link lost, and told
+    // once.
+    EXPECT_EQ(noticias.estados, QStringList{"10"});
     if (escutando) {
         EXPECT_GE(controlador.AceitaOutra(Prazo), 0);
         EXPECT_TRUE(Espera([&] { return link.Conectado(); }, Prazo));
         EXPECT_TRUE(erros.mensagens.isEmpty());
+        EXPECT_EQ(noticias.estados, QStringList({"10", "11"}));
     } else {
         EXPECT_TRUE(Espera([&] { return !erros.mensagens.isEmpty(); }, Prazo));
         EXPECT_FALSE(link.Ativo());
         // One attempt only.
         Espera([] { return false; }, 300);
         EXPECT_EQ(erros.mensagens.size(), 1);
+        EXPECT_EQ(noticias.estados, QStringList({"10", "00"}));
     }
     // The controller gets the head, then the reset: never a next answer
     // joined to it.
@@ -598,7 +668,6 @@ TEST(LinkCatracaControladorLento, TheDeadlineCountsFromTheOldestAnswerStillUnsen
     ControladorBruto controlador(2048);
     DonoFalso dono;
     TClienteGPRS link(dono);
-    dono.link = &link;
     ErrosSocket erros(link);
     link.SetPrazoDecisao(std::chrono::milliseconds(300));
     ASSERT_TRUE(controlador.Aceita(link));
@@ -634,7 +703,6 @@ TEST(LinkCatracaFechamento, DisconnectingClosesGracefullyOnlyWithNothingQueued) 
         ControladorBruto controlador(2048);
         DonoFalso dono;
         TClienteGPRS link(dono);
-        dono.link = &link;
         ASSERT_TRUE(controlador.Aceita(link));
         link.EnviarAcessoLiberado();
         if (comFila)
@@ -666,7 +734,6 @@ TEST(LinkCatracaControladorQueNaoLe, AnswersAreNeverKeptAndTheLinkIsReset) {
 
     DonoFalso dono;
     TClienteGPRS link(dono);
-    dono.link = &link;
     ErrosSocket erros(link);
     link.SetPrazoDecisao(std::chrono::milliseconds(300));
     link.SetHost(QStringLiteral("127.0.0.1"));
@@ -773,7 +840,6 @@ TEST(LinkCatracaControladorQueNaoLe, TheUnacknowledgedLimitIsOnOnlyWhileAnAnswer
     ControladorBruto controlador(2048);
     DonoFalso dono;
     TClienteGPRS link(dono);
-    dono.link = &link;
     ErrosSocket erros(link);
     ASSERT_TRUE(controlador.Aceita(link));
     EXPECT_EQ(link.TempoLimiteUsuarioAtual(), 0);

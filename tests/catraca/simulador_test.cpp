@@ -17,17 +17,12 @@ namespace {
 
 class DonoSimples : public IDonoLink {
 public:
-    TClienteGPRS* link = nullptr;
     QStringList codigos;
     void AdicionaStatus(const QString&) override {}
-    void DefineStatusLabel(const QString&) override {}
-    void SetConectado(bool) override {}
     bool MesaLivre(const QString& codigo, const TPrazoCartao&) override {
         codigos << codigo;
         return codigo == QStringLiteral("123");
     }
-    void EnviarAcessoLiberado() override { link->EnviarAcessoLiberado(); }
-    void EnviarAcessoNegado() override { link->EnviarAcessoNegado(); }
 };
 
 QString Le(const QString& caminho) {
@@ -84,7 +79,6 @@ TEST(SimuladorLinhaComando, PlaysRequestsAndRecordsAnswers) {
     ASSERT_TRUE(relogio.Aguarda([&] { return QFile::exists(arqPorta); }, 10000));
     DonoSimples dono;
     TClienteGPRS link(dono);
-    dono.link = &link;
     link.SetHost(QStringLiteral("127.0.0.1"));
     link.SetPort(Le(arqPorta).trimmed().toInt());
     link.Ativar();

@@ -249,8 +249,9 @@ TEST(CatracaRedeRealPontaAPonta, MesaBloqueadaPorMeioMinutoNaoAcumulaSessoes) {
 // again they are long stale, and the kernel must not deliver them once the
 // program is gone: the controller reads at most what its own receive queue
 // held when the signal came, then the connection ends with a reset (not
-// more answers and an orderly end). Asked to end, the program does so by
-// itself within the time it gives the link to close and a margin.
+// more answers and an orderly end), even when it reads again at once.
+// Asked to end, the program does so by itself within the time it gives the
+// link to close and a margin.
 class CatracaSinalPontaAPonta : public ::testing::TestWithParam<int> {};
 
 TEST_P(CatracaSinalPontaAPonta, RespostasNaFilaNaoSaoEntreguesDepoisDoFim) {
@@ -291,12 +292,13 @@ TEST_P(CatracaSinalPontaAPonta, RespostasNaFilaNaoSaoEntreguesDepoisDoFim) {
         << FilaRecepcaoTcp(m.controlador.PortaDoPrograma(), m.controlador.Porta())
         << " no programa; escrita: " << m.controlador.ErroEscrita();
     ASSERT_EQ(::kill(pid, sinal), 0);
-    const Relogio::time_point sinalizado = Relogio::now();
-    if (sinal == SIGTERM) {
-        const bool terminou = m.programa->AguardaFim(5000);
-        EXPECT_TRUE(terminou) << "o programa não terminou em 5 s depois do SIGTERM";
-    }
-    PausaAte(sinalizado, 3000);
+    const bool terminou = m.programa->AguardaFim(5000);
+    EXPECT_TRUE(terminou) << "o programa não terminou em 5 s depois do " << (sinal == SIGKILL ? "SIGKILL" : "SIGTERM");
+    // The controller reads again soon after the end, well before the
+    // kernel's own limit for unacknowledged data (3 s) would have given the
+    // connection up anyway: only the reset the program's socket is set to
+    // make on any close keeps the answers from being delivered.
+    Pausa(200);
 
     m.controlador.Le(true);
     Espera([&] { return m.controlador.Termino() != ControladorHostil::Fim::Aberta; }, 5000);

@@ -392,7 +392,9 @@ TEST_F(JanelaPrincipal, NoticiasDeUmPedidoAntigoSaoDescartadas) {
 
     CriaJanela();
     QStringList labels;
-    QObject::connect(&janela->ThreadLink(), &TThreadCatraca::LabelDefinido, [&](const QString& t) { labels << t; });
+    // What the label shows after each change the window is told of.
+    QObject::connect(&janela->ThreadLink(), &TThreadCatraca::EstadoAlterado,
+                     [&] { labels << janela->lbStatus->text(); });
     Endereco("127.0.0.1", primeiro.serverPort());
     // From here until the end of the requests the window's thread runs no
     // event: it hears nothing of the link.
