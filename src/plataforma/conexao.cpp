@@ -1,5 +1,7 @@
 #include "plataforma/conexao.h"
 
+#include "plataforma/codificacaobanco.h"
+
 #include "plataforma/excecao.h"
 #include "plataforma/textosql.h"
 
@@ -177,6 +179,17 @@ void TConexao::Disconnect() {
     QSqlDatabase::removeDatabase(nomeConexao_);
     emTransacao_ = false;
     emit Desconectou();
+}
+
+QString TConexao::CodificacaoBanco() const {
+    if (!pg_ || EhMySQL()) return QString();
+    const char* nome = PQparameterStatus(pg_, "server_encoding");
+    return nome ? QString::fromLatin1(nome) : QString();
+}
+
+QString TConexao::ForaDoBanco(const QString& texto) const {
+    if (EhMySQL()) return QString();
+    return CaracteresForaDaCodificacao(texto, CodificacaoBanco());
 }
 
 void TConexao::LancaErro(const QSqlError& e) { throw EDatabaseError(mensagemServidor(e)); }
