@@ -79,11 +79,11 @@ protected:
     void guardaColunas(const QJsonArray& colunas) {
         QJsonObject raiz;
         raiz.insert("colunas", colunas);
-        QString json = QString::fromUtf8(QJsonDocument(raiz).toJson(QJsonDocument::Compact));
-        json.replace("'", "''");
-        banco->executa(QStringLiteral("update configuracaoformulariolistas set lista = "
-                                      "convert_to('PAVIK-GRADE 1' || chr(10) || '%1', 'UTF8');")
-                           .arg(json));
+        // The stored bytes as they are, whatever the database's encoding
+        // holds (a title of an older version may carry an arrow).
+        const QByteArray lista = "PAVIK-GRADE 1\n" + QJsonDocument(raiz).toJson(QJsonDocument::Compact);
+        banco->executa(QStringLiteral("update configuracaoformulariolistas set lista = decode('%1', 'hex');")
+                           .arg(QString::fromLatin1(lista.toHex())));
     }
     static QJsonArray comTitulo(QJsonArray colunas, const QString& campo, const QString& titulo) {
         for (qsizetype i = 0; i < colunas.size(); ++i) {
