@@ -1,5 +1,6 @@
 #include "plataforma/codificacaobanco.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -61,14 +62,34 @@ QString SoCaracteresDaCodificacao(const QString& texto, const QString& codificac
     return resto;
 }
 
-QString MensagemCaracteresForaDoBanco(const QString& campo, const QString& caracteres, const QString& codificacao) {
-    // Blanks and controls are named by their code, so that the user can
-    // tell which one it is.
+namespace {
+// The characters as a message names them: blanks and controls by their
+// code, so that the user can tell which one it is.
+QString nomeiaCaracteres(const QString& caracteres) {
     QStringList letras;
     for (const char32_t c : caracteres.toUcs4())
         letras << (QChar::isPrint(c) && !QChar::isSpace(c)
                        ? QString::fromUcs4(&c, 1)
                        : QStringLiteral("U+") + QString::number(static_cast<uint>(c), 16).toUpper().rightJustified(4, u'0'));
+    return letras.join(QLatin1Char(' '));
+}
+}  // namespace
+
+QString MensagemCaracteresForaDoBanco(const QString& campo, const QString& caracteres, const QString& codificacao) {
     return QStringLiteral("O campo '%1' contém caracteres que o banco de dados (%2) não aceita: %3")
-        .arg(campo, codificacao, letras.join(QLatin1Char(' ')));
+        .arg(campo, codificacao, nomeiaCaracteres(caracteres));
+}
+
+QString MensagemErroCodificacao(const QString& mensagem, const QString& estadoSql) {
+    if (estadoSql != QLatin1String("22P05")) return mensagem;
+    static const QRegularExpression byte(QStringLiteral("0x([0-9a-fA-F]{2})"));
+    static const QRegularExpression nome(QStringLiteral("\"([A-Za-z0-9_]+)\"[^\"]*$"));
+    QByteArray bytes;
+    for (auto it = byte.globalMatch(mensagem); it.hasNext();)
+        bytes.append(static_cast<char>(it.next().captured(1).toInt(nullptr, 16)));
+    const QString caracteres = QString::fromUtf8(bytes);
+    const QString codificacao = nome.match(mensagem).captured(1);
+    if (caracteres.isEmpty() || codificacao.isEmpty()) return mensagem;
+    return QStringLiteral("O texto informado contém caracteres que o banco de dados (%1) não aceita: %2")
+        .arg(codificacao, nomeiaCaracteres(caracteres));
 }

@@ -26,3 +26,11 @@ QString SoCaracteresDaCodificacao(const QString& texto, const QString& codificac
 // naming the field and the characters: "O campo 'Cidade' contém caracteres
 // que o banco de dados (LATIN1) não aceita: ā ō".
 QString MensagemCaracteresForaDoBanco(const QString& campo, const QString& caracteres, const QString& codificacao);
+
+// The server's refusal of a text its database cannot hold (SQLSTATE 22P05,
+// "character with byte sequence 0xc4 0x81 in encoding "UTF8" has no
+// equivalent in encoding "LATIN1""), said plainly: "O texto informado contém
+// caracteres que o banco de dados (LATIN1) não aceita: ā". Any other error
+// comes back as it was. For a statement whose values the program did not
+// check beforehand (a search typed by the user).
+QString MensagemErroCodificacao(const QString& mensagem, const QString& estadoSql);

@@ -51,7 +51,7 @@ QString mensagemServidor(const QSqlError& e) {
     const int linha = m.indexOf(QLatin1Char('\n'));
     if (linha >= 0) m = m.left(linha).trimmed();
     if (m.isEmpty()) m = QStringLiteral("Erro de banco de dados");
-    return m;
+    return MensagemErroCodificacao(m, e.nativeErrorCode());
 }
 
 }  // namespace
@@ -565,6 +565,10 @@ void TConexao::lancaErroPg(PGconn* c, const PGresult* r) {
     const int linha = m.indexOf(QLatin1Char('\n'));
     if (linha >= 0) m = m.left(linha).trimmed();
     if (m.isEmpty()) m = QStringLiteral("Erro de banco de dados");
+    if (r) {
+        const char* estado = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        m = MensagemErroCodificacao(m, QString::fromLatin1(estado ? estado : ""));
+    }
     if (PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) == PQTRANS_INERROR) EncerraTransacaoAbortada();
     throw EDatabaseError(m);
 }

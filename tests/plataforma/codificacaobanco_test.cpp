@@ -40,6 +40,15 @@ TEST(CodificacaoBanco, CaracteresPorCodificacao) {
     EXPECT_EQ(CaracteresForaDaCodificacao(QStringLiteral("Ação ā ō ā…"), "UTF8"), QString());
     EXPECT_EQ(SoCaracteresDaCodificacao(QStringLiteral("a\u1680b\u00A0c\u0085d"), "WIN1252"),
               QStringLiteral("ab\u00A0cd"));
+    EXPECT_EQ(MensagemErroCodificacao("character with byte sequence 0xc4 0x81 in encoding \"UTF8\" has no "
+                                      "equivalent in encoding \"LATIN1\"",
+                                      "22P05"),
+              QStringLiteral("O texto informado contém caracteres que o banco de dados (LATIN1) não aceita: ā"));
+    EXPECT_EQ(MensagemErroCodificacao("caractere com sequência de bytes 0xe1 0x9a 0x80 na codificação \"UTF8\" "
+                                      "não tem equivalente na codificação \"WIN1252\"",
+                                      "22P05"),
+              QStringLiteral("O texto informado contém caracteres que o banco de dados (WIN1252) não aceita: U+1680"));
+    EXPECT_EQ(MensagemErroCodificacao("relation \"x\" does not exist", "42P01"), "relation \"x\" does not exist");
     EXPECT_EQ(MensagemCaracteresForaDoBanco("Cidade", QStringLiteral("ā\u1680"), "LATIN1"),
               QStringLiteral("O campo 'Cidade' contém caracteres que o banco de dados (LATIN1) não aceita: ā U+1680"));
 }
@@ -128,6 +137,45 @@ TEST_P(CodificacaoPg, GravacaoRecusaOQueOBancoNaoGuarda) {
         }
         EXPECT_EQ(banco.consulta("select count(*) from item").toInt(), gravados);
     }
+}
+
+// A search typed by the user with a character the database cannot hold:
+// the server refuses it, and the message says so plainly; the session stays
+// usable.
+TEST_P(CodificacaoPg, PesquisaComCaractereQueOBancoNaoGuarda) {
+    BancoTestePg banco("codificacao_pesquisa", QString(), GetParam());
+    banco.executa("create table item (coditem serial primary key, nome varchar(40));"
+                  "insert into item (nome) values ('Ação');");
+    const bool utf8 = banco.codificacao() == QLatin1String("UTF8");
+    TConexao con;
+    Conecta(con, banco);
+    TConsulta q(&con);
+    q.SetSQL("select coditem from item where nome like :nome");
+    q.ParamByName("nome").SetAsString(QStringLiteral("%ā%"));
+    if (utf8) {
+        q.Open();
+        EXPECT_TRUE(q.IsEmpty());
+    } else {
+        try {
+            q.Open();
+            ADD_FAILURE() << "abriu";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("O texto informado contém caracteres que o banco de dados (%1) não "
+                                                  "aceita: ā")
+                                       .arg(banco.codificacao()));
+        }
+    }
+    try {
+        con.ExecuteScalar("select count(*) from item where nome = :n", {{"n", Variant(QStringLiteral("ā"))}});
+        EXPECT_TRUE(utf8);
+    } catch (const EDatabaseError& e) {
+        EXPECT_FALSE(utf8);
+        EXPECT_TRUE(e.Message().startsWith("O texto informado contém caracteres")) << s(e.Message());
+    }
+    q.Close();
+    q.ParamByName("nome").SetAsString(QStringLiteral("Aç%"));
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codificacoes, CodificacaoPg, ::testing::ValuesIn(TodasCodificacoes),
