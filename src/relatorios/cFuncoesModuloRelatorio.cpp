@@ -295,6 +295,10 @@ void RelatorioGravar(TFonteDados* lista) {
     guarda("relatorio", "RelatorioGravar", [&] {
         TConsulta* t = DMRelatorio->TabRelatorio;
         t->UpdateRecord();
+        // A typed character the database cannot hold is named before any
+        // row (the history's included) is sent.
+        t->VerificaCaracteresDoBanco();
+        DMRelatorio->TabCampo->VerificaCaracteresDoBanco();
         const bool inserindo = t->State() == TDataSetState::dsInsert;
         const bool editando = t->State() == TDataSetState::dsEdit;
         const Variant codigo = t->FieldByName(QStringLiteral("codrelatorio")).AsVariant();

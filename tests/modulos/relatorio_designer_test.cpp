@@ -342,6 +342,50 @@ TEST_F(RelatorioDesignerPg, FormulaComColunaOcultaGrava) {
     EXPECT_EQ(sql("select visivel from relatoriocampo where codrelatorio = 2 and campo = 'codigomunicipio'"), "f");
 }
 
+// On a LATIN1 company database a report name with a letter it cannot hold
+// is named with its field before anything is written (no report, no history
+// row) and the designer stays open; corrected, it is saved as typed.
+class RelatorioDesignerLatin1 : public RelatorioDesignerPg {
+protected:
+    RelatorioDesignerLatin1() { codificacao_ = CodificacaoTeste::Latin1; }
+};
+
+TEST_F(RelatorioDesignerLatin1, NomeQueOBancoNaoGuarda) {
+    GravadorDialogos dialogos;
+    dialogos.respondeSempre([](const PedidoDialogo&) { return true; });
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* cidades) {
+        Tecla(cidades, Qt::Key_F7);
+        Tecla(cidades, Qt::Key_F9);
+    });
+    roteiro.espera("FListaRelatorio", [&](QDialog* lista) {
+        Tecla(lista, Qt::Key_F1);
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
+        auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+        nome->setFocus();
+        QTest::keyClicks(nome, "Cidades ");
+        QTest::sendKeyEvent(QTest::Click, nome, Qt::Key_unknown, QStringLiteral("ā"), Qt::NoModifier);
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"O campo 'Nome Relatório' contém caracteres que o banco de dados "
+                                                 "(LATIN1) não aceita: ā"});
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(sql("select count(*) from relatorio where modulo = 'Cidade' and nomerelatorio like 'Cidades%'"), "0");
+        EXPECT_EQ(sql("select count(*) from historicoregistro"), "0");
+        QTest::keyClick(nome, Qt::Key_Backspace);
+        QTest::sendKeyEvent(QTest::Click, nome, Qt::Key_unknown, QStringLiteral("ç"), Qt::NoModifier);
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select nomerelatorio from relatorio where modulo = 'Cidade'"), "Cidades ç");
+    EXPECT_EQ(sql("select count(*) from historicoregistro where tabelabanco = 'relatorio'"), "1");
+}
+
 // The designer on an existing report: "Totalizar" and " Formatação " only for
 // decimal and calculated columns; "Alterar" only for calculated ones; moving
 // up the first column does nothing and next to a gap changes the moved
