@@ -258,10 +258,17 @@ void TFLogin::BtnConfirmarClick() {
 
     TConsulta* q = DMConexao->QFuncionarioLogado;
     q->Close();
-    q->ParamByName(QStringLiteral("usuario")).SetAsString(EdtUsuario->text());
-    q->ParamByName(QStringLiteral("senha")).SetAsString(EdtSenha->text());
-    q->Open();
-    if (q->IsEmpty()) {
+    // A user or password with a character the database cannot hold (a
+    // LATIN1 or WIN1252 one) is no employee's: nothing is sent.
+    const TConexao* con = DMConexao->DBPostgres;
+    bool achou = false;
+    if (con->ForaDoBanco(EdtUsuario->text()).isEmpty() && con->ForaDoBanco(EdtSenha->text()).isEmpty()) {
+        q->ParamByName(QStringLiteral("usuario")).SetAsString(EdtUsuario->text());
+        q->ParamByName(QStringLiteral("senha")).SetAsString(EdtSenha->text());
+        q->Open();
+        achou = !q->IsEmpty();
+    }
+    if (!achou) {
         ExibeAlerta(QStringLiteral("Senha ou Usuário incorreto, por favor tente novamente."), TAPressioneESC);
         EdtUsuario->clear();
         EdtSenha->clear();

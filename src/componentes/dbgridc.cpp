@@ -222,8 +222,15 @@ void TDBGridC::SetTamanhoFonte(int pontos) {
 }
 
 void TDBGridC::RestauraFonte() {
-    // No font of its own: the one the form gives it, as designed.
+    // The form's font (no font of its own), at the default size, plain.
     setFont(QFont());
+    QFont f = font();
+    f.setPointSize(FontePadrao);
+    f.setBold(false);
+    f.setItalic(false);
+    f.setUnderline(false);
+    f.setStrikeOut(false);
+    setFont(f);
 }
 
 bool TDBGridC::FonteNegrito() const { return TEstiloFonte::De(font()).SoNegrito(); }

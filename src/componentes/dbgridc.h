@@ -86,8 +86,10 @@ public:
     static QString MensagemTamanhoFonte();
     int TamanhoFonte() const { return font().pointSize(); }
     void SetTamanhoFonte(int pontos);
-    // Back to the font the grid was designed with (its form's, plain): what
-    // "Restaurar Padrão" gives.
+    // The default layout's font size, what "Restaurar Padrão" gives.
+    static constexpr int FontePadrao = 8;
+    // Back to the default font: the form's family at FontePadrao points,
+    // plain. What "Restaurar Padrão" gives.
     void RestauraFonte();
     bool FonteNegrito() const;
     void SetFonteNegrito(bool negrito);

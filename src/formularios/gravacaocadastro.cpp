@@ -99,6 +99,9 @@ void Gravar(TFonteDados* lista, const QString& modulo, const QString& tabela, TC
             const QString& chave, QWidget* form, bool fechar) {
     GuardaErro(modulo, tabela, QStringLiteral("Gravar"), [&] {
         dataset->UpdateRecord();
+        // A typed character the database cannot hold is named before any
+        // row (the history's included) is sent.
+        dataset->VerificaCaracteresDoBanco();
         const bool inserindo = dataset->State() == TDataSetState::dsInsert;
         const bool editando = dataset->State() == TDataSetState::dsEdit;
         if (inserindo || editando) {

@@ -7,6 +7,8 @@
 #include "componentes/fontedados.h"
 #include "formularios/ajudasformulario.h"
 #include "formularios/funcoesformulariosinterno.h"
+#include "plataforma/codificacaobanco.h"
+#include "plataforma/conexao.h"
 #include "utilitarios/alerta.h"
 #include "utilitarios/guardaerro.h"
 
@@ -47,15 +49,18 @@ bool ehTexto(const TCampo& campo) {
 
 // Every character QString::trimmed() takes off the ends of a text (the
 // blanks of Unicode: tabs, line breaks, the non-breaking space...), so that
-// the server trims a stored value by the same rule as the typed one.
-const QString& brancos() {
+// the server trims a stored value by the same rule as the typed one. Only
+// those the database can hold are sent (a LATIN1 database has no U+1680, a
+// WIN1252 one no U+0085): no stored value carries the others.
+QString brancos(const TConexao& conexao) {
     static const QString todos = [] {
         QString r;
         for (char32_t c = 1; c <= 0xFFFF; ++c)
             if (QChar::isSpace(c)) r += QChar(static_cast<char16_t>(c));
         return r;
     }();
-    return todos;
+    if (conexao.ForaDoBanco(todos).isEmpty()) return todos;
+    return SoCaracteresDaCodificacao(todos, conexao.CodificacaoBanco());
 }
 
 bool emEdicao(const TCampo& campo) {
@@ -70,6 +75,10 @@ bool campoSemDuplicado(const QString& tabela, TCampo* campoExtra, TCampo& campoC
     QString sql = QStringLiteral("select ") + nomeChave + QStringLiteral(" from ") + identificador(tabela) +
                   QStringLiteral(" where ");
     const bool texto = ehTexto(campoTestado);
+    // A value with a character the database cannot hold equals no stored
+    // value; the save names the field and what it cannot hold.
+    TConexao* conexao = q->Connection();
+    if (texto && conexao && !conexao->ForaDoBanco(campoTestado.AsString()).isEmpty()) return true;
     if (texto) {
         // "maringa " is MARINGA: blanks at either end are no part of a name.
         // The value is kept without them, and a row stored with them
@@ -96,7 +105,7 @@ bool campoSemDuplicado(const QString& tabela, TCampo* campoExtra, TCampo& campoC
     q->SetSQL(sql);
     if (texto) {
         q->ParamByName(QStringLiteral("valor")).SetAsString(campoTestado.AsString().trimmed());
-        q->ParamByName(QStringLiteral("brancos")).SetAsString(brancos());
+        q->ParamByName(QStringLiteral("brancos")).SetAsString(conexao ? brancos(*conexao) : QString());
     } else
         q->ParamByName(QStringLiteral("valor")).SetValorQt(campoTestado.AsQVariant());
     if (comChave) q->ParamByName(QStringLiteral("chave")).SetValorQt(chaveOriginal);

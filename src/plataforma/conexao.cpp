@@ -1,5 +1,7 @@
 #include "plataforma/conexao.h"
 
+#include "plataforma/codificacaobanco.h"
+
 #include "plataforma/excecao.h"
 #include "plataforma/textosql.h"
 
@@ -49,7 +51,7 @@ QString mensagemServidor(const QSqlError& e) {
     const int linha = m.indexOf(QLatin1Char('\n'));
     if (linha >= 0) m = m.left(linha).trimmed();
     if (m.isEmpty()) m = QStringLiteral("Erro de banco de dados");
-    return m;
+    return MensagemErroCodificacao(m, e.nativeErrorCode());
 }
 
 }  // namespace
@@ -177,6 +179,17 @@ void TConexao::Disconnect() {
     QSqlDatabase::removeDatabase(nomeConexao_);
     emTransacao_ = false;
     emit Desconectou();
+}
+
+QString TConexao::CodificacaoBanco() const {
+    if (!pg_ || EhMySQL()) return QString();
+    const char* nome = PQparameterStatus(pg_, "server_encoding");
+    return nome ? QString::fromLatin1(nome) : QString();
+}
+
+QString TConexao::ForaDoBanco(const QString& texto) const {
+    if (EhMySQL()) return QString();
+    return CaracteresForaDaCodificacao(texto, CodificacaoBanco());
 }
 
 void TConexao::LancaErro(const QSqlError& e) { throw EDatabaseError(mensagemServidor(e)); }
@@ -552,6 +565,10 @@ void TConexao::lancaErroPg(PGconn* c, const PGresult* r) {
     const int linha = m.indexOf(QLatin1Char('\n'));
     if (linha >= 0) m = m.left(linha).trimmed();
     if (m.isEmpty()) m = QStringLiteral("Erro de banco de dados");
+    if (r) {
+        const char* estado = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        m = MensagemErroCodificacao(m, QString::fromLatin1(estado ? estado : ""));
+    }
     if (PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) == PQTRANS_INERROR) EncerraTransacaoAbortada();
     throw EDatabaseError(m);
 }

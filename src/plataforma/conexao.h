@@ -123,6 +123,16 @@ public:
     void Rollback();
     bool InTransaction() const { return emTransacao_; }
 
+    // Encoding of the connected PostgreSQL database as the server names it
+    // ("UTF8", "LATIN1", "WIN1252", ...), as the session was told when it
+    // started (no statement); empty for MySQL and when not connected. The
+    // session itself always speaks UTF-8: a text with a character that the
+    // database cannot hold is refused by the server (see codificacaobanco.h).
+    QString CodificacaoBanco() const;
+    // The characters of `texto` that the connected database cannot hold
+    // (empty: the text fits).
+    QString ForaDoBanco(const QString& texto) const;
+
     // MySQL: LAST_INSERT_ID() of this session. PostgreSQL: lastval() when a
     // sequence was used in this session, else 0.
     qint64 UltimoIdInserido();

@@ -152,6 +152,12 @@ public:
     // (Post does it by itself).
     void UpdateRecord();
     bool Modified() const { return modificado_; }
+    // In edit or insert state: raises EDatabaseError naming the first field
+    // to be written whose text holds a character the connected database
+    // cannot hold (a LATIN1 or WIN1252 database), so that nothing of the
+    // save is sent. Post checks it too; a save that writes other rows first
+    // (a history row) checks before them.
+    void VerificaCaracteresDoBanco();
 
     // --- cached updates ---
     bool UpdatesPending() const;

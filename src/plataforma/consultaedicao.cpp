@@ -3,6 +3,7 @@
 // update table.
 #include "plataforma/consulta.h"
 
+#include "plataforma/codificacaobanco.h"
 #include "plataforma/consultainterno.h"
 #include "plataforma/excecao.h"
 #include "plataforma/transacao.h"
@@ -118,6 +119,7 @@ void TConsulta::Post() {
     for (TCampo* c : campos_)
         if (c->requerido_ && !c->somenteLeitura_ && ehNulo(buffer_[c->indice_]))
             throw EDatabaseError(QStringLiteral("O campo '%1' deve ter um valor.").arg(c->DisplayLabel()));
+    VerificaCaracteresDoBanco();
     Linha* manter = nullptr;
     if (estado_ == TDataSetState::dsInsert) {
         auto l = std::make_shared<Linha>();
@@ -281,4 +283,20 @@ void TConsulta::CancelUpdates() {
     linhasMudaram();
     reconstroiVisao(atual);
     emiteDados();
+}
+
+void TConsulta::VerificaCaracteresDoBanco() {
+    if (estado_ != TDataSetState::dsEdit && estado_ != TDataSetState::dsInsert) return;
+    if (!conexao_ || !conexao_->Connected()) return;
+    const QString codificacao = conexao_->CodificacaoBanco();
+    if (codificacao.isEmpty()) return;
+    aplicaCatalogo(false);
+    for (TCampo* c : campos_) {
+        // Only what is written: computed and read-only fields stay here.
+        if (c->somenteLeitura_ || (catalogo_ && !c->colunaAtualizavel_)) continue;
+        const QVariant& v = buffer_[c->indice_];
+        if (v.typeId() != QMetaType::QString) continue;
+        const QString fora = conexao_->ForaDoBanco(v.toString());
+        if (!fora.isEmpty()) throw EDatabaseError(MensagemCaracteresForaDoBanco(c->DisplayLabel(), fora, codificacao));
+    }
 }

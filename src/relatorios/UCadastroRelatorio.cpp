@@ -342,8 +342,10 @@ bool TFCadastroRelatorio::TamanhoFonteAceito() {
     ExibeAlerta(TDBGridC::MensagemTamanhoFonte(), TAPressioneESC);
     // As in the grids' column editor, the size the report had comes back.
     const QVariant antes = tamanho->OldValueQt();
-    const bool antesValido = antes.isValid() && !antes.isNull() && TDefinicaoRelatorio::TamanhoFonteValido(antes.toInt());
-    tamanho->SetAsInteger(antesValido ? antes.toInt() : TDefinicaoRelatorio::FontePadrao);
+    // (stored out of the bounds: the size it prints at.)
+    const bool antesGuardado = antes.isValid() && !antes.isNull();
+    tamanho->SetAsInteger(antesGuardado ? TDefinicaoRelatorio::TamanhoFonteImpresso(antes.toInt())
+                                        : TDefinicaoRelatorio::FontePadrao);
     DBEditC3->setFocus(Qt::OtherFocusReason);
     DBEditC3->selectAll();
     return false;

@@ -295,6 +295,10 @@ void RelatorioGravar(TFonteDados* lista) {
     guarda("relatorio", "RelatorioGravar", [&] {
         TConsulta* t = DMRelatorio->TabRelatorio;
         t->UpdateRecord();
+        // A typed character the database cannot hold is named before any
+        // row (the history's included) is sent.
+        t->VerificaCaracteresDoBanco();
+        DMRelatorio->TabCampo->VerificaCaracteresDoBanco();
         const bool inserindo = t->State() == TDataSetState::dsInsert;
         const bool editando = t->State() == TDataSetState::dsEdit;
         const Variant codigo = t->FieldByName(QStringLiteral("codrelatorio")).AsVariant();
@@ -462,19 +466,34 @@ void ChamaCadastroCampoCalculado(TFonteDados* lista, int codigo) {
                 codigo, [] { return DMRelatorio->QListaCampoCalcular; });
 }
 
+namespace {
+// The captions a formula may name: every numeric column of the report being
+// designed, shown or hidden now, as the designer holds them.
+QStringList legendasNumericas() {
+    QStringList r;
+    TConsulta* campos = DMRelatorio->TabCampo;
+    if (!campos || !campos->Active()) return r;
+    const int tipo = campos->FieldByName(QStringLiteral("tipocampo")).Index();
+    const int caption = campos->FieldByName(QStringLiteral("caption")).Index();
+    for (int i = 0; i < campos->LinhasExibidas(); ++i) {
+        TCampoDefinicao c;
+        c.tipocampo = campos->ValorExibido(i, tipo).toString();
+        if (c.Numerico()) r << campos->ValorExibido(i, caption).toString();
+    }
+    return r;
+}
+}  // namespace
+
 void CampoCalculadoGravar(TFonteDados* lista) {
     guarda("RelatorioCampo", "CampoCalculadoGravar", [&] {
         // A formula that cannot be computed (a syntax error, or a caption
-        // that is no visible numeric column of the report) is said, naming
-        // the column, and not saved: the editor stays open to correct it.
+        // that is no numeric column of the report) is said, naming the
+        // column, and not saved: the editor stays open to correct it. A
+        // numeric column hidden now counts: it may be ticked later.
         TConsulta* t = DMRelatorio->TabCampoCalculado;
-        TConsulta* q = DMRelatorio->QListaCampoCalcular;
-        QStringList legendas;
-        if (q->Active())
-            for (int i = 0; i < q->LinhasExibidas(); ++i)
-                legendas << q->ValorExibido(i, q->FieldByName(QStringLiteral("caption")).Index()).toString();
         const QString aviso = TExpressao::VerificaColuna(t->FieldByName(QStringLiteral("caption")).AsString(),
-                                                         t->FieldByName(QStringLiteral("formula")).AsString(), legendas);
+                                                         t->FieldByName(QStringLiteral("formula")).AsString(),
+                                                         legendasNumericas(), TExpressao::TodasNumericas);
         if (!aviso.isEmpty()) {
             ExibeAlerta(aviso, TAPressioneESC);
             if (FCadastroCampoCalculado) FCadastroCampoCalculado->DBMemoC1->setFocus(Qt::OtherFocusReason);

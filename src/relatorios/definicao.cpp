@@ -57,8 +57,9 @@ TDefinicaoRelatorio CarregaDefinicaoRelatorio(TConexao& conexao, int codigo) {
     d.modulo = texto(q, "modulo");
     d.orientacao = texto(q, "orientacao");
     d.numerorelatorio = inteiro(q, "numerorelatorio");
-    d.tamanhofonte = inteiro(q, "tamanhofonte");
-    if (!TDefinicaoRelatorio::TamanhoFonteValido(d.tamanhofonte)) d.tamanhofonte = TDefinicaoRelatorio::FontePadrao;
+    d.tamanhofonte = q.FieldByName(QStringLiteral("tamanhofonte")).IsNull()
+                         ? TDefinicaoRelatorio::FontePadrao
+                         : TDefinicaoRelatorio::TamanhoFonteImpresso(inteiro(q, "tamanhofonte"));
     d.zebrado = booleano(q, "zebrado");
 
     abre(q,

@@ -3,6 +3,7 @@
 // `relatoriofiltro` and `relatorioordenacao` hold it, read in one piece for
 // printing, and the deletion of a report with everything that belongs to it.
 #include <QString>
+#include <algorithm>
 #include <vector>
 
 class TConexao;
@@ -56,12 +57,14 @@ struct TDefinicaoRelatorio {
     QString orientacao;       // "Retrato"; anything else prints landscape
     int numerorelatorio = 0;  // above 0: supplied with the system
     // Font size of the printed columns: the grids' bounds (6 to 36, see
-    // TDBGridC); a stored size out of them reads as the designed 10, so
-    // a report always prints rows a page can hold.
+    // TDBGridC); a stored size out of them reads as the nearest bound (5 as
+    // 6, 200 as 36), so a report always prints rows a page can hold; no
+    // size stored reads as the designed 10.
     static constexpr int FonteMinima = 6;
     static constexpr int FonteMaxima = 36;
     static constexpr int FontePadrao = 10;
     static bool TamanhoFonteValido(int pontos) { return pontos >= FonteMinima && pontos <= FonteMaxima; }
+    static int TamanhoFonteImpresso(int pontos) { return std::clamp(pontos, FonteMinima, FonteMaxima); }
     int tamanhofonte = FontePadrao;
     bool zebrado = true;
     std::vector<TCampoDefinicao> campos;         // every column, by posicao

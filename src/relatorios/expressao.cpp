@@ -184,19 +184,22 @@ std::optional<double> TExpressao::Avalia(std::span<const double> valores) const 
     return r;
 }
 
-QString TExpressao::MensagemColuna(const QString& coluna, const TExpressao& e) {
+QString TExpressao::MensagemColuna(const QString& coluna, const TExpressao& e, Colunas colunas) {
     if (e.Valida()) return QString();
     QString m = QStringLiteral("A coluna \"%1\" não pode ser calculada: %2.").arg(coluna, e.Erro());
     if (e.Erro().startsWith(QLatin1String("Campo desconhecido")))
-        m += QStringLiteral(" Uma fórmula só pode usar as colunas numéricas visíveis do relatório.");
+        m += colunas == SoVisiveis
+                 ? QStringLiteral(" Uma fórmula só pode usar as colunas numéricas visíveis do relatório.")
+                 : QStringLiteral(" Uma fórmula só pode usar as colunas numéricas do relatório.");
     return m;
 }
 
-QString TExpressao::VerificaColuna(const QString& coluna, const QString& formula, const QStringList& legendas) {
+QString TExpressao::VerificaColuna(const QString& coluna, const QString& formula, const QStringList& legendas,
+                                   Colunas colunas) {
     const TExpressao e = Compila(formula, [&](const QString& legenda) {
         for (int i = 0; i < legendas.size(); ++i)
             if (legendas[i].compare(legenda, Qt::CaseInsensitive) == 0) return i;
         return -1;
     });
-    return MensagemColuna(coluna, e);
+    return MensagemColuna(coluna, e, colunas);
 }

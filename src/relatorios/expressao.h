@@ -35,12 +35,17 @@ public:
     // caption index i names.
     std::optional<double> Avalia(std::span<const double> valores) const;
 
+    // Which columns a formula may name: to print, the visible numeric
+    // columns (a hidden one has no value in the printed row); to save, every
+    // numeric column of the report (a hidden one may be ticked later).
+    enum Colunas { SoVisiveis, TodasNumericas };
     // The message for a calculated column whose formula does not compile,
     // naming the column and why (empty when it compiles).
-    static QString MensagemColuna(const QString& coluna, const TExpressao& e);
+    static QString MensagemColuna(const QString& coluna, const TExpressao& e, Colunas colunas = SoVisiveis);
     // Compiles `formula` against the captions formulas may name (letter
     // case ignored) and gives MensagemColuna's text.
-    static QString VerificaColuna(const QString& coluna, const QString& formula, const QStringList& legendas);
+    static QString VerificaColuna(const QString& coluna, const QString& formula, const QStringList& legendas,
+                                  Colunas colunas = SoVisiveis);
 
 private:
     enum class Op : unsigned char { Numero, Coluna, Soma, Subtrai, Multiplica, Divide, Nega };

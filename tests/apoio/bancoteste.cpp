@@ -52,6 +52,9 @@ Saida roda(const QString& programa, const QStringList& args, const QString& senh
     QProcess p;
     auto env = QProcessEnvironment::systemEnvironment();
     if (!senhaVar.isEmpty()) env.insert(senhaVar, senha);
+    // psql reads and writes UTF-8 whatever the database's encoding (the
+    // locale of a test run may be C, which psql would take for SQL_ASCII).
+    env.insert(QStringLiteral("PGCLIENTENCODING"), QStringLiteral("UTF8"));
     p.setProcessEnvironment(env);
     p.start(programa, args);
     if (!p.waitForStarted(30000)) return {-1, {}, "não iniciou " + programa};
@@ -131,12 +134,39 @@ EnderecoServidor ServidorMyTeste() {
     return s;
 }
 
-BancoTestePg::BancoTestePg(const QString& prefixo, const QString& fixture)
-    : servidor_(ServidorPgTeste()), nome_(nomeUnico(prefixo)) {
+QString NomeCodificacao(CodificacaoTeste c) {
+    switch (c) {
+    case CodificacaoTeste::Padrao: {
+        const QString v = qEnvironmentVariable("PAVIK_PG_CODIFICACAO").trimmed().toUpper();
+        if (v.isEmpty() || v == QLatin1String("UTF8")) return QStringLiteral("UTF8");
+        if (v == QLatin1String("LATIN1") || v == QLatin1String("WIN1252")) return v;
+        ADD_FAILURE() << "PAVIK_PG_CODIFICACAO desconhecida: " << v.toStdString();
+        return QStringLiteral("UTF8");
+    }
+    case CodificacaoTeste::Utf8:
+        return QStringLiteral("UTF8");
+    case CodificacaoTeste::Latin1:
+        return QStringLiteral("LATIN1");
+    case CodificacaoTeste::Win1252:
+        return QStringLiteral("WIN1252");
+    }
+    return QStringLiteral("UTF8");
+}
+
+void PrintTo(CodificacaoTeste c, std::ostream* os) { *os << NomeCodificacao(c).toStdString(); }
+
+BancoTestePg::BancoTestePg(const QString& prefixo, const QString& fixture, CodificacaoTeste codificacao)
+    : servidor_(ServidorPgTeste()), nome_(nomeUnico(prefixo)), codificacao_(NomeCodificacao(codificacao)) {
     limpaBancosOrfaos(servidor_);
     // One psql for the database and its fixture: a process less per suite.
-    QStringList args = argsPsql(servidor_, "postgres")
-                       << "-c" << QStringLiteral("CREATE DATABASE \"%1\"").arg(nome_);
+    // The server's own encoding is UTF8; another one needs template0 and a
+    // collation that does not depend on it.
+    const QString criacao =
+        codificacao_ == QLatin1String("UTF8")
+            ? QStringLiteral("CREATE DATABASE \"%1\"").arg(nome_)
+            : QStringLiteral("CREATE DATABASE \"%1\" ENCODING '%2' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0")
+                  .arg(nome_, codificacao_);
+    QStringList args = argsPsql(servidor_, "postgres") << "-c" << criacao;
     if (!fixture.isEmpty())
         args << "-c" << QStringLiteral("\\connect \"%1\"").arg(nome_) << "-f" << PastaFonte() + "/db/" + fixture;
     auto r = roda("psql", args, "PGPASSWORD", servidor_.senha);
@@ -182,9 +212,10 @@ QString BancoTestePg::consulta(const QString& sql) const {
     // to the first line break.
     const QByteArray host = servidor_.host.toUtf8(), porta = QByteArray::number(servidor_.porta),
                      usuario = servidor_.usuario.toUtf8(), senha = servidor_.senha.toUtf8(), banco = nome_.toUtf8();
-    const char* const chaves[] = {"host", "port", "user", "password", "dbname", "connect_timeout", nullptr};
+    const char* const chaves[] = {"host",   "port", "user", "password", "dbname", "connect_timeout",
+                                  "client_encoding", nullptr};
     const char* const valores[] = {host.constData(), porta.constData(), usuario.constData(), senha.constData(),
-                                   banco.constData(), "30", nullptr};
+                                   banco.constData(), "30", "UTF8", nullptr};
     PGconn* con = PQconnectdbParams(chaves, valores, 0);
     QString texto, erro;
     bool achou = false;

@@ -5,6 +5,7 @@
 // it afterwards.
 #include <QSqlDatabase>
 #include <QString>
+#include <ostream>
 
 struct EnderecoServidor {
     QString host;
@@ -18,18 +19,40 @@ EnderecoServidor ServidorPgTeste();
 // Address of the MariaDB test server; fails the test when not configured.
 EnderecoServidor ServidorMyTeste();
 
+// Encoding of a PostgreSQL test database. Company databases are often not
+// UTF8: the ones Windows programs made are commonly LATIN1 or WIN1252.
+// Padrao is the test run's choice: the variable PAVIK_PG_CODIFICACAO
+// ("UTF8", "LATIN1" or "WIN1252"; UTF8 when unset), so that any suite can be
+// run whole on each encoding:
+//     PAVIK_PG_CODIFICACAO=LATIN1 tests/test_modulos
+// A test that must cover every encoding names them (TodasCodificacoes) and
+// gives each to the database it creates.
+enum class CodificacaoTeste { Padrao, Utf8, Latin1, Win1252 };
+inline constexpr CodificacaoTeste TodasCodificacoes[] = {CodificacaoTeste::Utf8, CodificacaoTeste::Latin1,
+                                                         CodificacaoTeste::Win1252};
+// The server's name of the encoding ("UTF8", "LATIN1", "WIN1252"); Padrao
+// is resolved first.
+QString NomeCodificacao(CodificacaoTeste c);
+// For test names of parameterised suites.
+void PrintTo(CodificacaoTeste c, std::ostream* os);
+
 class BancoTestePg {
 public:
-    // Creates a database named after the prefix (plus a unique suffix) and
+    // Creates a database named after the prefix (plus a unique suffix) in
+    // that encoding (with the C collation: LATIN1 and WIN1252 need it) and
     // loads the fixture file given relative to db/ ("base.sql" by default;
-    // an empty name leaves the database empty).
-    explicit BancoTestePg(const QString& prefixo, const QString& fixture = "base.sql");
+    // an empty name leaves the database empty). Fixtures and the SQL of
+    // executa and consulta are UTF-8 texts, converted by the server.
+    explicit BancoTestePg(const QString& prefixo, const QString& fixture = "base.sql",
+                          CodificacaoTeste codificacao = CodificacaoTeste::Padrao);
     ~BancoTestePg();
     BancoTestePg(const BancoTestePg&) = delete;
     BancoTestePg& operator=(const BancoTestePg&) = delete;
 
     const QString& nome() const { return nome_; }
     EnderecoServidor servidor() const { return servidor_; }
+    // The server's name of the database's encoding.
+    const QString& codificacao() const { return codificacao_; }
 
     // Runs SQL text (several statements allowed) through psql; fails the test
     // on error.
@@ -46,6 +69,7 @@ public:
 private:
     EnderecoServidor servidor_;
     QString nome_;
+    QString codificacao_;
 };
 
 class BancoTesteMy {

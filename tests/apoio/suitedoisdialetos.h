@@ -14,9 +14,12 @@
 template <class Suite>
 class SuiteDoisDialetos : public ::testing::Test {
 protected:
-    // Databases "<prefixo>_pg" and "<prefixo>_my", with that SQL run on each.
-    static void CriaBancos(const QString& prefixo, const QString& sqlPg, const QString& sqlMy) {
-        pg_ = new BancoTestePg(prefixo + QStringLiteral("_pg"), QString());
+    // Databases "<prefixo>_pg" and "<prefixo>_my", with that SQL run on each;
+    // the PostgreSQL one in that encoding (the test run's own by default,
+    // see CodificacaoTeste).
+    static void CriaBancos(const QString& prefixo, const QString& sqlPg, const QString& sqlMy,
+                           CodificacaoTeste codificacao = CodificacaoTeste::Padrao) {
+        pg_ = new BancoTestePg(prefixo + QStringLiteral("_pg"), QString(), codificacao);
         pg_->executa(sqlPg);
         my_ = new BancoTesteMy(prefixo + QStringLiteral("_my"));
         my_->executa(sqlMy);

@@ -1,8 +1,9 @@
 #pragma once
 // A test suite on its own PostgreSQL database: the suite creates it in its
 // SetUpTestSuite with CriaBanco (a fixture of db/, then the suite's own SQL),
-// it is dropped after the suite's last test, and every test gets a fresh
-// program connection con_ to it. Suite is the suite class itself, so that
+// in the encoding given (the test run's own by default, see
+// CodificacaoTeste); it is dropped after the suite's last test, and every
+// test gets a fresh program connection con_ to it. Suite is the suite class itself, so that
 // each suite keeps its own database:
 //     class ItemPg : public SuitePg<ItemPg> {
 //         static void SetUpTestSuite() { CriaBanco("item", "", "create table item (...)"); }
@@ -19,8 +20,9 @@ template <class Suite>
 class SuitePg : public ::testing::Test {
 protected:
     static void CriaBanco(const QString& prefixo, const QString& fixture = QStringLiteral("base.sql"),
-                          const QString& sql = QString()) {
-        banco_ = new BancoTestePg(prefixo, fixture);
+                          const QString& sql = QString(),
+                          CodificacaoTeste codificacao = CodificacaoTeste::Padrao) {
+        banco_ = new BancoTestePg(prefixo, fixture, codificacao);
         if (!sql.isEmpty()) banco_->executa(sql);
     }
     static void TearDownTestSuite() {

@@ -185,6 +185,42 @@ TEST(Migracoes, FixtureMigradaIgualABaseMigrada) {
     EXPECT_EQ(fixture.consulta("select count(*) from configuracao2"), "1");
 }
 
+// A company database in each encoding the server supports receives the
+// whole list: the same schema as the UTF8 one, and the accent helper strips
+// every accent the database can hold. On UTF8 the helper is the one it has
+// always been (each character mapped as by the first text of the helper).
+class MigracoesCodificacao : public ::testing::TestWithParam<CodificacaoTeste> {};
+
+TEST_P(MigracoesCodificacao, BaseNovaChegaAUltimaVersao) {
+    PastaProgramaPropria pasta;
+    BancoTestePg banco("mig_cod", "base.sql", GetParam());
+    ASSERT_EQ(banco.consulta("show server_encoding"), NomeCodificacao(GetParam()));
+    AtualizaSistema(dadosDe(banco), 0, true, false, false);
+    EXPECT_EQ(banco.consulta("select versaobanco from configuracao"), "1763");
+    BancoTestePg fixture("mig_cod_fixture", "base_migrada.sql", CodificacaoTeste::Utf8);
+    EXPECT_EQ(colunas(banco), colunas(fixture));
+    EXPECT_EQ(objetos(banco), objetos(fixture));
+    EXPECT_EQ(banco.consulta("select remove_acento('Ação Éxito çÇ ÿ Ñ Ý ø Ø àâäå ÈÊË ìíîï ÒÓÔÕÖ ùúûü')"),
+              "Acao Exito cC y N Y o O aaaa EEE iiii OOOOO uuuu");
+    EXPECT_EQ(banco.consulta("select remove_acento('São Paulo') ilike remove_acento('SAO PAULO')"), "t");
+    EXPECT_EQ(banco.consulta("select provolatile from pg_proc where proname = 'remove_acento'"), "i");
+    if (GetParam() == CodificacaoTeste::Utf8) {
+        EXPECT_EQ(banco.consulta(
+                      "select count(*) from generate_series(1, 65535) cp where (cp < 55296 or cp > 57343) and "
+                      "remove_acento(chr(cp)) <> translate(chr(cp), "
+                      "'áàâãäåāéèêëēíìîïīóòôõöøōúùûüūçñýÿÁÀÂÃÄÅĀÉÈÊËĒÍÌÎÏĪÓÒÔÕÖØŌÚÙÛÜŪÇÑÝ', "
+                      "'aaaaaaaeeeeeiiiiiooooooouuuuucnyyAAAAAAAEEEEEIIIIIOOOOOOOUUUUUCNY')"),
+                  "0");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codificacoes, MigracoesCodificacao,
+                         ::testing::Values(CodificacaoTeste::Utf8, CodificacaoTeste::Latin1,
+                                           CodificacaoTeste::Win1252),
+                         [](const ::testing::TestParamInfo<CodificacaoTeste>& i) {
+                             return NomeCodificacao(i.param).toStdString();
+                         });
+
 TEST(Migracoes, ServidorFalhoOuNuvemMudaNaoParamOLogin) {
     PastaProgramaPropria pasta;
     // the central cloud database "answers" on a port that never speaks

@@ -347,7 +347,7 @@ TEST_F(FuncoesPg, EditorDeColunas) {
     EXPECT_GE(grade.Modelo()->ColunaDoCampo("preco"), 0);  // not offered, not changed
     roteiro.espera("FEditarLista", [](QDialog* e) { QTest::mouseClick(Filho<QPushButton>(e, "btnLimparXXX"), Qt::LeftButton); });
     EditaLayoutGrid(&grade);
-    EXPECT_EQ(grade.TamanhoFonte(), tamanho);  // as designed
+    EXPECT_EQ(grade.TamanhoFonte(), TDBGridC::FontePadrao);  // 8, plain
     EXPECT_FALSE(grade.FonteNegrito());
     // Back to the default: the fields with a label of their own, in field order.
     EXPECT_EQ(grade.Modelo()->columnCount(), 1);

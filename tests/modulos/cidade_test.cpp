@@ -704,6 +704,107 @@ TEST_F(CidadePg, NomeComBrancosNasPontas) {
     EXPECT_TRUE(texto("select informacoes from historicoregistro").contains(".......: Sarandi\r\n"));
 }
 
+// The city form on a company database of each encoding: a name with
+// accents is saved and edited as typed; a name another city has, told apart
+// only by letter case and by blanks the database holds (a no-break space
+// stored at its end), is refused; a typed character the database cannot hold
+// is named with its field, and nothing is saved (no city, no history row).
+class CidadeCodificacao : public CidadeTeste, public ::testing::WithParamInterface<CodificacaoTeste> {
+protected:
+    CidadeCodificacao() { codificacao_ = GetParam(); }
+    // Types any text, letters outside ASCII included, key by key.
+    static void digitaTexto(QWidget* w, const QString& texto) {
+        w->setFocus();
+        for (QChar c : texto) {
+            if (c.unicode() < 128) QTest::keyClick(w, c.toLatin1());
+            else QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+};
+
+TEST_P(CidadeCodificacao, GravacaoNaCodificacaoDoBanco) {
+    banco->executa(QStringLiteral("insert into cidade (nomecidade, uf, codigomunicipio, regiao) values "
+                                  "('CURITIBA\u00A0', 'PR', 4106902, 'Sul');"));
+    ASSERT_EQ(sql("show server_encoding"), NomeCodificacao(GetParam()));
+    const QString curitiba = sql("select codcidade from cidade where codigomunicipio = 4106902");
+    const QString cod = banco->codificacao();
+    const bool utf8 = cod == QLatin1String("UTF8");
+    const bool win = cod == QLatin1String("WIN1252");
+    auto recusa = [&](const QString& letras) {
+        return QStringList{QStringLiteral("O campo 'Cidade' contém caracteres que o banco de dados (%1) não aceita: %2")
+                               .arg(cod, letras)};
+    };
+    const QStringList sucesso{"Operação realizada com sucesso!"};
+    const struct {
+        QString nome;
+        const char* ibge;
+        QStringList alerta;
+    } novos[] = {
+        {"São José dos Pinhais", "4125506", sucesso},
+        {"curitiba", "4106903", {"Cidade curitiba já Informado no Código " + curitiba}},
+        {"Curitiba\u00A0", "4106904", {"Cidade Curitiba já Informado no Código " + curitiba}},
+        {"Ilha ā", "4100001", utf8 ? sucesso : recusa("ā")},
+        {"Fim…", "4100002", utf8 || win ? sucesso : recusa("…")},
+        {"Ogham\u1680Norte", "4100003", utf8 ? sucesso : recusa("U+1680")},
+    };
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        for (size_t i = 0; i < std::size(novos); ++i) Tecla(lista, Qt::Key_F1);
+        ASSERT_TRUE(DMCidade->QListaCidade->Locate("codigomunicipio", Variant(qint32(4125506))));
+        Tecla(lista, Qt::Key_F2);
+        Tecla(lista, Qt::Key_F9);
+    });
+    for (const auto& n : novos) {
+        roteiro.espera("FCadastroCidade", [&](QDialog* f) {
+            SCOPED_TRACE(n.nome.toStdString());
+            auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+            digitaTexto(nome, n.nome);
+            EXPECT_EQ(nome->text(), n.nome);
+            escolhe(Filho<TDBComboBoxC>(f, "dbcUF"), "PR");
+            digita(Filho<TDBEditC>(f, "DBEditC4"), n.ibge);
+            const QString historicos = sql("select count(*) from historicoregistro");
+            dialogos.limpa();
+            Tecla(f, Qt::Key_F9);
+            EXPECT_EQ(dialogos.textos(), n.alerta);
+            if (n.alerta == sucesso) return;
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_EQ(sql("select count(*) from historicoregistro"), historicos);
+            Tecla(f, Qt::Key_F10);
+        });
+    }
+    roteiro.espera("FCadastroCidade", [&](QDialog* f) {
+        auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+        EXPECT_EQ(nome->text(), "São José dos Pinhais");
+        limpa(nome);
+        digitaTexto(nome, "São José Ç");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), sucesso);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select nomecidade from cidade where codigomunicipio = 4125506"), "São José Ç");
+    for (const auto& n : novos) {
+        if (n.ibge == QLatin1String("4125506")) continue;  // edited afterwards
+        const bool gravado = n.alerta == sucesso;
+        EXPECT_EQ(sql(QStringLiteral("select coalesce(max(nomecidade), '-') from cidade where codigomunicipio = %1")
+                          .arg(n.ibge)),
+                  gravado ? n.nome : QStringLiteral("-"))
+            << n.nome.toStdString();
+    }
+    EXPECT_EQ(sql("select count(*) from cidade where upper(btrim(nomecidade, ' ' || chr(160))) = 'CURITIBA'"), "1");
+    const QString historico = texto("select string_agg(informacoes, '#' order by codhistoricoregistro) "
+                                    "from historicoregistro");
+    EXPECT_TRUE(historico.contains("-Anterior..: São José dos Pinhais\r\n-Novo......: São José Ç\r\n"))
+        << historico.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Codificacoes, CidadeCodificacao, ::testing::ValuesIn(TodasCodificacoes),
+                         [](const ::testing::TestParamInfo<CodificacaoTeste>& i) {
+                             return NomeCodificacao(i.param).toStdString();
+                         });
+
 // The history period typed key by key, with the cursor at the start of each
 // box: the dates keep what was typed; an impossible date, or a start after
 // the end, is refused with a message and the list stays as it was; Tab from

@@ -2,7 +2,8 @@
 // Fixture of the city module's tests: a database of its own per test with
 // two employees (ana, administrator; beto), three cities, an issuing company
 // that refers to the first, and a constraint that refuses one name; the data
-// modules of a login as "ana".
+// modules of a login as "ana". The database has the test run's encoding
+// unless a derived fixture names another (codificacao_).
 #include "apoio/bancoteste.h"
 #include "apoio/roteiromodal.h"
 #include "componentes/dbgridc.h"
@@ -24,7 +25,7 @@
 class CidadeTeste : public ::testing::Test {
 protected:
     void SetUp() override {
-        banco = std::make_unique<BancoTestePg>("cidade", "base_migrada.sql");
+        banco = std::make_unique<BancoTestePg>("cidade", "base_migrada.sql", codificacao_);
         banco->executa(
             "insert into funcionario (nome, usuario, senha, administrador) values"
             " ('ANA GERENTE', 'ana', 'a1', true), ('BETO CAIXA', 'beto', 'b2', false);"
@@ -92,5 +93,8 @@ protected:
     }
 
     std::unique_ptr<BancoTestePg> banco;
+    // Encoding of the test's database (set by a derived fixture before
+    // SetUp; the test run's own by default).
+    CodificacaoTeste codificacao_ = CodificacaoTeste::Padrao;
 };
 

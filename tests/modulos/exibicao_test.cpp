@@ -226,7 +226,7 @@ TEST_F(ExibicaoPg, CampoMoedaNoDesignerFiltroEImpressao) {
     calculada("Dobro", true, "* 2", {"Operação realizada com sucesso!"});
     calculada("Errada", false, "\"Preço\" * 2",
               {"A coluna \"Errada\" não pode ser calculada: Campo desconhecido \"Preço\". Uma fórmula só pode usar "
-               "as colunas numéricas visíveis do relatório."});
+               "as colunas numéricas do relatório."});
     calculada("Incompleta", true, "* (2", {"A coluna \"Incompleta\" não pode ser calculada: Falta ')'."});
     roteiro.espera("FFiltroRelatorio", [&](QDialog* f) {
         EXPECT_EQ(Filho<QLineEdit>(f, "EditFiltro1")->text(), "41152,5");

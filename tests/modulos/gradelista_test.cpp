@@ -79,11 +79,11 @@ protected:
     void guardaColunas(const QJsonArray& colunas) {
         QJsonObject raiz;
         raiz.insert("colunas", colunas);
-        QString json = QString::fromUtf8(QJsonDocument(raiz).toJson(QJsonDocument::Compact));
-        json.replace("'", "''");
-        banco->executa(QStringLiteral("update configuracaoformulariolistas set lista = "
-                                      "convert_to('PAVIK-GRADE 1' || chr(10) || '%1', 'UTF8');")
-                           .arg(json));
+        // The stored bytes as they are, whatever the database's encoding
+        // holds (a title of an older version may carry an arrow).
+        const QByteArray lista = "PAVIK-GRADE 1\n" + QJsonDocument(raiz).toJson(QJsonDocument::Compact);
+        banco->executa(QStringLiteral("update configuracaoformulariolistas set lista = decode('%1', 'hex');")
+                           .arg(QString::fromLatin1(lista.toHex())));
     }
     static QJsonArray comTitulo(QJsonArray colunas, const QString& campo, const QString& titulo) {
         for (qsizetype i = 0; i < colunas.size(); ++i) {
@@ -146,21 +146,20 @@ TEST_F(GradeListaPg, EditorDeColunasRecusaFonteForaDosLimites) {
 
 // "Restaurar Padrão" after the user changed everything (the largest font,
 // bold, a hidden column, a moved and a widened one) gives exactly the
-// layout it gives from the designed list: the font the list opens with
-// (plain), the columns with their titles, order, visibility and widths.
-// That is what is stored, and what the next opening shows.
+// layout it gives from the designed list: font size 8, plain, the columns
+// with their titles, order, visibility and widths. That is what is stored,
+// and what the next opening shows.
 TEST_F(GradeListaPg, RestaurarPadraoDevolveTudoOQueAListaGuarda) {
     GravadorDialogos dialogos;
     RoteiroModal roteiro;
     std::vector<TColunaGrade> padrao;
-    int desenhada = 0;
     roteiro.espera("FListaCidade", [&](QDialog* lista) {
         TDBGridC* g = grade(lista);
-        desenhada = g->TamanhoFonte();
         EXPECT_FALSE(g->FonteNegrito());
         roteiro.espera("FEditarLista", restaura);
         abreColunas(lista);
-        EXPECT_EQ(g->TamanhoFonte(), desenhada);
+        EXPECT_EQ(g->TamanhoFonte(), TDBGridC::FontePadrao);
+        EXPECT_FALSE(g->FonteNegrito());
         padrao = g->Columns()->Itens();
         ASSERT_EQ(padrao.size(), 6u);
 
@@ -184,7 +183,7 @@ TEST_F(GradeListaPg, RestaurarPadraoDevolveTudoOQueAListaGuarda) {
 
         roteiro.espera("FEditarLista", restaura);
         abreColunas(lista);
-        EXPECT_EQ(g->TamanhoFonte(), desenhada);
+        EXPECT_EQ(g->TamanhoFonte(), TDBGridC::FontePadrao);
         EXPECT_FALSE(g->FonteNegrito());
         EXPECT_EQ(descreve(g->Columns()->Itens()), descreve(padrao));
         for (int c = 0; c < g->Modelo()->columnCount(); ++c)
@@ -195,7 +194,7 @@ TEST_F(GradeListaPg, RestaurarPadraoDevolveTudoOQueAListaGuarda) {
     ASSERT_FALSE(roteiro.pendente());
     EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
     EXPECT_EQ(sql("select tamanhofonte || '|' || negrito from configuracaoformulariolistas"),
-              QString::number(desenhada) + "|false");
+              QString::number(TDBGridC::FontePadrao) + "|false");
     const QJsonArray guardadas = colunasGuardadas();
     ASSERT_EQ(guardadas.size(), 6);
     for (qsizetype i = 0; i < guardadas.size(); ++i) {
@@ -210,7 +209,8 @@ TEST_F(GradeListaPg, RestaurarPadraoDevolveTudoOQueAListaGuarda) {
     desconecta();
     conecta("ana", "a1");
     roteiro.espera("FListaCidade", [&](QDialog* lista) {
-        EXPECT_EQ(grade(lista)->TamanhoFonte(), desenhada);
+        EXPECT_EQ(grade(lista)->TamanhoFonte(), TDBGridC::FontePadrao);
+        EXPECT_FALSE(grade(lista)->FonteNegrito());
         EXPECT_EQ(descreve(grade(lista)->Columns()->Itens()), descreve(padrao));
         Tecla(lista, Qt::Key_F9);
     });
@@ -219,7 +219,7 @@ TEST_F(GradeListaPg, RestaurarPadraoDevolveTudoOQueAListaGuarda) {
 
 // The header grows with the grid's font: at 14 bold (and at the largest
 // size) every title is drawn in that font and the header is as high as its
-// text; back at the designed font it is as before.
+// text; back at the default font it is as it was at that font.
 TEST_F(GradeListaPg, CabecalhoCresceComAFonte) {
     GravadorDialogos dialogos;
     RoteiroModal roteiro;
@@ -227,7 +227,12 @@ TEST_F(GradeListaPg, CabecalhoCresceComAFonte) {
         TDBGridC* g = grade(lista);
         QHeaderView* cab = g->horizontalHeader();
         clicaTitulo(g, "nomecidade");  // one bold title, with its arrow
-        const int alturaDesenhada = cab->height();
+        // The header at the default font ("Restaurar Padrão": 8, plain).
+        roteiro.espera("FEditarLista", restaura);
+        abreColunas(lista);
+        ASSERT_EQ(g->TamanhoFonte(), TDBGridC::FontePadrao);
+        QApplication::processEvents();
+        const int alturaPadrao = cab->height();
         for (const char* tamanho : {"14", "36"}) {
             SCOPED_TRACE(tamanho);
             roteiro.espera("FEditarLista", [&](QDialog* e) {
@@ -254,7 +259,8 @@ TEST_F(GradeListaPg, CabecalhoCresceComAFonte) {
         roteiro.espera("FEditarLista", restaura);
         abreColunas(lista);
         QApplication::processEvents();
-        EXPECT_EQ(cab->height(), alturaDesenhada);
+        EXPECT_EQ(g->TamanhoFonte(), TDBGridC::FontePadrao);
+        EXPECT_EQ(cab->height(), alturaPadrao);
         Tecla(lista, Qt::Key_F9);
     });
     cFuncoesModuloCidade::ChamaLista();

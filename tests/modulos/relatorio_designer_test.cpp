@@ -265,6 +265,127 @@ TEST_F(RelatorioDesignerPg, TamanhoDaFonteForaDosLimites) {
     EXPECT_EQ(sql("select count(*) from historicoregistro where tabelabanco = 'relatorio'"), "1");
 }
 
+// A calculated column may name any numeric column of the report, a hidden
+// one included (it may be ticked later), in any letter case; a formula that
+// does not compile against the report's numeric columns (a text column, a
+// name no column has, a syntax error) is refused, naming the column, and
+// nothing of it is saved.
+TEST_F(RelatorioDesignerPg, FormulaComColunaOcultaGrava) {
+    banco->executa(
+        "insert into relatorio (codrelatorio, nomerelatorio, modulo) values (2, 'COM OCULTA', 'Cidade');"
+        "select setval('relatorio_codrelatorio_seq', 2);"
+        "insert into relatoriocampo (codrelatorio, campo, caption, posicao, visivel, tipocampo) values"
+        " (2, 'codcidade', 'Código', 0, true, 'TIntegerField'),"
+        " (2, 'nomecidade', 'Cidade', 1, true, 'TStringField'),"
+        " (2, 'codigomunicipio', 'Código IBGE', 2, false, 'TIntegerField');");
+    const QString desconhecido = QStringLiteral(
+        "A coluna \"%1\" não pode ser calculada: Campo desconhecido \"%2\". Uma fórmula só pode usar as colunas "
+        "numéricas do relatório.");
+    const struct {
+        const char* coluna;
+        QString formula;
+        QString recusa;  // empty: saved
+    } casos[] = {
+        {"Milhar", "\"Código IBGE\" / 1000", ""},
+        {"Dobro", "(\"código\" + \"CÓDIGO IBGE\") * 2", ""},
+        {"Texto", "\"Cidade\" * 2", desconhecido.arg("Texto", "Cidade")},
+        {"Preco", "\"Preço\" + 1", desconhecido.arg("Preco", "Preço")},
+        {"Quebrada", "\"Código IBGE\" * (2", "A coluna \"Quebrada\" não pode ser calculada: Falta ')'."},
+    };
+    GravadorDialogos dialogos;
+    dialogos.respondeSempre([](const PedidoDialogo&) { return true; });
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* cidades) {
+        Tecla(cidades, Qt::Key_F7);
+        Tecla(cidades, Qt::Key_F9);
+    });
+    roteiro.espera("FListaRelatorio", [&](QDialog* lista) {
+        ASSERT_TRUE(DMRelatorio->QListaRelatorio->Locate("codrelatorio", Variant(qint32(2))));
+        Tecla(lista, Qt::Key_F2);
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
+        for (size_t i = 0; i < std::size(casos); ++i) clica(f, "BtnNovoCampo");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    for (const auto& c : casos) {
+        roteiro.espera("FCadastroCampoCalculado", [&](QDialog* f) {
+            SCOPED_TRACE(c.coluna);
+            auto* caption = Filho<TDBEditC>(f, "DBEditC1");
+            caption->setFocus();
+            QTest::keyClicks(caption, c.coluna);
+            auto* formula = Filho<TDBMemoC>(f, "DBMemoC1");
+            formula->setFocus();
+            for (QChar ch : c.formula) {
+                if (ch.unicode() < 128) QTest::keyClick(formula, ch.toLatin1());
+                else QTest::sendKeyEvent(QTest::Click, formula, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            }
+            dialogos.limpa();
+            Tecla(f, Qt::Key_F9);
+            if (c.recusa.isEmpty()) {
+                EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+                return;
+            }
+            EXPECT_EQ(dialogos.textos(), QStringList{c.recusa});
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_EQ(f->focusWidget(), formula);
+            Tecla(f, Qt::Key_F10);
+        });
+    }
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select string_agg(caption || '|' || formula, ',' order by codrelatoriocampo) from relatoriocampo "
+                  "where codrelatorio = 2 and tipocampo = 'Calculado'"),
+              "Milhar|\"Código IBGE\" / 1000,Dobro|(\"código\" + \"CÓDIGO IBGE\") * 2");
+    EXPECT_EQ(sql("select visivel from relatoriocampo where codrelatorio = 2 and campo = 'codigomunicipio'"), "f");
+}
+
+// On a LATIN1 company database a report name with a letter it cannot hold
+// is named with its field before anything is written (no report, no history
+// row) and the designer stays open; corrected, it is saved as typed.
+class RelatorioDesignerLatin1 : public RelatorioDesignerPg {
+protected:
+    RelatorioDesignerLatin1() { codificacao_ = CodificacaoTeste::Latin1; }
+};
+
+TEST_F(RelatorioDesignerLatin1, NomeQueOBancoNaoGuarda) {
+    GravadorDialogos dialogos;
+    dialogos.respondeSempre([](const PedidoDialogo&) { return true; });
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* cidades) {
+        Tecla(cidades, Qt::Key_F7);
+        Tecla(cidades, Qt::Key_F9);
+    });
+    roteiro.espera("FListaRelatorio", [&](QDialog* lista) {
+        Tecla(lista, Qt::Key_F1);
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
+        auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+        nome->setFocus();
+        QTest::keyClicks(nome, "Cidades ");
+        QTest::sendKeyEvent(QTest::Click, nome, Qt::Key_unknown, QStringLiteral("ā"), Qt::NoModifier);
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"O campo 'Nome Relatório' contém caracteres que o banco de dados "
+                                                 "(LATIN1) não aceita: ā"});
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(sql("select count(*) from relatorio where modulo = 'Cidade' and nomerelatorio like 'Cidades%'"), "0");
+        EXPECT_EQ(sql("select count(*) from historicoregistro"), "0");
+        QTest::keyClick(nome, Qt::Key_Backspace);
+        QTest::sendKeyEvent(QTest::Click, nome, Qt::Key_unknown, QStringLiteral("ç"), Qt::NoModifier);
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select nomerelatorio from relatorio where modulo = 'Cidade'"), "Cidades ç");
+    EXPECT_EQ(sql("select count(*) from historicoregistro where tabelabanco = 'relatorio'"), "1");
+}
+
 // The designer on an existing report: "Totalizar" and " Formatação " only for
 // decimal and calculated columns; "Alterar" only for calculated ones; moving
 // up the first column does nothing and next to a gap changes the moved

@@ -225,13 +225,18 @@ TEST_F(ListaEmpresasNoServidor, ConfereUsuarioESenha) {
     login.CarregaListaEmpresas();
     ASSERT_EQ(login.DBLookupComboBox1->currentData().toString(), comEmitente->nome());
 
-    login.EdtUsuario->setText("ana");
-    login.EdtSenha->setText("' or '1'='1");
-    login.BtnConfirmarClick();
-    EXPECT_EQ(dialogos.textos().value(0), "Senha ou Usuário incorreto, por favor tente novamente.");
-    EXPECT_TRUE(login.EdtUsuario->text().isEmpty());
-    EXPECT_TRUE(login.EdtSenha->text().isEmpty());
-    EXPECT_NE(login.result(), QDialog::Accepted);
+    // (a character no LATIN1 or WIN1252 database holds is as wrong as any)
+    for (const QString& errada : {QStringLiteral("' or '1'='1"), QStringLiteral("s3nh\u0101\u1680")}) {
+        SCOPED_TRACE(errada.toStdString());
+        login.EdtUsuario->setText("ana");
+        login.EdtSenha->setText(errada);
+        dialogos.limpa();
+        login.BtnConfirmarClick();
+        EXPECT_EQ(dialogos.textos(), QStringList{"Senha ou Usuário incorreto, por favor tente novamente."});
+        EXPECT_TRUE(login.EdtUsuario->text().isEmpty());
+        EXPECT_TRUE(login.EdtSenha->text().isEmpty());
+        EXPECT_NE(login.result(), QDialog::Accepted);
+    }
 
     login.EdtUsuario->setText("ana");
     login.EdtSenha->setText("s3nha");

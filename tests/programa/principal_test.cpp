@@ -253,6 +253,47 @@ TEST_F(JanelaPrincipal, DecisaoDeAcesso) {
 
 namespace {
 
+// The lookup of a card on a company database of each encoding: a tab named
+// with letters the database holds is found; a code with a character it
+// cannot hold names no tab (deny, no error, nothing sent that the server
+// would refuse, the session still usable); past the tab name's 10
+// characters nothing counts, such a character included.
+class DecisaoDeAcessoCodificacao : public ::testing::TestWithParam<CodificacaoTeste> {};
+
+TEST_P(DecisaoDeAcessoCodificacao, CodigoForaDaCodificacao) {
+    BancoTestePg banco("acesso_cod", "base.sql", GetParam());
+    banco.executa("INSERT INTO mesa (nome, status) VALUES ('5', 'LIVRE'), ('Ç9', 'LIVRE'), "
+                  "('1234567890', 'LIVRE'), ('ÿ', 'OCUPADA');");
+    TConexao con;
+    Conecta(con, banco);
+    const bool utf8 = GetParam() == CodificacaoTeste::Utf8;
+    if (utf8) banco.executa("INSERT INTO mesa (nome, status) VALUES ('ā1', 'LIVRE'), (E'\\u0085', 'LIVRE');");
+    const struct {
+        QString codigo;
+        bool livre;
+    } casos[] = {
+        {"5", true},
+        {"Ç9", true},
+        {"ÿ", false},
+        {"ā1", utf8},
+        {QStringLiteral("\u0085"), utf8},
+        {QStringLiteral("\u1680"), false},
+        {"1234567890ā", true},
+        {"5", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.codigo.toStdString());
+        bool livre = !c.livre;
+        EXPECT_NO_THROW(livre = MesaLivreNa(con, c.codigo));
+        EXPECT_EQ(livre, c.livre);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codificacoes, DecisaoDeAcessoCodificacao, ::testing::ValuesIn(TodasCodificacoes),
+                         [](const ::testing::TestParamInfo<CodificacaoTeste>& i) {
+                             return NomeCodificacao(i.param).toStdString();
+                         });
+
 // The window's thread does not run while the card comes and is answered:
 // the link, the decision and its own database session are on the link's
 // thread. The status log shows the card once the window runs again.

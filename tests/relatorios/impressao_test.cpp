@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -94,26 +95,37 @@ TEST_F(ImpressaoPg, CarregaDefinicao) {
 }
 
 // A stored font size out of 6 to 36 (a page holds no row of size 200) reads
-// as the designed 10: the report prints as at size 10, on the pages it
-// needs at that size; sizes within the bounds are kept.
+// as the nearest bound: the report prints as at that size, on the pages it
+// needs at that size; sizes within the bounds are kept, and no size stored
+// reads as the designed 10.
 TEST_F(ImpressaoPg, TamanhoDeFonteGuardadoForaDosLimites) {
     const struct {
         const char* guardado;
         int lido;
-    } casos[] = {{"200", 10}, {"37", 10}, {"5", 10}, {"0", 10}, {"-3", 10}, {"null", 10},
-                 {"6", 6},    {"36", 36}, {"12", 12}};
+    } casos[] = {{"6", 6},   {"36", 36}, {"10", 10}, {"12", 12}, {"200", 36}, {"37", 36},
+                 {"5", 6},   {"0", 6},   {"-3", 6},  {"null", 10}};
+    // pages and the printed rows' font size, by the size read (the stored
+    // sizes within the bounds come first)
+    QMap<int, std::pair<size_t, double>> impresso;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.guardado);
         banco_->executa(QStringLiteral("update relatorio set tamanhofonte = %1 where codrelatorio = 1").arg(c.guardado));
         const TDefinicaoRelatorio d = CarregaDefinicaoRelatorio(*con_, 1);
         EXPECT_EQ(d.tamanhofonte, c.lido);
-        if (c.lido != 10) continue;
         auto q = PreparaConsultaRelatorio(d, *modulo_, {});
         ASSERT_TRUE(q);
         TLinhasConsulta linhas(*q);
-        const TDocumentoRelatorio doc = DispoeRelatorio(ModeloRelatorio(d, "ACME", QDateTime::currentDateTime()), linhas);
-        EXPECT_EQ(doc.paginas.size(), 3u);
+        const TModeloLayout modelo = ModeloRelatorio(d, "ACME", QDateTime::currentDateTime());
+        const TDocumentoRelatorio doc = DispoeRelatorio(modelo, linhas);
+        ASSERT_FALSE(modelo.colunas.empty());
+        const std::pair<size_t, double> este{doc.paginas.size(), modelo.colunas.front().fonte.pontos};
+        EXPECT_DOUBLE_EQ(este.second, c.lido);
+        if (!impresso.contains(c.lido)) impresso.insert(c.lido, este);
+        else EXPECT_EQ(este, impresso.value(c.lido));
     }
+    EXPECT_EQ(impresso.value(10).first, 3u);
+    EXPECT_GT(impresso.value(36).first, impresso.value(10).first);
+    EXPECT_LT(impresso.value(6).first, impresso.value(10).first);
     banco_->executa("update relatorio set tamanhofonte = 10 where codrelatorio = 1");
 }
 

@@ -1,0 +1,186 @@
+// What a database of each encoding can hold: the program's rules against the
+// server's own conversion, the connection's view of its database, and the
+// dataset's refusal of a typed character the database cannot hold.
+#include "apoio/bancoteste.h"
+#include "plataforma/codificacaobanco.h"
+#include "plataforma/conexao.h"
+#include "plataforma/consulta.h"
+#include "plataforma/excecao.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace {
+
+std::string s(const QString& t) { return t.toStdString(); }
+
+TEST(CodificacaoBanco, CaracteresPorCodificacao) {
+    const struct {
+        const char* codificacao;
+        char32_t c;
+        bool guarda;
+    } casos[] = {
+        {"UTF8", U'ā', true},          {"UTF8", 0x1680, true},         {"UTF8", 0x1F600, true},
+        {"UTF8", 0, false},            {"SQL_ASCII", U'ā', true},      {"LATIN1", U'A', true},
+        {"LATIN1", U'ç', true},        {"LATIN1", 0xA0, true},         {"LATIN1", 0x85, true},
+        {"LATIN1", U'ÿ', true},        {"LATIN1", U'ā', false},        {"LATIN1", 0x1680, false},
+        {"LATIN1", U'€', false},       {"LATIN1", U'…', false},        {"LATIN1", 0, false},
+        {"latin1", U'ā', false},       {"WIN1252", U'A', true},        {"WIN1252", U'ç', true},
+        {"WIN1252", U'€', true},       {"WIN1252", U'…', true},        {"WIN1252", U'Ÿ', true},
+        {"WIN1252", 0x85, false},      {"WIN1252", 0x81, false},       {"WIN1252", 0x9F, false},
+        {"WIN1252", U'ā', false},      {"WIN1252", 0x1680, false},     {"", U'ā', true},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(CodificacaoGuarda(QString::fromLatin1(c.codificacao), c.c), c.guarda)
+            << c.codificacao << " U+" << std::hex << static_cast<unsigned>(c.c);
+
+    EXPECT_EQ(CaracteresForaDaCodificacao(QStringLiteral("Ação ā ō ā…"), "LATIN1"), QStringLiteral("āō…"));
+    EXPECT_EQ(CaracteresForaDaCodificacao(QStringLiteral("Ação ā ō ā…"), "WIN1252"), QStringLiteral("āō"));
+    EXPECT_EQ(CaracteresForaDaCodificacao(QStringLiteral("Ação ā ō ā…"), "UTF8"), QString());
+    EXPECT_EQ(SoCaracteresDaCodificacao(QStringLiteral("a\u1680b\u00A0c\u0085d"), "WIN1252"),
+              QStringLiteral("ab\u00A0cd"));
+    EXPECT_EQ(MensagemErroCodificacao("character with byte sequence 0xc4 0x81 in encoding \"UTF8\" has no "
+                                      "equivalent in encoding \"LATIN1\"",
+                                      "22P05"),
+              QStringLiteral("O texto informado contém caracteres que o banco de dados (LATIN1) não aceita: ā"));
+    EXPECT_EQ(MensagemErroCodificacao("caractere com sequência de bytes 0xe1 0x9a 0x80 na codificação \"UTF8\" "
+                                      "não tem equivalente na codificação \"WIN1252\"",
+                                      "22P05"),
+              QStringLiteral("O texto informado contém caracteres que o banco de dados (WIN1252) não aceita: U+1680"));
+    EXPECT_EQ(MensagemErroCodificacao("relation \"x\" does not exist", "42P01"), "relation \"x\" does not exist");
+    EXPECT_EQ(MensagemCaracteresForaDoBanco("Cidade", QStringLiteral("ā\u1680"), "LATIN1"),
+              QStringLiteral("O campo 'Cidade' contém caracteres que o banco de dados (LATIN1) não aceita: ā U+1680"));
+}
+
+class CodificacaoPg : public ::testing::TestWithParam<CodificacaoTeste> {};
+
+// Every character of the Basic Multilingual Plane: the server converts it
+// into the database's encoding exactly when the program says it can.
+TEST_P(CodificacaoPg, RegraIgualAoServidor) {
+    BancoTestePg banco("codificacao", QString(), GetParam());
+    banco.executa(
+        "create function cabe(cp int) returns boolean language plpgsql as $$ "
+        "begin perform convert_from(decode(case when cp < 128 then lpad(to_hex(cp), 2, '0') "
+        "  when cp < 2048 then to_hex(49280 + ((cp >> 6) << 8) + (cp & 63)) "
+        "  else to_hex(14712960 + ((cp >> 12) << 16) + (((cp >> 6) & 63) << 8) + (cp & 63)) end, 'hex'), 'UTF8'); "
+        "  return cp > 0; "
+        "exception when others then return false; end $$;");
+    const QStringList servidor =
+        banco.consulta("select string_agg(cp::text, ',' order by cp) from generate_series(0, 65535) cp "
+                       "where (cp < 55296 or cp > 57343) and cabe(cp)")
+            .split(',');
+    QStringList programa;
+    for (char32_t c = 0; c <= 0xFFFF; ++c)
+        if ((c < 0xD800 || c > 0xDFFF) && CodificacaoGuarda(banco.codificacao(), c))
+            programa << QString::number(static_cast<uint>(c));
+    EXPECT_EQ(programa.size(), servidor.size());
+    EXPECT_TRUE(programa == servidor);
+
+    TConexao con;
+    Conecta(con, banco);
+    EXPECT_EQ(con.CodificacaoBanco(), banco.codificacao());
+    EXPECT_EQ(con.ExecuteScalar("show server_encoding").ParaTexto(), banco.codificacao());
+}
+
+// A save of a text the database cannot hold is refused before anything is
+// sent, naming the field; what it can hold is stored as typed, accents
+// included; columns that are not written are not checked.
+TEST_P(CodificacaoPg, GravacaoRecusaOQueOBancoNaoGuarda) {
+    BancoTestePg banco("codificacao_grava", QString(), GetParam());
+    banco.executa("create table item (coditem serial primary key, nome varchar(40), obs text);");
+    const bool utf8 = banco.codificacao() == QLatin1String("UTF8");
+    const bool win = banco.codificacao() == QLatin1String("WIN1252");
+    const struct {
+        QString nome;
+        QString obs;
+        QString recusa;  // empty: saved
+    } casos[] = {
+        {"São João d'Aliança", "ç ñ ü ÿ ß", ""},
+        {"Ponte\u00A0Alta", "", ""},
+        {"Ilha ā", "", utf8 ? "" : "O campo 'Nome' contém caracteres que o banco de dados (%1) não aceita: ā"},
+        {"Fim…", "", utf8 || win ? "" : "O campo 'Nome' contém caracteres que o banco de dados (%1) não aceita: …"},
+        {"Ok", "x\u1680y\u0085", utf8 ? "" : win ? "O campo 'obs' contém caracteres que o banco de dados (%1) "
+                                                   "não aceita: U+1680 U+0085"
+                                                 : "O campo 'obs' contém caracteres que o banco de dados (%1) "
+                                                   "não aceita: U+1680"},
+    };
+    TConexao con;
+    Conecta(con, banco);
+    TConsulta q(&con);
+    q.SetSQL("select coditem, nome, obs, cast('' as text) as calculada from item");
+    q.DeclaraCampo("nome").SetDisplayLabel("Nome");
+    q.Open();
+    int gravados = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(s(c.nome));
+        q.Append();
+        q.FieldByName("nome").SetAsString(c.nome);
+        q.FieldByName("obs").SetAsString(c.obs);
+        q.FieldByName("calculada").SetAsString(QStringLiteral("ā \u1680"));  // never written
+        if (c.recusa.isEmpty()) {
+            q.Post();
+            ++gravados;
+            EXPECT_EQ(banco.consulta(QStringLiteral("select nome || '|' || coalesce(obs, '') from item "
+                                                    "where coditem = %1")
+                                         .arg(q.FieldByName("coditem").AsInteger())),
+                      c.nome + "|" + c.obs);
+        } else {
+            try {
+                q.Post();
+                ADD_FAILURE() << "gravou";
+            } catch (const EDatabaseError& e) {
+                EXPECT_EQ(e.Message(), c.recusa.arg(banco.codificacao()));
+            }
+            EXPECT_EQ(q.State(), TDataSetState::dsInsert);
+            q.Cancel();
+        }
+        EXPECT_EQ(banco.consulta("select count(*) from item").toInt(), gravados);
+    }
+}
+
+// A search typed by the user with a character the database cannot hold:
+// the server refuses it, and the message says so plainly; the session stays
+// usable.
+TEST_P(CodificacaoPg, PesquisaComCaractereQueOBancoNaoGuarda) {
+    BancoTestePg banco("codificacao_pesquisa", QString(), GetParam());
+    banco.executa("create table item (coditem serial primary key, nome varchar(40));"
+                  "insert into item (nome) values ('Ação');");
+    const bool utf8 = banco.codificacao() == QLatin1String("UTF8");
+    TConexao con;
+    Conecta(con, banco);
+    TConsulta q(&con);
+    q.SetSQL("select coditem from item where nome like :nome");
+    q.ParamByName("nome").SetAsString(QStringLiteral("%ā%"));
+    if (utf8) {
+        q.Open();
+        EXPECT_TRUE(q.IsEmpty());
+    } else {
+        try {
+            q.Open();
+            ADD_FAILURE() << "abriu";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("O texto informado contém caracteres que o banco de dados (%1) não "
+                                                  "aceita: ā")
+                                       .arg(banco.codificacao()));
+        }
+    }
+    try {
+        con.ExecuteScalar("select count(*) from item where nome = :n", {{"n", Variant(QStringLiteral("ā"))}});
+        EXPECT_TRUE(utf8);
+    } catch (const EDatabaseError& e) {
+        EXPECT_FALSE(utf8);
+        EXPECT_TRUE(e.Message().startsWith("O texto informado contém caracteres")) << s(e.Message());
+    }
+    q.Close();
+    q.ParamByName("nome").SetAsString(QStringLiteral("Aç%"));
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codificacoes, CodificacaoPg, ::testing::ValuesIn(TodasCodificacoes),
+                         [](const ::testing::TestParamInfo<CodificacaoTeste>& i) {
+                             return NomeCodificacao(i.param).toStdString();
+                         });
+
+}  // namespace
