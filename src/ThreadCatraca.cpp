@@ -164,9 +164,11 @@ TConexao& TServicoCatraca::conexao() {
         // is left behind for each card.
         conexao_->SetLimiteComandoMs(static_cast<int>(link_.PrazoDecisao().count()));
         // While a lookup waits, the controller's socket is still looked at,
-        // so the next card is dated from when it really came.
+        // so the next card is dated from when it really came, and the
+        // answers in flight are still followed.
         conexao_->SetVigia({[this] { return link_.DescritorLeitura(); },
-                            [this](TConexao::Relogio::time_point antes) { link_.VistoVazio(antes); }});
+                            [this](TConexao::Relogio::time_point antes) { link_.VistoVazio(antes); },
+                            [this] { link_.OlhadaDuranteEspera(); }});
     }
     return *conexao_;
 }

@@ -222,8 +222,12 @@ void TClienteGPRS::FechaLeitura() {
 
 void TClienteGPRS::VistoVazio(Relogio::time_point antes) {
     if (antes > FVistoVazio) FVistoVazio = antes;
-    // Also looked at while a lookup keeps the link's thread busy (its own
-    // timer waits then): the reset may not wait for the next look.
+}
+
+void TClienteGPRS::OlhadaDuranteEspera() {
+    // The link's own timer waits while a lookup holds the thread: the reset
+    // may not wait for the lookup's end (nor for the socket to be empty: a
+    // next card may already wait there).
     if (!FEmVoo.empty()) VerificaEmVoo(std::chrono::milliseconds(IntervaloEspiaMs + 10));
 }
 

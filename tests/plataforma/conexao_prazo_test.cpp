@@ -149,7 +149,7 @@ TEST_F(ConexaoPrazo, AEsperaOlhaODescritorVigiadoEnquantoEleEstaVazio) {
     int par[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, par), 0);
     std::vector<TConexao::Relogio::time_point> vistos;
-    con_->SetVigia({[&] { return par[0]; }, [&](TConexao::Relogio::time_point t) { vistos.push_back(t); }});
+    con_->SetVigia({[&] { return par[0]; }, [&](TConexao::Relogio::time_point t) { vistos.push_back(t); }, {}});
     TConexao::Relogio::time_point escrito{};
     std::thread escritor([&] {
         std::this_thread::sleep_for(250ms);
@@ -171,6 +171,34 @@ TEST_F(ConexaoPrazo, AEsperaOlhaODescritorVigiadoEnquantoEleEstaVazio) {
     // Looked at often while empty: the last look came shortly before the
     // data (allowing for a busy machine).
     EXPECT_LT(escrito - vistos.back(), 250ms);
+}
+
+// The owner of the watched descriptor is told of every look, also once the
+// descriptor holds data and is no longer looked at: it follows what its own
+// timers cannot while the wait holds its thread, to the wait's end.
+TEST_F(ConexaoPrazo, AEsperaAvisaCadaOlhadaMesmoComDadosNoDescritor) {
+    int par[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, par), 0);
+    ASSERT_EQ(::write(par[1], "x", 1), 1);  // data there from the start
+    std::vector<TConexao::Relogio::time_point> olhadas;
+    con_->SetVigia({[&] { return par[0]; }, [](TConexao::Relogio::time_point) {},
+                    [&] { olhadas.push_back(TConexao::Relogio::now()); }});
+    const auto inicio = TConexao::Relogio::now();
+    con_->ExecutaPreparadoPg("select pg_sleep($1::float)", {QByteArray("0.6")});
+    const auto fim = TConexao::Relogio::now();
+    con_->SetVigia({});
+    ::close(par[0]);
+    ::close(par[1]);
+
+    ASSERT_GE(olhadas.size(), 3u);
+    // None missing for long, from the wait's start to its end (allowing for a
+    // busy machine).
+    TConexao::Relogio::time_point anterior = inicio;
+    for (const auto& t : olhadas) {
+        EXPECT_LT(t - anterior, 300ms);
+        anterior = t;
+    }
+    EXPECT_LT(fim - olhadas.back(), 300ms);
 }
 
 TEST(ConexaoServidorMudo, ConexaoDesisteNoTempoLimiteENoPrazo) {
