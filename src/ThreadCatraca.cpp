@@ -168,7 +168,7 @@ TConexao& TServicoCatraca::conexao() {
         // answers in flight are still followed.
         conexao_->SetVigia({[this] { return link_.DescritorLeitura(); },
                             [this](TConexao::Relogio::time_point antes) { link_.VistoVazio(antes); },
-                            [this] { link_.OlhadaDuranteEspera(); }});
+                            [this] { link_.AcompanhaEmVoo(); }});
     }
     return *conexao_;
 }

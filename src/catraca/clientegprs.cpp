@@ -224,10 +224,11 @@ void TClienteGPRS::VistoVazio(Relogio::time_point antes) {
     if (antes > FVistoVazio) FVistoVazio = antes;
 }
 
-void TClienteGPRS::OlhadaDuranteEspera() {
-    // The link's own timer waits while a lookup holds the thread: the reset
-    // may not wait for the lookup's end (nor for the socket to be empty: a
-    // next card may already wait there).
+void TClienteGPRS::AcompanhaEmVoo() {
+    // Looked at every IntervaloEspiaMs: by the link's own look while the
+    // thread is free, by the database wait while a lookup holds it (the
+    // reset may not wait for the lookup's end, nor for the socket to be
+    // empty: a next card may already wait there).
     if (!FEmVoo.empty()) VerificaEmVoo(std::chrono::milliseconds(IntervaloEspiaMs + 10));
 }
 
@@ -236,6 +237,7 @@ void TClienteGPRS::Espia() {
     const Relogio::time_point antes = Relogio::now();
     pollfd p{FDescritor, POLLIN, 0};
     if (::poll(&p, 1, 0) == 0) VistoVazio(antes);
+    AcompanhaEmVoo();
 }
 
 qint64 TClienteGPRS::Le(QByteArray& bytes, int& erro) {

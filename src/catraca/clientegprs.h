@@ -143,7 +143,7 @@ public:
     void VistoVazio(Relogio::time_point antes);
     // Told by such a wait after each of its looks (a few tens of
     // milliseconds apart): answers in flight are followed meanwhile.
-    void OlhadaDuranteEspera();
+    void AcompanhaEmVoo();
 
     // The unacknowledged limit on the socket now (milliseconds; 0 off, -1
     // not connected).
