@@ -95,8 +95,9 @@ QString MensagemRegistroExcluidoPorOutro() {
     return QStringLiteral("Este Registro Foi Excluído Por Outro Usuário Enquanto Era Editado! Nada Foi Gravado.");
 }
 
-void Gravar(TFonteDados* lista, const QString& modulo, const QString& tabela, TConsulta* dataset,
+bool Gravar(TFonteDados* lista, const QString& modulo, const QString& tabela, TConsulta* dataset,
             const QString& chave, QWidget* form, bool fechar) {
+    bool gravado = false;
     GuardaErro(modulo, tabela, QStringLiteral("Gravar"), [&] {
         dataset->UpdateRecord();
         const bool inserindo = dataset->State() == TDataSetState::dsInsert;
@@ -126,6 +127,7 @@ void Gravar(TFonteDados* lista, const QString& modulo, const QString& tabela, TC
                 return;
             }
         }
+        gravado = true;
         const Variant codigo = dataset->FieldByName(chave).AsVariant();
         if (fechar) {
             form->close();
@@ -136,6 +138,7 @@ void Gravar(TFonteDados* lista, const QString& modulo, const QString& tabela, TC
             lista->DataSet()->Locate(chave, codigo);
         }
     });
+    return gravado;
 }
 
 void Cancelar(const QString& modulo, const QString& tabela, TConsulta* dataset, const QString& chave) {

@@ -24,7 +24,10 @@ void AtualizaSequencia(const QString& tabela, const QString& chave, qint64 codig
 // again into the form (browsing, as stored now; empty when deleted), the
 // calling list is refreshed, and the alert is MensagemRegistroAlteradoPorOutro
 // (or MensagemRegistroExcluidoPorOutro); the form stays open.
-void Gravar(TFonteDados* lista, const QString& modulo, const QString& tabela, TConsulta* dataset,
+// True when the record was saved or nothing was pending; false when nothing
+// was saved (refused as above, or failed): the caller shows no success and
+// does not move on, so that the form keeps showing the record as it is.
+bool Gravar(TFonteDados* lista, const QString& modulo, const QString& tabela, TConsulta* dataset,
             const QString& chave, QWidget* form, bool fechar);
 // "Este Registro Foi Alterado Por Outro Usuário Enquanto Era Editado! Nada
 // Foi Gravado: os Dados Atuais Foram Carregados Novamente."
