@@ -68,10 +68,9 @@ void restauraPendente(TConsulta* ds, const RegistroPendente& r) {
         if (!campo->ReadOnly() && campo->Ativo()) campo->SetAsQVariant(valor);
 }
 
-// Another station changed (or deleted) the row while it was being edited:
-// the edit is dropped and the row read again as it is stored now, so the
-// form shows it; the calling list follows.
-void recarregaAlteradoPorOutro(TFonteDados* lista, TConsulta* dataset, const QString& chave) {
+}  // namespace
+
+void RecarregaAlteradoPorOutro(TFonteDados* lista, TConsulta* dataset, const QString& chave) {
     const Variant codigo = dataset->FieldByName(chave).AsVariant();
     dataset->CancelUpdates();
     dataset->Cancel();
@@ -83,8 +82,6 @@ void recarregaAlteradoPorOutro(TFonteDados* lista, TConsulta* dataset, const QSt
     }
     ExibeAlerta(excluido ? MensagemRegistroExcluidoPorOutro() : MensagemRegistroAlteradoPorOutro(), TAPressioneESC);
 }
-
-}  // namespace
 
 QString MensagemRegistroAlteradoPorOutro() {
     return QStringLiteral("Este Registro Foi Alterado Por Outro Usuário Enquanto Era Editado! Nada Foi Gravado: "
@@ -123,7 +120,7 @@ bool Gravar(TFonteDados* lista, const QString& modulo, const QString& tabela, TC
                     [&] { restauraPendente(dataset, pendente); });
             } catch (const ERegistroAlterado&) {
                 // Rolled back, history row included: nothing was written.
-                recarregaAlteradoPorOutro(lista, dataset, chave);
+                RecarregaAlteradoPorOutro(lista, dataset, chave);
                 return;
             }
         }

@@ -29,6 +29,11 @@ void AtualizaSequencia(const QString& tabela, const QString& chave, qint64 codig
 // does not move on, so that the form keeps showing the record as it is.
 bool Gravar(TFonteDados* lista, const QString& modulo, const QString& tabela, TConsulta* dataset,
             const QString& chave, QWidget* form, bool fechar);
+// After a save another station's change refused (ERegistroAlterado, nothing
+// written): the edit is dropped, `dataset` is read again as stored now
+// (empty when the row was deleted) so the form shows it, the calling list
+// follows, and the alert says which of the two happened.
+void RecarregaAlteradoPorOutro(TFonteDados* lista, TConsulta* dataset, const QString& chave);
 // "Este Registro Foi Alterado Por Outro Usuário Enquanto Era Editado! Nada
 // Foi Gravado: os Dados Atuais Foram Carregados Novamente."
 QString MensagemRegistroAlteradoPorOutro();
