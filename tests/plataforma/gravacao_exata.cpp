@@ -30,22 +30,23 @@ struct TipoAceito {
     const char* valorMy;  // null: the same as on PostgreSQL
     QVariant novo1;
     QVariant novo2;
+    bool exato = false;  // the column holds both values as they are: each reads back unchanged
 };
 
 std::vector<TipoAceito> tiposAceitos() {
     const QDate d(2024, 3, 5);
     return {
         {"timestamp com microssegundos .1235", "timestamp(6)", "datetime(6)", "'2024-03-05 10:20:30.123500'",
-         nullptr, QDateTime(d, QTime(11, 0, 0, 250)), QDateTime(d, QTime(12, 0, 0, 999))},
+         nullptr, QDateTime(d, QTime(11, 0, 0, 250)), QDateTime(d, QTime(12, 0, 0, 999)), true},
         {"timestamp com microssegundos .999999", "timestamp(6)", "datetime(6)", "'2024-12-31 23:59:59.999999'",
-         nullptr, QDateTime(d, QTime(0, 0, 0, 1)), QDateTime(d, QTime(23, 59, 59, 999))},
+         nullptr, QDateTime(d, QTime(0, 0, 0, 1)), QDateTime(d, QTime(23, 59, 59, 999)), true},
         {"now() com microssegundos", "timestamp(6)", "datetime(6)",
          "cast('2024-03-05 10:20:30' as timestamp) + interval '0.987654 second'", "'2024-03-05 10:20:30.987654'",
-         QDateTime(d, QTime(10, 20, 31)), QDateTime(d, QTime(10, 20, 32, 5))},
+         QDateTime(d, QTime(10, 20, 31)), QDateTime(d, QTime(10, 20, 32, 5)), true},
         {"time com microssegundos", "time(6)", "time(6)", "'10:20:30.123456'", nullptr, QTime(11, 0, 0, 1),
          QTime(12, 30, 0, 500)},
         {"timestamptz noutro fuso da sessão", "timestamptz", "timestamp(6)", "'2024-03-05 10:20:30.654321+00'",
-         "'2024-03-05 10:20:30.654321'", QDateTime(d, QTime(9, 0, 0, 125)), QDateTime(d, QTime(21, 0, 0, 875))},
+         "'2024-03-05 10:20:30.654321'", QDateTime(d, QTime(9, 0, 0, 125)), QDateTime(d, QTime(21, 0, 0, 875)), true},
         {"numeric(20,6) com 20 dígitos", "numeric(20,6)", "decimal(20,6)", "12345678901234.123456", nullptr,
          98765432109876.654321, 11111111111111.111111},
         {"numeric(15,2) que o servidor arredonda", "numeric(15,2)", "decimal(15,2)", "1.00", nullptr, 1.005,
@@ -54,18 +55,18 @@ std::vector<TipoAceito> tiposAceitos() {
         {"double 1/3", "double precision", "double", "cast(1 as double precision) / 3", "1e0 / 3", 2.0 / 3,
          1.0 / 7},
         {"texto com brancos no fim", "varchar(40)", "varchar(40)", "'São Paulo  '", nullptr,
-         QStringLiteral("Rio  "), QStringLiteral("Rio")},
+         QStringLiteral("Rio  "), QStringLiteral("Rio"), true},
         {"texto com espaço rígido", "varchar(40)", "varchar(40)", "'a\u00a0b\u00a0'", nullptr,
-         QStringLiteral("c\u00a0"), QStringLiteral("\u00a0d")},
+         QStringLiteral("c\u00a0"), QStringLiteral("\u00a0d"), true},
         {"char que o servidor completa", "char(10)", "char(10)", "'ab'", nullptr, QStringLiteral("cd"),
          QStringLiteral("ef  ")},
         {"text longo com brancos", "text", "text", "'linha\n  fim  '", nullptr, QStringLiteral("outra  "),
-         QStringLiteral("Ünica")},
-        {"texto NULL", "varchar(40)", "varchar(40)", "null", nullptr, QStringLiteral("agora"), QVariant()},
+         QStringLiteral("Ünica"), true},
+        {"texto NULL", "varchar(40)", "varchar(40)", "null", nullptr, QStringLiteral("agora"), QVariant(), true},
         {"numérico NULL", "numeric(15,2)", "decimal(15,2)", "null", nullptr, 1.005, QVariant()},
         {"timestamp NULL", "timestamp(6)", "datetime(6)", "null", nullptr, QDateTime(d, QTime(8, 0, 0, 500)),
-         QVariant()},
-        {"data", "date", "date", "'2024-02-29'", nullptr, QDate(2025, 1, 1), QDate(2000, 2, 29)},
+         QVariant(), true},
+        {"data", "date", "date", "'2024-02-29'", nullptr, QDate(2025, 1, 1), QDate(2000, 2, 29), true},
     };
 }
 
@@ -123,6 +124,10 @@ void ConfereGravacoesAceitas(const BancoDaGravacao& b) {
                 EXPECT_TRUE(guardado == tido || (guardado.isNull() && tido.isNull()))
                     << "no banco " << descreve(guardado).toStdString() << ", no dataset "
                     << descreve(tido).toStdString();
+                if (c.exato) {
+                    EXPECT_TRUE(guardado == novo || (guardado.isNull() && !novo.isValid()))
+                        << "gravado " << descreve(novo).toStdString() << ", lido " << descreve(guardado).toStdString();
+                }
             }
             // The other row, written the same way, saves as well.
             ASSERT_TRUE(q.Locate(QStringLiteral("cod"), Variant(qint32(2))));
