@@ -118,12 +118,15 @@ void Lista(const TDescricaoCadastro& d, const TRotina& r, TDBLookupComboBoxC* co
     });
 }
 
-void Gravar(const TDescricaoCadastro& d, QWidget* form, TFonteDados* lista, bool fechar,
+bool Gravar(const TDescricaoCadastro& d, QWidget* form, TFonteDados* lista, bool fechar,
             const std::function<bool()>& verifica) {
-    if (!VerificaCamposObrigatorios(form)) return;
-    if (!VerificaRegistroExistente(d.Tabela, d.Chave, QString(), form)) return;
-    if (verifica && !verifica()) return;
-    ::Gravar(lista, d.Modulo, d.Tabela, d.Edicao(), d.Chave, form, fechar);
+    // Nothing being edited: nothing to save, so nothing stops the caller.
+    if (TConsulta* t = d.Edicao(); t && t->State() != TDataSetState::dsEdit && t->State() != TDataSetState::dsInsert)
+        return true;
+    if (!VerificaCamposObrigatorios(form)) return false;
+    if (!VerificaRegistroExistente(d.Tabela, d.Chave, QString(), form)) return false;
+    if (verifica && !verifica()) return false;
+    return ::Gravar(lista, d.Modulo, d.Tabela, d.Edicao(), d.Chave, form, fechar);
 }
 
 void Cancelar(const TDescricaoCadastro& d, QWidget* form) {

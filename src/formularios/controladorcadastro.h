@@ -178,8 +178,9 @@ void Lista(const TDescricaoCadastro& d, const TRotina& r, TDBLookupComboBoxC* co
 
 // Save of an edit form: required fields, the key new in the whole table,
 // then `verifica` (further checks; false stops), then the framework's save.
-// Errors reach the caller.
-void Gravar(const TDescricaoCadastro& d, QWidget* form, TFonteDados* lista, bool fechar,
+// Errors reach the caller. True when the record was saved (or nothing was
+// pending); false when a check stopped it or nothing was saved.
+bool Gravar(const TDescricaoCadastro& d, QWidget* form, TFonteDados* lista, bool fechar,
             const std::function<bool()>& verifica = {});
 // Cancel of an edit form; closes it.
 void Cancelar(const TDescricaoCadastro& d, QWidget* form);

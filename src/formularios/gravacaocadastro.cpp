@@ -68,10 +68,9 @@ void restauraPendente(TConsulta* ds, const RegistroPendente& r) {
         if (!campo->ReadOnly() && campo->Ativo()) campo->SetAsQVariant(valor);
 }
 
-// Another station changed (or deleted) the row while it was being edited:
-// the edit is dropped and the row read again as it is stored now, so the
-// form shows it; the calling list follows.
-void recarregaAlteradoPorOutro(TFonteDados* lista, TConsulta* dataset, const QString& chave) {
+}  // namespace
+
+void RecarregaAlteradoPorOutro(TFonteDados* lista, TConsulta* dataset, const QString& chave) {
     const Variant codigo = dataset->FieldByName(chave).AsVariant();
     dataset->CancelUpdates();
     dataset->Cancel();
@@ -84,8 +83,6 @@ void recarregaAlteradoPorOutro(TFonteDados* lista, TConsulta* dataset, const QSt
     ExibeAlerta(excluido ? MensagemRegistroExcluidoPorOutro() : MensagemRegistroAlteradoPorOutro(), TAPressioneESC);
 }
 
-}  // namespace
-
 QString MensagemRegistroAlteradoPorOutro() {
     return QStringLiteral("Este Registro Foi Alterado Por Outro Usuário Enquanto Era Editado! Nada Foi Gravado: "
                           "os Dados Atuais Foram Carregados Novamente.");
@@ -95,8 +92,9 @@ QString MensagemRegistroExcluidoPorOutro() {
     return QStringLiteral("Este Registro Foi Excluído Por Outro Usuário Enquanto Era Editado! Nada Foi Gravado.");
 }
 
-void Gravar(TFonteDados* lista, const QString& modulo, const QString& tabela, TConsulta* dataset,
+bool Gravar(TFonteDados* lista, const QString& modulo, const QString& tabela, TConsulta* dataset,
             const QString& chave, QWidget* form, bool fechar) {
+    bool gravado = false;
     GuardaErro(modulo, tabela, QStringLiteral("Gravar"), [&] {
         dataset->UpdateRecord();
         // A typed character the database cannot hold is named before any
@@ -125,10 +123,11 @@ void Gravar(TFonteDados* lista, const QString& modulo, const QString& tabela, TC
                     [&] { restauraPendente(dataset, pendente); });
             } catch (const ERegistroAlterado&) {
                 // Rolled back, history row included: nothing was written.
-                recarregaAlteradoPorOutro(lista, dataset, chave);
+                RecarregaAlteradoPorOutro(lista, dataset, chave);
                 return;
             }
         }
+        gravado = true;
         const Variant codigo = dataset->FieldByName(chave).AsVariant();
         if (fechar) {
             form->close();
@@ -139,6 +138,7 @@ void Gravar(TFonteDados* lista, const QString& modulo, const QString& tabela, TC
             lista->DataSet()->Locate(chave, codigo);
         }
     });
+    return gravado;
 }
 
 void Cancelar(const QString& modulo, const QString& tabela, TConsulta* dataset, const QString& chave) {

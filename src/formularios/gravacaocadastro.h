@@ -24,8 +24,16 @@ void AtualizaSequencia(const QString& tabela, const QString& chave, qint64 codig
 // again into the form (browsing, as stored now; empty when deleted), the
 // calling list is refreshed, and the alert is MensagemRegistroAlteradoPorOutro
 // (or MensagemRegistroExcluidoPorOutro); the form stays open.
-void Gravar(TFonteDados* lista, const QString& modulo, const QString& tabela, TConsulta* dataset,
+// True when the record was saved or nothing was pending; false when nothing
+// was saved (refused as above, or failed): the caller shows no success and
+// does not move on, so that the form keeps showing the record as it is.
+bool Gravar(TFonteDados* lista, const QString& modulo, const QString& tabela, TConsulta* dataset,
             const QString& chave, QWidget* form, bool fechar);
+// After a save another station's change refused (ERegistroAlterado, nothing
+// written): the edit is dropped, `dataset` is read again as stored now
+// (empty when the row was deleted) so the form shows it, the calling list
+// follows, and the alert says which of the two happened.
+void RecarregaAlteradoPorOutro(TFonteDados* lista, TConsulta* dataset, const QString& chave);
 // "Este Registro Foi Alterado Por Outro Usuário Enquanto Era Editado! Nada
 // Foi Gravado: os Dados Atuais Foram Carregados Novamente."
 QString MensagemRegistroAlteradoPorOutro();

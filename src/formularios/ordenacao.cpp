@@ -67,8 +67,9 @@ void OrdenacaoGravar(TFonteDados* lista) {
     C::Protege(ordem(), "OrdenacaoGravar", [&] {
         TConsulta* t = DMOrdenacao->TabOrdenacao;
         const bool pendente = t->State() == TDataSetState::dsInsert || t->State() == TDataSetState::dsEdit;
-        ::Gravar(lista, kModulo, kTabela, t, kChave, FCadastroOrdenacao, false);
-        if (pendente && t->State() == TDataSetState::dsBrowse)
+        // A refused save leaves the dataset browsing the record as stored
+        // now: only a save that went through is a success.
+        if (::Gravar(lista, kModulo, kTabela, t, kChave, FCadastroOrdenacao, false) && pendente)
             ExibeAlerta(QStringLiteral("Operação realizada com sucesso!"), TAPressioneESC);
     });
 }

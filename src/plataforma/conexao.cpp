@@ -238,12 +238,24 @@ QVariant TConexao::ValorParaPg(const QVariant& v) {
     // column's own type, with no time-zone shift.
     // The fields are written one by one: a local time in a daylight-saving
     // gap is an invalid QDateTime, which Qt would format as an empty text.
+    // A valid one carries its offset from UTC: a timestamptz column takes
+    // the instant meant whatever the session's time zone, and a column
+    // without a zone ignores it.
     if (v.isValid() && !v.isNull() && v.typeId() == QMetaType::QDateTime) {
         const QDateTime dt = v.toDateTime();
         if (!dt.date().isValid()) return QString();
         const QLocale c = QLocale::c();
-        return c.toString(dt.date(), QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-               c.toString(dt.time(), QStringLiteral("hh:mm:ss.zzz"));
+        QString texto = c.toString(dt.date(), QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+                        c.toString(dt.time(), QStringLiteral("hh:mm:ss.zzz"));
+        if (dt.isValid()) {
+            const int offset = dt.offsetFromUtc();
+            const int minutos = qAbs(offset) / 60;
+            texto += QStringLiteral("%1%2:%3")
+                         .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                         .arg(minutos / 60, 2, 10, QLatin1Char('0'))
+                         .arg(minutos % 60, 2, 10, QLatin1Char('0'));
+        }
+        return texto;
     }
     return v;
 }

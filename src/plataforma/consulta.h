@@ -83,13 +83,17 @@ public:
     QString KeyFields() const { return camposChave_; }
     void SetKeyFields(const QString& k) { camposChave_ = k; }
     // How the UPDATE of a changed row finds it. upWhereKeyOnly (the default):
-    // by its key. upWhereChanged: by its key and, for every column it
-    // writes, the value read from the database (compared null-safely; a
-    // date-time to the millisecond the dataset holds), so that a row another
-    // session changed in one of those columns, or deleted, since it was read
-    // is found nowhere: the write raises ERegistroAlterado and, in
-    // ApplyUpdates, the whole apply is rolled back with the changes kept
-    // pending.
+    // by its key. upWhereChanged: in one transaction, the row is locked by
+    // its key and every column the change writes is read again the way the
+    // dataset read it first; unless each reading equals the value read
+    // then, exactly (letter case, accents and blanks count; both readings
+    // round alike, whatever the column's type or time zone), or when the
+    // row is gone, nothing is written: the write raises ERegistroAlterado
+    // and, in ApplyUpdates, the whole apply is rolled back with the changes
+    // kept pending. A table without a key is found by every value read, as
+    // the server compares them. After an update (or a MySQL insert) the row
+    // holds what the server stored, read back by its key, so that the
+    // values it was read with are those of the next change.
     enum class TUpdateMode { upWhereKeyOnly, upWhereChanged };
     TUpdateMode UpdateMode() const { return modoAtualizacao_; }
     void SetUpdateMode(TUpdateMode m) { modoAtualizacao_ = m; }
@@ -278,6 +282,16 @@ private:
     // no key. Binds its values into params as :k0, :k1...
     QStringList condicaoDaLinha(const QVector<QVariant>& valores, bool mysql,
                                 QList<QPair<QString, QVariant>>& params);
+    // Reads the columns `cs` of the stored row whose key holds the key
+    // values of `chave` again, each through the conversion Open gives its
+    // field; `travar` locks the row until the transaction ends; `texto`
+    // (MySQL): the row comes as a statement without parameters sends it.
+    // False when no row has that key.
+    bool leGravada(const std::vector<TCampo*>& cs, const QVector<QVariant>& chave, bool travar, bool texto,
+                   QVector<QVariant>& lidos);
+    // Takes into the row every updatable column as the server stored it
+    // (found by key; nothing without one).
+    void releGravada(Linha& l);
     Linha* linhaAtual() const;
     const QVariant& valorCampo(int indice) const;
     void defineValorCampo(TCampo& c, const QVariant& v);
@@ -343,5 +357,8 @@ private:
     QByteArray numeradoUtf8_;
     QStringList nomesNumerados_;
     std::shared_ptr<const TInfoTabela> catalogo_;
+    // MySQL: the last Open read its rows as text (a statement without
+    // parameters), not through a prepared statement.
+    bool lidoComoTexto_ = false;
     QString tabelaCatalogo_;
 };

@@ -65,6 +65,7 @@ void TConsulta::Open() {
     }
     QSqlQuery* q = nullptr;
     std::unique_ptr<QSqlQuery> avulsa;
+    lidoComoTexto_ = params_.empty();
     if (!params_.empty()) {
         if (!preparada_ || textoPreparado_ != sql_) {
             descartaPreparo();

@@ -27,7 +27,7 @@ PAVIK_EXCECAO(EVariantError, Exception)          // Variant conversions
 PAVIK_EXCECAO(EVariantTypeCastError, EVariantError)
 PAVIK_EXCECAO(EDatabaseError, Exception)         // errors of the database server or the dataset
 // A row to update that another session changed or deleted since it was read
-// (the dataset's upWhereChanged update found no row): nothing was written.
+// (the dataset's upWhereChanged update found it changed or gone): nothing was written.
 PAVIK_EXCECAO(ERegistroAlterado, EDatabaseError)
 PAVIK_EXCECAO(EInOutError, Exception)            // file input/output
 PAVIK_EXCECAO(ESocketError, Exception)           // TCP link

@@ -5,12 +5,16 @@
 // (a history row, for instance) share the change's commit or rollback.
 #include "plataforma/consulta.h"
 
+#include "plataforma/celulaspg.h"
 #include "plataforma/consultainterno.h"
 #include "plataforma/linhasconsulta.h"
 #include "plataforma/textosql.h"
+#include "plataforma/transacao.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <cmath>
+#include <libpq-fe.h>
 
 using namespace ConsultaInterno;
 
@@ -78,6 +82,9 @@ void TConsulta::gravaInsercao(Linha& l) {
                 l.valores[c->indice_] = c->Normaliza(id);
                 linhasMudaram();
             }
+        // The row as stored (rounded, trimmed, server defaults), as PostgreSQL
+        // gives it back by itself.
+        releGravada(l);
     }
 }
 
@@ -111,14 +118,112 @@ QStringList TConsulta::condicaoDaLinha(const QVector<QVariant>& valores, bool my
     return onde;
 }
 
+namespace {
+// Two readings of one stored value through the same conversion: equal only
+// when they are the same value to the last bit of what the program holds
+// (texts by their characters, so letter case, accents and blanks count).
+bool mesmaLeitura(const QVariant& a, const QVariant& b) {
+    if (ehNulo(a) || ehNulo(b)) return ehNulo(a) && ehNulo(b);
+    if (a.typeId() != b.typeId()) return false;
+    if (a.typeId() == QMetaType::Double) {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return x == y || (std::isnan(x) && std::isnan(y));
+    }
+    if (a.typeId() == QMetaType::QDateTime) {
+        const QDateTime x = a.toDateTime();
+        const QDateTime y = b.toDateTime();
+        return x == y && x.date() == y.date() && x.time() == y.time();
+    }
+    return a == b;
+}
+
+ERegistroAlterado registroAlterado(const QString& tabela) {
+    return ERegistroAlterado(QStringLiteral("O registro da tabela %1 foi alterado ou excluído por outra sessão "
+                                            "depois de lido; nada foi gravado.")
+                                 .arg(tabela));
+}
+}  // namespace
+
+bool TConsulta::leGravada(const std::vector<TCampo*>& cs, const QVector<QVariant>& chave, bool travar, bool texto,
+                          QVector<QVariant>& lidos) {
+    const bool my = conexao_->EhMySQL();
+    QList<QPair<QString, QVariant>> params;
+    const QStringList onde = condicaoDaLinha(chave, my, params);
+    QStringList cols;
+    for (TCampo* c : cs) cols << citaIdent(c->coluna_, my);
+    QString sql = QStringLiteral("select %1 from %2 where %3")
+                      .arg(cols.join(QStringLiteral(", ")), citaTabela(tabelaCatalogo_, my),
+                           onde.join(QStringLiteral(" and ")));
+    if (travar) sql += QStringLiteral(" for update");
+    QSqlQuery q(conexao_->Banco());
+    // As Open reads: PostgreSQL's whole result at once, through its cells.
+    q.setForwardOnly(my);
+    if (my && texto) {
+        // MySQL sends the rows of a statement without parameters as text and
+        // those of a prepared one in binary, and the driver converts the two
+        // differently (fractions of seconds, for one): the key goes to the
+        // session's variables, bound, and the row comes as text.
+        static const QRegularExpression marca(QStringLiteral(":(k[0-9]+)\\b"));
+        QStringList atribuicoes;
+        for (const auto& p : params) atribuicoes << QStringLiteral("@pavik_%1 = :%1").arg(p.first);
+        QSqlQuery variaveis(conexao_->Banco());
+        variaveis.setForwardOnly(true);
+        conexao_->ExecutaQt(variaveis, QStringLiteral("set ") + atribuicoes.join(QStringLiteral(", ")), params);
+        sql.replace(marca, QStringLiteral("@pavik_\\1"));
+        conexao_->ExecutaQt(q, sql, {});
+    } else {
+        conexao_->ExecutaQt(q, sql, params);
+    }
+    const int n = static_cast<int>(cs.size());
+    lidos = QVector<QVariant>(n);
+    const PGresult* completo = my ? nullptr : TCelulasPg::ResultadoCompleto(q);
+    if (completo && PQnfields(completo) == n) {
+        TCelulasPg celulas(completo, q.numericalPrecisionPolicy());
+        if (celulas.Linhas() == 0) return false;
+        for (int i = 0; i < n; ++i) {
+            if (celulas.Nulo(0, i)) continue;
+            QVariant v = celulas.Valor(0, i);
+            TCampo* c = cs[static_cast<size_t>(i)];
+            if (v.typeId() == TCampo::TipoQt(c->tipo_)) lidos[i] = std::move(v);
+            else if (!ehNulo(v)) lidos[i] = c->Normaliza(v);
+        }
+        return true;
+    }
+    if (!q.next()) return false;
+    for (int i = 0; i < n; ++i) {
+        const QVariant v = q.value(i);
+        lidos[i] = ehNulo(v) ? QVariant() : cs[static_cast<size_t>(i)]->Normaliza(v);
+    }
+    return true;
+}
+
+void TConsulta::releGravada(Linha& l) {
+    if (chaves().isEmpty()) return;
+    std::vector<TCampo*> cs;
+    for (TCampo* c : campos_)
+        if (c->colunaAtualizavel_) cs.push_back(c);
+    if (cs.empty()) return;
+    for (const QString& k : chaves()) {
+        TCampo* c = campoChave(k);
+        if (!c || ehNulo(l.valores[c->indice_])) return;
+    }
+    QVector<QVariant> lidos;
+    if (!leGravada(cs, l.valores, false, lidoComoTexto_, lidos)) return;
+    for (size_t i = 0; i < cs.size(); ++i) l.valores[cs[i]->indice_] = lidos[static_cast<int>(i)];
+    linhasMudaram();
+}
+
 void TConsulta::gravaAlteracao(Linha& l) {
     aplicaCatalogo(false);
     if (!catalogo_ || !catalogo_->existe)
         throw EDatabaseError(QStringLiteral("Tabela de atualização não encontrada: %1").arg(tabelaAtualizacao()));
     const bool my = conexao_->EhMySQL();
     const bool conferir = modoAtualizacao_ == TUpdateMode::upWhereChanged;
+    const bool porChave = !chaves().isEmpty();
     QStringList sets;
-    QStringList lidos;  // upWhereChanged: each written column still holds what was read
+    std::vector<TCampo*> escritos;
+    QStringList lidos;  // upWhereChanged without a key: each written column still holds what was read
     QList<QPair<QString, QVariant>> params;
     for (TCampo* c : campos_) {
         if (!c->colunaAtualizavel_ || c->somenteLeitura_) continue;
@@ -132,7 +237,8 @@ void TConsulta::gravaAlteracao(Linha& l) {
         const QString p = QStringLiteral("p%1").arg(params.size());
         sets << col + QStringLiteral(" = :") + p;
         params.append({p, novo});
-        if (!conferir) continue;
+        escritos.push_back(c);
+        if (!conferir || porChave) continue;
         if (ehNulo(velho)) {
             lidos << col + QStringLiteral(" is null");
             continue;
@@ -147,23 +253,47 @@ void TConsulta::gravaAlteracao(Linha& l) {
         params.append({o, velho});
     }
     if (sets.isEmpty()) return;
-    QString sql = QStringLiteral("update %1 set %2").arg(citaTabela(tabelaCatalogo_, my), sets.join(QStringLiteral(", ")));
-    QStringList onde = condicaoDaLinha(l.originais, my, params);
-    onde += lidos;
-    sql += QStringLiteral(" where ") + onde.join(QStringLiteral(" and "));
-    QSqlQuery q(conexao_->Banco());
-    q.setForwardOnly(true);
-    conexao_->ExecutaQt(q, sql, params);
-    // MySQL counts the rows it changed, not those it found; every column set
-    // here differs from the value its condition requires, so a row found is
-    // a row changed.
-    if ((!my || conferir) && q.numRowsAffected() == 0) {
-        if (conferir)
-            throw ERegistroAlterado(QStringLiteral("O registro da tabela %1 foi alterado ou excluído por outra sessão "
-                                                   "depois de lido; nada foi gravado.")
-                                        .arg(tabelaCatalogo_));
-        throw EDatabaseError(QStringLiteral("Update failed. Found 0 records"));
-    }
+    const auto grava = [&] {
+        if (conferir && porChave) {
+            // The stored row, locked by its key until the transaction ends,
+            // read again the way it was read first: a written column that
+            // reads differently now was changed by another session.
+            // On MySQL the row may have been read either way (a refresh of
+            // one row is prepared, an Open without parameters is not): it
+            // is read both ways, and either reading will do.
+            QVector<QVariant> agora, comoTexto;
+            if (!leGravada(escritos, l.originais, true, false, agora)) throw registroAlterado(tabelaCatalogo_);
+            if (my && !leGravada(escritos, l.originais, true, true, comoTexto)) throw registroAlterado(tabelaCatalogo_);
+            for (size_t i = 0; i < escritos.size(); ++i) {
+                const int k = static_cast<int>(i);
+                const QVariant& lido = l.originais[escritos[i]->indice_];
+                if (!mesmaLeitura(agora[k], lido) && !(my && mesmaLeitura(comoTexto[k], lido)))
+                    throw registroAlterado(tabelaCatalogo_);
+            }
+        }
+        QString sql =
+            QStringLiteral("update %1 set %2").arg(citaTabela(tabelaCatalogo_, my), sets.join(QStringLiteral(", ")));
+        QList<QPair<QString, QVariant>> todos = params;
+        QStringList onde = condicaoDaLinha(l.originais, my, todos);
+        onde += lidos;
+        sql += QStringLiteral(" where ") + onde.join(QStringLiteral(" and "));
+        QSqlQuery q(conexao_->Banco());
+        q.setForwardOnly(true);
+        conexao_->ExecutaQt(q, sql, todos);
+        // MySQL counts the rows it changed, not those it found; without a
+        // key every column set here differs from the value its condition
+        // requires, so a row found is a row changed. A locked row is there.
+        if ((!my || (conferir && !porChave)) && q.numRowsAffected() == 0) {
+            if (conferir) throw registroAlterado(tabelaCatalogo_);
+            throw EDatabaseError(QStringLiteral("Update failed. Found 0 records"));
+        }
+        // What was read becomes what the server stored (rounded, trimmed or
+        // changed by a trigger), so that the next change of this row is
+        // compared with it.
+        releGravada(l);
+    };
+    if (conferir && porChave) EmTransacao(*conexao_, grava);
+    else grava();
 }
 
 void TConsulta::gravaExclusao(Linha& l) {

@@ -16,6 +16,7 @@
 #include "utilitarios/guardaerro.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QStackedWidget>
 
 namespace CFuncoesModuloRelatorio {
@@ -150,11 +151,20 @@ void editorFilho(const TDescricaoCadastro& d, const TRotina& r, F*& global, TFon
 }
 
 // Applies an editor's row, refreshes its grid on it, tells so and closes
-// the editor.
+// the editor. A row another station changed meanwhile in a column written
+// here is not overwritten: the editor stays open on the row as stored now.
 void gravaFilho(TConsulta* tab, TFonteDados* lista, const char* chave, QWidget* editor) {
+    const TConsulta::TUpdateMode modo = tab->UpdateMode();
+    tab->SetUpdateMode(TConsulta::TUpdateMode::upWhereChanged);
+    const auto volta = qScopeGuard([&] { tab->SetUpdateMode(modo); });
     if (tab->State() == TDataSetState::dsEdit || tab->State() == TDataSetState::dsInsert) tab->Post();
     const Variant codigo = tab->FieldByName(QString::fromLatin1(chave)).AsVariant();
-    tab->ApplyUpdates();
+    try {
+        tab->ApplyUpdates();
+    } catch (const ERegistroAlterado&) {
+        RecarregaAlteradoPorOutro(lista, tab, QString::fromLatin1(chave));
+        return;
+    }
     if (lista && lista->DataSet()) {
         lista->DataSet()->Refresh();
         lista->DataSet()->Locate(QString::fromLatin1(chave), codigo);
@@ -304,18 +314,28 @@ void RelatorioGravar(TFonteDados* lista) {
         const Variant codigo = t->FieldByName(QStringLiteral("codrelatorio")).AsVariant();
         if (inserindo || editando) {
             TConexao* con = t->Connection();
-            EmTransacao(
-                *con,
-                [&] {
-                    GravaHistoricoRegistro(*t, kModulo, QStringLiteral("relatorio"), codigo.ParaInt32(), 0,
-                                           inserindo ? thInsercao : thAlteracao);
-                    t->Post();
-                    t->ApplyUpdates();
-                },
-                [&] {
-                    // Keep the typed row open for another try.
-                    if (t->State() == TDataSetState::dsBrowse && t->UpdatesPending()) t->Edit();
-                });
+            const TConsulta::TUpdateMode modo = t->UpdateMode();
+            t->SetUpdateMode(TConsulta::TUpdateMode::upWhereChanged);
+            const auto volta = qScopeGuard([&] { t->SetUpdateMode(modo); });
+            try {
+                EmTransacao(
+                    *con,
+                    [&] {
+                        GravaHistoricoRegistro(*t, kModulo, QStringLiteral("relatorio"), codigo.ParaInt32(), 0,
+                                               inserindo ? thInsercao : thAlteracao);
+                        t->Post();
+                        t->ApplyUpdates();
+                    },
+                    [&] {
+                        // Keep the typed row open for another try.
+                        if (t->State() == TDataSetState::dsBrowse && t->UpdatesPending()) t->Edit();
+                    });
+            } catch (const ERegistroAlterado&) {
+                // Nothing written, history row included: the designer stays
+                // open on the report as another station stored it.
+                RecarregaAlteradoPorOutro(lista, t, QStringLiteral("codrelatorio"));
+                return;
+            }
         }
         TConsulta* campos = DMRelatorio->TabCampo;
         if (campos->State() == TDataSetState::dsEdit || campos->State() == TDataSetState::dsInsert) campos->Post();

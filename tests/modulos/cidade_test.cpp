@@ -144,6 +144,53 @@ TEST_F(CidadePg, GravacaoRecusadaNaoDeixaHistorico) {
 // other station's name as "Anterior". A change of another column only is
 // no clash: both survive. A city another session deleted meanwhile is
 // said to be gone.
+// A save started by a navigation button that another station's change
+// refuses: only the alert that says so, no success, and the form stays on
+// that record as stored now instead of moving on; with nothing left to
+// save, the same button moves.
+TEST_F(CidadePg, NavegacaoComGravacaoRecusadaFicaNoRegistro) {
+    GravadorDialogos dialogos;
+    const struct {
+        const char* botao;
+        int destino;
+    } casos[] = {{"BtnPrimeiro", 1}, {"BtnAnterior", 1}, {"BtnProximo", 3}, {"BtnUltimo", 3}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.botao);
+        banco->executa("update cidade set nomecidade = 'LONDRINA' where codcidade = 2");
+        RoteiroModal roteiro;
+        roteiro.espera("FListaCidade", [&](QDialog* lista) {
+            // By code (the list keeps the order it was last given).
+            if (&c == casos) grade(lista)->Ordenar("codcidade");
+            posiciona(2);
+            Tecla(lista, Qt::Key_F2);
+            Tecla(lista, Qt::Key_F9);
+        });
+        roteiro.espera("FCadastroCidade", [&](QDialog* f) {
+            auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+            ASSERT_EQ(nome->text(), "LONDRINA");
+            ASSERT_EQ(DMCidade->QListaCidade->RecNo(), 2);
+            banco->executa("update cidade set nomecidade = 'LONDRINA DO B' where codcidade = 2");
+            limpa(nome);
+            digita(nome, "LONDRINA DO A");
+            dialogos.limpa();
+            QTest::mouseClick(botao(f, c.botao), Qt::LeftButton);
+            EXPECT_EQ(dialogos.textos(), QStringList{MensagemRegistroAlteradoPorOutro()});
+            EXPECT_EQ(nome->text(), "LONDRINA DO B");
+            EXPECT_EQ(DMCidade->TabCidade->FieldByName("codcidade").AsInteger(), 2);
+            EXPECT_EQ(DMCidade->QListaCidade->FieldByName("codcidade").AsInteger(), 2);
+            EXPECT_EQ(sql("select nomecidade from cidade where codcidade = 2"), "LONDRINA DO B");
+            EXPECT_EQ(sql("select count(*) from historicoregistro"), "0");
+            dialogos.limpa();
+            QTest::mouseClick(botao(f, c.botao), Qt::LeftButton);
+            EXPECT_EQ(DMCidade->TabCidade->FieldByName("codcidade").AsInteger(), c.destino);
+            EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join('|').toStdString();
+            QTest::mouseClick(botao(f, "BtnSair"), Qt::LeftButton);
+        });
+        cFuncoesModuloCidade::ChamaLista();
+        EXPECT_FALSE(roteiro.pendente());
+    }
+}
+
 TEST_F(CidadePg, EdicaoSimultaneaNaoDesfazAOutra) {
     GravadorDialogos dialogos;
     // The form is open on `lido`; another session runs `outra`; this station

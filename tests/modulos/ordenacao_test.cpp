@@ -8,6 +8,7 @@
 #include "componentes/dbcheckbox.h"
 #include "componentes/dbeditc.h"
 #include "componentes/modeloconsulta.h"
+#include "formularios/gravacaocadastro.h"
 #include "formularios/ordenacao.h"
 #include "modulos/cidade/cFuncoesModuloCidade.h"
 #include "modulos/cidadeteste.h"
@@ -173,6 +174,41 @@ TEST_F(OrdenacaoPg, OrdemCriadaMovidaAplicadaELembrada) {
         EXPECT_EQ(Filho<TDBLookupComboBoxC>(lista, "dblOrdenacao")->currentText(), "Por UF");
         EXPECT_EQ(codigos(lista), (QList<int>{4, 3, 2, 1, 5}));
         Tecla(lista, Qt::Key_F9);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+}
+
+// Another station renames the order while this one edits it: Confirmar
+// writes nothing, says only that (no success after it), and the form stays
+// open on the order as it is stored now.
+TEST_F(OrdenacaoPg, GravacaoRecusadaNaoEhSucesso) {
+    banco->executa("insert into ordenacao (modulo, nomeordenacao) values ('Cidade', 'Por Nome')");
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        lista->findChild<QAction*>("Ordenao1")->trigger();
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FListaOrdenacao", [&](QDialog* l) {
+        EXPECT_EQ(grade(l)->Modelo()->rowCount(), 1);
+        Tecla(l, Qt::Key_F2);
+        Tecla(l, Qt::Key_F9);
+    });
+    roteiro.espera("FCadastroOrdenacao", [&](QDialog* f) {
+        auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+        ASSERT_EQ(nome->text(), "Por Nome");
+        banco->executa("update ordenacao set nomeordenacao = 'Por Nome B'");
+        limpa(nome);
+        digita(nome, "Por Nome A");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{MensagemRegistroAlteradoPorOutro()});
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(nome->text(), "Por Nome B");
+        EXPECT_EQ(sql("select nomeordenacao from ordenacao"), "Por Nome B");
+        EXPECT_EQ(sql("select count(*) from historicoregistro"), "0");
+        QTest::mouseClick(botao(f, "BtnSair"), Qt::LeftButton);
     });
     cFuncoesModuloCidade::ChamaLista();
     EXPECT_FALSE(roteiro.pendente());

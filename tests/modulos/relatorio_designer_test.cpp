@@ -11,6 +11,7 @@
 #include "componentes/dbradiogroup.h"
 #include "componentes/modeloconsulta.h"
 #include "formularios/entradasformularios.h"
+#include "formularios/gravacaocadastro.h"
 #include "modulos/cidade/cFuncoesModuloCidade.h"
 #include "modulos/cidadeteste.h"
 #include "relatorios/cFuncoesModuloRelatorio.h"
@@ -473,6 +474,52 @@ TEST_F(RelatorioDesignerPg, ColunasFiltroExistenteERestauracao) {
     cFuncoesModuloCidade::ChamaLista();
     EXPECT_FALSE(roteiro.pendente());
     EXPECT_EQ(sql("select nomerelatorio from relatorio where codrelatorio = 3"), "TRES");
+}
+
+// Another station changes a sort column of the report while its editor is
+// open here: Confirmar writes nothing, says only that (no success), and the
+// editor stays open on the column as stored now.
+TEST_F(RelatorioDesignerPg, OrdenacaoAlteradaPorOutraEstacao) {
+    banco->executa(
+        "insert into relatorio (codrelatorio, nomerelatorio, modulo) values (3, 'TRES', 'Cidade');"
+        "insert into relatoriocampo (codrelatorio, campo, caption, posicao, visivel, tipocampo) values"
+        " (3, 'nomecidade', 'Cidade', 0, true, 'TStringField'), (3, 'uf', 'UF', 1, true, 'TStringField');"
+        "insert into relatorioordenacao (codrelatorio, campo, caption, decrescente, posicao) values"
+        " (3, 'nomecidade', 'Cidade', false, 0);");
+    GravadorDialogos dialogos;
+    dialogos.respondeSempre([](const PedidoDialogo&) { return true; });
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* cidades) {
+        Tecla(cidades, Qt::Key_F7);
+        Tecla(cidades, Qt::Key_F9);
+    });
+    roteiro.espera("FListaRelatorio", [&](QDialog* lista) {
+        ASSERT_TRUE(DMRelatorio->QListaRelatorio->Locate("codrelatorio", Variant(qint32(3))));
+        Tecla(lista, Qt::Key_F2);
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
+        Filho<QTabWidget>(f, "PageControl1")->setCurrentWidget(Filho<QWidget>(f, "TabOrdenacao"));
+        clica(f, "BtnAlterarOrdenacao");
+        Tecla(f, Qt::Key_F10);
+    });
+    roteiro.espera("FCadastroOrdenacaoRelatorio", [&](QDialog* f) {
+        auto* decrescente = Filho<TDBCheckBox>(f, "DBCheckBox1");
+        ASSERT_FALSE(decrescente->isChecked());
+        banco->executa("update relatorioordenacao set campo = 'uf', caption = 'UF', decrescente = true");
+        aperta(decrescente);
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{MensagemRegistroAlteradoPorOutro()});
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_TRUE(decrescente->isChecked());
+        EXPECT_EQ(DMRelatorio->TabOrdenacaoRelatorio->FieldByName("campo").AsString(), "uf");
+        EXPECT_EQ(sql("select campo || '|' || caption || '|' || decrescente from relatorioordenacao"), "uf|UF|true");
+        Tecla(f, Qt::Key_F10);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select campo || '|' || caption || '|' || decrescente from relatorioordenacao"), "uf|UF|true");
 }
 
 // F7 on the report list prints the chosen report over the city list's rows:

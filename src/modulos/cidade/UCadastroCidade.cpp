@@ -125,21 +125,18 @@ void TFCadastroCidade::BtnCancelarClick() {
 }
 
 void TFCadastroCidade::BtnPrimeiroClick() {
-    cFuncoesModuloCidade::Gravar(false);
-    TFCadastroPadrao::BtnPrimeiroClick();
+    // A record that was not saved stays on screen as it is now.
+    if (cFuncoesModuloCidade::Gravar(false)) TFCadastroPadrao::BtnPrimeiroClick();
 }
 
 void TFCadastroCidade::BtnAnteriorClick() {
-    cFuncoesModuloCidade::Gravar(false);
-    TFCadastroPadrao::BtnAnteriorClick();
+    if (cFuncoesModuloCidade::Gravar(false)) TFCadastroPadrao::BtnAnteriorClick();
 }
 
 void TFCadastroCidade::BtnProximoClick() {
-    cFuncoesModuloCidade::Gravar(false);
-    TFCadastroPadrao::BtnProximoClick();
+    if (cFuncoesModuloCidade::Gravar(false)) TFCadastroPadrao::BtnProximoClick();
 }
 
 void TFCadastroCidade::BtnUltimoClick() {
-    cFuncoesModuloCidade::Gravar(false);
-    TFCadastroPadrao::BtnUltimoClick();
+    if (cFuncoesModuloCidade::Gravar(false)) TFCadastroPadrao::BtnUltimoClick();
 }

@@ -65,8 +65,8 @@ void Lista(TDBLookupComboBoxC* controle) {
         [] { return DMCidade->DSListaLoockupCidade; }, QStringLiteral("nomecidade"), false);
 }
 
-void Gravar(bool fechar) {
-    C::Gravar(cidade(), FCadastroCidade, FCadastroCidade->ListaChamada, fechar, [] {
+bool Gravar(bool fechar) {
+    return C::Gravar(cidade(), FCadastroCidade, FCadastroCidade->ListaChamada, fechar, [] {
         // The name must be new within its state only.
         TDBEditC* nome = FCadastroCidade->DBEditC2;
         if (!nome || nome->text().isEmpty() || !nome->Field()) return true;

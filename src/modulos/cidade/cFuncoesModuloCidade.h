@@ -40,7 +40,7 @@ void Lista(TDBLookupComboBoxC* controle);
 // Save of the edit form: required fields, duplicates (code and IBGE code in
 // the whole table, the name within its state),
 // then the framework's save.
-void Gravar(bool fechar);
+bool Gravar(bool fechar);
 // Cancel of the edit form; closes it.
 void Cancelar();
 

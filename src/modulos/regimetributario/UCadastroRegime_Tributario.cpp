@@ -88,21 +88,18 @@ void TFCadastroRegime_Tributario::BtnCancelarClick() {
 }
 
 void TFCadastroRegime_Tributario::BtnPrimeiroClick() {
-    cFuncoesModuloRegime_Tributario::Gravar(false);
-    TFCadastroPadrao::BtnPrimeiroClick();
+    // A record that was not saved stays on screen as it is now.
+    if (cFuncoesModuloRegime_Tributario::Gravar(false)) TFCadastroPadrao::BtnPrimeiroClick();
 }
 
 void TFCadastroRegime_Tributario::BtnAnteriorClick() {
-    cFuncoesModuloRegime_Tributario::Gravar(false);
-    TFCadastroPadrao::BtnAnteriorClick();
+    if (cFuncoesModuloRegime_Tributario::Gravar(false)) TFCadastroPadrao::BtnAnteriorClick();
 }
 
 void TFCadastroRegime_Tributario::BtnProximoClick() {
-    cFuncoesModuloRegime_Tributario::Gravar(false);
-    TFCadastroPadrao::BtnProximoClick();
+    if (cFuncoesModuloRegime_Tributario::Gravar(false)) TFCadastroPadrao::BtnProximoClick();
 }
 
 void TFCadastroRegime_Tributario::BtnUltimoClick() {
-    cFuncoesModuloRegime_Tributario::Gravar(false);
-    TFCadastroPadrao::BtnUltimoClick();
+    if (cFuncoesModuloRegime_Tributario::Gravar(false)) TFCadastroPadrao::BtnUltimoClick();
 }

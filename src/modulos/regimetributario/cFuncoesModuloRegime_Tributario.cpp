@@ -55,8 +55,8 @@ void Lista(TDBLookupComboBoxC* controle) {
         [] { return DMRegime_Tributario->DSListaLoockupRegime_Tributario; }, QStringLiteral("nomeregime"), true);
 }
 
-void Gravar(bool fechar) {
-    C::Gravar(regime(), FCadastroRegime_Tributario, FCadastroRegime_Tributario->ListaChamada, fechar);
+bool Gravar(bool fechar) {
+    return C::Gravar(regime(), FCadastroRegime_Tributario, FCadastroRegime_Tributario->ListaChamada, fechar);
 }
 
 void Cancelar() { C::Cancelar(regime(), FCadastroRegime_Tributario); }

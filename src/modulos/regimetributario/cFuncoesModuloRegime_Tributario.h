@@ -31,7 +31,7 @@ void Pesquisa(TDBLookupComboBoxC* controle);
 void Lista(TDBLookupComboBoxC* controle);
 // Save of the edit form: required fields, duplicates (code, name without
 // regard to letter case), then the framework's save.
-void Gravar(bool fechar);
+bool Gravar(bool fechar);
 // Cancel of the edit form; closes it.
 void Cancelar();
 
