@@ -32,6 +32,7 @@
 #include <climits>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -44,7 +45,8 @@ public:
     // whatever it still returns or raises is dropped.
     virtual bool Cancelada() const = 0;
     // How far the task got. Call it as often as is handy: the window hears
-    // the latest values, a few times a second at most, and the last ones
+    // the latest values, at most 25 times a second (Qt's future drops a
+    // notice that comes sooner after the one before), and the last ones
     // before the end. The count only goes up (a lower value is heard once a
     // new total restarts it) and stops at INT_MAX (Qt counts in int).
     virtual void Informa(qint64 feito, qint64 total) = 0;
@@ -64,10 +66,6 @@ namespace tarefafundo_detalhe {
 // What the task raised, as it raised it (Qt wraps what is not its own
 // exception type); null when it raised nothing.
 std::exception_ptr FalhaDe(QFuture<void> futuro);
-
-// What a task hands to the window's thread (its value, what it raised) is
-// marked as handed over here (see entregaentrethreads.h).
-EntregaEntreThreads::TCanal& Canal();
 
 template <class T>
 class AndamentoPromessa final : public TAndamentoTarefa {
@@ -144,6 +142,10 @@ public:
     // left early (the application is ending) the task is cancelled and
     // waited for, so this still returns only after the end function.
     void Aguarda(QEventLoop::ProcessEventsFlags opcoes = QEventLoop::AllEvents);
+    // Inicia and Aguarda in one: runs `tarefa` and returns, once it has
+    // ended, the TResultadoTarefa of its return type.
+    template <class Tarefa>
+    auto Executa(Tarefa tarefa, QEventLoop::ProcessEventsFlags opcoes = QEventLoop::AllEvents);
 
 signals:
     // The latest progress the task reported.
@@ -157,23 +159,32 @@ private:
         if constexpr (std::is_invocable_v<Tarefa&, TAndamentoTarefa&>) return tarefa(andamento);
         else return tarefa();
     }
+    template <class Tarefa>
+    using ValorDe = std::decay_t<decltype(executa(std::declval<Tarefa&>(), std::declval<TAndamentoTarefa&>()))>;
     static QThreadPool* fios();
-    void acompanha(QFuture<void> futuro, std::function<void()> entrega);
+    void acompanha(QFuture<void> futuro, std::shared_ptr<EntregaEntreThreads::TCanal> canal,
+                   std::function<void()> entrega);
     void andamento(int feito, int total);
     void termina();
 
     QFutureWatcher<void> vigia_;
     std::function<void()> entrega_;
+    // What the running task hands to the window's thread (its value, what
+    // it raised) is marked as handed over on this channel, its own (see
+    // entregaentrethreads.h): waiting for one task says nothing of another.
+    // The task holds it too, so it outlives whichever side ends last.
+    std::shared_ptr<EntregaEntreThreads::TCanal> canal_;
     int total_ = 0;                     // the range the task reported last
     std::pair<int, int> informado_;     // the last progress the window heard
 };
 
 template <class Tarefa, class Fim>
 void TTarefaFundo::Inicia(Tarefa tarefa, Fim fim) {
-    using Valor = std::decay_t<decltype(executa(std::declval<Tarefa&>(), std::declval<TAndamentoTarefa&>()))>;
+    using Valor = ValorDe<Tarefa>;
     if (Rodando()) throw std::logic_error("TTarefaFundo: uma tarefa já está em andamento");
+    auto canal = std::make_shared<EntregaEntreThreads::TCanal>();
     QFuture<Valor> futuro =
-        QtConcurrent::run(fios(), [tarefa = std::move(tarefa)](QPromise<Valor>& promessa) mutable {
+        QtConcurrent::run(fios(), [tarefa = std::move(tarefa), canal](QPromise<Valor>& promessa) mutable {
             tarefafundo_detalhe::AndamentoPromessa<Valor> andamento(promessa);
             // What the task raises goes into the future here, as raised, so
             // that everything the window's thread reads of the task's end is
@@ -184,8 +195,16 @@ void TTarefaFundo::Inicia(Tarefa tarefa, Fim fim) {
             } catch (...) {
                 promessa.setException(std::current_exception());
             }
-            EntregaEntreThreads::Envia(tarefafundo_detalhe::Canal());
+            EntregaEntreThreads::Envia(*canal);
         });
-    acompanha(QFuture<void>(futuro),
+    acompanha(QFuture<void>(futuro), std::move(canal),
               [fim = std::move(fim), futuro]() mutable { fim(TResultadoTarefa<Valor>(std::move(futuro))); });
+}
+
+template <class Tarefa>
+auto TTarefaFundo::Executa(Tarefa tarefa, QEventLoop::ProcessEventsFlags opcoes) {
+    std::optional<TResultadoTarefa<ValorDe<Tarefa>>> fim;
+    Inicia(std::move(tarefa), [&fim](TResultadoTarefa<ValorDe<Tarefa>>&& r) { fim.emplace(std::move(r)); });
+    Aguarda(opcoes);
+    return std::move(*fim);
 }
