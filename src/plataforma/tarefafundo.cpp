@@ -1,6 +1,8 @@
 #include "plataforma/tarefafundo.h"
 
+#include <QDeadlineTimer>
 #include <QException>
+#include <QThread>
 
 std::exception_ptr tarefafundo_detalhe::FalhaDe(QFuture<void> futuro) {
     try {
@@ -74,7 +76,7 @@ void TTarefaFundo::termina() {
     emit Terminada();
 }
 
-void TTarefaFundo::Aguarda(QEventLoop::ProcessEventsFlags opcoes) {
+void TTarefaFundo::Aguarda(QEventLoop::ProcessEventsFlags opcoes, const std::function<void()>& interrompe) {
     if (!Rodando()) return;
     QEventLoop laco;
     connect(this, &TTarefaFundo::Terminada, &laco, &QEventLoop::quit);
@@ -83,6 +85,15 @@ void TTarefaFundo::Aguarda(QEventLoop::ProcessEventsFlags opcoes) {
     // Left early: the application is ending.
     Cancela();
     QFuture<void> futuro = vigia_.future();
+    if (interrompe) {
+        for (QDeadlineTimer proxima(0); !futuro.isFinished();) {
+            if (proxima.hasExpired()) {
+                interrompe();
+                proxima.setRemainingTime(100);
+            }
+            QThread::msleep(5);
+        }
+    }
     tarefafundo_detalhe::FalhaDe(futuro);  // waits for the task's end
     termina();
 }

@@ -140,12 +140,17 @@ public:
     // Runs an event loop of the window's thread (with `opcoes`) until the
     // running task has ended and its end function has run. When that loop is
     // left early (the application is ending) the task is cancelled and
-    // waited for, so this still returns only after the end function.
-    void Aguarda(QEventLoop::ProcessEventsFlags opcoes = QEventLoop::AllEvents);
+    // waited for, so this still returns only after the end function. A task
+    // that may be held where it cannot look at its cancel (a statement the
+    // database server keeps waiting, say) is freed by `interrompe`, called
+    // then and again every 100 ms until the task has ended.
+    void Aguarda(QEventLoop::ProcessEventsFlags opcoes = QEventLoop::AllEvents,
+                 const std::function<void()>& interrompe = {});
     // Inicia and Aguarda in one: runs `tarefa` and returns, once it has
     // ended, the TResultadoTarefa of its return type.
     template <class Tarefa>
-    auto Executa(Tarefa tarefa, QEventLoop::ProcessEventsFlags opcoes = QEventLoop::AllEvents);
+    auto Executa(Tarefa tarefa, QEventLoop::ProcessEventsFlags opcoes = QEventLoop::AllEvents,
+                 const std::function<void()>& interrompe = {});
 
 signals:
     // The latest progress the task reported.
@@ -202,9 +207,10 @@ void TTarefaFundo::Inicia(Tarefa tarefa, Fim fim) {
 }
 
 template <class Tarefa>
-auto TTarefaFundo::Executa(Tarefa tarefa, QEventLoop::ProcessEventsFlags opcoes) {
+auto TTarefaFundo::Executa(Tarefa tarefa, QEventLoop::ProcessEventsFlags opcoes,
+                           const std::function<void()>& interrompe) {
     std::optional<TResultadoTarefa<ValorDe<Tarefa>>> fim;
     Inicia(std::move(tarefa), [&fim](TResultadoTarefa<ValorDe<Tarefa>>&& r) { fim.emplace(std::move(r)); });
-    Aguarda(opcoes);
+    Aguarda(opcoes, interrompe);
     return std::move(*fim);
 }
