@@ -70,7 +70,9 @@ std::exception_ptr FalhaDe(QFuture<void> futuro);
 template <class T>
 class AndamentoPromessa final : public TAndamentoTarefa {
 public:
-    explicit AndamentoPromessa(QPromise<T>& promessa) : promessa_(promessa) {}
+    // Left alone, Qt counts a future's results as its progress: the count
+    // is the task's own from the start.
+    explicit AndamentoPromessa(QPromise<T>& promessa) : promessa_(promessa) { promessa_.setProgressValue(0); }
     bool Cancelada() const override { return promessa_.isCanceled(); }
     void Informa(qint64 feito, qint64 total) override {
         const int t = static_cast<int>(std::clamp<qint64>(total, 0, INT_MAX));

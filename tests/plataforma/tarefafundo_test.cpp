@@ -31,6 +31,7 @@ TEST(TarefaFundo, ValorOuFalhaVoltamNaLinhaDaJanela) {
     QThread* const janela = QThread::currentThread();
     TTarefaFundo tarefa;
     QSignalSpy terminadas(&tarefa, &TTarefaFundo::Terminada);
+    QSignalSpy andamento(&tarefa, &TTarefaFundo::Progresso);
 
     // A value.
     Registro r1;
@@ -79,6 +80,8 @@ TEST(TarefaFundo, ValorOuFalhaVoltamNaLinhaDaJanela) {
     EXPECT_EQ(r2.linhaFim, janela);
     EXPECT_NE(r2.linhaTarefa.load(), janela);
     EXPECT_FALSE(tarefa.Rodando());
+    // Neither reported progress: the window heard none (a value is no step).
+    EXPECT_EQ(andamento.count(), 0);
 }
 
 // The task reports as often as it likes; the window hears the latest values
