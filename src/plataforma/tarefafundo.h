@@ -70,9 +70,7 @@ std::exception_ptr FalhaDe(QFuture<void> futuro);
 template <class T>
 class AndamentoPromessa final : public TAndamentoTarefa {
 public:
-    // Left alone, Qt counts a future's results as its progress: the count
-    // is the task's own from the start.
-    explicit AndamentoPromessa(QPromise<T>& promessa) : promessa_(promessa) { promessa_.setProgressValue(0); }
+    explicit AndamentoPromessa(QPromise<T>& promessa) : promessa_(promessa) {}
     bool Cancelada() const override { return promessa_.isCanceled(); }
     void Informa(qint64 feito, qint64 total) override {
         const int t = static_cast<int>(std::clamp<qint64>(total, 0, INT_MAX));
@@ -93,12 +91,17 @@ private:
 template <class T>
 class TResultadoTarefa {
 public:
-    // Of a future that has finished.
-    explicit TResultadoTarefa(QFuture<T> futuro) : falha_(tarefafundo_detalhe::FalhaDe(QFuture<void>(futuro))) {
+    // Of a task's future that has finished (it holds the task's progress,
+    // cancel and what the task raised) and the value the task returned (in
+    // a place of its own: the future's result store would be touched by
+    // both threads at its end).
+    template <class Guardado>
+    TResultadoTarefa(QFuture<void> futuro, [[maybe_unused]] std::optional<Guardado>&& valor)
+        : falha_(tarefafundo_detalhe::FalhaDe(futuro)) {
         if (falha_) return;
         cancelada_ = futuro.isCanceled();
         if constexpr (!std::is_void_v<T>)
-            if (!cancelada_) valor_.emplace(futuro.takeResult());
+            if (!cancelada_ && valor) valor_.emplace(std::move(*valor));
     }
     bool Falhou() const noexcept { return static_cast<bool>(falha_); }
     std::exception_ptr Falha() const noexcept { return falha_; }
@@ -190,22 +193,30 @@ void TTarefaFundo::Inicia(Tarefa tarefa, Fim fim) {
     using Valor = ValorDe<Tarefa>;
     if (Rodando()) throw std::logic_error("TTarefaFundo: uma tarefa já está em andamento");
     auto canal = std::make_shared<EntregaEntreThreads::TCanal>();
-    QFuture<Valor> futuro =
-        QtConcurrent::run(fios(), [tarefa = std::move(tarefa), canal](QPromise<Valor>& promessa) mutable {
-            tarefafundo_detalhe::AndamentoPromessa<Valor> andamento(promessa);
+    using Guardado = std::conditional_t<std::is_void_v<Valor>, bool, Valor>;
+    auto valor = std::make_shared<std::optional<Guardado>>();
+    QFuture<void> futuro;
+    // The task and what it got are handed to the pool's thread on the
+    // task's channel too: Qt's pool takes it under a lock of its own.
+    EntregaEntreThreads::Envia(*canal, [&] {
+        futuro = QtConcurrent::run(fios(), [tarefa = std::move(tarefa), canal, valor](QPromise<void>& promessa) mutable {
+            EntregaEntreThreads::Recebe(*canal);
+            tarefafundo_detalhe::AndamentoPromessa<void> andamento(promessa);
             // What the task raises goes into the future here, as raised, so
             // that everything the window's thread reads of the task's end is
             // written before the hand-over below.
             try {
                 if constexpr (std::is_void_v<Valor>) executa(tarefa, andamento);
-                else promessa.addResult(executa(tarefa, andamento));
+                else valor->emplace(executa(tarefa, andamento));
             } catch (...) {
                 promessa.setException(std::current_exception());
             }
             EntregaEntreThreads::Envia(*canal);
         });
-    acompanha(QFuture<void>(futuro), std::move(canal),
-              [fim = std::move(fim), futuro]() mutable { fim(TResultadoTarefa<Valor>(std::move(futuro))); });
+    });
+    acompanha(futuro, std::move(canal), [fim = std::move(fim), futuro, valor = std::move(valor)]() mutable {
+        fim(TResultadoTarefa<Valor>(futuro, std::move(*valor)));
+    });
 }
 
 template <class Tarefa>
