@@ -71,4 +71,3 @@ private:
     QStringList erros_;
     std::unique_ptr<QSqlQuery> atualizaVersao_;
 };
-

@@ -1,12 +1,14 @@
 #pragma once
 // Long work of a window (an e-mail, a download, a request to a service) runs
 // off the window's thread on Qt's own: QtConcurrent::run with a QPromise (the
-// task's progress and its cancel), the future carrying its value or what it
-// raised, a QFutureWatcher bringing progress (throttled by the future) and
-// the end back to the window's thread. TTarefaFundo adds only what Qt lacks:
-// the task's own exception type back (not Qt's wrapper), a task cancelled
-// when its owner goes, one task at a time, and a wait that keeps the
-// window's loop running.
+// task's progress and its cancel), the future carrying what it raised, a
+// QFutureWatcher bringing progress (throttled by the future) and the end
+// back to the window's thread. TTarefaFundo adds only what Qt lacks: the
+// task's own exception type back (not Qt's wrapper), its value kept apart
+// from the future (whose result store both threads would touch at the end,
+// under a lock the thread sanitizer cannot see), a task cancelled when its
+// owner goes, one task at a time, and a wait that keeps the window's loop
+// running.
 //
 //     TTarefaFundo tarefa;
 //     connect(&tarefa, &TTarefaFundo::Progresso, barra, [](qint64 feito, qint64 total) { ... });
