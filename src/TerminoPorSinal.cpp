@@ -13,6 +13,7 @@ namespace {
 
 int parSinal[2] = {-1, -1};
 std::function<void()> acaoTermino;
+bool terminoPedido = false;
 
 void aoSinal(int) {
     // Only what a signal handler may do: one write to the pair.
@@ -33,6 +34,7 @@ void InstalaTerminoPorSinal(std::function<void()> acao) {
         char lidos[16];
         while (::read(parSinal[1], lidos, sizeof lidos) > 0) {
         }
+        terminoPedido = true;
         if (acaoTermino) acaoTermino();
     });
     struct sigaction sa {};
@@ -41,3 +43,5 @@ void InstalaTerminoPorSinal(std::function<void()> acao) {
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &sa, nullptr);
 }
+
+bool TerminoPorSinalPedido() { return terminoPedido; }

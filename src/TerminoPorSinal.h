@@ -7,3 +7,9 @@
 
 // Installs the handler once; a later call replaces the action.
 void InstalaTerminoPorSinal(std::function<void()> acao);
+
+// A SIGTERM was taken (its action has run). The action's
+// QCoreApplication::exit leaves every event loop running then, but one
+// started later would not know of it: start-up looks here before each
+// step (the main window, the main loop).
+bool TerminoPorSinalPedido();

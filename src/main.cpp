@@ -35,10 +35,11 @@ int main(int argc, char** argv) {
     IniciaCamadaJson();
     // SIGTERM ends the program as its own close does, the link first, and
     // without asking (exit, not quit: quit would ask each window to close).
-    InstalaTerminoPorSinal([] {
+    const auto encerraPorSinal = [] {
         if (FPrincipal) FPrincipal->EncerraPorSinal();
         QCoreApplication::exit(0);
-    });
+    };
+    InstalaTerminoPorSinal(encerraPorSinal);
 
     // Test hook: the end-to-end tests run the real program and read every
     // dialog it would show from this file instead of a modal window.
@@ -56,9 +57,11 @@ int main(int argc, char** argv) {
     FLogin = new TFLogin;
     FLogin->setWindowTitle(QApplication::applicationName());
 
-    const int resultado = ExecutaModal(FLogin);
-    if (resultado == QDialog::Accepted && !FLogin->TerminarAplicacao()) {
-        ExecutaMigracoes();
+    // A SIGTERM at the login or during the migrations ends the program
+    // here, without the main window.
+    const bool entra = ExecutaModal(FLogin) == QDialog::Accepted && !FLogin->TerminarAplicacao();
+    if (entra && !TerminoPorSinalPedido()) ExecutaMigracoes();
+    if (entra && !TerminoPorSinalPedido()) {
         delete FLogin;
         FLogin = nullptr;
         FPrincipal = new TFPrincipal;
@@ -73,6 +76,9 @@ int main(int argc, char** argv) {
         // Test hook: the end-to-end tests keep the window busy on request.
         const QString testeJanela = qEnvironmentVariable("PAVIK_TESTE_JANELA");
         if (!testeJanela.isEmpty()) InstalaOcupacaoTeste(FPrincipal, testeJanela);
+        // One taken while the window was being built: exit() did nothing
+        // then, so the loop ends as soon as it runs.
+        if (TerminoPorSinalPedido()) QMetaObject::invokeMethod(&app, encerraPorSinal, Qt::QueuedConnection);
         const int r = app.exec();
         // A link thread that did not end in time (stuck connecting to a
         // stalled server) must not hold the exit nor be torn down while it

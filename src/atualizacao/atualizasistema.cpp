@@ -38,13 +38,13 @@ void AtualizaSistema(const TDadosConexaoBanco& conexao, int versao, bool pulaVer
     if (!e.dm) return;
     if (armazenaExecutavel) {
         if (SincronizaExecutavel()) {
-            if (!pulaAtualizacaoBanco) e.dm->AtualizaBanco(false, false);
+            if (!pulaAtualizacaoBanco) e.dm->AtualizaBanco(false);
             if (LeIni("PDVOFFLINE", "OPERAOFFLINE") == QLatin1String("SIM") && !pulaAtualizacaoBanco)
-                e.dm->AtualizaBanco(true, false);
+                e.dm->AtualizaBanco(true);
         } else {
             QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
         }
     } else if (!pulaAtualizacaoBanco) {
-        e.dm->AtualizaBanco(false, false);
+        e.dm->AtualizaBanco(false);
     }
 }

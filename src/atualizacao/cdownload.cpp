@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <optional>
 
 namespace {
 // Both requests of a download ask past any cache.
@@ -117,18 +116,15 @@ qint64 TCDownload::consultaTamanho(const QString& endereco) {
     cabecalho.somenteCabecalho = true;
     cabecalho.cabecalhos = kSemCache;
     cabecalho.tempoTotalMs = TempoLimiteConsultaMs;
-    std::optional<TResultadoTarefa<TRespostaHttp>> resposta;
-    transferencia_.Inicia(
+    TResultadoTarefa<TRespostaHttp> resposta = transferencia_.Executa(
         [cabecalho](TAndamentoTarefa& andamento) mutable {
             // Stopped with the download; its bytes are not the download's progress.
             cabecalho.progresso = [&andamento](qint64, qint64) { return !andamento.Cancelada(); };
             return RequisicaoHttp(cabecalho);
         },
-        [&resposta](TResultadoTarefa<TRespostaHttp>&& r) { resposta = std::move(r); });
-    transferencia_.Aguarda(QEventLoop::ExcludeUserInputEvents);
+        QEventLoop::ExcludeUserInputEvents);
     try {
-        if (resposta->Cancelada()) throw EBaixaCancelada::De(endereco);
-        return std::move(*resposta).Valor().tamanhoAnunciado;
+        return ValorDaBaixa(std::move(resposta), endereco).tamanhoAnunciado;
     } catch (const EBaixaHttp& e) {
         // The reason goes out without the address: the host of the maker's
         // service is not shown to the user.

@@ -1,7 +1,9 @@
 #include "atualizacao/dmatualizacao.h"
 
 #include "plataforma/arquivoini.h"
+#include "plataforma/interrupcaosessao.h"
 #include "plataforma/padroes.h"
+#include "plataforma/tarefafundo.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,6 +14,34 @@ namespace {
 const TAtualizacaoBanco*& listaDefinida() {
     static const TAtualizacaoBanco* lista = nullptr;
     return lista;
+}
+
+// Opens `db` (a PostgreSQL connection) on `c` for the update machinery;
+// raises EVersaoBanco when it cannot.
+void abreBancoLocal(QSqlDatabase& db, const TDadosConexaoBanco& c) {
+    db.close();
+    db.setHostName(c.servidor);
+    db.setPort(c.porta);
+    db.setUserName(c.usuario);
+    db.setPassword(c.senha);
+    db.setDatabaseName(c.banco);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=PavikAtualizacao"));
+    if (!db.open()) throw EVersaoBanco(db.lastError().text());
+    QSqlQuery sessao(db);
+    sessao.exec(QStringLiteral("set standard_conforming_strings = on"));
+    sessao.exec(QStringLiteral("set client_min_messages = warning"));
+}
+
+// The version a run starts from: the database's, or offline the one the
+// ini file recorded (the database is read only to find the row that records
+// the version).
+int versaoInicial(TExecutorMigracoes& executor, bool offline) {
+    if (!offline) return executor.LeVersao();
+    try {
+        executor.LeVersao();
+    } catch (const EVersaoBanco&) {
+    }
+    return TIniFile(CaminhoArquivoIni()).ReadInteger("PDVOFFLINE", "VERSAOBANCO", -1);
 }
 
 }  // namespace
@@ -41,52 +71,82 @@ TDMAtualizacao::~TDMAtualizacao() {
 QSqlDatabase TDMAtualizacao::ConnectLocal() const { return QSqlDatabase::database(nomeLocal_, false); }
 QSqlDatabase TDMAtualizacao::ConnectNuvem() const { return QSqlDatabase::database(nomeNuvem_, false); }
 
-bool TDMAtualizacao::ConectaBancoLocal(bool offline) {
+std::optional<TDadosConexaoBanco> TDMAtualizacao::conexaoLocal(bool offline) const {
     TDadosConexaoBanco c = Conexao;
     if (offline) {
-        if (c.servidor == QLatin1String("127.0.0.1")) return false;
+        if (c.servidor == QLatin1String("127.0.0.1")) return std::nullopt;
         c.servidor = QStringLiteral("127.0.0.1");
     }
+    return c;
+}
+
+bool TDMAtualizacao::ConectaBancoLocal(bool offline) {
+    const std::optional<TDadosConexaoBanco> c = conexaoLocal(offline);
+    if (!c) return false;
     executor_.reset();
     QSqlDatabase db = ConnectLocal();
-    db.close();
-    db.setHostName(c.servidor);
-    db.setPort(c.porta);
-    db.setUserName(c.usuario);
-    db.setPassword(c.senha);
-    db.setDatabaseName(c.banco);
-    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=PavikAtualizacao"));
-    if (!db.open()) throw EVersaoBanco(db.lastError().text());
-    QSqlQuery sessao(db);
-    sessao.exec(QStringLiteral("set standard_conforming_strings = on"));
-    sessao.exec(QStringLiteral("set client_min_messages = warning"));
-
-    const TAtualizacaoBanco& lista = Lista ? *Lista : ListaMigracoesPrograma();
-    executor_ = std::make_unique<TExecutorMigracoes>(db, lista);
-    if (offline) {
-        try {
-            executor_->LeVersao();  // only to find the row that records the version
-        } catch (const EVersaoBanco&) {
-        }
-        VersaoBanco = TIniFile(CaminhoArquivoIni()).ReadInteger("PDVOFFLINE", "VERSAOBANCO", -1);
-    } else {
-        VersaoBanco = executor_->LeVersao();
-    }
+    abreBancoLocal(db, *c);
+    executor_ = std::make_unique<TExecutorMigracoes>(db, Lista ? *Lista : ListaMigracoesPrograma());
+    VersaoBanco = versaoInicial(*executor_, offline);
     return true;
 }
 
-void TDMAtualizacao::AtualizaBanco(bool offline, bool jaConectado) {
+void TDMAtualizacao::AtualizaBanco(bool offline) {
+    const std::optional<TDadosConexaoBanco> c = conexaoLocal(offline);
+    if (!c) return;
+    const TAtualizacaoBanco* lista = Lista ? Lista : &ListaMigracoesPrograma();
+    auto interrupcao = std::make_shared<TInterrupcaoSessao>();
+    TTarefaFundo tarefa;
+    QPointer<TFStatusAtualizacao> janela = Status;
+    bool mostrada = false;
+    connect(&tarefa, &TTarefaFundo::Progresso, this, [&janela, &mostrada](qint64 comecadas, qint64 total) {
+        const qint64 versao = comecadas - 1;
+        if (!janela) return;
+        if (!mostrada) {
+            mostrada = true;
+            janela->show();
+            janela->LbStatus->setText(QStringLiteral("Atualizando Banco de Dados"));
+            janela->ProgressBar1->setMaximum(static_cast<int>(total));
+            janela->ProgressBar1->setValue(0);
+        }
+        janela->LbStatus->setText(
+            QStringLiteral("Atualizando Banco de Dados Etapa : %1 De : %2").arg(versao).arg(total - 1));
+        janela->ProgressBar1->setValue(static_cast<int>(versao));
+    });
+    // The connection is the task's own: Qt's connections belong to the
+    // thread that opened them.
+    TResultadoTarefa<int> fim = tarefa.Executa(
+        [c = *c, lista, offline, interrupcao](TAndamentoTarefa& andamento) {
+            // Closed and removed on this thread, however the run ends.
+            struct Sessao {
+                QString nome;
+                TInterrupcaoSessao& interrupcao;
+                ~Sessao() {
+                    interrupcao.Desliga();
+                    QSqlDatabase::database(nome, false).close();
+                    QSqlDatabase::removeDatabase(nome);
+                }
+            } sessao{QStringLiteral("atualizacao-migracoes-") + QUuid::createUuid().toString(QUuid::WithoutBraces),
+                     *interrupcao};
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), sessao.nome);
+            abreBancoLocal(db, c);
+            interrupcao->Liga(db);
+            TExecutorMigracoes executor(db, *lista);
+            TExecutorMigracoes::TAcompanhamento acompanhamento;
+            // Counted from 1, the versions begun: the window hears the first.
+            acompanhamento.inicia = [&andamento](int v, int total) { andamento.Informa(v + 1, total); };
+            acompanhamento.parar = [&andamento] { return andamento.Cancelada(); };
+            if (offline)
+                acompanhamento.gravada = [](int v) {
+                    TIniFile(CaminhoArquivoIni()).WriteString("PDVOFFLINE", "VERSAOBANCO", QString::number(v));
+                };
+            const int versao = executor.Aplica(versaoInicial(executor, offline), acompanhamento);
+            return versao;
+        },
+        QEventLoop::ExcludeUserInputEvents, [interrupcao] { interrupcao->Interrompe(); });
+    if (mostrada && janela) janela->close();
     try {
-        if (!jaConectado && !ConectaBancoLocal(offline)) return;
-        if (!executor_) return;
-        const TAtualizacaoBanco& lista = Lista ? *Lista : ListaMigracoesPrograma();
-        if (VersaoBanco >= lista.ListaAtualizacoes.Count() - 1) return;
-        std::function<void(int)> aposVersao;
-        if (offline)
-            aposVersao = [](int v) {
-                TIniFile(CaminhoArquivoIni()).WriteString("PDVOFFLINE", "VERSAOBANCO", QString::number(v));
-            };
-        VersaoBanco = executor_->Aplica(VersaoBanco, Status, !jaConectado, aposVersao);
+        VersaoBanco = std::move(fim).Valor();
     } catch (...) {
         // the run ends; versions applied so far stay recorded
     }

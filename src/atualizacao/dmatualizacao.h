@@ -48,8 +48,13 @@ public:
     // schema version. False when offline mode has nothing to do; raises on
     // failures.
     bool ConectaBancoLocal(bool offline);
-    // Applies the missing versions of `lista`; never raises.
-    void AtualizaBanco(bool offline, bool jaConectado);
+    // Applies the missing versions of `lista` on a connection of its own,
+    // opened, used and closed by a background task; the progress window
+    // (Status) is shown once there is something to apply and follows the
+    // versions. The window's thread waits with its loop running (no user
+    // input); the application's end stops the run between two statements,
+    // cancelling on the server a statement that is held there. Never raises.
+    void AtualizaBanco(bool offline);
     // Disconnects and connects ConnectNuvem (connect timeout at most 3 s);
     // failures ignored. False when not connected.
     bool ConectaNuvem();
@@ -64,6 +69,10 @@ public:
     QPointer<TFStatusAtualizacao> Status;
 
 private:
+    // The company database's connection values, or none when offline mode
+    // has nothing to do.
+    std::optional<TDadosConexaoBanco> conexaoLocal(bool offline) const;
+
     QString nomeLocal_;
     QString nomeNuvem_;
     // Over the connection last opened by ConectaBancoLocal.

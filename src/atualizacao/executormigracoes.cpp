@@ -1,10 +1,7 @@
 #include "atualizacao/executormigracoes.h"
 
 #include "atualizacao/divisorscript.h"
-#include "atualizacao/statusatualizacao.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -41,10 +38,11 @@ int TExecutorMigracoes::LeVersao() {
     return InterpretaVersaoBanco(q.value(1).toString());
 }
 
-int TExecutorMigracoes::ExecutaScript(const QString& script) {
+int TExecutorMigracoes::ExecutaScript(const QString& script, const std::function<bool()>& parar) {
     erros_.clear();
     int falhas = 0;
     for (const QString& comando : DivideScriptSQL(script)) {
+        if (parar && parar()) break;
         QSqlQuery q(db_);
         if (!q.exec(comando)) {
             ++falhas;
@@ -82,49 +80,26 @@ void TExecutorMigracoes::gravaVersao(int versao) {
         throw EVersaoBanco(QStringLiteral("Record not found or changed by another user"));
 }
 
-int TExecutorMigracoes::Aplica(int versao, TFStatusAtualizacao* janela, bool mostraJanela,
-                               const std::function<void(int)>& aposVersao) {
+int TExecutorMigracoes::Aplica(int versao, const TAcompanhamento& acompanhamento) {
     const int total = lista_.ListaAtualizacoes.Count();
     if (versao >= total - 1 || versao < -1) return versao;
-
-    struct FechaJanela {
-        TFStatusAtualizacao* j;
-        ~FechaJanela() {
-            if (j) j->close();
-        }
-    } fecha{janela};
-    if (janela) {
-        if (mostraJanela) janela->show();
-        janela->LbStatus->setText(QStringLiteral("Atualizando Banco de Dados"));
-        janela->ProgressBar1->setMaximum(total);
-        janela->ProgressBar1->setValue(0);
-    }
+    const auto parar = [&acompanhamento] { return acompanhamento.parar && acompanhamento.parar(); };
     int ultima = versao;
-    QElapsedTimer relogio;
-    for (int i = versao + 1; i < total; ++i) {
-        if (janela) {
-            janela->LbStatus->setText(QStringLiteral("Atualizando Banco de Dados Etapa : %1 De : %2")
-                                          .arg(i)
-                                          .arg(total - 1));
-            janela->ProgressBar1->setValue(i);
-        }
-        // Keep the windows responsive; repainting at every empty version
-        // would cost more than the version itself.
-        if (!relogio.isValid() || relogio.elapsed() >= 25 || i == total - 1) {
-            QCoreApplication::processEvents();
-            relogio.start();
-        }
+    for (int i = versao + 1; i < total && !parar(); ++i) {
+        if (acompanhamento.inicia) acompanhamento.inicia(i, total);
         const QStringList& linhas = lista_.ListaAtualizacoes[i].SQL();
         if (!linhas.isEmpty()) {
             try {
-                ExecutaScript(linhas.join(u'\n'));
+                ExecutaScript(linhas.join(u'\n'), acompanhamento.parar);
             } catch (...) {
                 // the script's own failures never stop the run
             }
         }
+        // A statement cut short by the stop is no failure of the script's.
+        if (parar()) break;
         gravaVersao(i);
         ultima = i;
-        if (aposVersao) aposVersao(i);
+        if (acompanhamento.gravada) acompanhamento.gravada(i);
     }
     return ultima;
 }

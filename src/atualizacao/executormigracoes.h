@@ -10,8 +10,6 @@
 #include <functional>
 #include <memory>
 
-class TFStatusAtualizacao;
-
 // Raised when the stored version cannot be read or written.
 class EVersaoBanco : public std::exception {
 public:
@@ -38,16 +36,28 @@ public:
     // is not a whole number.
     int LeVersao();
 
-    // Applies every version after `versao`. The window, when given, is shown
-    // (when `mostraJanela`) and follows the progress. `aposVersao` runs after
-    // each recorded version. Returns the last version recorded (or `versao`
-    // when nothing ran). Raises EVersaoBanco when recording fails; versions
-    // applied until then stay recorded.
-    int Aplica(int versao, TFStatusAtualizacao* janela, bool mostraJanela,
-               const std::function<void(int)>& aposVersao = {});
+    // What a run tells and asks the one who started it.
+    struct TAcompanhamento {
+        // Version `versao` of `total` (the list's count) starts.
+        std::function<void(int versao, int total)> inicia;
+        // Version `versao` was recorded.
+        std::function<void(int versao)> gravada;
+        // The run is to stop (the program is ending): it does so before the
+        // next statement, and the version under way is not recorded (what
+        // of it ran stays, as after a power cut; the whole version runs again
+        // next time).
+        std::function<bool()> parar;
+    };
 
-    // Runs one script statement by statement; returns how many statements failed.
-    int ExecutaScript(const QString& script);
+    // Applies every version after `versao`, one after the other. Returns the
+    // last version recorded (or `versao` when nothing ran). Raises
+    // EVersaoBanco when recording fails; versions applied until then stay
+    // recorded.
+    int Aplica(int versao, const TAcompanhamento& acompanhamento = {});
+
+    // Runs one script statement by statement; returns how many statements
+    // failed. Stops before a statement once `parar` says so.
+    int ExecutaScript(const QString& script, const std::function<bool()>& parar = {});
 
     // Texts of the statement errors of the last script (for diagnostics).
     const QStringList& ErrosUltimoScript() const { return erros_; }

@@ -56,4 +56,22 @@ void DataHoraHistorico(TConsulta* q) {
     q->DeclaraCampo(QStringLiteral("datahoraordem")).SetVisible(false);
 }
 
+QString SelectHistorico(const QString& colunaRegistro, const QString& juncaoRegistro) {
+    return QStringLiteral(
+               "SELECT hr.codhistoricoregistro, hr.codfuncionario, "
+               "cast(to_char(hr.datahora,'DD/MM/YYYY HH24:MI:SS') as varchar(20)) as datahora, "
+               "hr.datahora as datahoraordem, fh.nome as fhnome, "
+               "hr.modulo, hr.tabelabanco, hr.codregistro, hr.sequenciaregistro, hr.informacoes, "
+               "%1, hr.tipoalteracao "
+               "FROM historicoregistro hr inner join funcionario fh on fh.codfuncionario=hr.codfuncionario "
+               "%2 "
+               "where hr.datahora >= :d1 and hr.datahora < :d2 and hr.modulo = :modulo and "
+               "case when :tipofuncionario = 'Todos' then true "
+               "when :tipofuncionario = 'Logado' then hr.codfuncionario = :codfuncionario END and "
+               "case when :tiporegistro = 'Todos' then TRUE "
+               "when :tiporegistro = 'Selecionado' then hr.codregistro = :codigo END "
+               "order by hr.datahora, hr.codhistoricoregistro")
+        .arg(colunaRegistro, juncaoRegistro);
+}
+
 }  // namespace DadosCadastro

@@ -29,5 +29,14 @@ TCampo& CampoChave(TConsulta* q, const char* nome, const char* sequencia);
 // the timestamp in `datahoraordem` (hidden), by whose values a sort of
 // "Data / Hora" orders the rows: by time, not by the text's digits.
 void DataHoraHistorico(TConsulta* q);
+// The SQL of a module's record history: the rows of historicoregistro of one
+// period (:d1 <= datahora < :d2), of module :modulo, of every employee or
+// the one logged in (:tipofuncionario 'Todos' or 'Logado', :codfuncionario),
+// of every record or one (:tiporegistro 'Todos' or 'Selecionado', :codigo),
+// in time order; with the employee's name (fhnome) and, last but the kind of
+// change, `colunaRegistro`: what the module shows of the record, from its
+// table joined by `juncaoRegistro` (a left join on hr.codregistro, since the
+// record may be gone).
+QString SelectHistorico(const QString& colunaRegistro, const QString& juncaoRegistro);
 
 }  // namespace DadosCadastro

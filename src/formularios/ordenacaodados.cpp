@@ -52,22 +52,11 @@ TDMOrdenacao::TDMOrdenacao(QObject* owner) : QObject(owner) {
                                            "ordenacao where codordenacao = :codordenacao"));
     camposOrdenacao(TabOrdenacao);
     Campo(TabOrdenacao, "modulo", TTipoCampo::ftString, 150, "Módulo", 0);
-    QHistoricoRegistroOrdenacao = Consulta(
-        this, "QHistoricoRegistroOrdenacao",
-        QStringLiteral(
-            "SELECT hr.codhistoricoregistro, hr.codfuncionario, "
-            "cast(to_char(hr.datahora,'DD/MM/YYYY HH24:MI:SS') as varchar(20)) as datahora, "
-            "hr.datahora as datahoraordem, fh.nome as fhnome, "
-            "hr.modulo, hr.tabelabanco, hr.sequenciaregistro, hr.codregistro, hr.informacoes, "
-            "cast(coalesce(o.nomeordenacao, 'Excluído') as varchar(200)) as nomeordenacao, hr.tipoalteracao "
-            "FROM historicoregistro hr inner join funcionario fh on fh.codfuncionario=hr.codfuncionario "
-            "left join ordenacao o on o.codordenacao=hr.codregistro "
-            "where hr.datahora >= :d1 and hr.datahora < :d2 and hr.modulo = :modulo and "
-            "case when :tipofuncionario = 'Todos' then true "
-            "when :tipofuncionario = 'Logado' then hr.codfuncionario = :codfuncionario END and "
-            "case when :tiporegistro = 'Todos' then TRUE "
-            "when :tiporegistro = 'Selecionado' then hr.codregistro = :codigo END "
-            "order by hr.datahora, hr.codhistoricoregistro"));
+    QHistoricoRegistroOrdenacao =
+        Consulta(this, "QHistoricoRegistroOrdenacao",
+                 SelectHistorico(QStringLiteral("cast(coalesce(o.nomeordenacao, 'Excluído') as varchar(200)) "
+                                                "as nomeordenacao"),
+                                 QStringLiteral("left join ordenacao o on o.codordenacao=hr.codregistro")));
     QHistoricoRegistroOrdenacao->SetReadOnly(true);
     for (const char* oculto : {"codhistoricoregistro", "codfuncionario", "modulo", "tabelabanco", "sequenciaregistro"})
         QHistoricoRegistroOrdenacao->DeclaraCampo(QString::fromLatin1(oculto)).SetVisible(false);

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <limits>
+
 namespace {
 QString& pastaDefinida() {
     static QString p;
@@ -48,6 +50,12 @@ std::optional<qint64> InteiroDeTexto(const QString& texto, qint64 minimo, qint64
 
 std::optional<qint64> InteiroConfiguracao(const QString& secao, const QString& chave, qint64 minimo, qint64 maximo) {
     return InteiroDeTexto(ValorConfiguracao(secao, chave), minimo, maximo);
+}
+
+qint64 LimiteConfiguracaoMiB(const QString& secao, const QString& chave, qint64 padraoMiB) {
+    constexpr qint64 Mega = 1024 * 1024;
+    return InteiroConfiguracao(secao, chave, 1, std::numeric_limits<qint64>::max() / Mega - 1).value_or(padraoMiB) *
+           Mega;
 }
 
 void DefinePastaPrograma(const QString& pasta) {

@@ -31,6 +31,9 @@ std::optional<qint64> InteiroDeTexto(const QString& texto, qint64 minimo, qint64
 // key is missing, empty, not a whole number or out of bounds: the caller's
 // default then applies.
 std::optional<qint64> InteiroConfiguracao(const QString& secao, const QString& chave, qint64 minimo, qint64 maximo);
+// A size limit set in MiB, in bytes: a whole number of MiB from 1 up
+// (InteiroConfiguracao), else `padraoMiB`.
+qint64 LimiteConfiguracaoMiB(const QString& secao, const QString& chave, qint64 padraoMiB);
 
 // Moves the program folder somewhere else (with or without the trailing
 // separator); an empty text goes back to the executable's folder. Used to run

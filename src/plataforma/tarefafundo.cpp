@@ -1,6 +1,8 @@
 #include "plataforma/tarefafundo.h"
 
+#include <QDeadlineTimer>
 #include <QException>
+#include <QThread>
 
 std::exception_ptr tarefafundo_detalhe::FalhaDe(QFuture<void> futuro) {
     try {
@@ -12,11 +14,6 @@ std::exception_ptr tarefafundo_detalhe::FalhaDe(QFuture<void> futuro) {
         return std::current_exception();
     }
     return nullptr;
-}
-
-EntregaEntreThreads::TCanal& tarefafundo_detalhe::Canal() {
-    static EntregaEntreThreads::TCanal canal;
-    return canal;
 }
 
 // The windows' tasks have a pool of their own: a task never waits for a
@@ -42,7 +39,7 @@ TTarefaFundo::TTarefaFundo(QObject* dono) : QObject(dono) {
 // The watcher goes with this object: nothing of the task reaches it any more.
 TTarefaFundo::~TTarefaFundo() {
     // A task that has ended leaves what it raised for this thread to free.
-    EntregaEntreThreads::Recebe(tarefafundo_detalhe::Canal());
+    if (canal_) EntregaEntreThreads::Recebe(*canal_);
     Cancela();
 }
 
@@ -50,8 +47,10 @@ void TTarefaFundo::Cancela() {
     if (Rodando()) vigia_.future().cancel();
 }
 
-void TTarefaFundo::acompanha(QFuture<void> futuro, std::function<void()> entrega) {
+void TTarefaFundo::acompanha(QFuture<void> futuro, std::shared_ptr<EntregaEntreThreads::TCanal> canal,
+                             std::function<void()> entrega) {
     entrega_ = std::move(entrega);
+    canal_ = std::move(canal);
     total_ = 0;
     informado_ = {0, 0};
     // What the watcher still held of an earlier task is dropped here.
@@ -66,7 +65,7 @@ void TTarefaFundo::andamento(int feito, int total) {
 
 void TTarefaFundo::termina() {
     if (!Rodando()) return;
-    EntregaEntreThreads::Recebe(tarefafundo_detalhe::Canal());
+    EntregaEntreThreads::Recebe(*canal_);
     // The future throttles its progress notices: the last values the task
     // reported may not have come yet.
     const QFuture<void> futuro = vigia_.future();
@@ -77,7 +76,7 @@ void TTarefaFundo::termina() {
     emit Terminada();
 }
 
-void TTarefaFundo::Aguarda(QEventLoop::ProcessEventsFlags opcoes) {
+void TTarefaFundo::Aguarda(QEventLoop::ProcessEventsFlags opcoes, const std::function<void()>& interrompe) {
     if (!Rodando()) return;
     QEventLoop laco;
     connect(this, &TTarefaFundo::Terminada, &laco, &QEventLoop::quit);
@@ -86,6 +85,15 @@ void TTarefaFundo::Aguarda(QEventLoop::ProcessEventsFlags opcoes) {
     // Left early: the application is ending.
     Cancela();
     QFuture<void> futuro = vigia_.future();
+    if (interrompe) {
+        for (QDeadlineTimer proxima(0); !futuro.isFinished();) {
+            if (proxima.hasExpired()) {
+                interrompe();
+                proxima.setRemainingTime(100);
+            }
+            QThread::msleep(5);
+        }
+    }
     tarefafundo_detalhe::FalhaDe(futuro);  // waits for the task's end
     termina();
 }

@@ -4,7 +4,6 @@
 #include "servicos/transferenciacurl.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -71,16 +70,13 @@ EBaixaCancelada EBaixaCancelada::De(const QString& url, int codigo) {
 
 TRespostaHttp RequisicaoHttpAguardando(TPedidoHttp pedido) {
     TTarefaFundo tarefa;
-    std::optional<TResultadoTarefa<TRespostaHttp>> resultado;
-    tarefa.Inicia(
-        [pedido](TAndamentoTarefa& andamento) mutable {
-            pedido.progresso = ProgressoDaTarefa(andamento);
-            return RequisicaoHttp(pedido);
-        },
-        [&resultado](TResultadoTarefa<TRespostaHttp>&& r) { resultado = std::move(r); });
-    tarefa.Aguarda(QEventLoop::ExcludeUserInputEvents);
-    if (resultado->Cancelada()) throw EBaixaCancelada::De(pedido.url);
-    return std::move(*resultado).Valor();
+    return ValorDaBaixa(tarefa.Executa(
+                            [pedido](TAndamentoTarefa& andamento) mutable {
+                                pedido.progresso = ProgressoDaTarefa(andamento);
+                                return RequisicaoHttp(pedido);
+                            },
+                            QEventLoop::ExcludeUserInputEvents),
+                        pedido.url);
 }
 
 TRespostaHttp RequisicaoHttp(const TPedidoHttp& pedido) {

@@ -19,6 +19,8 @@
 #include <functional>
 
 class TAndamentoTarefa;
+template <class T>
+class TResultadoTarefa;
 
 class EBaixaHttp : public Exception {
 public:
@@ -50,6 +52,16 @@ using TProgressoBaixa = std::function<bool(qint64 recebidos, qint64 total)>;
 // (plataforma/tarefafundo.h): the bytes received are the task's progress, and
 // cancelling the task stops the transfer.
 TProgressoBaixa ProgressoDaTarefa(TAndamentoTarefa& andamento);
+
+// The value of a request a window ran as a background task and waited for
+// (TTarefaFundo::Executa); raises what the request raised, or
+// EBaixaCancelada for `url` when the task was cancelled ("Cancelar", the
+// application's end).
+template <class T>
+T ValorDaBaixa(TResultadoTarefa<T>&& resultado, const QString& url) {
+    if (resultado.Cancelada()) throw EBaixaCancelada::De(url);
+    return std::move(resultado).Valor();
+}
 
 // Takes each piece of the body as it comes (on the thread running the
 // request); returning false ends the transfer as a failure (a write that

@@ -28,11 +28,7 @@ bool dentro(const QString& pasta, const QString& caminho) {
 }  // namespace
 
 qint64 LimiteDescompactacao() {
-    constexpr qint64 Mega = 1024 * 1024;
-    return InteiroConfiguracao(QStringLiteral("arquivos"), QStringLiteral("limitedescompactacaomb"), 1,
-                               std::numeric_limits<qint64>::max() / Mega - 1)
-               .value_or(1024) *
-           Mega;
+    return LimiteConfiguracaoMiB(QStringLiteral("arquivos"), QStringLiteral("limitedescompactacaomb"), 1024);
 }
 
 bool EntradaZipSegura(const QString& nome) {

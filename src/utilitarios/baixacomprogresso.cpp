@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <optional>
 
 TResultadoBaixa BaixaHttpComProgresso(const QString& url, const QString& texto, int tempoLimiteSegundos,
                                       qint64 tamanhoMaximo) {
@@ -41,17 +40,13 @@ TResultadoBaixa BaixaHttpComProgresso(const QString& url, const QString& texto, 
         if (!janela.wasCanceled()) janela.show();
     });
 
-    std::optional<TResultadoTarefa<TResultadoBaixa>> resultado;
-    transferencia.Inicia(
-        [url, tempoLimiteSegundos, tamanhoMaximo](TAndamentoTarefa& andamento) {
-            return BaixaHttp(url, tempoLimiteSegundos, tamanhoMaximo, ProgressoDaTarefa(andamento));
-        },
-        [&resultado](TResultadoTarefa<TResultadoBaixa>&& r) { resultado = std::move(r); });
     mostra.start(EsperaJanelaDownloadMs);
-    transferencia.Aguarda();
+    TResultadoTarefa<TResultadoBaixa> resultado =
+        transferencia.Executa([url, tempoLimiteSegundos, tamanhoMaximo](TAndamentoTarefa& andamento) {
+            return BaixaHttp(url, tempoLimiteSegundos, tamanhoMaximo, ProgressoDaTarefa(andamento));
+        });
     mostra.stop();
     janela.hide();
     // "Cancelar" (or the application's end): the transfer has let go.
-    if (resultado->Cancelada()) throw EBaixaCancelada::De(url);
-    return std::move(*resultado).Valor();
+    return ValorDaBaixa(std::move(resultado), url);
 }

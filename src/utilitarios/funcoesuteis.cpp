@@ -18,7 +18,6 @@
 #include <QProcess>
 #include <QSaveFile>
 
-#include <limits>
 #include <mutex>
 #include <malloc.h>
 
@@ -186,11 +185,7 @@ bool FinalizaProcesso(const QString& nome) {
 }
 
 qint64 LimiteDownloadSuporte() {
-    constexpr qint64 Mega = 1024 * 1024;
-    return InteiroConfiguracao(QStringLiteral("suporte"), QStringLiteral("limitedownloadmb"), 1,
-                               std::numeric_limits<qint64>::max() / Mega - 1)
-               .value_or(256) *
-           Mega;
+    return LimiteConfiguracaoMiB(QStringLiteral("suporte"), QStringLiteral("limitedownloadmb"), 256);
 }
 
 QString NomeExecutavelSuporte() { return QStringLiteral("PavikSuporte"); }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -30,6 +31,7 @@ TEST(TarefaFundo, ValorOuFalhaVoltamNaLinhaDaJanela) {
     QThread* const janela = QThread::currentThread();
     TTarefaFundo tarefa;
     QSignalSpy terminadas(&tarefa, &TTarefaFundo::Terminada);
+    QSignalSpy andamento(&tarefa, &TTarefaFundo::Progresso);
 
     // A value.
     Registro r1;
@@ -78,6 +80,8 @@ TEST(TarefaFundo, ValorOuFalhaVoltamNaLinhaDaJanela) {
     EXPECT_EQ(r2.linhaFim, janela);
     EXPECT_NE(r2.linhaTarefa.load(), janela);
     EXPECT_FALSE(tarefa.Rodando());
+    // Neither reported progress: the window heard none (a value is no step).
+    EXPECT_EQ(andamento.count(), 0);
 }
 
 // The task reports as often as it likes; the window hears the latest values
@@ -197,3 +201,51 @@ TEST(TarefaFundo, AguardaMantemOLacoDaJanela) {
         tarefa.Aguarda(opcoes);  // nothing running: returns at once
     }
 }
+
+#ifdef PAVIK_TSAN
+// Thread sanitizer build only. A task goes on writing after its window let
+// go of it (the TTarefaFundo deleted before the task's end), and the window
+// reads that memory with nothing between the two: a race, and the sanitizer
+// must say so even when the window has meanwhile waited for another task
+// that ended after the first (on a thread of its own). Each task's
+// hand-over marks speak for that task alone. The run happens in a child
+// process that stops at the first report.
+TEST(TarefaFundoSanitizador, TarefaLargadaQueEscreveDepoisEhCorridaMesmoAposEsperarOutra) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QByteArray antes = qgetenv("TSAN_OPTIONS");
+    qputenv("TSAN_OPTIONS", antes + " halt_on_error=1 exitcode=66 log_path=stderr");
+    EXPECT_EXIT(
+        {
+            int* const escrito = new int(0);  // left for the process's end
+            // Relaxed on purpose: they order nothing between the threads.
+            auto terminou = std::make_shared<std::atomic<bool>>(false);
+            auto largada = std::make_unique<TTarefaFundo>();
+            QSignalSpy andamento(largada.get(), &TTarefaFundo::Progresso);
+            largada->Inicia(
+                [escrito, terminou](TAndamentoTarefa& a) {
+                    a.Informa(1, 0);
+                    while (!a.Cancelada()) QThread::msleep(1);
+                    *escrito = 1;
+                    terminou->store(true, std::memory_order_relaxed);
+                },
+                [](TResultadoTarefa<void>&&) {});
+            if (!andamento.wait(20000)) std::exit(2);
+            // Started while the first one holds its thread: it runs on
+            // another, and ends once the first has ended.
+            TTarefaFundo outra;
+            outra.Inicia(
+                [terminou] {
+                    while (!terminou->load(std::memory_order_relaxed)) QThread::msleep(1);
+                    QThread::msleep(100);
+                    return 1;
+                },
+                [](TResultadoTarefa<int>&&) {});
+            largada.reset();
+            outra.Aguarda();
+            const int lido = *escrito;
+            std::exit(lido == 1 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(66), "ThreadSanitizer: data race");
+    qputenv("TSAN_OPTIONS", antes);
+}
+#endif

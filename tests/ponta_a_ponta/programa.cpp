@@ -66,6 +66,11 @@ void ProgramaEmTeste::Encerra() {
 
 bool ProgramaEmTeste::EmExecucao() const { return processo_.state() == QProcess::Running; }
 
+int ProgramaEmTeste::CodigoSaida() const {
+    if (processo_.state() != QProcess::NotRunning || processo_.exitStatus() != QProcess::NormalExit) return -1;
+    return processo_.exitCode();
+}
+
 bool ProgramaEmTeste::AguardaFim(int ms) {
     QDeadlineTimer prazo(ms);
     while (processo_.state() != QProcess::NotRunning) {

@@ -33,6 +33,9 @@ public:
     bool EmExecucao() const;
     // Waits (running the event loop) until the program has ended.
     bool AguardaFim(int ms);
+    // The exit code of a program that ended by itself; -1 while it runs or
+    // when it crashed or was killed.
+    int CodigoSaida() const;
     qint64 Pid() const { return processo_.processId(); }
     // Resident memory of the running program, in KB (0 when unknown).
     qint64 MemoriaResidenteKB() const;

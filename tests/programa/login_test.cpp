@@ -158,7 +158,7 @@ TEST_F(ListaEmpresasNoServidor, BancoPreSelecionadoAusenteDeixaAEscolhaVazia) {
 
 // A server that refuses the login, and one that is not running: the first
 // of the two alerts names the server and what failed (never the password),
-// the second is the Part's fixed text.
+// the second is the login's own fixed text, the same whatever failed.
 TEST_F(ListaEmpresasNoServidor, ServidorRecusandoMostraOsDoisAlertasETermina) {
     EnderecoServidor parado = comEmitente->servidor();
     {

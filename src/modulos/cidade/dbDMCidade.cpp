@@ -61,21 +61,9 @@ TDMCidade::TDMCidade(QObject* owner) : QObject(owner) {
     // list opens in time order.
     QHistoricoRegistroCidade = Consulta(
         this, "QHistoricoRegistroCidade",
-        QStringLiteral(
-            "SELECT hr.codhistoricoregistro, hr.codfuncionario, "
-            "cast(to_char(hr.datahora,'DD/MM/YYYY HH24:MI:SS') as varchar(20)) as datahora, "
-            "hr.datahora as datahoraordem, fh.nome as fhnome, "
-            "hr.modulo, hr.tabelabanco, hr.codregistro, hr.sequenciaregistro, hr.informacoes, "
-            "cast((case when cid.codcidade is null then 'Excluído' else cast(cid.codcidade as varchar) end) "
-            "as varchar(8)) as codcidade, hr.tipoalteracao "
-            "FROM historicoregistro hr inner join funcionario fh on fh.codfuncionario=hr.codfuncionario "
-            "left join cidade cid on cid.codcidade=hr.codregistro "
-            "where hr.datahora >= :d1 and hr.datahora < :d2 and hr.modulo = :modulo and "
-            "case when :tipofuncionario = 'Todos' then true "
-            "when :tipofuncionario = 'Logado' then hr.codfuncionario = :codfuncionario END and "
-            "case when :tiporegistro = 'Todos' then TRUE "
-            "when :tiporegistro = 'Selecionado' then hr.codregistro = :codigo END "
-            "order by hr.datahora, hr.codhistoricoregistro"));
+        SelectHistorico(QStringLiteral("cast((case when cid.codcidade is null then 'Excluído' else "
+                                       "cast(cid.codcidade as varchar) end) as varchar(8)) as codcidade"),
+                        QStringLiteral("left join cidade cid on cid.codcidade=hr.codregistro")));
     QHistoricoRegistroCidade->SetReadOnly(true);
     QHistoricoRegistroCidade->SetIndexFieldNames(QString());
     coluna(QHistoricoRegistroCidade, "codhistoricoregistro", nullptr, 0, false);
