@@ -37,8 +37,11 @@ void ZonaDaSessaoDiferente(TConexao& con) {
     }
 }
 
-TEST(GravacaoExataPg, AceitaOQueNinguemMudou) {
-    BancoTestePg banco(QStringLiteral("gravacao_exata"), QString());
+// On PostgreSQL, on a company database of each encoding it may have.
+class GravacaoExataPg : public ::testing::TestWithParam<CodificacaoTeste> {};
+
+TEST_P(GravacaoExataPg, AceitaOQueNinguemMudou) {
+    BancoTestePg banco(QStringLiteral("gravacao_exata"), QString(), GetParam());
     TConexao con;
     Conecta(con, banco);
     ZonaDaSessaoDiferente(con);
@@ -55,8 +58,8 @@ TEST(GravacaoExataMy, AceitaOQueNinguemMudou) {
                                             [&](const QString& s) { return banco.consulta(s); }});
 }
 
-TEST(GravacaoExataPg, RecusaQualquerMudancaDeOutraSessao) {
-    BancoTestePg banco(QStringLiteral("gravacao_recusada"), QString());
+TEST_P(GravacaoExataPg, RecusaQualquerMudancaDeOutraSessao) {
+    BancoTestePg banco(QStringLiteral("gravacao_recusada"), QString(), GetParam());
     TConexao con;
     Conecta(con, banco);
     ConfereGravacoesRecusadas(BancoDaGravacao{con, [&](const QString& s) { banco.executa(s); },
@@ -70,5 +73,8 @@ TEST(GravacaoExataMy, RecusaQualquerMudancaDeOutraSessao) {
     ConfereGravacoesRecusadas(BancoDaGravacao{con, [&](const QString& s) { banco.executa(s); },
                                               [&](const QString& s) { return banco.consulta(s); }});
 }
+
+INSTANTIATE_TEST_SUITE_P(Codificacoes, GravacaoExataPg, ::testing::ValuesIn(TodasCodificacoes),
+                         [](const auto& info) { return NomeCodificacao(info.param).toStdString(); });
 
 }  // namespace
