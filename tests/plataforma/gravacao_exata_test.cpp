@@ -20,7 +20,54 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <libpq-fe.h>
+
+#include <memory>
+
 namespace {
+
+// The other session of the PostgreSQL cases: one libpq session kept for the
+// whole test (a psql process per statement would make the tables of cases
+// slow), speaking UTF-8 whatever the database's encoding.
+class OutraSessaoPg {
+public:
+    explicit OutraSessaoPg(const BancoTestePg& banco) {
+        const EnderecoServidor s = banco.servidor();
+        const QByteArray host = s.host.toUtf8(), porta = QByteArray::number(s.porta), usuario = s.usuario.toUtf8(),
+                         senha = s.senha.toUtf8(), nome = banco.nome().toUtf8();
+        const char* const chaves[] = {"host", "port", "user", "password", "dbname", "client_encoding", nullptr};
+        const char* const valores[] = {host.constData(),  porta.constData(), usuario.constData(),
+                                       senha.constData(), nome.constData(),  "UTF8",
+                                       nullptr};
+        con_.reset(PQconnectdbParams(chaves, valores, 0));
+        if (PQstatus(con_.get()) != CONNECTION_OK) ADD_FAILURE() << PQerrorMessage(con_.get());
+    }
+
+    void executa(const QString& sql) const {
+        const std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(con_.get(), sql.toUtf8().constData()), PQclear);
+        const ExecStatusType e = PQresultStatus(r.get());
+        if (e != PGRES_COMMAND_OK && e != PGRES_TUPLES_OK)
+            ADD_FAILURE() << sql.toStdString() << ": " << PQresultErrorMessage(r.get());
+    }
+
+    // The first column of the first row, as text (empty without a row).
+    QString consulta(const QString& sql) const {
+        const std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(con_.get(), sql.toUtf8().constData()), PQclear);
+        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+            ADD_FAILURE() << sql.toStdString() << ": " << PQresultErrorMessage(r.get());
+            return {};
+        }
+        return PQntuples(r.get()) > 0 ? QString::fromUtf8(PQgetvalue(r.get(), 0, 0)) : QString();
+    }
+
+    BancoDaGravacao Para(TConexao& con) const {
+        return {con, [this](const QString& sql) { executa(sql); },
+                [this](const QString& sql) { return consulta(sql); }};
+    }
+
+private:
+    std::unique_ptr<PGconn, decltype(&PQfinish)> con_{nullptr, PQfinish};
+};
 
 // The program's connection reads in a time zone of its session that is
 // not the program's own (Chatham, +12:45/+13:45, on PostgreSQL; -09:30 on
@@ -45,8 +92,8 @@ TEST_P(GravacaoExataPg, AceitaOQueNinguemMudou) {
     TConexao con;
     Conecta(con, banco);
     ZonaDaSessaoDiferente(con);
-    ConfereGravacoesAceitas(BancoDaGravacao{con, [&](const QString& s) { banco.executa(s); },
-                                            [&](const QString& s) { return banco.consulta(s); }});
+    const OutraSessaoPg outra(banco);
+    ConfereGravacoesAceitas(outra.Para(con));
 }
 
 TEST(GravacaoExataMy, AceitaOQueNinguemMudou) {
@@ -62,8 +109,8 @@ TEST_P(GravacaoExataPg, RecusaQualquerMudancaDeOutraSessao) {
     BancoTestePg banco(QStringLiteral("gravacao_recusada"), QString(), GetParam());
     TConexao con;
     Conecta(con, banco);
-    ConfereGravacoesRecusadas(BancoDaGravacao{con, [&](const QString& s) { banco.executa(s); },
-                                              [&](const QString& s) { return banco.consulta(s); }});
+    const OutraSessaoPg outra(banco);
+    ConfereGravacoesRecusadas(outra.Para(con));
 }
 
 TEST(GravacaoExataMy, RecusaQualquerMudancaDeOutraSessao) {
