@@ -46,6 +46,19 @@ protected:
         b->setFocus();
         QTest::keyClick(b, Qt::Key_Space);
     }
+    // The steps to the designer of report `codigo`: the city list's reports
+    // (F7), that report changed (F2).
+    static void abreNoDesigner(RoteiroModal& roteiro, int codigo) {
+        roteiro.espera("FListaCidade", [](QDialog* cidades) {
+            Tecla(cidades, Qt::Key_F7);
+            Tecla(cidades, Qt::Key_F9);
+        });
+        roteiro.espera("FListaRelatorio", [codigo](QDialog* lista) {
+            ASSERT_TRUE(DMRelatorio->QListaRelatorio->Locate("codrelatorio", Variant(qint32(codigo))));
+            Tecla(lista, Qt::Key_F2);
+            Tecla(lista, Qt::Key_F9);
+        });
+    }
     static QLineEdit* linha(QWidget* f, const char* nome) { return Filho<QLineEdit>(f, nome); }
     static void escreve(QLineEdit* e, const QString& texto) {
         e->setFocus();
@@ -232,15 +245,7 @@ TEST_F(RelatorioDesignerPg, TamanhoDaFonteForaDosLimites) {
                    " (5, 'CINCO', 'Cidade', 12);");
     GravadorDialogos dialogos;
     RoteiroModal roteiro;
-    roteiro.espera("FListaCidade", [&](QDialog* cidades) {
-        Tecla(cidades, Qt::Key_F7);
-        Tecla(cidades, Qt::Key_F9);
-    });
-    roteiro.espera("FListaRelatorio", [&](QDialog* lista) {
-        ASSERT_TRUE(DMRelatorio->QListaRelatorio->Locate("codrelatorio", Variant(qint32(5))));
-        Tecla(lista, Qt::Key_F2);
-        Tecla(lista, Qt::Key_F9);
-    });
+    abreNoDesigner(roteiro, 5);
     roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
         auto* tamanho = Filho<TDBEditC>(f, "DBEditC3");
         EXPECT_EQ(tamanho->text(), "12");
@@ -296,15 +301,7 @@ TEST_F(RelatorioDesignerPg, FormulaComColunaOcultaGrava) {
     GravadorDialogos dialogos;
     dialogos.respondeSempre([](const PedidoDialogo&) { return true; });
     RoteiroModal roteiro;
-    roteiro.espera("FListaCidade", [&](QDialog* cidades) {
-        Tecla(cidades, Qt::Key_F7);
-        Tecla(cidades, Qt::Key_F9);
-    });
-    roteiro.espera("FListaRelatorio", [&](QDialog* lista) {
-        ASSERT_TRUE(DMRelatorio->QListaRelatorio->Locate("codrelatorio", Variant(qint32(2))));
-        Tecla(lista, Qt::Key_F2);
-        Tecla(lista, Qt::Key_F9);
-    });
+    abreNoDesigner(roteiro, 2);
     roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
         for (size_t i = 0; i < std::size(casos); ++i) clica(f, "BtnNovoCampo");
         dialogos.limpa();
@@ -489,15 +486,7 @@ TEST_F(RelatorioDesignerPg, OrdenacaoAlteradaPorOutraEstacao) {
     GravadorDialogos dialogos;
     dialogos.respondeSempre([](const PedidoDialogo&) { return true; });
     RoteiroModal roteiro;
-    roteiro.espera("FListaCidade", [&](QDialog* cidades) {
-        Tecla(cidades, Qt::Key_F7);
-        Tecla(cidades, Qt::Key_F9);
-    });
-    roteiro.espera("FListaRelatorio", [&](QDialog* lista) {
-        ASSERT_TRUE(DMRelatorio->QListaRelatorio->Locate("codrelatorio", Variant(qint32(3))));
-        Tecla(lista, Qt::Key_F2);
-        Tecla(lista, Qt::Key_F9);
-    });
+    abreNoDesigner(roteiro, 3);
     roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
         Filho<QTabWidget>(f, "PageControl1")->setCurrentWidget(Filho<QWidget>(f, "TabOrdenacao"));
         clica(f, "BtnAlterarOrdenacao");
