@@ -256,7 +256,10 @@ class CatracaSinalPontaAPonta : public ::testing::TestWithParam<int> {};
 
 TEST_P(CatracaSinalPontaAPonta, RespostasNaFilaNaoSaoEntreguesDepoisDoFim) {
     const int sinal = GetParam();
-    Montagem m(QStringLiteral("e2e_rede_sinal%1").arg(sinal), 2048);
+    // The longest deadline the program takes: answers must still wait in it,
+    // not yet thrown away by the link's reset, when the signal comes, also on
+    // a busy machine.
+    Montagem m(QStringLiteral("e2e_rede_sinal%1").arg(sinal), 2048, false, 2900);
     ASSERT_TRUE(m.ligado) << m.Diagnostico();
     const auto pid = static_cast<pid_t>(m.programa->Pid());
     ASSERT_GT(pid, 0);

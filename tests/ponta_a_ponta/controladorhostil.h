@@ -341,13 +341,16 @@ private:
 // in to it and linked to the controller. With `bancoPorRetransmissao`, the
 // program reaches the database through a relay that can stall it.
 struct Montagem {
-    explicit Montagem(const QString& prefixo, int bufferRecepcao = 0, bool bancoPorRetransmissao = false)
+    // `prazoConsulta`: the program's `prazoconsulta` (its default when 0).
+    explicit Montagem(const QString& prefixo, int bufferRecepcao = 0, bool bancoPorRetransmissao = false,
+                      int prazoConsulta = 0)
         : banco(prefixo, "base_migrada.sql"), controlador(bufferRecepcao) {
         banco.executaArquivo(PastaFonte() + "/db/demo.sql");
         QFile f(PastaFonte() + "/db/demo_catraca.sql");
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         banco.executa(QString::fromUtf8(f.readAll()).replace(":porta_catraca", QString::number(controlador.Porta())));
         auto ini = ProgramaEmTeste::IniPara(banco, "demo", "demo");
+        if (prazoConsulta > 0) ini["catraca/prazoconsulta"] = QString::number(prazoConsulta);
         if (bancoPorRetransmissao) {
             proxy = std::make_unique<ProxyPausavel>(banco.servidor().host, banco.servidor().porta);
             EXPECT_TRUE(proxy->Escuta());
