@@ -57,6 +57,12 @@ struct NoticiasEstado {
     }
 };
 
+// A loopback port nobody listens on (0 if none could be had).
+quint16 PortaSemServidor() {
+    QTcpServer livre;
+    return livre.listen(QHostAddress::LocalHost) ? livre.serverPort() : 0;
+}
+
 // Socket errors the link reported.
 struct ErrosSocket {
     QStringList mensagens;
@@ -221,12 +227,8 @@ TEST(LinkCatracaSemServidor, RefusedConnectionIsReportedAsSocketError) {
 // controller or refused; ending a closed link or refusing a port before any
 // socket exists changes nothing and tells nothing.
 TEST(LinkCatracaEstado, EachChangeIsToldOnce) {
-    quint16 portaFechada = 0;
-    {
-        QTcpServer livre;
-        ASSERT_TRUE(livre.listen(QHostAddress::LocalHost));
-        portaFechada = livre.serverPort();
-    }
+    const quint16 portaFechada = PortaSemServidor();
+    ASSERT_NE(portaFechada, 0);
     struct Caso {
         const char* nome;
         bool conectaAntes;
@@ -296,12 +298,8 @@ TEST(LinkCatracaEstado, EachChangeIsToldOnce) {
 TEST_F(LinkCatraca, SocketFailuresAreShownAndTheLinkGoesOn) {
     GravadorDialogos gravador;
     QObject::connect(&link, &TClienteGPRS::ErroSocket, [](const QString& m) { MostraErroPadrao(m); });
-    quint16 portaFechada = 0;
-    {
-        QTcpServer livre;
-        ASSERT_TRUE(livre.listen(QHostAddress::LocalHost));
-        portaFechada = livre.serverPort();
-    }
+    const quint16 portaFechada = PortaSemServidor();
+    ASSERT_NE(portaFechada, 0);
     struct Caso {
         const char* nome;
         std::function<void()> provoca;
