@@ -266,34 +266,57 @@ TEST_P(CatracaSinalPontaAPonta, RespostasNaFilaNaoSaoEntreguesDepoisDoFim) {
 
     m.controlador.Le(false);
     const QByteArray cartao = Requisicao("123");
-    // Cards for a while, far more answers than the controller's receive
-    // buffer holds; then a card at a time until the program has read every
-    // card, answers wait in its kernel and the controller's receive queue
-    // stands still (its kernel may make a little room once in a while).
+    // One card at a time, each waited for until its answer is somewhere in
+    // the two kernels, until answers no longer fit in the controller's
+    // receive buffer and wait in the program's kernel (not just for the
+    // moment an acknowledgement takes), with both queues standing still:
+    // the controller's kernel may make a little room once in a while, which
+    // lets more answers through. Only from the first waiting answer on does
+    // the clock run: the program resets the link once that answer outlives
+    // the card's deadline (about 2.9 s), so the signal must come well
+    // before, however slowly the machine ran the cards before.
+    const auto guardados = [&] { return m.controlador.FilaRecepcao() + m.controlador.FilaEnvioDoPrograma(); };
     QElapsedTimer relogio;
     relogio.start();
-    while (relogio.elapsed() < 300) {
-        m.controlador.Escreve(cartao, 500);
-        Pausa(2);
-    }
+    QElapsedTimer retida;
+    int cartoes = 0;
     bool emEspera = false;
-    for (qint64 filaAnterior = -1; !emEspera && relogio.elapsed() < 3000;) {
-        const bool lido = Espera([&] { return m.controlador.BytesNaoLidos() == 0; }, 500);
+    for (qint64 filaAnterior = -2, programaAnterior = -2; !emEspera && relogio.elapsed() < 30000 &&
+                                                          (!retida.isValid() || retida.elapsed() < 1500);) {
+        const bool retem = Espera([&] { return m.controlador.FilaEnvioDoPrograma() > 0; }, 0) &&
+                           !Espera([&] { return m.controlador.FilaEnvioDoPrograma() <= 0; }, 60);
+        // Several cards at once while the controller's buffer is far from
+        // full, and a few more once answers wait, so that more than a
+        // fragment of one waits in the program's kernel.
+        if (!retem || !retida.isValid()) {
+            const qint64 livre = m.controlador.BufferRecepcao() / 4 - m.controlador.FilaRecepcao();
+            const qint64 n = retem ? 5 : std::max<qint64>(1, livre / (2 * TamanhoResposta));
+            if (retem) retida.start();
+            const qint64 antes = guardados();
+            if (!m.controlador.Escreve(cartao.repeated(n), 500)) break;
+            cartoes += static_cast<int>(n);
+            Espera([&] { return m.controlador.BytesNaoLidos() == 0 && guardados() >= antes + n * TamanhoResposta; },
+                   1000);
+            filaAnterior = programaAnterior = -2;
+            if (!retem) continue;
+        }
         Pausa(100);
         const qint64 fila = m.controlador.FilaRecepcao();
-        emEspera = lido && m.controlador.BytesNaoLidos() == 0 && fila == filaAnterior &&
-                   m.controlador.FilaEnvioDoPrograma() > 0;
+        const qint64 programa = m.controlador.FilaEnvioDoPrograma();
+        emEspera = m.controlador.BytesNaoLidos() == 0 && fila >= 0 && programa > 0 && fila == filaAnterior &&
+                   programa == programaAnterior;
         filaAnterior = fila;
-        if (!emEspera) m.controlador.Escreve(cartao, 500);
+        programaAnterior = programa;
     }
     const qint64 filaPrograma = m.controlador.FilaEnvioDoPrograma();
     const qint64 filaControlador = m.controlador.FilaRecepcao();
     const qint64 lidosAntes = m.controlador.BytesLidos();
     ASSERT_TRUE(emEspera && filaControlador >= 0)
-        << "respostas à espera no programa: " << filaPrograma << " bytes; não lidos "
-        << m.controlador.BytesNaoLidos() << " bytes, dos quais "
+        << cartoes << " cartões em " << relogio.elapsed() << " ms; respostas à espera no programa: " << filaPrograma
+        << " bytes; não lidos " << m.controlador.BytesNaoLidos() << " bytes, dos quais "
         << FilaRecepcaoTcp(m.controlador.PortaDoPrograma(), m.controlador.Porta())
-        << " no programa; escrita: " << m.controlador.ErroEscrita();
+        << " no programa; erro de escrita: " << m.controlador.ErroEscrita() << "\n"
+        << m.Diagnostico();
     ASSERT_EQ(::kill(pid, sinal), 0);
     const bool terminou = m.programa->AguardaFim(5000);
     EXPECT_TRUE(terminou) << "o programa não terminou em 5 s depois do " << (sinal == SIGKILL ? "SIGKILL" : "SIGTERM");
