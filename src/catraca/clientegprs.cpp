@@ -458,15 +458,24 @@ void TClienteGPRS::VerificaEmVoo(std::chrono::milliseconds folga) {
     } else {
         FEmVoo.clear();  // the kernel does not say: nothing to follow
     }
+    catraca::TIdaEVolta rede = catraca::IdaEVoltaDe(FDescritor);
+    if (rede.minima.count() > 0 && (FMenorIdaEVolta.count() == 0 || rede.minima < FMenorIdaEVolta))
+        FMenorIdaEVolta = rede.minima;
+    rede.minima = FMenorIdaEVolta;
     if (FEmVoo.empty()) {
         FVerificaVoo.stop();
         DefineTempoLimiteUsuario(false);
         return;
     }
-    const catraca::TIdaEVolta rede = catraca::IdaEVoltaDe(FDescritor);
     Relogio::time_point momento = Relogio::time_point::max();
-    for (const TEmVoo& r : FEmVoo)
-        momento = std::min(momento, catraca::MomentoDoReinicio(r.enviada, r.ultimaSaida, rede));
+    for (auto r = FEmVoo.begin(); r != FEmVoo.end(); ++r) {
+        const auto seguinte = std::next(r);
+        momento = std::min(momento, catraca::MomentoDoReinicio(r->enviada, r->ultimaSaida, rede,
+                                                               seguinte == FEmVoo.end()
+                                                                   ? std::nullopt
+                                                                   : std::optional(seguinte->enviada),
+                                                               FEmVoo.size() == 1));
+    }
     const Relogio::time_point agora = Relogio::now();
     if (agora + folga >= momento) {
         Reinicia(QStringLiteral("Uma resposta sem confirmação da catraca já não chegaria a tempo; a conexão foi "

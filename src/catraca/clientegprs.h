@@ -53,9 +53,15 @@ public:
     ~TClienteGPRS() override;
 
     QString Host() const { return FHost; }
-    void SetHost(const QString& host) { FHost = host; }
+    void SetHost(const QString& host) {
+        if (host != FHost) FMenorIdaEVolta = {};
+        FHost = host;
+    }
     int Port() const { return FPort; }
-    void SetPort(int porta) { FPort = porta; }
+    void SetPort(int porta) {
+        if (porta != FPort) FMenorIdaEVolta = {};
+        FPort = porta;
+    }
 
     // Starts connecting to Host:Port (nothing happens while already active).
     // The outcome arrives later: connected, or ErroSocket. Each change of
@@ -236,6 +242,10 @@ private:
         Relogio::time_point ultimaSaida;
     };
     std::deque<TEmVoo> FEmVoo;
+    // The shortest round trip measured to this controller, over every
+    // connection of the link: a new connection's own minimum rests on a few
+    // measures and is often far above what the path can do.
+    std::chrono::microseconds FMenorIdaEVolta{0};
     QTimer FVerificaVoo;
     bool FLimiteUsuarioLigado = false;
     // The last moment the answer being decided may leave (set while a card

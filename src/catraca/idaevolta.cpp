@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include <netinet/in.h>
-#include <netinet/tcp.h>
+#include <linux/tcp.h>
 #include <sys/socket.h>
 
 namespace catraca {
@@ -21,6 +21,8 @@ TIdaEVolta IdaEVoltaDe(int fd) {
     r.media = microseconds(info.tcpi_rtt);
     r.variacao = microseconds(info.tcpi_rttvar);
     r.rto = microseconds(info.tcpi_rto);
+    if (tamanho >= offsetof(tcp_info, tcpi_min_rtt) + sizeof info.tcpi_min_rtt && info.tcpi_min_rtt != ~0u)
+        r.minima = microseconds(info.tcpi_min_rtt);
     r.conhecida = true;
     return r;
 }
@@ -40,12 +42,21 @@ TPrazoCartao PrazoDoCartao(Relogio::time_point chegada, std::chrono::millisecond
 }
 
 Relogio::time_point MomentoDoReinicio(Relogio::time_point enviada, Relogio::time_point ultimaSaida,
-                                      const TIdaEVolta& r) {
-    // The kernel's next copy: at its retransmission timeout, or sooner as a
-    // probe for a lost tail (twice the smoothed round trip).
-    microseconds proxima = r.conhecida ? r.rto : microseconds(200000);
-    if (r.conhecida && r.media.count() > 0) proxima = std::min(proxima, 2 * r.media);
-    return std::max(enviada + proxima, ultimaSaida) - AntecedenciaDoReinicio;
+                                      const TIdaEVolta& r, std::optional<Relogio::time_point> seguinte,
+                                      bool sozinha) {
+    Relogio::time_point copia = enviada + (r.conhecida ? r.rto : microseconds(200000));
+    if (!seguinte) {
+        // The last answer out: a probe for a lost tail.
+        if (r.conhecida && r.media.count() > 0)
+            copia = std::min(copia, enviada + 2 * r.media +
+                                        (sozinha ? microseconds(EsperaDaSondaSozinha) : microseconds(0)));
+    } else {
+        // A later answer acknowledged without this one (selective
+        // acknowledgement): no sooner than the shortest round trip after it
+        // left, which is unknown before the first measure.
+        copia = std::min(copia, *seguinte + (r.conhecida ? r.minima : microseconds(0)));
+    }
+    return std::max(copia, ultimaSaida) - AntecedenciaDoReinicio;
 }
 
 }  // namespace catraca

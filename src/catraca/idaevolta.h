@@ -7,6 +7,7 @@
 #include "catraca/prazocartao.h"
 
 #include <chrono>
+#include <optional>
 
 namespace catraca {
 
@@ -17,6 +18,7 @@ struct TIdaEVolta {
     std::chrono::microseconds media{0};     // smoothed round trip
     std::chrono::microseconds variacao{0};  // its mean deviation
     std::chrono::microseconds rto{0};       // when an unacknowledged segment is sent again
+    std::chrono::microseconds minima{0};    // the shortest round trip seen lately
     bool conhecida = false;                 // false: the kernel said nothing (no socket)
 };
 
@@ -44,11 +46,23 @@ TPrazoCartao PrazoDoCartao(Relogio::time_point chegada, std::chrono::millisecond
 
 // The moment an answer written at `enviada`, whose last moment to leave is
 // `ultimaSaida`, makes the link reset if the controller has not yet
-// acknowledged it: just before the kernel would send it again when that
+// acknowledged it: just before the kernel could send it again when that
 // copy could no longer arrive in time; otherwise (the copy would) at its
-// last moment to leave, for any later copy would not.
+// last moment to leave, for any later copy would not. The kernel sends it
+// again at its retransmission timeout; while it is the last answer out, as
+// a tail-loss probe after twice the round trip (and the controller's
+// delayed acknowledgement, 200 ms, when it is `sozinha`, the only one
+// unacknowledged); once a later answer went out (written at `seguinte`),
+// as soon as the controller's acknowledgement of that one shows this one
+// missing, which can come back as early as the shortest round trip after
+// it.
 Relogio::time_point MomentoDoReinicio(Relogio::time_point enviada, Relogio::time_point ultimaSaida,
-                                      const TIdaEVolta& r);
+                                      const TIdaEVolta& r, std::optional<Relogio::time_point> seguinte,
+                                      bool sozinha);
+
+// What a tail-loss probe waits beyond twice the round trip for a lone
+// segment: the kernel's allowance for a delayed acknowledgement.
+inline constexpr std::chrono::milliseconds EsperaDaSondaSozinha{200};
 
 // How much before the kernel's next copy the link resets.
 inline constexpr std::chrono::milliseconds AntecedenciaDoReinicio{30};

@@ -672,6 +672,52 @@ TEST(RedePontaAPonta, RespostaPerdidaNaoChegaDepoisDaEspera) {
     EXPECT_EQ(m.programa->ContaDialogos("ErroPadrao"), erros) << m.Diagnostico().toStdString();
 }
 
+// A lost answer sent again on the news of the next one. The link is made on
+// a slow network (1.1 s each way: the kernel's smoothed round trip starts
+// at 2.2 s), which then turns fast (0.3 s each way), so the kernel's timers
+// for a lost answer stay long while an acknowledgement can come back in
+// 0.6 s. The answer to one card is lost; the next card comes 2 s later and
+// its answer leaves. The controller's acknowledgement of that one shows the
+// first missing, and the kernel would send the first again at once: 3.2 s
+// after its card. The program resets the link before that news can be back,
+// so no answer is read more than 3 s after its card; it connects again by
+// itself and the next card is answered.
+TEST(RedePontaAPonta, RespostaPerdidaNaoVoltaPelaConfirmacaoDaSeguinte) {
+    MontagemRede m("e2e_rede_resposta_seguinte", 1100ms);
+    ASSERT_TRUE(m.erro.isEmpty()) << m.erro.toStdString();
+    ASSERT_TRUE(CartaoRespondido(m, "123", Liberado)) << m.Diagnostico().toStdString();
+    m.rede.DefineAtraso(300ms);
+    ASSERT_TRUE(CartaoRespondido(m, "456", Negado)) << m.Diagnostico().toStdString();
+    ASSERT_TRUE(Espera([&] { return NaoConfirmadosNoPrograma(m.rede, m.controlador->Porta()) == 0; }, 5000));
+    const int erros = m.programa->ContaDialogos("ErroPadrao");
+    const qsizetype antes = m.controlador->QuantasRespostas();
+    m.rede.DescartaProximoComDados(Lado::Controlador);
+    std::vector<Relogio::time_point> cartoes;
+    for (const char* codigo : {"123", "456"}) {
+        if (!cartoes.empty()) PausaAte(cartoes.front(), 2000);
+        ASSERT_TRUE(m.controlador->Escreve(Requisicao(QString::fromLatin1(codigo)))) << m.controlador->ErroEscrita();
+        cartoes.push_back(Relogio::now());
+    }
+    PausaAte(cartoes.front(), 2000 + EsperaDaCatracaMs + 1500);
+    const QStringList r = m.controlador->Respostas().mid(antes);
+    const std::vector<Relogio::time_point> lidas = Desde(m.controlador->Chegadas(), antes);
+    const std::string texto = ComTempos(r, lidas, cartoes.front());
+    std::printf("[ resposta perdida, a seguinte confirmada ] %s; conexões %d\n",
+                texto.empty() ? "sem resposta" : texto.c_str(), m.controlador->Conexoes());
+    ASSERT_EQ(m.rede.DescartesComDados(Lado::Controlador).size(), 1u);
+    // Each answer read must be one of a card still waiting: the first
+    // card's (Liberado) within 3 s of it, the second's (Negado) within 3 s
+    // of the second.
+    for (qsizetype i = 0; i < r.size(); ++i) {
+        const size_t k = r[i] == Liberado ? 0 : 1;
+        EXPECT_LE(Ms(lidas[static_cast<size_t>(i)] - cartoes[k]), EsperaDaCatracaMs) << "resposta lida tarde: " << texto;
+    }
+    EXPECT_EQ(m.controlador->Conexoes(), 2) << m.Diagnostico().toStdString();
+    Pausa(1000);
+    EXPECT_TRUE(CartaoRespondido(m, "123", Liberado)) << m.Diagnostico().toStdString();
+    EXPECT_EQ(m.programa->ContaDialogos("ErroPadrao"), erros) << m.Diagnostico().toStdString();
+}
+
 // Two minutes of a cellular-like network: 0.3-1.2 s each way, 2 % of the
 // packets lost each way, and a 3 s silence in the middle; a card every 1-3
 // s. No answer is read more than 3 s after its card, except one to a card
