@@ -273,8 +273,8 @@ TEST_P(CatracaSinalPontaAPonta, RespostasNaFilaNaoSaoEntreguesDepoisDoFim) {
     // the controller's kernel may make a little room once in a while, which
     // lets more answers through. Only from the first waiting answer on does
     // the clock run: the program resets the link once that answer outlives
-    // the card's deadline (about 2.9 s), so the signal must come well
-    // before, however slowly the machine ran the cards before.
+    // the card's deadline (about 2.9 s), so the signal must come before
+    // (within 2.2 s), however slowly the machine ran the cards before.
     const auto guardados = [&] { return m.controlador.FilaRecepcao() + m.controlador.FilaEnvioDoPrograma(); };
     QElapsedTimer relogio;
     relogio.start();
@@ -282,7 +282,7 @@ TEST_P(CatracaSinalPontaAPonta, RespostasNaFilaNaoSaoEntreguesDepoisDoFim) {
     int cartoes = 0;
     bool emEspera = false;
     for (qint64 filaAnterior = -2, programaAnterior = -2; !emEspera && relogio.elapsed() < 30000 &&
-                                                          (!retida.isValid() || retida.elapsed() < 1500);) {
+                                                          (!retida.isValid() || retida.elapsed() < 2200);) {
         const bool retem = Espera([&] { return m.controlador.FilaEnvioDoPrograma() > 0; }, 0) &&
                            !Espera([&] { return m.controlador.FilaEnvioDoPrograma() <= 0; }, 60);
         // Several cards at once while the controller's buffer is far from
@@ -290,13 +290,16 @@ TEST_P(CatracaSinalPontaAPonta, RespostasNaFilaNaoSaoEntreguesDepoisDoFim) {
         // fragment of one waits in the program's kernel.
         if (!retem || !retida.isValid()) {
             const qint64 livre = m.controlador.BufferRecepcao() / 4 - m.controlador.FilaRecepcao();
-            const qint64 n = retem ? 5 : std::max<qint64>(1, livre / (2 * TamanhoResposta));
+            const qint64 n = retem ? 3 : std::max<qint64>(1, livre / (2 * TamanhoResposta));
             if (retem) retida.start();
             const qint64 antes = guardados();
             if (!m.controlador.Escreve(cartao.repeated(n), 500)) break;
             cartoes += static_cast<int>(n);
-            Espera([&] { return m.controlador.BytesNaoLidos() == 0 && guardados() >= antes + n * TamanhoResposta; },
-                   1000);
+            // Once answers wait, the time left is short: the queues' standing
+            // still below tells when the answers are in.
+            Espera([&] {
+                return m.controlador.BytesNaoLidos() == 0 && (retem || guardados() >= antes + n * TamanhoResposta);
+            }, retem ? 500 : 1000);
             filaAnterior = programaAnterior = -2;
             if (!retem) continue;
         }
