@@ -672,23 +672,32 @@ TEST(RedePontaAPonta, RespostaPerdidaNaoChegaDepoisDaEspera) {
     EXPECT_EQ(m.programa->ContaDialogos("ErroPadrao"), erros) << m.Diagnostico().toStdString();
 }
 
-// A lost answer sent again on the news of the next one. The link is made on
-// a slow network (1.1 s each way: the kernel's smoothed round trip starts
-// at 2.2 s), which then turns fast (0.3 s each way), so the kernel's timers
-// for a lost answer stay long while an acknowledgement can come back in
-// 0.6 s. The answer to one card is lost; the next card comes 2 s later and
-// its answer leaves. The controller's acknowledgement of that one shows the
+// A lost answer sent again on the news of the next one. The link first
+// works on a fast network (0.3 s each way); one answer is lost there and the
+// program resets and connects again while the network is slow (1.1 s each
+// way), so the new connection's smoothed round trip and its own shortest
+// one start at 2.2 s. The network turns fast again: the kernel's timers for
+// a lost answer stay long while an acknowledgement can come back in 0.6 s.
+// The answer to one card is lost; the next card comes 2 s later and its
+// answer leaves. The controller's acknowledgement of that one shows the
 // first missing, and the kernel would send the first again at once: 3.2 s
-// after its card. The program resets the link before that news can be back,
-// so no answer is read more than 3 s after its card; it connects again by
-// itself and the next card is answered.
+// after its card. The program resets the link before that news can be back
+// (it remembers the 0.6 s round trip of its first connection), so no answer
+// is read more than 3 s after its card; it connects again by itself and
+// the next card is answered.
 TEST(RedePontaAPonta, RespostaPerdidaNaoVoltaPelaConfirmacaoDaSeguinte) {
-    MontagemRede m("e2e_rede_resposta_seguinte", 1100ms);
+    MontagemRede m("e2e_rede_resposta_seguinte", 300ms);
     ASSERT_TRUE(m.erro.isEmpty()) << m.erro.toStdString();
     ASSERT_TRUE(CartaoRespondido(m, "123", Liberado)) << m.Diagnostico().toStdString();
-    m.rede.DefineAtraso(300ms);
+    ASSERT_TRUE(CartaoRespondido(m, "456", Negado)) << m.Diagnostico().toStdString();
+    m.rede.DescartaProximoComDados(Lado::Controlador);
+    ASSERT_TRUE(m.controlador->Escreve(Requisicao("123"))) << m.controlador->ErroEscrita();
+    Pausa(100);
+    m.rede.DefineAtraso(1100ms);
+    ASSERT_TRUE(m.controlador->OutraConexao(8000)) << m.Diagnostico().toStdString();
     ASSERT_TRUE(CartaoRespondido(m, "456", Negado)) << m.Diagnostico().toStdString();
     ASSERT_TRUE(Espera([&] { return NaoConfirmadosNoPrograma(m.rede, m.controlador->Porta()) == 0; }, 5000));
+    m.rede.DefineAtraso(300ms);
     const int erros = m.programa->ContaDialogos("ErroPadrao");
     const qsizetype antes = m.controlador->QuantasRespostas();
     m.rede.DescartaProximoComDados(Lado::Controlador);
@@ -704,7 +713,7 @@ TEST(RedePontaAPonta, RespostaPerdidaNaoVoltaPelaConfirmacaoDaSeguinte) {
     const std::string texto = ComTempos(r, lidas, cartoes.front());
     std::printf("[ resposta perdida, a seguinte confirmada ] %s; conexões %d\n",
                 texto.empty() ? "sem resposta" : texto.c_str(), m.controlador->Conexoes());
-    ASSERT_EQ(m.rede.DescartesComDados(Lado::Controlador).size(), 1u);
+    ASSERT_EQ(m.rede.DescartesComDados(Lado::Controlador).size(), 2u);
     // Each answer read must be one of a card still waiting: the first
     // card's (Liberado) within 3 s of it, the second's (Negado) within 3 s
     // of the second.
@@ -712,7 +721,7 @@ TEST(RedePontaAPonta, RespostaPerdidaNaoVoltaPelaConfirmacaoDaSeguinte) {
         const size_t k = r[i] == Liberado ? 0 : 1;
         EXPECT_LE(Ms(lidas[static_cast<size_t>(i)] - cartoes[k]), EsperaDaCatracaMs) << "resposta lida tarde: " << texto;
     }
-    EXPECT_EQ(m.controlador->Conexoes(), 2) << m.Diagnostico().toStdString();
+    EXPECT_EQ(m.controlador->Conexoes(), 3) << m.Diagnostico().toStdString();
     Pausa(1000);
     EXPECT_TRUE(CartaoRespondido(m, "123", Liberado)) << m.Diagnostico().toStdString();
     EXPECT_EQ(m.programa->ContaDialogos("ErroPadrao"), erros) << m.Diagnostico().toStdString();
