@@ -269,7 +269,7 @@ TEST_P(CatracaSinalPontaAPonta, RespostasNaFilaNaoSaoEntreguesDepoisDoFim) {
     // One card at a time, each waited for until its answer is somewhere in
     // the two kernels, until answers no longer fit in the controller's
     // receive buffer and wait in the program's kernel (not just for the
-    // moment an acknowledgement takes), with both queues standing still:
+    // moment an acknowledgement takes), with the controller's queue standing still:
     // the controller's kernel may make a little room once in a while, which
     // lets more answers through. Only from the first waiting answer on does
     // the clock run: the program resets the link once that answer outlives
@@ -306,8 +306,10 @@ TEST_P(CatracaSinalPontaAPonta, RespostasNaFilaNaoSaoEntreguesDepoisDoFim) {
         Pausa(100);
         const qint64 fila = m.controlador.FilaRecepcao();
         const qint64 programa = m.controlador.FilaEnvioDoPrograma();
-        emEspera = m.controlador.BytesNaoLidos() == 0 && fila >= 0 && programa > 0 && fila == filaAnterior &&
-                   programa == programaAnterior;
+        // The controller's queue is what must stand still: what the program
+        // adds to its own meanwhile moves nothing towards the controller.
+        emEspera = m.controlador.BytesNaoLidos() == 0 && fila >= 0 && programa > 0 && programaAnterior > 0 &&
+                   fila == filaAnterior;
         filaAnterior = fila;
         programaAnterior = programa;
     }
@@ -315,7 +317,8 @@ TEST_P(CatracaSinalPontaAPonta, RespostasNaFilaNaoSaoEntreguesDepoisDoFim) {
     const qint64 filaControlador = m.controlador.FilaRecepcao();
     const qint64 lidosAntes = m.controlador.BytesLidos();
     ASSERT_TRUE(emEspera && filaControlador >= 0)
-        << cartoes << " cartões em " << relogio.elapsed() << " ms; respostas à espera no programa: " << filaPrograma
+        << cartoes << " cartões em " << relogio.elapsed() << " ms; fila do controlador " << filaControlador
+        << " bytes; respostas à espera no programa: " << filaPrograma
         << " bytes; não lidos " << m.controlador.BytesNaoLidos() << " bytes, dos quais "
         << FilaRecepcaoTcp(m.controlador.PortaDoPrograma(), m.controlador.Porta())
         << " no programa; erro de escrita: " << m.controlador.ErroEscrita() << "\n"
