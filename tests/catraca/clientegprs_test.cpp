@@ -63,6 +63,32 @@ quint16 PortaSemServidor() {
     return livre.listen(QHostAddress::LocalHost) ? livre.serverPort() : 0;
 }
 
+// A socket listening on a loopback port (fd -1 if it could not be had):
+// `fila` the backlog, `bufferRecepcao` > 0 the receive buffer the accepted
+// connections inherit (a small device's).
+struct EscutaLocal {
+    int fd = -1;
+    quint16 porta = 0;
+};
+EscutaLocal EscutaNoLaco(int fila, int bufferRecepcao = 0) {
+    EscutaLocal r;
+    r.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (r.fd < 0) return r;
+    if (bufferRecepcao > 0) ::setsockopt(r.fd, SOL_SOCKET, SO_RCVBUF, &bufferRecepcao, sizeof bufferRecepcao);
+    sockaddr_in e{};
+    e.sin_family = AF_INET;
+    e.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t t = sizeof e;
+    if (::bind(r.fd, reinterpret_cast<sockaddr*>(&e), sizeof e) != 0 || ::listen(r.fd, fila) != 0 ||
+        ::getsockname(r.fd, reinterpret_cast<sockaddr*>(&e), &t) != 0) {
+        ::close(r.fd);
+        r.fd = -1;
+        return r;
+    }
+    r.porta = ntohs(e.sin_port);
+    return r;
+}
+
 // Socket errors the link reported.
 struct ErrosSocket {
     QStringList mensagens;
@@ -509,17 +535,9 @@ namespace {
 class ControladorBruto {
 public:
     explicit ControladorBruto(int bufferRecepcao = 0) {
-        escuta_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (bufferRecepcao > 0)
-            ::setsockopt(escuta_, SOL_SOCKET, SO_RCVBUF, &bufferRecepcao, sizeof bufferRecepcao);
-        sockaddr_in e{};
-        e.sin_family = AF_INET;
-        e.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(escuta_, reinterpret_cast<sockaddr*>(&e), sizeof e);
-        ::listen(escuta_, 1);
-        socklen_t t = sizeof e;
-        ::getsockname(escuta_, reinterpret_cast<sockaddr*>(&e), &t);
-        porta_ = ntohs(e.sin_port);
+        const EscutaLocal escuta = EscutaNoLaco(1, bufferRecepcao);
+        escuta_ = escuta.fd;
+        porta_ = escuta.porta;
     }
     ~ControladorBruto() {
         if (par_ >= 0) ::close(par_);
@@ -717,25 +735,18 @@ TEST(LinkCatracaFechamento, DisconnectingClosesGracefullyOnlyWithNothingQueued) 
 TEST(LinkCatracaControladorQueNaoLe, AnswersAreNeverKeptAndTheLinkIsReset) {
     // The controller: a bare socket that accepts, writes cards from a
     // thread of its own and reads nothing until told.
-    const int escuta = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(escuta, 0);
     // Inherited by the accepted socket: a controller with a small buffer.
-    const int pequeno = 4096;
-    ::setsockopt(escuta, SOL_SOCKET, SO_RCVBUF, &pequeno, sizeof pequeno);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(escuta, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco), 0);
-    ASSERT_EQ(::listen(escuta, 1), 0);
-    socklen_t tamanho = sizeof endereco;
-    ::getsockname(escuta, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
+    const EscutaLocal escutaLocal = EscutaNoLaco(1, 4096);
+    const int escuta = escutaLocal.fd;
+    ASSERT_GE(escuta, 0);
+    socklen_t tamanho = 0;
 
     DonoFalso dono;
     TClienteGPRS link(dono);
     ErrosSocket erros(link);
     link.SetPrazoDecisao(std::chrono::milliseconds(300));
     link.SetHost(QStringLiteral("127.0.0.1"));
-    link.SetPort(ntohs(endereco.sin_port));
+    link.SetPort(escutaLocal.porta);
     link.Ativar();
     ASSERT_TRUE(Espera([&] { return link.Conectado(); }, Prazo));
     const int par = ::accept4(escuta, nullptr, nullptr, SOCK_CLOEXEC);
@@ -868,15 +879,13 @@ TEST(LinkCatracaControladorQueNaoLe, TheUnacknowledgedLimitIsOnOnlyWhileAnAnswer
 // handshake): the failure is reported within 10 s, not when the kernel
 // gives up minutes later.
 TEST(LinkCatracaSemServidor, AnAddressThatNeverAnswersIsReportedWithinTenSeconds) {
-    const int escuta = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const EscutaLocal escutaLocal = EscutaNoLaco(0);
+    const int escuta = escutaLocal.fd;
     ASSERT_GE(escuta, 0);
     sockaddr_in e{};
     e.sin_family = AF_INET;
     e.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(escuta, reinterpret_cast<sockaddr*>(&e), sizeof e), 0);
-    ASSERT_EQ(::listen(escuta, 0), 0);
-    socklen_t t = sizeof e;
-    ::getsockname(escuta, reinterpret_cast<sockaddr*>(&e), &t);
+    e.sin_port = htons(escutaLocal.porta);
     // Connections that fill the queue, never accepted.
     std::vector<int> fila;
     for (int i = 0; i < 2; ++i) {
@@ -889,7 +898,7 @@ TEST(LinkCatracaSemServidor, AnAddressThatNeverAnswersIsReportedWithinTenSeconds
     TClienteGPRS link(dono);
     ErrosSocket erros(link);
     link.SetHost(QStringLiteral("127.0.0.1"));
-    link.SetPort(ntohs(e.sin_port));
+    link.SetPort(escutaLocal.porta);
     QElapsedTimer relogio;
     relogio.start();
     link.Ativar();

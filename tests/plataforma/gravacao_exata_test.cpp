@@ -69,6 +69,12 @@ private:
     std::unique_ptr<PGconn, decltype(&PQfinish)> con_{nullptr, PQfinish};
 };
 
+// The same for MariaDB, through the test database's own session.
+BancoDaGravacao NoMy(TConexao& con, BancoTesteMy& banco) {
+    return {con, [&banco](const QString& sql) { banco.executa(sql); },
+            [&banco](const QString& sql) { return banco.consulta(sql); }};
+}
+
 // The program's connection reads in a time zone of its session that is
 // not the program's own (Chatham, +12:45/+13:45, on PostgreSQL; -09:30 on
 // MariaDB: nobody's local zone here).
@@ -101,8 +107,7 @@ TEST(GravacaoExataMy, AceitaOQueNinguemMudou) {
     TConexao con;
     Conecta(con, banco);
     ZonaDaSessaoDiferente(con);
-    ConfereGravacoesAceitas(BancoDaGravacao{con, [&](const QString& s) { banco.executa(s); },
-                                            [&](const QString& s) { return banco.consulta(s); }});
+    ConfereGravacoesAceitas(NoMy(con, banco));
 }
 
 TEST_P(GravacaoExataPg, RecusaQualquerMudancaDeOutraSessao) {
@@ -117,8 +122,7 @@ TEST(GravacaoExataMy, RecusaQualquerMudancaDeOutraSessao) {
     BancoTesteMy banco(QStringLiteral("gravacao_recusada"));
     TConexao con;
     Conecta(con, banco);
-    ConfereGravacoesRecusadas(BancoDaGravacao{con, [&](const QString& s) { banco.executa(s); },
-                                              [&](const QString& s) { return banco.consulta(s); }});
+    ConfereGravacoesRecusadas(NoMy(con, banco));
 }
 
 INSTANTIATE_TEST_SUITE_P(Codificacoes, GravacaoExataPg, ::testing::ValuesIn(TodasCodificacoes),
