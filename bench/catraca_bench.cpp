@@ -20,6 +20,7 @@
 // the idle p99, no card over 50 ms, none unanswered.
 //
 //   catraca_bench [cartoes]      (default 5000; PAVIK_PG_* select the server)
+#include "DecisaoAcesso.h"
 #include "UPrincipal.h"
 #include "bancomesas.h"
 #include "catraca/requisicao.h"
@@ -456,8 +457,6 @@ int main(int argc, char** argv) {
     // the statement prepared once.
     std::vector<double> soOrm, soTexto, soPrep;
     {
-        TFPrincipal decisao;
-        decisao.tmConectar->stop();
         QElapsedTimer t;
         for (const Cartao& c : cartoes) {
             const QByteArray texto = TextoComCodigo(select, RemoveZerosEsquerda(c.codigo).toUtf8());
@@ -468,7 +467,7 @@ int main(int argc, char** argv) {
         for (const Cartao& c : cartoes) {
             const QString codigo = RemoveZerosEsquerda(c.codigo);
             t.restart();
-            decisao.MesaLivre(codigo);
+            MesaLivreNa(*DM1->GetConn(), codigo);
             soOrm.push_back(static_cast<double>(t.nsecsElapsed()) / 1e3);
         }
         for (const Cartao& c : cartoes) {
@@ -516,7 +515,7 @@ int main(int argc, char** argv) {
                               ocupada.erradas == 0 && razao(medProg, medPrep) <= 1.5;
     std::printf("metas da janela ocupada: %s\n", metasOcupada ? "atingidas" : "NÃO atingidas");
     std::printf("\nsó a consulta, sem sockets (mediana / p99):\n");
-    std::printf("  TFPrincipal::MesaLivre (TclDAO<TMesa>):    %8.1f / %8.1f us\n", Quantil(soOrm, 0.5),
+    std::printf("  MesaLivreNa (TclDAO<TMesa>):               %8.1f / %8.1f us\n", Quantil(soOrm, 0.5),
                 Quantil(soOrm, 0.99));
     std::printf("  libpq PQexec, código no texto:             %8.1f / %8.1f us\n", Quantil(soTexto, 0.5),
                 Quantil(soTexto, 0.99));

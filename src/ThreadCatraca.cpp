@@ -1,9 +1,8 @@
 #include "ThreadCatraca.h"
 
+#include "DecisaoAcesso.h"
+
 #include "catraca/requisicao.h"
-#include "entidades/Mesa.h"
-#include "orm/clDAO.h"
-#include "orm/clLiteralSQL.h"
 #include "plataforma/conexao.h"
 #include "utilitarios/funcoesuteis.h"
 
@@ -37,17 +36,6 @@ void TConfigConexaoLink::Aplica(TConexao& c) const {
     c.SetDatabase(banco);
     c.SetApplicationName(nomeAplicacao);
     c.SetConnectTimeout(tempoLimite);
-}
-
-bool MesaLivreNa(TConexao& conexao, const QString& codigo) {
-    // No tab of the database is named with a character it cannot hold: the
-    // card is no free tab, and nothing the server would refuse is sent. (The
-    // lookup sends the code as the mapper writes a tab's name: without NUL,
-    // cut to the column's 10 characters.)
-    if (!conexao.ForaDoBanco(literal_sql::Corta(literal_sql::SemNul(codigo), 10)).isEmpty()) return false;
-    const std::unique_ptr<TMesa> mesa =
-        TclDAO<TMesa>::New(&conexao, true)->AddWhere(QStringLiteral("nome"), codigo, twIgual).Find(0).First();
-    return mesa->Codmesa > 0 && mesa->Status == QLatin1String("LIVRE");
 }
 
 // ---- mailbox ----------------------------------------------------------------
@@ -168,7 +156,7 @@ TConexao& TServicoCatraca::conexao() {
         // answers in flight are still followed.
         conexao_->SetVigia({[this] { return link_.DescritorLeitura(); },
                             [this](TConexao::Relogio::time_point antes) { link_.VistoVazio(antes); },
-                            [this] { link_.AcompanhaEmVoo(); }});
+                            [this] { link_.AcompanhaEmVoo(); }, TClienteGPRS::IntervaloEspiaMs});
     }
     return *conexao_;
 }

@@ -47,10 +47,6 @@ struct TConfigConexaoLink {
 };
 Q_DECLARE_METATYPE(TConfigConexaoLink)
 
-// Whether the mesa row of that code (cut to 10 characters) says "LIVRE", on
-// the given connection. Raises on database failures.
-bool MesaLivreNa(TConexao& conexao, const QString& codigo);
-
 // The status lines waiting for the window, shared by the two threads under a
 // mutex and bounded in lines and in characters: a window that does not take
 // them (frozen, or a flood of long frames) never makes the program grow.

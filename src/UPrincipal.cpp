@@ -279,8 +279,6 @@ void TFPrincipal::mostraEstado() {
     btnLiberarPassagem->setEnabled(ativo);
 }
 
-bool TFPrincipal::MesaLivre(const QString& codigo) { return MesaLivreNa(*DM1->GetConn(), codigo); }
-
 void TFPrincipal::EnviarAcessoLiberado() {
     if (FLink) FLink->Liberar();
 }

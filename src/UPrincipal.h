@@ -71,9 +71,6 @@ public:
     QString HostLink() const;
     TThreadCatraca& ThreadLink() { return *FLink; }
 
-    // The access decision on the application's connection (the link
-    // thread decides the same way on its own connection).
-    bool MesaLivre(const QString& codigo);
     // The released answer sent by hand (through the link thread).
     void EnviarAcessoLiberado();
     // The program is asked to end from outside (SIGTERM): the link goes

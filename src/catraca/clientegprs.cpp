@@ -26,33 +26,6 @@ namespace {
 // Largest read at once: a whole frame of the longest text fits.
 constexpr int TamanhoLeitura = 256 * 1024;
 
-// What the socket is given once connected, before anything is read or
-// written (Qt makes the descriptor only as it connects): a small send buffer
-// (what the kernel may hold for a controller that stopped reading stays
-// small), a reset instead of a graceful close whenever it is closed, by us
-// or by the end of the process however it ends (answers still in the kernel
-// are thrown away, never delivered late; a graceful "Desconectar" undoes it
-// just before closing), and keep-alive probes on a silent link, counted by
-// the kernel (no limit on unacknowledged data while nothing is in flight:
-// see DefineTempoLimiteUsuario).
-void ConfiguraSocket(int fd) {
-    if (fd < 0) return;
-    const int tamanho = TClienteGPRS::BufferEnvio;
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &tamanho, sizeof tamanho);
-    const linger l{1, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-    const int sim = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &sim, sizeof sim);
-    const int ocioso = TClienteGPRS::KeepAliveOcioso;
-    const int intervalo = TClienteGPRS::KeepAliveIntervalo;
-    const int sondas = TClienteGPRS::KeepAliveSondas;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &ocioso, sizeof ocioso);
-    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &intervalo, sizeof intervalo);
-    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &sondas, sizeof sondas);
-    const unsigned int desligado = 0;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &desligado, sizeof desligado);
-}
-
 // Bytes the kernel holds for the controller through `pedido`: SIOCOUTQ,
 // written and not yet acknowledged (unsent ones included); SIOCOUTQNSD,
 // not yet sent at all. -1 when unknown.
@@ -73,14 +46,63 @@ bool CabeResposta(int fd, qsizetype tamanho) {
                                      static_cast<quint32>(std::min<qsizetype>(tamanho, 1 << 30)));
 }
 
-// How the next close of the socket ends the connection.
-void FechamentoGracioso(int fd, bool gracioso) {
-    if (fd < 0) return;
-    const linger l{gracioso ? 0 : 1, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+qint64 Ms(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
 }
 
 }  // namespace
+
+bool TClienteGPRS::DefineOpcao(int fd, int nivel, int nome, const void* valor, socklen_t tamanho) {
+    return ::setsockopt(fd, nivel, nome, valor, tamanho) == 0;
+}
+
+bool TClienteGPRS::ConfiguraSocket(int fd, QString& falha) {
+    // What the socket is given once connected, before anything is read or
+    // written (Qt makes the descriptor only as it connects): every answer a
+    // small segment of its own, sent at once; a small send buffer (what the
+    // kernel may hold for a controller that stopped reading stays small); a
+    // reset instead of a graceful close whenever it is closed, by us or by
+    // the end of the process however it ends (answers still in the kernel are
+    // thrown away, never delivered late; a graceful "Desconectar" undoes it
+    // just before closing); keep-alive probes on a silent link, counted by
+    // the kernel; no limit on unacknowledged data while nothing is in flight
+    // (see DefineTempoLimiteUsuario).
+    const int sim = 1;
+    const int tamanho = BufferEnvio;
+    const linger l{1, 0};
+    const int ocioso = KeepAliveOcioso;
+    const int intervalo = KeepAliveIntervalo;
+    const int sondas = KeepAliveSondas;
+    const unsigned int desligado = 0;
+    const struct {
+        const char* nome;
+        int nivel, opcao;
+        const void* valor;
+        socklen_t tamanho;
+    } opcoes[] = {
+        {"TCP_NODELAY", IPPROTO_TCP, TCP_NODELAY, &sim, sizeof sim},
+        {"SO_SNDBUF", SOL_SOCKET, SO_SNDBUF, &tamanho, sizeof tamanho},
+        {"SO_LINGER", SOL_SOCKET, SO_LINGER, &l, sizeof l},
+        {"SO_KEEPALIVE", SOL_SOCKET, SO_KEEPALIVE, &sim, sizeof sim},
+        {"TCP_KEEPIDLE", IPPROTO_TCP, TCP_KEEPIDLE, &ocioso, sizeof ocioso},
+        {"TCP_KEEPINTVL", IPPROTO_TCP, TCP_KEEPINTVL, &intervalo, sizeof intervalo},
+        {"TCP_KEEPCNT", IPPROTO_TCP, TCP_KEEPCNT, &sondas, sizeof sondas},
+        {"TCP_USER_TIMEOUT", IPPROTO_TCP, TCP_USER_TIMEOUT, &desligado, sizeof desligado},
+    };
+    for (const auto& o : opcoes) {
+        if (!DefineOpcao(fd, o.nivel, o.opcao, o.valor, o.tamanho)) {
+            falha = QStringLiteral("%1 (%2)").arg(QLatin1String(o.nome), QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TClienteGPRS::FechamentoGracioso(int fd, bool gracioso) {
+    if (fd < 0) return true;
+    const linger l{gracioso ? 0 : 1, 0};
+    return DefineOpcao(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+}
 
 bool TClienteGPRS::CabeNoEnvio(quint32 ocupado, quint32 capacidade, quint32 tamanho) {
     return static_cast<quint64>(ocupado) + tamanho + MargemEnvio <= capacidade;
@@ -94,8 +116,8 @@ TClienteGPRS::TClienteGPRS(IDonoLink& dono, QObject* parent) : QObject(parent), 
         if (s == QAbstractSocket::UnconnectedState) FechaLeitura();
         // A connection established is told by doOnConnect once it is ready;
         // one closing is told once it has closed; the steps of the program's
-        // own reset and new attempt are told once, at its end.
-        if (!FReconectando && s != QAbstractSocket::ConnectedState && s != QAbstractSocket::ClosingState)
+        // own reset and its new attempts are told once, at their end.
+        if (!FReconexaoAte && s != QAbstractSocket::ConnectedState && s != QAbstractSocket::ClosingState)
             AvisaEstado();
     });
     FVerificaFila.setSingleShot(true);
@@ -104,7 +126,13 @@ TClienteGPRS::TClienteGPRS(IDonoLink& dono, QObject* parent) : QObject(parent), 
     FVerificaVoo.setTimerType(Qt::PreciseTimer);
     connect(&FVerificaVoo, &QTimer::timeout, this, [this] { VerificaEmVoo(); });
     FTempoConexao.setSingleShot(true);
+    FTempoConexao.setTimerType(Qt::PreciseTimer);
     connect(&FTempoConexao, &QTimer::timeout, this, &TClienteGPRS::AoTempoDeConexao);
+    FNovaTentativa.setSingleShot(true);
+    connect(&FNovaTentativa, &QTimer::timeout, this, [this] {
+        if (FSocket.state() != QAbstractSocket::UnconnectedState) FSocket.abort();
+        Ativar();
+    });
     FEspia.setInterval(IntervaloEspiaMs);
     FEspia.setTimerType(Qt::PreciseTimer);
     connect(&FEspia, &QTimer::timeout, this, &TClienteGPRS::Espia);
@@ -116,17 +144,30 @@ TClienteGPRS::~TClienteGPRS() {
     FSocket.abort();
 }
 
+void TClienteGPRS::EsqueceARede() {
+    FMenorIdaEVolta = {};
+    FIdaEVoltaHerdada = {};
+}
+
 void TClienteGPRS::Ativar() {
     if (FSocket.state() != QAbstractSocket::UnconnectedState) return;
+    FNovaTentativa.stop();
     FDecodificador.Reinicia();
-    // Nothing the controller sends can have arrived before this.
-    FVistoVazio = Relogio::now();
+    // Nothing the controller sends can have arrived before this (and once
+    // connected, nothing before the connection was established).
+    FInicioTentativa = Relogio::now();
+    FVistoVazio = FInicioTentativa;
     if (FPort < 0 || FPort > std::numeric_limits<quint16>::max()) {
+        FReconexaoAte.reset();
         emit ErroSocket(QStringLiteral("Porta inválida: %1").arg(FPort));
         return;
     }
+    // An attempt of a reconnection never outlasts its window.
+    qint64 limite = TempoConexaoMs;
+    if (FReconexaoAte) limite = std::clamp<qint64>(Ms(*FReconexaoAte - FInicioTentativa), 1, TempoConexaoMs);
+    FLimiteTentativaMs = static_cast<int>(limite);
+    FTempoConexao.start(FLimiteTentativaMs);
     // Unbuffered: Qt never reads the socket, the link does (see doOnRead).
-    FTempoConexao.start(TempoConexaoMs);
     FSocket.connectToHost(FHost, static_cast<quint16>(FPort), QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
@@ -134,10 +175,37 @@ void TClienteGPRS::AoTempoDeConexao() {
     if (FSocket.state() != QAbstractSocket::HostLookupState && FSocket.state() != QAbstractSocket::ConnectingState)
         return;
     FSocket.abort();
-    emit ErroSocket(QStringLiteral("A catraca não respondeu à conexão em %1 s.").arg(TempoConexaoMs / 1000));
+    FalhaNaConexao(QStringLiteral("A catraca não respondeu à conexão em %1 s.").arg((FLimiteTentativaMs + 500) / 1000),
+                   false);
+}
+
+void TClienteGPRS::AoErro(QAbstractSocket::SocketError) {
+    // Only a connection attempt fails here (the link reads and writes the
+    // connected socket itself).
+    FalhaNaConexao(FSocket.errorString(), true);
+}
+
+void TClienteGPRS::FalhaNaConexao(const QString& mensagem, bool imediata) {
+    FTempoConexao.stop();
+    if (FReconexaoAte) {
+        const qint64 resta = Ms(*FReconexaoAte - Relogio::now());
+        const qint64 pausa = imediata ? std::min<qint64>(PausaReconexaoMs, resta) : 0;
+        if (resta > 0) {
+            FDono.AdicionaStatus(mensagem + QStringLiteral(" Tentando novamente."));
+            // Once the failed socket has settled.
+            FNovaTentativa.start(static_cast<int>(std::max<qint64>(pausa, 0)));
+            return;
+        }
+        FReconexaoAte.reset();
+        FNovaTentativa.stop();
+    }
+    AvisaEstado();
+    emit ErroSocket(mensagem);
 }
 
 void TClienteGPRS::Desativar() {
+    FReconexaoAte.reset();
+    FNovaTentativa.stop();
     Fecha(false);
     AvisaEstado();
 }
@@ -152,44 +220,89 @@ void TClienteGPRS::AvisaEstado() {
     emit EstadoAlterado();
 }
 
+std::chrono::microseconds TClienteGPRS::IdaEVoltaCom(const catraca::TIdaEVolta& kernel) const {
+    return catraca::IdaEVoltaEstimada(kernel, FUltimaMedida, FIdaEVoltaHerdada);
+}
+
+std::chrono::microseconds TClienteGPRS::IdaEVoltaAtual() const {
+    if (FDescritor < 0) return FIdaEVoltaHerdada;
+    return IdaEVoltaCom(catraca::IdaEVoltaDe(FDescritor));
+}
+
 void TClienteGPRS::Fecha(bool descarta) {
-    // Answers still in the kernel would reach the controller late: thrown
-    // away with a reset. With none, the controller is told goodbye.
     const int fd = FDescritor >= 0 ? FDescritor : static_cast<int>(FSocket.socketDescriptor());
-    FechamentoGracioso(fd, !descarta && FSocket.state() == QAbstractSocket::ConnectedState &&
-                               FilaEnvio(fd, SIOCOUTQ) == 0);
+    // What this connection measured is what the next one starts from.
+    if (FDescritor >= 0 && FUltimaMedida.count() > 0) FIdaEVoltaHerdada = IdaEVoltaCom(catraca::IdaEVoltaDe(FDescritor));
+    FUltimaMedida = {};
+    // Answers still in the kernel would reach the controller late: thrown
+    // away with the reset set when it connected. With none, the controller
+    // is told goodbye (if the kernel refuses that, the reset stands).
+    if (!descarta && fd >= 0 && FSocket.state() == QAbstractSocket::ConnectedState && FilaEnvio(fd, SIOCOUTQ) == 0 &&
+        !FechamentoGracioso(fd, true))
+        FDono.AdicionaStatus(QStringLiteral("O sistema recusou o encerramento normal da conexão com a catraca (%1); "
+                                            "ela foi reiniciada.")
+                                 .arg(QString::fromLocal8Bit(std::strerror(errno))));
     FechaLeitura();
     FSocket.abort();
     FDecodificador.Reinicia();
-    FEnviados.clear();
     FVerificaFila.stop();
     FEmVoo.clear();
     FVerificaVoo.stop();
     FLimiteUsuarioLigado = false;
     FTempoConexao.stop();
+    FCartoesSemTempo = 0;
 }
 
-void TClienteGPRS::Reinicia(const QString& mensagem) {
+void TClienteGPRS::Reinicia(const QString& mensagem, bool medeDeNovo) {
     if (FSocket.state() == QAbstractSocket::UnconnectedState) return;
-    // The reset was the program's choice, not a lost link: one attempt to
-    // connect again, and the window sees a link still connecting meanwhile.
-    FReconectando = true;
+    // The reset was the program's own choice, not a lost link: it connects
+    // again, through a silence the link would have survived, and the window
+    // sees a link still connecting meanwhile.
+    FReconexaoAte = Relogio::now() + std::chrono::milliseconds(JanelaReconexaoMs);
     Fecha(true);
+    if (medeDeNovo) FIdaEVoltaHerdada = {};
     FDono.AdicionaStatus(mensagem + QStringLiteral(" Conectando novamente."));
     Ativar();
-    FReconectando = false;
     AvisaEstado();
 }
 
-bool TClienteGPRS::Ativo() const { return FSocket.state() != QAbstractSocket::UnconnectedState; }
+bool TClienteGPRS::Ativo() const {
+    return FSocket.state() != QAbstractSocket::UnconnectedState || FReconexaoAte.has_value();
+}
 
 bool TClienteGPRS::Conectado() const { return FSocket.state() == QAbstractSocket::ConnectedState; }
 
 void TClienteGPRS::doOnConnect() {
-    // Every answer is a small segment of its own that the controller is
-    // waiting for: no holding it back to merge it with the next one.
-    FSocket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    FReconexaoAte.reset();
+    FNovaTentativa.stop();
+    const qintptr fd = FSocket.socketDescriptor();
+    // Before anything else is done on it: when the kernel established the
+    // connection (nothing it holds can have come before).
+    const Relogio::time_point agora = Relogio::now();
+    const catraca::TIdaEVolta kernel = catraca::IdaEVoltaDe(static_cast<int>(fd));
+    FVistoVazio = std::max(FVistoVazio, catraca::EstabelecidaEm(FInicioTentativa, agora, kernel.semEnviar));
+    QString falha;
+    if (fd < 0 || !ConfiguraSocket(static_cast<int>(fd), falha)) {
+        const QString mensagem =
+            QStringLiteral("A conexão com a catraca foi encerrada: o sistema recusou a opção %1 do socket.").arg(falha);
+        FDono.AdicionaStatus(mensagem);
+        Fecha(true);
+        AvisaEstado();
+        emit ErroSocket(mensagem);
+        return;
+    }
+    ++FConexao;
+    FCartoesSemTempo = 0;
     AbreLeitura();
+    if (FDescritor < 0) {
+        const QString mensagem = QStringLiteral("A conexão com a catraca foi encerrada: não foi possível lê-la (%1).")
+                                     .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        FDono.AdicionaStatus(mensagem);
+        Fecha(true);
+        AvisaEstado();
+        emit ErroSocket(mensagem);
+        return;
+    }
     AvisaEstado();
 }
 
@@ -197,7 +310,6 @@ void TClienteGPRS::AbreLeitura() {
     FechaLeitura();
     const qintptr fd = FSocket.socketDescriptor();
     if (fd < 0) return;
-    ConfiguraSocket(static_cast<int>(fd));
     // A descriptor of our own for the same socket: its notifier is not Qt's.
     FDescritor = ::fcntl(static_cast<int>(fd), F_DUPFD_CLOEXEC, 0);
     if (FDescritor < 0) return;
@@ -281,9 +393,11 @@ void TClienteGPRS::doOnRead() {
             FDono.AdicionaStatus(catraca::MsgFalhaRecebimento);
             continue;
         }
+        const quint64 conexao = FConexao;
         for (const ItemRecebido& item : itens) {
-            // Asked to stop: the frames still in hand get no answer.
-            if (Parando() || FDescritor < 0) return;
+            // Asked to stop, or the connection reset: the frames still in
+            // hand get no answer.
+            if (Parando() || FDescritor < 0 || conexao != FConexao) return;
             if (item.tipo == ItemRecebido::Tipo::Descarte)
                 FDono.AdicionaStatus(TextoDescarte(item));
             else
@@ -293,6 +407,8 @@ void TClienteGPRS::doOnRead() {
 }
 
 void TClienteGPRS::Encerra(int erro) {
+    FReconexaoAte.reset();
+    FNovaTentativa.stop();
     if (FSocket.state() == QAbstractSocket::UnconnectedState) {
         FechaLeitura();
         AvisaEstado();
@@ -318,19 +434,21 @@ void TClienteGPRS::Encerra(int erro) {
 }
 
 void TClienteGPRS::TrataTexto(const QString& texto, Relogio::time_point chegada) {
+    const quint64 conexao = FConexao;
+    std::chrono::microseconds idaEVolta{0};
     try {
         const TratamentoTexto t = TrataTextoRecebido(texto);
         for (const QString& linha : t.linhasLog) FDono.AdicionaStatus(linha);
         if (!t.codigo) return;
         // The round trip is taken off the card's time: its answer still has
         // the way back to go.
-        const catraca::TIdaEVolta rede = catraca::IdaEVoltaDe(FDescritor);
-        const TPrazoCartao prazo = catraca::PrazoDoCartao(chegada, FPrazoDecisao, rede);
-        FSaidaDoCartao = catraca::UltimaSaida(chegada, rede);
+        idaEVolta = IdaEVoltaAtual();
+        const TPrazoCartao prazo = catraca::PrazoDoCartao(chegada, FPrazoDecisao, idaEVolta);
         struct Esquece {
-            std::optional<Relogio::time_point>& saida;
-            ~Esquece() { saida.reset(); }
-        } esquece{FSaidaDoCartao};
+            std::optional<Relogio::time_point>& chegada;
+            ~Esquece() { chegada.reset(); }
+        } esquece{FChegadaDoCartao};
+        FChegadaDoCartao = chegada;
         bool livre = false;
         if (!t.negado) {
             if (prazo.Passou()) throw ESocketError(catraca::MsgFalhaRecebimento);
@@ -338,12 +456,31 @@ void TClienteGPRS::TrataTexto(const QString& texto, Relogio::time_point chegada)
             // An answer the controller no longer waits for is not sent.
             if (prazo.Passou()) throw ESocketError(catraca::MsgFalhaRecebimento);
         }
+        // Nor one whose connection is gone (reset while it was decided): on
+        // the next one it would answer another card.
+        if (conexao != FConexao || FDescritor < 0) throw ESocketError(catraca::MsgFalhaRecebimento);
+        FCartoesSemTempo = 0;
         if (livre)
             EnviarAcessoLiberado();
         else
             EnviarAcessoNegado();
     } catch (...) {
         FDono.AdicionaStatus(catraca::MsgFalhaRecebimento);
+        if (conexao != FConexao || FDescritor < 0) return;
+        // Left without an answer only because of the round trip the link
+        // estimated: a few such cards in a row, and the estimate is measured
+        // again on a new connection, so that it never silences the link.
+        if (!catraca::SemRespostaPelaRede(chegada, FPrazoDecisao, idaEVolta, Relogio::now()) ||
+            Relogio::now() < catraca::UltimaSaida(chegada, idaEVolta)) {
+            FCartoesSemTempo = 0;
+            return;
+        }
+        if (++FCartoesSemTempo >= CartoesSemTempoParaMedir)
+            Reinicia(QStringLiteral("%1 cartões seguidos ficaram sem resposta porque a ida e volta estimada da rede "
+                                    "(%2 ms) não deixava tempo; a conexão foi reiniciada para medi-la de novo.")
+                         .arg(FCartoesSemTempo)
+                         .arg(idaEVolta.count() / 1000),
+                     true);
     }
 }
 
@@ -371,9 +508,7 @@ void TClienteGPRS::EnviarPacote(const QString& aPacote) {
         if (escritos == quadro.size()) {
             FTotalEnviado += static_cast<quint64>(escritos);
             const Relogio::time_point agora = Relogio::now();
-            FEnviados.emplace_back(FTotalEnviado, agora);
-            FEmVoo.push_back({FTotalEnviado, agora,
-                              FSaidaDoCartao.value_or(catraca::UltimaSaida(agora, catraca::IdaEVoltaDe(FDescritor)))});
+            FEmVoo.push_back({FTotalEnviado, agora, FChegadaDoCartao.value_or(agora)});
             VerificaFilaEnvio();
             VerificaEmVoo();
             return;
@@ -400,27 +535,18 @@ void TClienteGPRS::EnviarPacote(const QString& aPacote) {
 }
 
 void TClienteGPRS::VerificaFilaEnvio() {
-    if (FEnviados.empty() || FDescritor < 0) {
-        FVerificaFila.stop();
-        return;
-    }
+    FVerificaFila.stop();
+    if (FEmVoo.empty() || FDescritor < 0 || FPrazoDecisao.count() <= 0) return;
     // Only what the kernel has not sent yet: an answer on the wire is the
     // network's, and a slow round trip is not a controller that stopped
     // reading.
     const qint64 pendentes = FilaEnvio(FDescritor, SIOCOUTQNSD);
-    if (pendentes < 0) {
-        // The kernel does not say: nothing to follow (and nothing kept).
-        FEnviados.clear();
-    } else {
-        const quint64 enviados = FTotalEnviado - std::min<quint64>(FTotalEnviado, static_cast<quint64>(pendentes));
-        while (!FEnviados.empty() && FEnviados.front().first <= enviados) FEnviados.pop_front();
-    }
-    if (FEnviados.empty()) {
-        FVerificaFila.stop();
-        return;
-    }
-    if (FPrazoDecisao.count() <= 0) return;
-    const Relogio::time_point limite = FEnviados.front().second + FPrazoDecisao;
+    if (pendentes < 0) return;  // the kernel does not say: nothing to follow
+    const quint64 enviados = FTotalEnviado - std::min<quint64>(FTotalEnviado, static_cast<quint64>(pendentes));
+    const auto naoEnviada =
+        std::find_if(FEmVoo.begin(), FEmVoo.end(), [&](const TEmVoo& r) { return r.fim > enviados; });
+    if (naoEnviada == FEmVoo.end()) return;
+    const Relogio::time_point limite = naoEnviada->enviada + FPrazoDecisao;
     const Relogio::time_point agora = Relogio::now();
     if (agora >= limite) {
         Reinicia(QStringLiteral("A catraca parou de receber as respostas por mais de %1 ms; a conexão foi "
@@ -437,7 +563,15 @@ void TClienteGPRS::VerificaFilaEnvio() {
 void TClienteGPRS::DefineTempoLimiteUsuario(bool ligado) {
     if (FDescritor < 0 || ligado == FLimiteUsuarioLigado) return;
     const unsigned int ms = ligado ? TempoLimiteUsuarioMs : 0;
-    if (::setsockopt(FDescritor, IPPROTO_TCP, TCP_USER_TIMEOUT, &ms, sizeof ms) == 0) FLimiteUsuarioLigado = ligado;
+    if (DefineOpcao(FDescritor, IPPROTO_TCP, TCP_USER_TIMEOUT, &ms, sizeof ms)) {
+        FLimiteUsuarioLigado = ligado;
+        return;
+    }
+    // Not held: the link goes on as the option stands (tried again with the
+    // next answer), and says so.
+    FDono.AdicionaStatus(QStringLiteral("O sistema recusou a opção TCP_USER_TIMEOUT %1 do socket da catraca (%2).")
+                             .arg(ms)
+                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 int TClienteGPRS::TempoLimiteUsuarioAtual() const {
@@ -450,33 +584,43 @@ int TClienteGPRS::TempoLimiteUsuarioAtual() const {
 
 void TClienteGPRS::VerificaEmVoo(std::chrono::milliseconds folga) {
     if (FDescritor < 0) return;
+    const Relogio::time_point agora = Relogio::now();
     // SIOCOUTQ: written and not yet acknowledged (unsent included).
     const qint64 fila = FilaEnvio(FDescritor, SIOCOUTQ);
     if (fila >= 0) {
         const quint64 confirmados = FTotalEnviado - std::min<quint64>(FTotalEnviado, static_cast<quint64>(fila));
-        while (!FEmVoo.empty() && FEmVoo.front().fim <= confirmados) FEmVoo.pop_front();
+        while (!FEmVoo.empty() && FEmVoo.front().fim <= confirmados) {
+            // The path as it is now: what this answer took to be
+            // acknowledged (at most a look late).
+            FUltimaMedida = std::max(std::chrono::duration_cast<std::chrono::microseconds>(agora - FEmVoo.front().enviada),
+                                     std::chrono::microseconds(1));
+            FEmVoo.pop_front();
+        }
     } else {
         FEmVoo.clear();  // the kernel does not say: nothing to follow
     }
     catraca::TIdaEVolta rede = catraca::IdaEVoltaDe(FDescritor);
     if (rede.minima.count() > 0 && (FMenorIdaEVolta.count() == 0 || rede.minima < FMenorIdaEVolta))
         FMenorIdaEVolta = rede.minima;
-    rede.minima = FMenorIdaEVolta;
     if (FEmVoo.empty()) {
         FVerificaVoo.stop();
         DefineTempoLimiteUsuario(false);
         return;
     }
+    // When a copy leaves is the kernel's choice, from its own figures; when
+    // it would arrive, the path's as the link knows it now.
+    const std::chrono::microseconds idaEVolta = IdaEVoltaCom(rede);
+    rede.minima = FMenorIdaEVolta;
     Relogio::time_point momento = Relogio::time_point::max();
     for (auto r = FEmVoo.begin(); r != FEmVoo.end(); ++r) {
         const auto seguinte = std::next(r);
-        momento = std::min(momento, catraca::MomentoDoReinicio(r->enviada, r->ultimaSaida, rede,
+        momento = std::min(momento, catraca::MomentoDoReinicio(r->enviada, catraca::UltimaSaida(r->chegada, idaEVolta),
+                                                               rede,
                                                                seguinte == FEmVoo.end()
                                                                    ? std::nullopt
                                                                    : std::optional(seguinte->enviada),
                                                                FEmVoo.size() == 1));
     }
-    const Relogio::time_point agora = Relogio::now();
     if (agora + folga >= momento) {
         Reinicia(QStringLiteral("Uma resposta sem confirmação da catraca já não chegaria a tempo; a conexão foi "
                                 "reiniciada para que não fosse entregue atrasada."));
@@ -493,5 +637,3 @@ ssize_t TClienteGPRS::EnviaAoKernel(int fd, const char* dados, size_t tamanho) {
 void TClienteGPRS::EnviarAcessoLiberado() { EnviarPacote(catraca::TextoAcessoLiberado); }
 
 void TClienteGPRS::EnviarAcessoNegado() { EnviarPacote(catraca::TextoAcessoNegado); }
-
-void TClienteGPRS::AoErro(QAbstractSocket::SocketError) { emit ErroSocket(FSocket.errorString()); }

@@ -5,14 +5,43 @@
 // decided synchronously by the owner and answered by the link on the same
 // connection.
 //
-// A card's age is never underestimated. The kernel dates a block of merged
-// unread segments by the newest of them, so its stamp says nothing safe of
-// the older bytes; the link instead remembers the last moment it saw the
-// socket empty (it looks every few tens of milliseconds, and the owner's
-// database wait looks for it while a lookup runs) and every byte found
-// afterwards counts from then. A look that did not happen (the process
-// stopped or starved) leaves that moment where it was, so the gap counts
-// against the card.
+// When a card is answered
+// - A card's age is never underestimated. The kernel dates a block of merged
+//   unread segments by the newest of them, so its stamp says nothing safe of
+//   the older bytes; the link instead remembers the last moment it saw the
+//   socket empty (it looks every IntervaloEspiaMs, and the owner's database
+//   wait looks for it while a lookup runs) and every byte found afterwards
+//   counts from then. A look that did not happen (the process stopped or
+//   starved) leaves that moment where it was, so the gap counts against the
+//   card. On a new connection that moment is never before the connection
+//   was established.
+// - The card's deadline is the sooner of the program's own limit
+//   (PrazoDecisao) and its last moment to leave: the controller's 3 s less
+//   the path's round trip as the link knows it (catraca::IdaEVoltaEstimada).
+//   Past it the card gets no answer ("Falha ao receber dados do
+//   equipamento.").
+// - An answer goes on the connection its card came on, at once or never.
+//
+// When the link resets (the program's own choice: it says why in the status
+// log, followed by "Conectando novamente.")
+// - The kernel took an answer only in part.
+// - An answer waited NOT YET SENT past the deadline (the controller stopped
+//   reading).
+// - An answer still unacknowledged would have its next copy leave too late
+//   to reach the controller in time (catraca::MomentoDoReinicio).
+// - CartoesSemTempoParaMedir cards in a row went unanswered only because of
+//   the round trip the link estimated: the estimate is dropped and measured
+//   again on a new connection.
+//
+// When it connects again by itself: only after one of its own resets. The
+// attempts go on for JanelaReconexaoMs (the silence an established link
+// survives), the link seen connecting meanwhile; only then is the loss
+// reported, like any other. A link lost because the network or the
+// controller went away (a read failure, keep-alive given up, a refused or
+// unanswered first attempt) is reported and left to the operator.
+//
+// Every socket option the link sets is checked: a connection the kernel
+// refuses one of them on is reported and closed, never used as if it held.
 #include "catraca/idaevolta.h"
 #include "catraca/prazocartao.h"
 #include "catraca/quadro.h"
@@ -30,6 +59,7 @@ class QSocketNotifier;
 #include <optional>
 #include <utility>
 
+#include <sys/socket.h>
 #include <sys/types.h>
 
 // What the link needs from its owner (the link thread's service; a test's
@@ -53,13 +83,16 @@ public:
     ~TClienteGPRS() override;
 
     QString Host() const { return FHost; }
+    // What the link learnt of the path to a controller (the shortest round
+    // trip, the estimate carried to the next connection) is forgotten when
+    // the host or the port changes.
     void SetHost(const QString& host) {
-        if (host != FHost) FMenorIdaEVolta = {};
+        if (host != FHost) EsqueceARede();
         FHost = host;
     }
     int Port() const { return FPort; }
     void SetPort(int porta) {
-        if (porta != FPort) FMenorIdaEVolta = {};
+        if (porta != FPort) EsqueceARede();
         FPort = porta;
     }
 
@@ -67,7 +100,8 @@ public:
     // The outcome arrives later: connected, or ErroSocket. Each change of
     // Ativo or Conectado is told once by EstadoAlterado.
     void Ativar();
-    // Disconnects and closes at once; a partial frame is forgotten. With
+    // Disconnects and closes at once (a reconnection of the link's own under
+    // way ends too); a partial frame is forgotten. With
     // answers still in the kernel (unsent or unacknowledged) the connection
     // is reset, throwing them away; otherwise it closes gracefully.
     void Desativar();
@@ -83,11 +117,13 @@ public:
     // wire: the link is reset. A failed write ends the link like any lost
     // link.
     //
-    // Answers the kernel holds NOT YET SENT longer than the deadline (the
-    // controller stopped reading) reset the link: a reset throws away what
-    // waits, a graceful close would still deliver it. Answers already on the
-    // wire are the kernel's to deliver; a path that stopped acknowledging
-    // them is given up by the kernel itself (TempoLimiteUsuarioMs).
+    // Every answer written is followed until the controller acknowledges
+    // it. One the kernel still holds NOT YET SENT past the deadline (the
+    // controller stopped reading) resets the link: a reset throws away what
+    // waits, a graceful close would still deliver it. One on the wire but
+    // unacknowledged resets the link before the kernel's next copy of it
+    // could leave too late to arrive in time (VerificaEmVoo); its
+    // acknowledgement measures the path's round trip.
     void EnviarPacote(const QString& aPacote);
 
     // The socket's send buffer, asked for once connected: what the
@@ -111,7 +147,17 @@ public:
     // A connection attempt the other end never answers is given up after
     // this long.
     static constexpr int TempoConexaoMs = 8000;
-    // How often the link looks at the socket while nothing else does.
+    // After a reset of its own the link keeps trying to connect for this
+    // long: the silence an established link survives (its keep-alive probes'
+    // span).
+    static constexpr int JanelaReconexaoMs = KeepAliveIntervalo * (KeepAliveSondas - 1) * 1000;
+    // Between two such attempts when one failed at once (refused, say).
+    static constexpr int PausaReconexaoMs = 1000;
+    // Cards in a row left unanswered only because of the estimated round
+    // trip before the link measures it again (through a reset).
+    static constexpr int CartoesSemTempoParaMedir = 2;
+    // How often the link looks at the socket while nothing else does (a
+    // database wait of its owner looks as often).
     static constexpr int IntervaloEspiaMs = 50;
     // Room asked for besides an answer's own bytes before it is written
     // (see CabeNoEnvio).
@@ -155,6 +201,15 @@ public:
     // not connected).
     int TempoLimiteUsuarioAtual() const;
 
+    // The path's round trip as the link knows it now (catraca::
+    // IdaEVoltaEstimada); the shortest one it measured to this controller
+    // over all its connections; the estimate carried to the next connection.
+    std::chrono::microseconds IdaEVoltaAtual() const;
+    std::chrono::microseconds MenorIdaEVolta() const { return FMenorIdaEVolta; }
+    // What the connection's latest acknowledged answer took (zero before).
+    std::chrono::microseconds UltimaMedida() const { return FUltimaMedida; }
+    std::chrono::microseconds IdaEVoltaHerdada() const { return FIdaEVoltaHerdada; }
+
 signals:
     // A failed connection attempt, a lost link or another socket failure. The
     // program shows it with the application's default error display.
@@ -174,6 +229,10 @@ protected:
     // have a frame taken in part, which a healthy kernel does only under
     // memory pressure.)
     virtual ssize_t EnviaAoKernel(int fd, const char* dados, size_t tamanho);
+    // One socket option set on the link's socket: whether the kernel took
+    // it (errno kept otherwise). (A test takes the kernel's place here to
+    // have one refused.)
+    virtual bool DefineOpcao(int fd, int nivel, int nome, const void* valor, socklen_t tamanho);
 
 private:
     // `chegada`: no later than the frame's arrival.
@@ -197,11 +256,27 @@ private:
     void Fecha(bool descarta);
     // The program's own reset: ends the link with a reset (answers still in
     // the kernel are thrown away), says why in the status log and connects
-    // again at once, once; a failed attempt is reported like any failure.
-    void Reinicia(const QString& mensagem);
+    // again at once, trying for JanelaReconexaoMs. `medeDeNovo`: the
+    // estimated round trip is dropped, and the new connection measures its
+    // own.
+    void Reinicia(const QString& mensagem, bool medeDeNovo = false);
+    // A connection attempt failed with `mensagem`: during a reconnection of
+    // the link's own, tried again while its window lasts; otherwise (or once
+    // it is over) reported.
+    void FalhaNaConexao(const QString& mensagem, bool imediata);
+    // The options the link needs on a connected socket; false (with what was
+    // refused in `falha`) when the kernel refused one.
+    bool ConfiguraSocket(int fd, QString& falha);
+    // How the next close of the socket ends the connection (false: with a
+    // reset).
+    bool FechamentoGracioso(int fd, bool gracioso);
+    // Forgets what was learnt of the path (another controller).
+    void EsqueceARede();
+    // The path's round trip now, from the kernel's figures `kernel`.
+    std::chrono::microseconds IdaEVoltaCom(const catraca::TIdaEVolta& kernel) const;
     // Follows the answers the controller has not acknowledged yet: off the
-    // list once acknowledged (the unacknowledged limit goes off with the
-    // last), and the link reset when one still unacknowledged reaches its
+    // list once acknowledged (the newest of them measures the round trip; the
+    // unacknowledged limit goes off with the last), and the link reset when one still unacknowledged reaches its
     // moment (MomentoDoReinicio), or will before `folga` passes. Otherwise
     // the next look is set for that moment.
     void VerificaEmVoo(std::chrono::milliseconds folga = std::chrono::milliseconds(2));
@@ -225,35 +300,46 @@ private:
     QSocketNotifier* FLeitura = nullptr;
     QByteArray FBufferLeitura;
     const TSinalParada* FParada = nullptr;
-    // Answers handed to the kernel that it may still hold unsent: the
-    // running byte count at the end of each and when it was written. Never
-    // more entries than the send buffer holds answers.
-    std::deque<std::pair<quint64, Relogio::time_point>> FEnviados;
-    quint64 FTotalEnviado = 0;
-    QTimer FVerificaFila;
-    Relogio::time_point FVistoVazio{};
-    QTimer FEspia;
     // Answers written that the controller has not acknowledged (as far as
-    // the link knows): the running byte count at the end of each, when it was
-    // written and the last moment it could leave in time.
+    // the link knows), oldest first: the running byte count at the end of
+    // each, when it was written and when its card arrived (a release by
+    // hand: when it was written). The unsent ones are the newest of them.
+    // Never more entries than the send buffer holds answers.
     struct TEmVoo {
         quint64 fim;
         Relogio::time_point enviada;
-        Relogio::time_point ultimaSaida;
+        Relogio::time_point chegada;
     };
     std::deque<TEmVoo> FEmVoo;
+    quint64 FTotalEnviado = 0;
+    QTimer FVerificaFila;
+    QTimer FVerificaVoo;
+    Relogio::time_point FVistoVazio{};
+    QTimer FEspia;
+    // The round trip the connection's latest acknowledged answer took (its
+    // write to its acknowledgement); zero before the first.
+    std::chrono::microseconds FUltimaMedida{0};
+    // The estimate the previous connection to this controller ended with
+    // (zero when none, or dropped to be measured again).
+    std::chrono::microseconds FIdaEVoltaHerdada{0};
     // The shortest round trip measured to this controller, over every
     // connection of the link: a new connection's own minimum rests on a few
     // measures and is often far above what the path can do.
     std::chrono::microseconds FMenorIdaEVolta{0};
-    QTimer FVerificaVoo;
     bool FLimiteUsuarioLigado = false;
-    // The last moment the answer being decided may leave (set while a card
-    // is decided).
-    std::optional<Relogio::time_point> FSaidaDoCartao;
-    // While the program resets and connects again: the state in between is
-    // not news.
-    bool FReconectando = false;
+    // While a card is decided: when it arrived and the connection it came on.
+    std::optional<Relogio::time_point> FChegadaDoCartao;
+    // Counts the connections established (the one a card came on).
+    quint64 FConexao = 0;
+    // Cards in a row left unanswered only because of the round trip.
+    int FCartoesSemTempo = 0;
+    // When the current connection attempt began, and how long it may take.
+    Relogio::time_point FInicioTentativa{};
+    int FLimiteTentativaMs = TempoConexaoMs;
+    // While the link connects again after a reset of its own: until when it
+    // keeps trying. The states in between are not news.
+    std::optional<Relogio::time_point> FReconexaoAte;
+    QTimer FNovaTentativa;
     QTimer FTempoConexao;
     // Ativo and Conectado as last told.
     std::pair<bool, bool> FEstadoAvisado{false, false};

@@ -9,6 +9,7 @@
 namespace catraca {
 
 using std::chrono::microseconds;
+using std::chrono::milliseconds;
 
 TIdaEVolta IdaEVoltaDe(int fd) {
     TIdaEVolta r;
@@ -21,24 +22,33 @@ TIdaEVolta IdaEVoltaDe(int fd) {
     r.media = microseconds(info.tcpi_rtt);
     r.variacao = microseconds(info.tcpi_rttvar);
     r.rto = microseconds(info.tcpi_rto);
+    r.semEnviar = milliseconds(info.tcpi_last_data_sent);
     if (tamanho >= offsetof(tcp_info, tcpi_min_rtt) + sizeof info.tcpi_min_rtt && info.tcpi_min_rtt != ~0u)
         r.minima = microseconds(info.tcpi_min_rtt);
     r.conhecida = true;
     return r;
 }
 
-microseconds CustoDaRede(const TIdaEVolta& r) {
-    if (!r.conhecida) return FolgaDaRede;
-    return r.media + r.variacao / 2 + FolgaDaRede;
+microseconds IdaEVoltaEstimada(const TIdaEVolta& kernel, microseconds ultimaMedida, microseconds herdada) {
+    if (ultimaMedida.count() > 0)
+        return std::max(kernel.conhecida ? kernel.media + kernel.variacao / 2 : microseconds(0), ultimaMedida);
+    return std::max(kernel.conhecida ? kernel.media : microseconds(0), herdada);
 }
 
-Relogio::time_point UltimaSaida(Relogio::time_point chegada, const TIdaEVolta& r) {
-    return chegada + EsperaDaCatraca - CustoDaRede(r);
+Relogio::time_point UltimaSaida(Relogio::time_point chegada, microseconds idaEVolta) {
+    return chegada + EsperaDaCatraca - idaEVolta - FolgaDaRede;
 }
 
-TPrazoCartao PrazoDoCartao(Relogio::time_point chegada, std::chrono::milliseconds prazo, const TIdaEVolta& r) {
+TPrazoCartao PrazoDoCartao(Relogio::time_point chegada, milliseconds prazo, microseconds idaEVolta) {
     if (prazo.count() <= 0) return {};
-    return TPrazoCartao::Ate(std::min(chegada + prazo, UltimaSaida(chegada, r)));
+    return TPrazoCartao::Ate(std::min(chegada + prazo, UltimaSaida(chegada, idaEVolta)));
+}
+
+bool SemRespostaPelaRede(Relogio::time_point chegada, milliseconds prazo, microseconds idaEVolta,
+                         Relogio::time_point agora) {
+    if (prazo.count() <= 0) return false;
+    const Relogio::time_point proprio = chegada + prazo;
+    return UltimaSaida(chegada, idaEVolta) < proprio && agora < proprio;
 }
 
 Relogio::time_point MomentoDoReinicio(Relogio::time_point enviada, Relogio::time_point ultimaSaida,
@@ -57,6 +67,11 @@ Relogio::time_point MomentoDoReinicio(Relogio::time_point enviada, Relogio::time
         copia = std::min(copia, *seguinte + (r.conhecida ? r.minima : microseconds(0)));
     }
     return std::max(copia, ultimaSaida) - AntecedenciaDoReinicio;
+}
+
+Relogio::time_point EstabelecidaEm(Relogio::time_point inicio, Relogio::time_point agora, milliseconds semEnviar) {
+    if (semEnviar.count() < 0) return inicio;
+    return std::max(inicio, agora - semEnviar - GraoDoRelogioDoKernel);
 }
 
 }  // namespace catraca

@@ -2,8 +2,13 @@
 // What the network costs a card. The controller waits a fixed time for the
 // answer to its card, counted from when it sent it: the card's way to the
 // program and the answer's way back both come out of that wait, so the
-// round trip the link measures on its own connection (the kernel's smoothed
-// estimate and its variation) is taken off it before anything else.
+// round trip of the path is taken off it before anything else.
+//
+// Two clocks are modelled apart. When a copy of an answer LEAVES is the
+// kernel's choice, made from its own figures (smoothed round trip,
+// retransmission timeout), which lag behind a path that changes speed. When
+// it would ARRIVE is the path's, best known from the link's own latest
+// answer: the time from its write to its acknowledgement.
 #include "catraca/prazocartao.h"
 
 #include <chrono>
@@ -19,6 +24,9 @@ struct TIdaEVolta {
     std::chrono::microseconds variacao{0};  // its mean deviation
     std::chrono::microseconds rto{0};       // when an unacknowledged segment is sent again
     std::chrono::microseconds minima{0};    // the shortest round trip seen lately
+    // Since the connection last sent data (before its first answer: since
+    // it was established); negative when the kernel did not say.
+    std::chrono::milliseconds semEnviar{-1};
     bool conhecida = false;                 // false: the kernel said nothing (no socket)
 };
 
@@ -27,22 +35,40 @@ TIdaEVolta IdaEVoltaDe(int fd);
 
 // How long the controller waits for an answer after sending its card.
 inline constexpr std::chrono::milliseconds EsperaDaCatraca{3000};
-// Besides the measured round trip: the program's own steps between the
-// decision and the answer's write, and how late a look at the socket may be.
+// Besides the round trip: the program's own steps between the decision and
+// the answer's write, and how late a look at the socket may be.
 inline constexpr std::chrono::milliseconds FolgaDaRede{50};
 
-// What the card's way in and its answer's way out cost together: the
-// smoothed round trip and half its variation, and the margin above.
-std::chrono::microseconds CustoDaRede(const TIdaEVolta& r);
+// The path's round trip as the link knows it on one connection: what a
+// card is charged and what a copy of an answer takes to arrive.
+// - Once the connection has measured an answer (`ultimaMedida` > 0): the
+//   larger of the kernel's smoothed round trip plus half its variation and
+//   that measure, so a path that slows is known after one answer over it.
+// - Before that: the estimate the link had on its previous connection to
+//   the same controller (`herdada`, 0 when none), raised to what the
+//   handshake itself took; the kernel's variation after that single measure
+//   is its own guess (half the measure), not a measure, and is left out, so
+//   a handshake never sets a limit that its own round trip would not.
+// Zero when nothing is known.
+std::chrono::microseconds IdaEVoltaEstimada(const TIdaEVolta& kernel, std::chrono::microseconds ultimaMedida,
+                                            std::chrono::microseconds herdada);
 
 // The last moment an answer to a card that arrived at `chegada` may leave
-// and still reach the controller while it waits.
-Relogio::time_point UltimaSaida(Relogio::time_point chegada, const TIdaEVolta& r);
+// and still reach the controller while it waits, on a path of round trip
+// `idaEVolta`.
+Relogio::time_point UltimaSaida(Relogio::time_point chegada, std::chrono::microseconds idaEVolta);
 
 // The card's deadline: its last moment to leave, and never later than
 // `prazo` after its arrival (the program's own limit; zero or less: none,
 // and then no limit at all).
-TPrazoCartao PrazoDoCartao(Relogio::time_point chegada, std::chrono::milliseconds prazo, const TIdaEVolta& r);
+TPrazoCartao PrazoDoCartao(Relogio::time_point chegada, std::chrono::milliseconds prazo,
+                           std::chrono::microseconds idaEVolta);
+
+// Whether a card that gets no answer went without it only because of the
+// round trip: its deadline was the network's (earlier than the program's
+// own limit), and at `agora` the program's own limit had not yet passed.
+bool SemRespostaPelaRede(Relogio::time_point chegada, std::chrono::milliseconds prazo,
+                         std::chrono::microseconds idaEVolta, Relogio::time_point agora);
 
 // The moment an answer written at `enviada`, whose last moment to leave is
 // `ultimaSaida`, makes the link reset if the controller has not yet
@@ -50,12 +76,12 @@ TPrazoCartao PrazoDoCartao(Relogio::time_point chegada, std::chrono::millisecond
 // copy could no longer arrive in time; otherwise (the copy would) at its
 // last moment to leave, for any later copy would not. The kernel sends it
 // again at its retransmission timeout; while it is the last answer out, as
-// a tail-loss probe after twice the round trip (and the controller's
-// delayed acknowledgement, 200 ms, when it is `sozinha`, the only one
-// unacknowledged); once a later answer went out (written at `seguinte`),
-// as soon as the controller's acknowledgement of that one shows this one
-// missing, which can come back as early as the shortest round trip after
-// it.
+// a tail-loss probe after twice its smoothed round trip (and the
+// controller's delayed acknowledgement, 200 ms, when it is `sozinha`, the
+// only one unacknowledged); once a later answer went out (written at
+// `seguinte`), as soon as the controller's acknowledgement of that one shows
+// this one missing, which can come back as early as the shortest round trip
+// after it. `r` holds the kernel's figures, `minima` the shortest.
 Relogio::time_point MomentoDoReinicio(Relogio::time_point enviada, Relogio::time_point ultimaSaida,
                                       const TIdaEVolta& r, std::optional<Relogio::time_point> seguinte,
                                       bool sozinha);
@@ -66,5 +92,16 @@ inline constexpr std::chrono::milliseconds EsperaDaSondaSozinha{200};
 
 // How much before the kernel's next copy the link resets.
 inline constexpr std::chrono::milliseconds AntecedenciaDoReinicio{30};
+
+// How coarse the kernel's clock for `semEnviar` may be (a few of its ticks).
+inline constexpr std::chrono::milliseconds GraoDoRelogioDoKernel{10};
+
+// The earliest moment anything the controller sends on a new connection can
+// have arrived: when the connection was established (the kernel's time since
+// it last sent data, `semEnviar`, read at `agora` before the connection's
+// first write, less the coarseness of its clock), and never before the
+// attempt began at `inicio`. `inicio` when the kernel did not say.
+Relogio::time_point EstabelecidaEm(Relogio::time_point inicio, Relogio::time_point agora,
+                                   std::chrono::milliseconds semEnviar);
 
 }  // namespace catraca

@@ -509,9 +509,11 @@ void TConexao::esperaResposta(PGconn* c) {
         if (fdPg < 0) return;
         const qint64 resta = restanteMs();
         if (resta == 0) prazoEsgotado(true);
-        const int fdVigia = !vigiaComDados && vigia_.descritor ? vigia_.descritor() : -1;
+        const bool vigia = vigia_.intervaloMs > 0;
+        const int fdVigia = vigia && !vigiaComDados && vigia_.descritor ? vigia_.descritor() : -1;
         int espera = resta < 0 ? -1 : static_cast<int>(std::min<qint64>(resta, 1 << 30));
-        if (fdVigia >= 0 || vigia_.olhou) espera = espera < 0 ? IntervaloVigiaMs : std::min(espera, IntervaloVigiaMs);
+        if (fdVigia >= 0 || (vigia && vigia_.olhou))
+            espera = espera < 0 ? vigia_.intervaloMs : std::min(espera, vigia_.intervaloMs);
         // A negative descriptor is left out by poll.
         pollfd p[3] = {{fdPg, POLLIN, 0}, {desistencia_, POLLIN, 0}, {fdVigia, POLLIN, 0}};
         const Relogio::time_point antes = Relogio::now();
@@ -526,7 +528,7 @@ void TConexao::esperaResposta(PGconn* c) {
             if (p[2].revents) vigiaComDados = true;
             else if (vigia_.vazio) vigia_.vazio(antes);
         }
-        if (vigia_.olhou) vigia_.olhou();
+        if (vigia && vigia_.olhou) vigia_.olhou();
         if (p[0].revents && !PQconsumeInput(c)) return;
     }
 }

@@ -237,18 +237,18 @@ public:
     // A descriptor to keep an eye on while a statement is waited for (-1 for
     // none): whenever a look finds nothing to read on it, `vazio` is told
     // the instant taken just before that look. Looked at every
-    // IntervaloVigiaMs at most, until something is there to read. `olhou`,
-    // when given, is told after every look, also once the descriptor holds
-    // data (so at most IntervaloVigiaMs apart while the wait lasts): the
-    // owner of the descriptor does there what its own timers cannot while
-    // the wait holds its thread.
+    // `intervaloMs` at most (the owner's own pace), until something is there
+    // to read. `olhou`, when given, is told after every look, also once the
+    // descriptor holds data (so at most `intervaloMs` apart while the wait
+    // lasts): the owner of the descriptor does there what its own timers
+    // cannot while the wait holds its thread. No look without an interval.
     struct TVigia {
         std::function<int()> descritor;
         std::function<void(Relogio::time_point)> vazio;
         std::function<void()> olhou;
+        int intervaloMs = 0;
     };
     void SetVigia(TVigia vigia) { vigia_ = std::move(vigia); }
-    static constexpr int IntervaloVigiaMs = 50;
 
 signals:
     void Conectou();

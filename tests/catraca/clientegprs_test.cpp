@@ -22,6 +22,7 @@
 #include <thread>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -557,6 +558,8 @@ public:
     // The link's next connection, taken from the queue (-1 when none came
     // within the time).
     int AceitaOutra(int ms) {
+        // Never blocking: the link connects on its event loop, run meanwhile.
+        ::fcntl(escuta_, F_SETFL, ::fcntl(escuta_, F_GETFL) | O_NONBLOCK);
         int outra = -1;
         Espera([&] { return (outra = ::accept4(escuta_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0; }, ms);
         return outra;
@@ -565,6 +568,16 @@ public:
     void FechaEscuta() {
         ::close(escuta_);
         escuta_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    }
+    // Listening again on the same port (false if it could not).
+    bool VoltaAEscutar() {
+        const int sim = 1;
+        ::setsockopt(escuta_, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
+        sockaddr_in e{};
+        e.sin_family = AF_INET;
+        e.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        e.sin_port = htons(porta_);
+        return ::bind(escuta_, reinterpret_cast<sockaddr*>(&e), sizeof e) == 0 && ::listen(escuta_, 1) == 0;
     }
     // Reads what is there until the end of the connection: the bytes, and
     // how it ended (0 closed, ECONNRESET reset, -1 still open after `ms`).
@@ -619,13 +632,15 @@ TEST(LinkCatracaEspacoEnvio, AnAnswerIsWrittenOnlyWithRoomForItAndAMargin) {
 
 // A write the kernel takes only in part (it does so under memory pressure)
 // would leave half a frame on the wire, which the controller would join to
-// the next answer: the link is reset, so that head is never read as part of
-// another frame. The reset is the program's own choice: it says so in the
-// status log and connects again at once, once; only when that attempt fails
-// is the loss reported (as a socket error, like any other).
+// the next answer: the link is reset. The reset is the program's own choice:
+// it says so in the status log and connects again at once, and keeps trying
+// through a silence the link would have survived (a controller that listens
+// again within it gets the link back, nothing shown); only when the window
+// is over is the loss reported (as a socket error, like any other).
 TEST(LinkCatracaControladorQueNaoLe, AnAnswerTakenOnlyInPartResetsTheLink) {
-  for (const bool escutando : {true, false}) {
-    SCOPED_TRACE(escutando ? "controlador escutando" : "controlador não escuta mais");
+  enum class Controlador { Escutando, VoltaAEscutar, NuncaMais };
+  for (const Controlador caso : {Controlador::Escutando, Controlador::VoltaAEscutar, Controlador::NuncaMais}) {
+    SCOPED_TRACE(static_cast<int>(caso));
     // The kernel, as under memory pressure: it takes the first half.
     class LinkComKernelApertado : public TClienteGPRS {
     public:
@@ -641,29 +656,40 @@ TEST(LinkCatracaControladorQueNaoLe, AnAnswerTakenOnlyInPartResetsTheLink) {
     LinkComKernelApertado link(dono);
     ErrosSocket erros(link);
     ASSERT_TRUE(controlador.Aceita(link));
-    if (!escutando) controlador.FechaEscuta();
+    if (caso != Controlador::Escutando) controlador.FechaEscuta();
     NoticiasEstado noticias(link);
+    QElapsedTimer desdeOReinicio;
+    desdeOReinicio.start();
     link.EnviarAcessoLiberado();
     EXPECT_TRUE(erros.mensagens.isEmpty());
-    EXPECT_EQ(dono.status,
+    EXPECT_EQ(dono.status.mid(0, 2),
               QStringList({QStringLiteral("A catraca não recebeu uma resposta inteira; a conexão foi reiniciada. "
                                           "Conectando novamente."),
                            catraca::MsgErroEnvio}));
     // Meanwhile the link is seen connecting, never as a link lost, and told
     // once.
     EXPECT_EQ(noticias.estados, QStringList{"10"});
-    if (escutando) {
+    const auto tentativas = [&] { return dono.status.filter(QStringLiteral("Tentando novamente.")).size(); };
+    if (caso == Controlador::VoltaAEscutar) {
+        // Refused a few times, then the controller is back.
+        EXPECT_TRUE(Espera([&] { return tentativas() >= 2; }, 5000)) << dono.status.join('\n').toStdString();
+        EXPECT_TRUE(link.Ativo());
+        ASSERT_TRUE(controlador.VoltaAEscutar()) << std::strerror(errno);
+    }
+    if (caso == Controlador::NuncaMais) {
+        EXPECT_TRUE(Espera([&] { return !erros.mensagens.isEmpty(); }, TClienteGPRS::JanelaReconexaoMs + 5000));
+        // Not before the window was over, and once.
+        EXPECT_GE(desdeOReinicio.elapsed(), TClienteGPRS::JanelaReconexaoMs - 50);
+        EXPECT_FALSE(link.Ativo());
+        Espera([] { return false; }, 1500);
+        EXPECT_EQ(erros.mensagens.size(), 1);
+        EXPECT_GE(tentativas(), 5);
+        EXPECT_EQ(noticias.estados, QStringList({"10", "00"}));
+    } else {
         EXPECT_GE(controlador.AceitaOutra(Prazo), 0);
         EXPECT_TRUE(Espera([&] { return link.Conectado(); }, Prazo));
         EXPECT_TRUE(erros.mensagens.isEmpty());
         EXPECT_EQ(noticias.estados, QStringList({"10", "11"}));
-    } else {
-        EXPECT_TRUE(Espera([&] { return !erros.mensagens.isEmpty(); }, Prazo));
-        EXPECT_FALSE(link.Ativo());
-        // One attempt only.
-        Espera([] { return false; }, 300);
-        EXPECT_EQ(erros.mensagens.size(), 1);
-        EXPECT_EQ(noticias.estados, QStringList({"10", "00"}));
     }
     // The controller gets the head, then the reset: never a next answer
     // joined to it.
@@ -876,9 +902,10 @@ TEST(LinkCatracaControladorQueNaoLe, TheUnacknowledgedLimitIsOnOnlyWhileAnAnswer
 
 // An address that takes the connection attempt and never answers it (here a
 // listening socket whose queue is full: the kernel drops every further
-// handshake): the failure is reported within 10 s, not when the kernel
-// gives up minutes later.
-TEST(LinkCatracaSemServidor, AnAddressThatNeverAnswersIsReportedWithinTenSeconds) {
+// handshake): the attempt is given up after 8 s, said so, not when the
+// kernel gives up minutes later; the operator's own attempt is not tried
+// again.
+TEST(LinkCatracaSemServidor, AnAddressThatNeverAnswersIsGivenUpAfterEightSeconds) {
     const EscutaLocal escutaLocal = EscutaNoLaco(0);
     const int escuta = escutaLocal.fd;
     ASSERT_GE(escuta, 0);
@@ -903,11 +930,116 @@ TEST(LinkCatracaSemServidor, AnAddressThatNeverAnswersIsReportedWithinTenSeconds
     relogio.start();
     link.Ativar();
     const bool informou = Espera([&] { return !erros.mensagens.isEmpty(); }, 10000);
+    const qint64 ms = relogio.elapsed();
     EXPECT_TRUE(informou) << "nada em 10 s; conectado: " << link.Conectado();
+    EXPECT_GE(ms, 8000 - 5);
+    EXPECT_LT(ms, 8900);
     EXPECT_FALSE(link.Ativo());
-    if (informou) {
-        EXPECT_FALSE(erros.mensagens.at(0).isEmpty());
-    }
+    EXPECT_EQ(erros.mensagens, QStringList{"A catraca não respondeu à conexão em 8 s."});
+    Espera([] { return false; }, 300);
+    EXPECT_EQ(erros.mensagens.size(), 1);
+    EXPECT_FALSE(link.Ativo());
     for (const int c : fila) ::close(c);
     ::close(escuta);
+}
+
+// Every option the link sets on its socket is checked: a connection on which
+// the kernel refuses one (a reset on close above all: without it answers
+// could be delivered after the program is gone) is reported, closed and
+// never used; nothing is written on it.
+TEST(LinkCatracaOpcoes, UmaOpcaoRecusadaNaoDeixaOLinkEmUso) {
+    const struct {
+        const char* nome;
+        int nivel, opcao;
+    } casos[] = {
+        {"SO_LINGER", SOL_SOCKET, SO_LINGER},
+        {"SO_KEEPALIVE", SOL_SOCKET, SO_KEEPALIVE},
+        {"TCP_KEEPCNT", IPPROTO_TCP, TCP_KEEPCNT},
+        {"TCP_USER_TIMEOUT", IPPROTO_TCP, TCP_USER_TIMEOUT},
+        {"TCP_NODELAY", IPPROTO_TCP, TCP_NODELAY},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        class LinkComKernelQueRecusa : public TClienteGPRS {
+        public:
+            LinkComKernelQueRecusa(IDonoLink& dono, int nivel, int opcao)
+                : TClienteGPRS(dono), nivel_(nivel), opcao_(opcao) {}
+
+        protected:
+            bool DefineOpcao(int fd, int nivel, int nome, const void* valor, socklen_t tamanho) override {
+                if (nivel == nivel_ && nome == opcao_) {
+                    errno = ENOPROTOOPT;
+                    return false;
+                }
+                return TClienteGPRS::DefineOpcao(fd, nivel, nome, valor, tamanho);
+            }
+
+        private:
+            int nivel_, opcao_;
+        };
+        ControladorBruto controlador;
+        DonoFalso dono;
+        LinkComKernelQueRecusa link(dono, c.nivel, c.opcao);
+        ErrosSocket erros(link);
+        link.SetHost(QStringLiteral("127.0.0.1"));
+        link.SetPort(controlador.Porta());
+        link.Ativar();
+        ASSERT_TRUE(Espera([&] { return !erros.mensagens.isEmpty(); }, Prazo));
+        EXPECT_EQ(erros.mensagens.size(), 1);
+        EXPECT_TRUE(erros.mensagens.at(0).contains(QLatin1String(c.nome))) << erros.mensagens.at(0).toStdString();
+        EXPECT_EQ(dono.status.filter(QLatin1String(c.nome)).size(), 1) << dono.status.join('\n').toStdString();
+        EXPECT_FALSE(link.Ativo());
+        EXPECT_FALSE(link.Conectado());
+        link.EnviarAcessoLiberado();
+        // The controller's end: the connection ends with nothing read.
+        const int par = controlador.AceitaOutra(Prazo);
+        ASSERT_GE(par, 0);
+        QByteArray lidos;
+        ssize_t n = -1;
+        Espera([&] {
+            char b[64];
+            n = ::recv(par, b, sizeof b, MSG_DONTWAIT);
+            if (n > 0) lidos.append(b, n);
+            return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        }, Prazo);
+        EXPECT_TRUE(lidos.isEmpty());
+        EXPECT_LE(n, 0);
+        ::close(par);
+    }
+}
+
+// What the link learnt of the path belongs to one controller: the shortest
+// round trip it measured and the estimate carried to its next connection
+// are kept across its own connections to the same host and port, and
+// forgotten when either changes.
+TEST_F(LinkCatraca, OQueSeAprendeuDaRedeEsqueceSeComOutroControlador) {
+    const auto mede = [&] {
+        link.EnviarAcessoNegado();
+        return Espera([&] { return link.UltimaMedida().count() > 0 && link.MenorIdaEVolta().count() > 0; }, Prazo);
+    };
+    const auto desconecta = [&] {
+        link.Desativar();
+        return Espera([&] { return !sim.Conectado(); }, Prazo);
+    };
+    const struct {
+        const char* nome;
+        std::function<void()> muda;
+        bool esquece;
+    } casos[] = {
+        {"mesmo endereço", [&] { link.SetHost(QStringLiteral("127.0.0.1")); link.SetPort(sim.Porta()); }, false},
+        {"outra porta", [&] { link.SetPort(sim.Porta() + 1); link.SetPort(sim.Porta()); }, true},
+        {"outro host", [&] { link.SetHost(QStringLiteral("localhost")); link.SetHost(QStringLiteral("127.0.0.1")); },
+         true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (!link.Conectado()) Conecta();
+        ASSERT_TRUE(mede());
+        ASSERT_TRUE(desconecta());
+        EXPECT_GT(link.MenorIdaEVolta().count(), 0);
+        EXPECT_GT(link.IdaEVoltaHerdada().count(), 0);
+        c.muda();
+        EXPECT_EQ(link.MenorIdaEVolta().count() == 0, c.esquece);
+        EXPECT_EQ(link.IdaEVoltaHerdada().count() == 0, c.esquece);
+    }
 }

@@ -121,6 +121,12 @@ TEST(LinkCatracaFilaEnvio, SoRespostasNaoEnviadasAlemDoPrazoReiniciamOLink) {
             for (ssize_t n; c.controladorLe && (n = ::recv(par, bloco, sizeof bloco, MSG_DONTWAIT)) > 0;)
                 lidos.append(bloco, n);
         };
+        // The reset is the link's own: it says why and goes on connecting
+        // (from this thread's own network here, where the controller is not:
+        // the attempts fail and are tried again, nothing reported meanwhile).
+        const auto reiniciou = [&] {
+            return !dono.status.filter(QStringLiteral("A catraca parou de receber as respostas")).isEmpty();
+        };
         for (int i = 0; i < c.respostas; ++i) link.EnviarAcessoNegado();
         // Past the deadline: what the kernel still holds, and of that how
         // much it has not sent.
@@ -129,7 +135,7 @@ TEST(LinkCatracaFilaEnvio, SoRespostasNaoEnviadasAlemDoPrazoReiniciamOLink) {
             return false;
         }, static_cast<int>(prazo.count()) + 50);
         if (c.reinicia) {
-            EXPECT_TRUE(!link.Ativo() || Fila(fd, SIOCOUTQNSD) > 0) << c.nome;
+            EXPECT_TRUE(reiniciou() || Fila(fd, SIOCOUTQNSD) > 0) << c.nome;
         } else {
             ASSERT_TRUE(link.Ativo()) << c.nome << ": " << erros.join(" | ").toStdString();
             EXPECT_GT(Fila(fd, SIOCOUTQ), 0) << c.nome << ": as respostas já foram confirmadas";
@@ -138,10 +144,12 @@ TEST(LinkCatracaFilaEnvio, SoRespostasNaoEnviadasAlemDoPrazoReiniciamOLink) {
         // Time for the acknowledgements (or for a reset).
         Espera([&] {
             le();
-            return c.reinicia ? !link.Ativo() : lidos.size() >= c.respostas * 35 && Fila(fd, SIOCOUTQ) == 0;
+            return c.reinicia ? reiniciou() : lidos.size() >= c.respostas * 35 && Fila(fd, SIOCOUTQ) == 0;
         }, 3000);
-        EXPECT_EQ(link.Ativo(), !c.reinicia) << c.nome << ": " << erros.join(" | ").toStdString();
-        EXPECT_EQ(erros.isEmpty(), !c.reinicia) << c.nome << ": " << erros.join(" | ").toStdString();
+        EXPECT_EQ(reiniciou(), c.reinicia) << c.nome << ": " << dono.status.join(" | ").toStdString();
+        EXPECT_TRUE(link.Ativo()) << c.nome << ": " << erros.join(" | ").toStdString();
+        EXPECT_TRUE(erros.isEmpty()) << c.nome << ": " << erros.join(" | ").toStdString();
+        link.Desativar();
         if (!c.reinicia) {
             EXPECT_EQ(lidos, stringToBytes(catraca::TextoAcessoNegado).repeated(c.respostas)) << c.nome;
         }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -26,37 +28,104 @@ long long Ms(Relogio::duration d) { return std::chrono::duration_cast<std::chron
 
 }  // namespace
 
+// The round trip the link charges a card and expects a copy of an answer to
+// take: the kernel's smoothed figure and half its variation, or the link's
+// own latest measure (an answer's write to its acknowledgement) when larger,
+// once the connection measured an answer; before that the previous
+// connection's estimate, raised to what the handshake itself took (its
+// invented variation left out); nothing known, zero.
+TEST(IdaEVoltaDoCartao, AEstimativaDaRede) {
+    const struct Caso {
+        const char* nome;
+        TIdaEVolta kernel;
+        std::chrono::milliseconds ultimaMedida, herdada;
+        long long estimadaMs;
+    } casos[] = {
+        {"nada conhecido", {}, 0ms, 0ms, 0},
+        {"só o aperto de mão", Rede(600ms, 300ms, 1600ms), 0ms, 0ms, 600},
+        {"aperto de mão lento, com SYN reenviado", Rede(2402ms, 1201ms, 7200ms), 0ms, 0ms, 2402},
+        {"aperto de mão lento, a conexão anterior sabia menos", Rede(2402ms, 1201ms, 7200ms), 0ms, 700ms, 2402},
+        {"conexão anterior mais lenta que o aperto de mão", Rede(300ms, 150ms, 1000ms), 0ms, 1500ms, 1500},
+        {"sem o núcleo, a anterior", {}, 0ms, 900ms, 900},
+        {"medida própria menor: a do núcleo", Rede(1200ms, 100ms, 1600ms), 600ms, 900ms, 1250},
+        // The path slowed: the kernel's estimate moves by an eighth of each
+        // new measure, the link's own is the path as it is now.
+        {"a rede ficou lenta: a medida própria", Rede(300ms, 100ms, 700ms), 1200ms, 0ms, 1200},
+        {"medida própria sem o núcleo", {}, 1500ms, 300ms, 1500},
+        {"a herdada não conta depois da primeira medida", Rede(300ms, 100ms, 700ms), 400ms, 2000ms, 400},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(catraca::IdaEVoltaEstimada(c.kernel, c.ultimaMedida, c.herdada).count() / 1000, c.estimadaMs);
+    }
+}
+
 // The card's deadline, in milliseconds after its arrival: the controller's
-// 3 s, less the round trip (smoothed, and half its variation) and a margin,
-// and never past the program's own limit.
+// 3 s, less the round trip and a margin, and never past the program's own
+// limit; and whether a card left without an answer was left so only by the
+// round trip (its deadline the network's, the program's own not yet past).
 TEST(IdaEVoltaDoCartao, TheRoundTripIsTakenOffTheCardsTime) {
     const struct Caso {
         const char* nome;
-        TIdaEVolta rede;
+        std::chrono::microseconds idaEVolta;
         std::chrono::milliseconds prazo;
         bool limitado;
         long long limiteMs;
+        bool pelaRede;  // past its deadline, 10 ms after it
     } casos[] = {
-        {"rede desconhecida: o limite do programa", {}, 2000ms, true, 2000},
-        {"laço local: o limite do programa", Rede(50us, 25us, 200ms), 2000ms, true, 2000},
-        {"limite 2900 numa rede rápida", Rede(20ms, 5ms, 220ms), 2900ms, true, 2900},
-        {"limite 2900, 600 ms cada sentido", Rede(1200ms, 20ms, 1400ms), 2900ms, true, 3000 - 1200 - 10 - 50},
-        {"limite 2000, 600 ms cada sentido", Rede(1200ms, 20ms, 1400ms), 2000ms, true, 3000 - 1200 - 10 - 50},
-        {"primeira medida, 2,2 s de ida e volta", Rede(2200ms, 1100ms, 6600ms), 2000ms, true, 3000 - 2200 - 550 - 50},
-        {"ida e volta maior que a espera: já passou", Rede(3500ms, 100ms, 3900ms), 2000ms, true, 3000 - 3500 - 50 - 50},
-        {"sem limite do programa: nenhum", Rede(1200ms, 20ms, 1400ms), 0ms, false, 0},
+        {"rede desconhecida: o limite do programa", 0ms, 2000ms, true, 2000, false},
+        {"laço local: o limite do programa", 75us, 2000ms, true, 2000, false},
+        {"limite 2900 numa rede rápida", 22ms, 2900ms, true, 2900, false},
+        {"limite 2900, 600 ms cada sentido", 1210ms, 2900ms, true, 3000 - 1210 - 50, true},
+        {"limite 2000, 600 ms cada sentido", 1210ms, 2000ms, true, 3000 - 1210 - 50, true},
+        {"2,4 s de ida e volta", 2400ms, 2000ms, true, 3000 - 2400 - 50, true},
+        {"ida e volta maior que a espera: já passou", 3550ms, 2000ms, true, 3000 - 3550 - 50, true},
+        {"sem limite do programa: nenhum", 1210ms, 0ms, false, 0, false},
     };
     const Relogio::time_point chegada = Relogio::now();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        const TPrazoCartao p = catraca::PrazoDoCartao(chegada, c.prazo, c.rede);
+        const TPrazoCartao p = catraca::PrazoDoCartao(chegada, c.prazo, c.idaEVolta);
         EXPECT_EQ(p.Limitado(), c.limitado);
         if (c.limitado) {
             EXPECT_EQ(Ms(p.Limite() - chegada), c.limiteMs);
         }
+        const Relogio::time_point depois = chegada + std::chrono::milliseconds(std::max(c.limiteMs, 0LL) + 10);
+        EXPECT_EQ(catraca::SemRespostaPelaRede(chegada, c.prazo, c.idaEVolta, depois), c.pelaRede);
     }
     // Already past at its arrival: given up at once.
-    EXPECT_TRUE(catraca::PrazoDoCartao(chegada, 2000ms, Rede(3500ms, 100ms, 3900ms)).Passou());
+    EXPECT_TRUE(catraca::PrazoDoCartao(chegada, 2000ms, 3550ms).Passou());
+    // Once the program's own limit has passed too (the card waited in the
+    // socket, the lookup was slow), the round trip is not what left it
+    // unanswered.
+    EXPECT_FALSE(catraca::SemRespostaPelaRede(chegada, 2000ms, 1210ms, chegada + 2000ms));
+}
+
+// The earliest moment a byte the controller sent on a new connection can
+// have arrived: when the kernel established it (the kernel's time since the
+// connection last sent data, read before its first write, less a few of the
+// kernel's clock ticks), never before the attempt began; the attempt's start
+// when the kernel does not say.
+TEST(IdaEVoltaDoCartao, UmaConexaoNovaDataSeusCartoesDesdeQueFoiEstabelecida) {
+    const struct Caso {
+        const char* nome;
+        long long agoraMs;
+        long long semEnviarMs;
+        long long estabelecidaMs;
+    } casos[] = {
+        {"aperto de mão de 1,5 s, cartão logo depois", 1700, 200, 1700 - 200 - 10},
+        {"aperto de mão rápido", 30, 2, 30 - 2 - 10},
+        {"antes do início: o início", 500, 900, 0},
+        {"o núcleo não disse", 1700, -1, 0},
+    };
+    const Relogio::time_point inicio = Relogio::now();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(Ms(catraca::EstabelecidaEm(inicio, inicio + std::chrono::milliseconds(c.agoraMs),
+                                             std::chrono::milliseconds(c.semEnviarMs)) -
+                     inicio),
+                  std::max(c.estabelecidaMs, 0LL));
+    }
 }
 
 // The moment an answer still unacknowledged resets the link, in

@@ -106,34 +106,6 @@ protected:
 BancoTestePg* DaoPg::banco = nullptr;
 TConexao* DaoPg::conexao = nullptr;
 
-// The turnstile's access decision.
-bool MesaLivre(TConexao* c, const QString& codigo) {
-    std::unique_ptr<TMesa> mesa = TclDAO<TMesa>::New(c, true)->AddWhere("nome", codigo, twIgual).Find(0).First();
-    return mesa->Codmesa > 0 && mesa->Status == "LIVRE";
-}
-
-TEST_F(DaoPg, CatracaBuscaMesaPeloCodigo) {
-    struct Caso {
-        QString codigo;
-        bool libera;
-    };
-    const std::vector<Caso> casos = {
-        {"1234", true},            // exists, LIVRE
-        {"555", false},            // other status
-        {"999", false},            // missing
-        {"livre", false},          // status compared case-sensitively
-        {"ABCDEFGHIJKL", true},    // cut to 10 characters
-        {"a\\", true},             // a backslash is an ordinary character
-        {"O'Brien", false},
-        {"1234' or '1'='1", false},
-        {"'; drop table mesa; --", false},
-        {"1234\\", false},
-        {QString("12") + QChar(0) + "34", true},  // NUL dropped
-    };
-    for (const auto& c : casos) EXPECT_EQ(MesaLivre(conexao, c.codigo), c.libera) << c.codigo.toStdString();
-    EXPECT_EQ(banco->consulta("select count(*) from mesa where codmesa <= 5"), "5");
-}
-
 TEST_F(DaoPg, LeituraTipadaComJuncoes) {
     auto dao = TclDAO<TMesa>::New(conexao, true);
     std::unique_ptr<TMesa> m = dao->AddWhere("nome", "1234", twIgual).Find(0).First();

@@ -23,6 +23,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// How often the wait looks at the watched descriptor in these cases (the
+// link uses its own pace).
+constexpr int IntervaloOlhadaMs = 50;
+
 class ConexaoPrazo : public SuitePg<ConexaoPrazo> {
 protected:
     static void SetUpTestSuite() { CriaBanco("conexao_prazo"); }
@@ -149,7 +153,7 @@ TEST_F(ConexaoPrazo, AEsperaOlhaODescritorVigiadoEnquantoEleEstaVazio) {
     int par[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, par), 0);
     std::vector<TConexao::Relogio::time_point> vistos;
-    con_->SetVigia({[&] { return par[0]; }, [&](TConexao::Relogio::time_point t) { vistos.push_back(t); }, {}});
+    con_->SetVigia({[&] { return par[0]; }, [&](TConexao::Relogio::time_point t) { vistos.push_back(t); }, {}, IntervaloOlhadaMs});
     TConexao::Relogio::time_point escrito{};
     std::thread escritor([&] {
         std::this_thread::sleep_for(250ms);
@@ -182,7 +186,7 @@ TEST_F(ConexaoPrazo, AEsperaAvisaCadaOlhadaMesmoComDadosNoDescritor) {
     ASSERT_EQ(::write(par[1], "x", 1), 1);  // data there from the start
     std::vector<TConexao::Relogio::time_point> olhadas;
     con_->SetVigia({[&] { return par[0]; }, [](TConexao::Relogio::time_point) {},
-                    [&] { olhadas.push_back(TConexao::Relogio::now()); }});
+                    [&] { olhadas.push_back(TConexao::Relogio::now()); }, IntervaloOlhadaMs});
     const auto inicio = TConexao::Relogio::now();
     con_->ExecutaPreparadoPg("select pg_sleep($1::float)", {QByteArray("0.6")});
     const auto fim = TConexao::Relogio::now();

@@ -37,6 +37,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -98,6 +99,22 @@ qint64 NaoConfirmadosNoPrograma(const RedeAtrasada& rede, quint16 portaControlad
         }
     });
     return fila;
+}
+
+// Whether the program's namespace holds a connection attempt to that port
+// still waiting for its handshake (SYN sent).
+bool TentandoConectar(const RedeAtrasada& rede, quint16 portaControlador) {
+    bool tentando = false;
+    rede.NoNamespace(Lado::Programa, [&] {
+        QFile f(QStringLiteral("/proc/thread-self/net/tcp"));
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+        const QString remota = QStringLiteral(":%1").arg(portaControlador, 4, 16, QLatin1Char('0')).toUpper();
+        for (const QByteArray& linha : f.readAll().split('\n')) {
+            const QStringList c = QString::fromLatin1(linha).simplified().split(QLatin1Char(' '));
+            if (c.size() >= 4 && c[2].endsWith(remota) && c[3] == QLatin1String("02")) tentando = true;
+        }
+    });
+    return tentando;
 }
 
 using Relogio = std::chrono::steady_clock;
@@ -598,39 +615,66 @@ TEST(RedePontaAPonta, SilencioSobreASondaNaoDerrubaOLinkOcioso) {
     EXPECT_TRUE(percebeu) << "a perda do link não foi mostrada em 30 s\n" << m.Diagnostico().toStdString();
 }
 
+// How the path came to be slow for a test: slow from the start (the
+// connection's handshake measured it), or fast until a few cards were
+// answered and slow from then on (the kernel's smoothed round trip moves by
+// an eighth of each new measure, so it still says fast; the link's own
+// measure of its answers says slow after one answer).
+struct ComoFicouLenta {
+    const char* nome;
+    std::chrono::milliseconds inicio;  // each way, while connecting and for the first cards
+    int cartoesAntes;                  // cards answered at `inicio` before the path slows
+    int cartoesDepois;                 // cards answered on the slow path before the case itself
+};
+
+// Answers the cards ("123", "456", ... in turn), each once the one before
+// was answered: whether every one was answered rightly.
+bool CartoesRespondidos(MontagemRede& m, int quantos) {
+    for (int i = 0; i < quantos; ++i)
+        if (!CartaoRespondido(m, i % 2 ? "456" : "123", i % 2 ? Negado : Liberado)) return false;
+    return true;
+}
+
 // 600 ms each way, no loss: the round trip comes out of the controller's
 // 3 s as well as the lookup. With table mesa locked for 1.8 s from the
 // card's arrival, an answer would be read after 3 s: none is sent. Locked
-// for 1.0 s, the card is answered in time.
+// for 1.0 s, the card is answered in time. The same when the path was fast
+// until two cards before.
 TEST(RedePontaAPonta, IdaEVoltaContaContraOCartao) {
     constexpr auto Atraso = 600ms;
-    MontagemRede m("e2e_rede_ida_volta", Atraso);
-    ASSERT_TRUE(m.erro.isEmpty()) << m.erro.toStdString();
-    ASSERT_TRUE(CartaoRespondido(m, "123", Liberado)) << m.Diagnostico().toStdString();
-    const struct {
-        qint64 travadaMs;
-        bool respondido;
-    } casos[] = {{1800, false}, {1000, true}};
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.travadaMs);
-        MesaTravada trava(m.banco);
-        ASSERT_TRUE(trava.Trava());
-        const qsizetype antes = m.controlador->QuantasRespostas();
-        ASSERT_TRUE(m.controlador->Escreve(Requisicao("123"))) << m.controlador->ErroEscrita();
-        const Relogio::time_point escrito = Relogio::now();
-        PausaAte(escrito, Atraso.count() + c.travadaMs);
-        trava.Libera();
-        PausaAte(escrito, EsperaDaCatracaMs + 2 * Atraso.count() + 1000);
-        const QStringList r = m.controlador->Respostas().mid(antes);
-        const std::vector<Relogio::time_point> lidas = Desde(m.controlador->Chegadas(), antes);
-        const std::string texto = ComTempos(r, lidas, escrito);
-        std::printf("[ 600 ms cada sentido, mesa travada %lld ms ] %s\n", static_cast<long long>(c.travadaMs),
-                    texto.empty() ? "sem resposta" : texto.c_str());
-        for (const Relogio::time_point lida : lidas)
-            EXPECT_LE(Ms(lida - escrito), EsperaDaCatracaMs) << "resposta lida tarde: " << texto;
-        EXPECT_EQ(r.size(), c.respondido ? 1 : 0) << texto;
+    const ComoFicouLenta comos[] = {{"lenta desde o início", Atraso, 0, 1}, {"rápida, depois lenta", 20ms, 3, 2}};
+    for (const ComoFicouLenta& como : comos) {
+        SCOPED_TRACE(como.nome);
+        MontagemRede m("e2e_rede_ida_volta", como.inicio);
+        ASSERT_TRUE(m.erro.isEmpty()) << m.erro.toStdString();
+        ASSERT_TRUE(CartoesRespondidos(m, como.cartoesAntes)) << m.Diagnostico().toStdString();
+        m.rede.DefineAtraso(Atraso);
+        ASSERT_TRUE(CartoesRespondidos(m, como.cartoesDepois)) << m.Diagnostico().toStdString();
+        const struct {
+            qint64 travadaMs;
+            bool respondido;
+        } casos[] = {{1800, false}, {1000, true}};
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.travadaMs);
+            MesaTravada trava(m.banco);
+            ASSERT_TRUE(trava.Trava());
+            const qsizetype antes = m.controlador->QuantasRespostas();
+            ASSERT_TRUE(m.controlador->Escreve(Requisicao("123"))) << m.controlador->ErroEscrita();
+            const Relogio::time_point escrito = Relogio::now();
+            PausaAte(escrito, Atraso.count() + c.travadaMs);
+            trava.Libera();
+            PausaAte(escrito, EsperaDaCatracaMs + 2 * Atraso.count() + 1000);
+            const QStringList r = m.controlador->Respostas().mid(antes);
+            const std::vector<Relogio::time_point> lidas = Desde(m.controlador->Chegadas(), antes);
+            const std::string texto = ComTempos(r, lidas, escrito);
+            std::printf("[ %s, 600 ms cada sentido, mesa travada %lld ms ] %s\n", como.nome,
+                        static_cast<long long>(c.travadaMs), texto.empty() ? "sem resposta" : texto.c_str());
+            for (const Relogio::time_point lida : lidas)
+                EXPECT_LE(Ms(lida - escrito), EsperaDaCatracaMs) << "resposta lida tarde: " << texto;
+            EXPECT_EQ(r.size(), c.respondido ? 1 : 0) << texto << "\n" << m.Diagnostico().toStdString();
+        }
+        EXPECT_EQ(m.controlador->Conexoes(), 1);
     }
-    EXPECT_EQ(m.controlador->Conexoes(), 1);
 }
 
 // 750 ms each way; the answer to one card is lost once (the relay drops
@@ -638,37 +682,198 @@ TEST(RedePontaAPonta, IdaEVoltaContaContraOCartao) {
 // up: the program resets the link before that copy leaves, so nothing
 // reaches the controller more than 3 s after its card, and connects again
 // at once by itself (within 2 s of the reset reaching the controller),
-// without showing anything; the next card is answered.
+// without showing anything; the next card is answered. The same when the
+// path was fast until four cards before: the kernel's tail probe leaves at
+// twice its (still fast) round trip, too late on the path as it is now.
 TEST(RedePontaAPonta, RespostaPerdidaNaoChegaDepoisDaEspera) {
     constexpr auto Atraso = 750ms;
-    MontagemRede m("e2e_rede_resposta_perdida", Atraso);
+    const ComoFicouLenta comos[] = {{"lenta desde o início", Atraso, 0, 3}, {"rápida, depois lenta", 20ms, 3, 4}};
+    for (const ComoFicouLenta& como : comos) {
+        SCOPED_TRACE(como.nome);
+        MontagemRede m("e2e_rede_resposta_perdida", como.inicio);
+        ASSERT_TRUE(m.erro.isEmpty()) << m.erro.toStdString();
+        ASSERT_TRUE(CartoesRespondidos(m, como.cartoesAntes)) << m.Diagnostico().toStdString();
+        m.rede.DefineAtraso(Atraso);
+        ASSERT_TRUE(CartoesRespondidos(m, como.cartoesDepois)) << m.Diagnostico().toStdString();
+        const int erros = m.programa->ContaDialogos("ErroPadrao");
+        const qsizetype antes = m.controlador->QuantasRespostas();
+        m.rede.DescartaProximoComDados(Lado::Controlador);
+        ASSERT_TRUE(m.controlador->Escreve(Requisicao("123"))) << m.controlador->ErroEscrita();
+        const Relogio::time_point escrito = Relogio::now();
+        EXPECT_TRUE(m.controlador->OutraConexao(8000)) << m.Diagnostico().toStdString();
+        PausaAte(escrito, EsperaDaCatracaMs + 2 * Atraso.count() + 500);
+        const QStringList r = m.controlador->Respostas().mid(antes);
+        const std::vector<Relogio::time_point> lidas = Desde(m.controlador->Chegadas(), antes);
+        const std::string texto = ComTempos(r, lidas, escrito);
+        const auto aceitas = m.controlador->Aceitas();
+        const auto terminadas = m.controlador->Terminadas();
+        std::printf("[ %s, resposta perdida, 1,5 s de ida e volta ] %s; conexões %zu\n", como.nome,
+                    texto.empty() ? "sem resposta" : texto.c_str(), aceitas.size());
+        EXPECT_EQ(m.rede.DescartesComDados(Lado::Controlador).size(), 1u);
+        for (const Relogio::time_point lida : lidas)
+            EXPECT_LE(Ms(lida - escrito), EsperaDaCatracaMs) << "resposta lida tarde: " << texto;
+        ASSERT_EQ(aceitas.size(), 2u);
+        ASSERT_NE(terminadas[0], Relogio::time_point{}) << "a primeira conexão não terminou";
+        EXPECT_LE(Ms(aceitas[1] - terminadas[0]), 2000) << "conectado de novo só depois de "
+                                                        << Ms(aceitas[1] - terminadas[0]) << " ms";
+        EXPECT_TRUE(CartaoRespondido(m, "456", Negado)) << m.Diagnostico().toStdString();
+        EXPECT_EQ(m.programa->ContaDialogos("ErroPadrao"), erros) << m.Diagnostico().toStdString();
+    }
+}
+
+// The cards of a run, each written once the one before was answered (or
+// given up), and how many were answered rightly in time (within the
+// controller's 3 s).
+struct Rodada {
+    int certos = 0;
+    QStringList linhas;
+};
+Rodada CartoesEmSequencia(MontagemRede& m, int quantos, int depoisDaRespostaMs, int entreCartoesMs,
+                          std::chrono::milliseconds atraso) {
+    Rodada r;
+    for (int i = 0; i < quantos; ++i) {
+        const QString resposta = i % 2 ? Negado : Liberado;
+        const qsizetype antes = m.controlador->QuantasRespostas();
+        if (!m.controlador->Escreve(Requisicao(i % 2 ? "456" : "123"))) {
+            r.linhas << QStringLiteral("cartão %1 não escrito").arg(i + 1);
+            Pausa(500);
+            continue;
+        }
+        const Relogio::time_point escrito = Relogio::now();
+        const bool veio = m.controlador->AguardaRespostas(antes + 1, static_cast<int>(EsperaDaCatracaMs + 2 * atraso.count()));
+        const QStringList respostas = m.controlador->Respostas().mid(antes);
+        const std::vector<Relogio::time_point> lidas = Desde(m.controlador->Chegadas(), antes);
+        const std::string texto = ComTempos(respostas, lidas, escrito);
+        r.linhas << QStringLiteral("cartão %1: %2").arg(i + 1).arg(texto.empty() ? QStringLiteral("sem resposta")
+                                                                                : QString::fromStdString(texto));
+        if (veio && respostas.size() == 1 && respostas[0] == resposta &&
+            Ms(lidas[0] - escrito) <= EsperaDaCatracaMs)
+            ++r.certos;
+        if (entreCartoesMs > 0)
+            PausaAte(escrito, entreCartoesMs);
+        else
+            Pausa(depoisDaRespostaMs);
+    }
+    return r;
+}
+
+// The connection is made while the path is slow for a moment (1.2 s each
+// way: the handshake measures 2.4 s, more than a card's answer can spare),
+// then the path runs at 0.3 s each way. The link does not stay connected
+// answering nothing: nearly every card (1.5 s apart) is answered, in time,
+// with nothing shown.
+TEST(RedePontaAPonta, ApertoDeMaoLentoNaoCalaOLink) {
+    MontagemRede m("e2e_rede_aperto_lento", 1200ms);
     ASSERT_TRUE(m.erro.isEmpty()) << m.erro.toStdString();
-    // A few cards first: the kernel's estimates settle.
-    for (const char* codigo : {"123", "456", "123"})
-        ASSERT_TRUE(CartaoRespondido(m, codigo, QString::fromLatin1(codigo) == "123" ? Liberado : Negado))
-            << m.Diagnostico().toStdString();
+    const int erros = m.programa->ContaDialogos("ErroPadrao");
+    m.rede.DefineAtraso(300ms);
+    const Rodada r = CartoesEmSequencia(m, 8, 0, 1500, 300ms);
+    std::printf("[ aperto de mão a 1,2 s, depois 0,3 s cada sentido ] %d de 8 certos; conexões %d\n  %s\n", r.certos,
+                m.controlador->Conexoes(), qPrintable(r.linhas.join(QStringLiteral("\n  "))));
+    EXPECT_GE(r.certos, 6) << r.linhas.join('\n').toStdString() << "\n" << m.Diagnostico().toStdString();
+    EXPECT_EQ(m.programa->ContaDialogos("ErroPadrao"), erros) << m.Diagnostico().toStdString();
+}
+
+// Fast, then 1.1 s each way (a round trip of 2.2 s): eight cards, each 0.3 s
+// after the answer before. The link learns the slow path from its answers;
+// at most one card is lost to a reset of its own (it cannot tell a slow
+// acknowledgement from a lost answer), nothing is shown, and no answer is
+// read late.
+TEST(RedePontaAPonta, RedeQueFicaLentaSegueAtendendo) {
+    MontagemRede m("e2e_rede_fica_lenta", 20ms);
+    ASSERT_TRUE(m.erro.isEmpty()) << m.erro.toStdString();
+    ASSERT_TRUE(CartoesRespondidos(m, 3)) << m.Diagnostico().toStdString();
+    const int erros = m.programa->ContaDialogos("ErroPadrao");
+    m.rede.DefineAtraso(1100ms);
+    const qsizetype antes = m.controlador->QuantasRespostas();
+    const Rodada r = CartoesEmSequencia(m, 8, 300, 0, 1100ms);
+    std::printf("[ rápida, depois 1,1 s cada sentido ] %d de 8 certos; conexões %d\n  %s\n", r.certos,
+                m.controlador->Conexoes(), qPrintable(r.linhas.join(QStringLiteral("\n  "))));
+    EXPECT_GE(r.certos, 7) << r.linhas.join('\n').toStdString() << "\n" << m.Diagnostico().toStdString();
+    EXPECT_LE(m.controlador->QuantasRespostas() - antes, 8);
+    EXPECT_EQ(m.programa->ContaDialogos("ErroPadrao"), erros) << m.Diagnostico().toStdString();
+}
+
+// A reset of the program's own (an answer whose copies all went into a
+// silence) followed at once by 7.5 s in which nothing passes either way:
+// the link connects again by itself once the path carries packets (an
+// established link survives such a silence, and so does this one), the
+// next card is answered and nothing is shown.
+TEST(RedePontaAPonta, ReinicioProprioAtravessaUmSilencio) {
+    MontagemRede m("e2e_rede_reinicio_silencio", 50ms);
+    ASSERT_TRUE(m.erro.isEmpty()) << m.erro.toStdString();
+    ASSERT_TRUE(CartoesRespondidos(m, 2)) << m.Diagnostico().toStdString();
     const int erros = m.programa->ContaDialogos("ErroPadrao");
     const qsizetype antes = m.controlador->QuantasRespostas();
-    m.rede.DescartaProximoComDados(Lado::Controlador);
+    // Everything from the program's next segment on (the card's
+    // acknowledgement or its answer) is dropped: the answer's copies too,
+    // until the program resets the link (a little under 3 s after the
+    // card), and for 7.5 s after that.
+    m.rede.SilenciaNoProximo(Lado::Programa, 10500ms);
     ASSERT_TRUE(m.controlador->Escreve(Requisicao("123"))) << m.controlador->ErroEscrita();
     const Relogio::time_point escrito = Relogio::now();
-    EXPECT_TRUE(m.controlador->OutraConexao(8000)) << m.Diagnostico().toStdString();
-    PausaAte(escrito, EsperaDaCatracaMs + 2 * Atraso.count() + 500);
+    ASSERT_TRUE(Espera([&] { return NaoConfirmadosNoPrograma(m.rede, m.controlador->Porta()) < 0; }, 5000))
+        << "o programa não reiniciou a conexão\n" << m.Diagnostico().toStdString();
+    const Relogio::time_point reinicio = Relogio::now();
+    const bool voltou = m.controlador->OutraConexao(27000);
+    std::printf("[ reinício próprio e 7,5 s de silêncio ] reinício a %lld ms do cartão; %s\n",
+                static_cast<long long>(Ms(reinicio - escrito)),
+                voltou ? qPrintable(QStringLiteral("conectado de novo %1 ms depois")
+                                        .arg(Ms(m.controlador->Aceitas().back() - reinicio)))
+                       : "sem nova conexão");
+    ASSERT_TRUE(voltou) << m.Diagnostico().toStdString();
+    EXPECT_LE(Ms(m.controlador->Aceitas().back() - reinicio), 25000);
+    EXPECT_GE(Ms(m.controlador->Aceitas().back() - escrito), 10000) << "a conexão atravessou o silêncio?";
+    EXPECT_EQ(m.controlador->Respostas().mid(antes), QStringList{});
+    Pausa(300);
+    EXPECT_TRUE(CartaoRespondido(m, "456", Negado)) << m.Diagnostico().toStdString();
+    EXPECT_EQ(m.programa->ContaDialogos("ErroPadrao"), erros) << m.Diagnostico().toStdString();
+}
+
+// A reconnection of the program's own whose handshake takes 1.5 s (its first
+// SYN lost, the path slow for a moment), the path fast again by the time the
+// controller takes it and sends a card at once; the program, busy (here
+// stopped) meanwhile, finds the card already waiting when it first looks at
+// the new connection. The card is dated from when the connection was
+// established, never from when the attempt began, and answered in time.
+TEST(RedePontaAPonta, PrimeiroCartaoDeUmaReconexaoLentaEAtendido) {
+    MontagemRede m("e2e_rede_reconexao_lenta", 50ms);
+    ASSERT_TRUE(m.erro.isEmpty()) << m.erro.toStdString();
+    ASSERT_TRUE(CartoesRespondidos(m, 2)) << m.Diagnostico().toStdString();
+    const int erros = m.programa->ContaDialogos("ErroPadrao");
+    const pid_t pid = static_cast<pid_t>(m.programa->Pid());
+    struct Continua {
+        pid_t pid;
+        ~Continua() { ::kill(pid, SIGCONT); }
+    } continua{pid};
+    // The answer and its copies go into a silence: the program resets the
+    // link a little under 3 s after the card, and its first SYN is lost too.
+    m.rede.SilenciaNoProximo(Lado::Programa, 3400ms);
+    ASSERT_TRUE(m.controlador->Escreve(Requisicao("123"))) << m.controlador->ErroEscrita();
+    ASSERT_TRUE(Espera(
+        [&] {
+            return NaoConfirmadosNoPrograma(m.rede, m.controlador->Porta()) < 0 &&
+                   TentandoConectar(m.rede, m.controlador->Porta());
+        },
+        5000))
+        << "o programa não reiniciou a conexão\n" << m.Diagnostico().toStdString();
+    // Its kernel sends the SYN again a second later, over a slow path.
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    m.rede.DefineAtraso(750ms);
+    ASSERT_TRUE(m.controlador->OutraConexao(8000)) << "sem nova conexão";
+    m.rede.DefineAtraso(50ms);
+    const qsizetype antes = m.controlador->QuantasRespostas();
+    ASSERT_TRUE(m.controlador->Escreve(Requisicao("123"))) << m.controlador->ErroEscrita();
+    const Relogio::time_point escrito = Relogio::now();
+    Pausa(300);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    m.controlador->AguardaRespostas(antes + 1, static_cast<int>(EsperaDaCatracaMs));
     const QStringList r = m.controlador->Respostas().mid(antes);
     const std::vector<Relogio::time_point> lidas = Desde(m.controlador->Chegadas(), antes);
     const std::string texto = ComTempos(r, lidas, escrito);
-    const auto aceitas = m.controlador->Aceitas();
-    const auto terminadas = m.controlador->Terminadas();
-    std::printf("[ resposta perdida, 1,5 s de ida e volta ] %s; conexões %zu\n",
-                texto.empty() ? "sem resposta" : texto.c_str(), aceitas.size());
-    EXPECT_EQ(m.rede.DescartesComDados(Lado::Controlador).size(), 1u);
-    for (const Relogio::time_point lida : lidas)
-        EXPECT_LE(Ms(lida - escrito), EsperaDaCatracaMs) << "resposta lida tarde: " << texto;
-    ASSERT_EQ(aceitas.size(), 2u);
-    ASSERT_NE(terminadas[0], Relogio::time_point{}) << "a primeira conexão não terminou";
-    EXPECT_LE(Ms(aceitas[1] - terminadas[0]), 2000) << "conectado de novo só depois de "
-                                                    << Ms(aceitas[1] - terminadas[0]) << " ms";
-    EXPECT_TRUE(CartaoRespondido(m, "456", Negado)) << m.Diagnostico().toStdString();
+    std::printf("[ reconexão com aperto de mão lento, cartão logo ] %s\n", texto.empty() ? "sem resposta" : texto.c_str());
+    ASSERT_EQ(r, QStringList{Liberado}) << texto << "\n" << m.Diagnostico().toStdString();
+    EXPECT_LE(Ms(lidas[0] - escrito), EsperaDaCatracaMs);
     EXPECT_EQ(m.programa->ContaDialogos("ErroPadrao"), erros) << m.Diagnostico().toStdString();
 }
 
