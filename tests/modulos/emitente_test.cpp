@@ -1,6 +1,7 @@
-// The issuing-company form and the tax-regime module on a real PostgreSQL,
-// driven offscreen through the modal-form seam; the database checked with
-// SQL afterwards.
+// The issuing-company form and the tax-regime module on a real PostgreSQL
+// (the form's save over another station's change on MariaDB too), driven
+// offscreen through the modal-form seam; the database checked with SQL
+// afterwards.
 #include "apoio/espera.h"
 #include "apoio/bancoteste.h"
 #include "apoio/gravadordialogos.h"
@@ -9,6 +10,7 @@
 #include "componentes/dblookupcomboboxc.h"
 #include "dados/UDM1.h"
 #include "dados/dbDMConexao.h"
+#include "formularios/gravacaocadastro.h"
 #include "modulos/emitente/uEmitente.h"
 #include "modulos/regimetributario/cFuncoesModuloRegime_Tributario.h"
 #include "modulos/regimetributario/dbDMRegime_Tributario.h"
@@ -24,11 +26,41 @@
 
 namespace {
 
-class EmitentePg : public ::testing::Test {
+// The issuing company's form over a company database, PostgreSQL (the
+// migrated base) or MariaDB (the tables the form reads, made here), with an
+// employee, two cities and two tax regimes.
+class EmitenteTeste : public ::testing::Test {
 protected:
-    void SetUp() override {
-        banco = std::make_unique<BancoTestePg>("emitente", "base_migrada.sql");
-        banco->executa(
+    void criaBanco(bool mariadb) {
+        if (mariadb) {
+            bancoMy = std::make_unique<BancoTesteMy>("emitente");
+            bancoMy->executa(
+                "create table cidade (codcidade int auto_increment primary key, nomecidade varchar(41) not null "
+                "default '', uf char(2) not null default '', codigomunicipio int default 0, codpais int default "
+                "1058, exterior boolean default false, regiao varchar(50));"
+                "create table regimetributario (codregime int auto_increment primary key, nomeregime varchar(41) "
+                "not null default '', aliquota double default 0);"
+                "create table emitente (codemitente int auto_increment primary key, codcidade int not null, "
+                "codregime int not null, razaosocial varchar(60) not null default '', nomefantasia varchar(41), "
+                "responsavel varchar(41), cep varchar(9), logradouro varchar(41), numero varchar(10), complemento "
+                "varchar(10), bairro varchar(41), telefone varchar(14), fax varchar(14), celular varchar(15), "
+                "cnpjcpf varchar(18), inscricaoestadualrg varchar(20), inscricaomunicipal varchar(10), email "
+                "varchar(100), site varchar(100), cnaeprimario varchar(10), cnaesecundario varchar(10), "
+                "versaosistema varchar(20), versaobanco varchar(20), versaosintegra varchar(20), versaospedicms "
+                "varchar(20), versaospedpiscofins varchar(20), versaopavikpdv varchar(20), cpfresponsavel "
+                "varchar(18), cei varchar(12), farmacia boolean default false, foreign key (codcidade) references "
+                "cidade (codcidade), foreign key (codregime) references regimetributario (codregime));"
+                "create table vcrtemitente (codvcrtemitente int auto_increment primary key, codemitente int not "
+                "null, crt int default 1, foreign key (codemitente) references emitente (codemitente));"
+                "create table funcionario (codfuncionario int auto_increment primary key, codcidade int, nome "
+                "varchar(41) not null default '', cpf varchar(18), rg varchar(20), logradouro varchar(41), numero "
+                "varchar(10), bairro varchar(41), cep varchar(9), telefone varchar(14), celular varchar(14), email "
+                "varchar(100), datanascimento date, usuario varchar(20), senha varchar(20), administrador boolean "
+                "default false, restauranteimprimirfechamentoembranco boolean default false);");
+        } else {
+            banco = std::make_unique<BancoTestePg>("emitente", "base_migrada.sql");
+        }
+        executa(
             "insert into funcionario (nome, usuario, senha, administrador) values ('ANA', 'ana', 'a1', true);"
             "insert into cidade (nomecidade, uf) values ('MARINGA', 'PR'), ('LONDRINA', 'PR');"
             "insert into regimetributario (nomeregime, aliquota) values ('SIMPLES NACIONAL', 4.5),"
@@ -40,7 +72,8 @@ protected:
     void conecta() {
         DM1 = new TDM1;
         DMConexao = new TDMConexao;
-        Conecta(*DMConexao->DBPostgres, *banco);
+        if (bancoMy) Conecta(*DMConexao->DBPostgres, *bancoMy);
+        else Conecta(*DMConexao->DBPostgres, *banco);
         TConsulta* f = DMConexao->QFuncionarioLogado;
         f->ParamByName("usuario").SetAsString("ana");
         f->ParamByName("senha").SetAsString("a1");
@@ -53,7 +86,9 @@ protected:
         DMConexao = nullptr;
         DM1 = nullptr;
     }
-    QString sql(const QString& s) const { return banco->consulta(s); }
+    // SQL in a session of its own, as another station's.
+    void executa(const QString& s) const { bancoMy ? bancoMy->executa(s) : banco->executa(s); }
+    QString sql(const QString& s) const { return bancoMy ? bancoMy->consulta(s) : banco->consulta(s); }
 
     static TDBEditC* edit(QDialog* f, int n) { return Filho<TDBEditC>(f, QStringLiteral("DBEditC%1").arg(n)); }
     // Types into a field and leaves it, as the user would with Tab.
@@ -74,6 +109,12 @@ protected:
     }
 
     std::unique_ptr<BancoTestePg> banco;
+    std::unique_ptr<BancoTesteMy> bancoMy;
+};
+
+class EmitentePg : public EmitenteTeste {
+protected:
+    void SetUp() override { criaBanco(false); }
 };
 
 // A database without an issuing company: the form starts a new row; the
@@ -498,5 +539,96 @@ TEST_F(EmitentePg, PesquisaDeRegimePreencheOLookup) {
     EXPECT_FALSE(roteiro.pendente());
     EXPECT_EQ(sql("select nomeregime from regimetributario where codregime = 3"), "MEI");
 }
+
+// Another station changes the company while this one edits it: its name to
+// another value, or to the same in other letter case only, or deletes the
+// company (with its vcrtemitente row). Confirmar here writes nothing (the
+// company and its vcrtemitente row stay as the other station left them),
+// says which of the two happened and no success, and the form stays open
+// on the company as stored now: edited again from there, it is saved; when
+// the company is gone, the form holds a new one, to be typed or cancelled.
+class EmitenteEdicaoSimultanea : public EmitenteTeste, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override { criaBanco(GetParam()); }
+};
+
+TEST_P(EmitenteEdicaoSimultanea, NaoGravaSobreAOutraEstacao) {
+    const struct {
+        const char* rotulo;
+        const char* outra;       // the other station's SQL
+        const char* guardada;    // the name it leaves; null: the company is gone
+    } casos[] = {
+        {"outro valor", "update emitente set razaosocial = 'ÓTICA SÃO JOSÉ LTDA'", "ÓTICA SÃO JOSÉ LTDA"},
+        {"só a caixa", "update emitente set razaosocial = 'Ótica São João Ltda'", "Ótica São João Ltda"},
+        {"excluída", "delete from vcrtemitente; delete from emitente", nullptr},
+    };
+    const QString emitente = QStringLiteral(
+        "select concat_ws('|', codemitente, razaosocial, nomefantasia, codcidade, telefone) from emitente");
+    const QString vcrt =
+        QStringLiteral("select concat_ws('|', count(*), max(codemitente), max(crt)) from vcrtemitente");
+    GravadorDialogos dialogos;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.rotulo);
+        executa(
+            "delete from vcrtemitente; delete from emitente;"
+            "insert into emitente (codcidade, codregime, razaosocial, nomefantasia, logradouro, numero, bairro, "
+            "cep, telefone, responsavel, cnpjcpf) values (1, 1, 'ÓTICA SÃO JOÃO LTDA', 'SÃO JOÃO', 'R', '1', "
+            "'B', '8', '(32)3333-4444', 'ANA', '11.222.333/0001-81');"
+            "insert into vcrtemitente (codemitente, crt) select max(codemitente), 3 from emitente;");
+        DMConexao->TabEmitente->Refresh();
+        QString emitenteDaOutra, vcrtDaOutra;
+        RoteiroModal roteiro;
+        roteiro.espera("FEmitente", [&](QDialog* f) {
+            ASSERT_TRUE(AguardaAtiva(f));
+            ASSERT_EQ(edit(f, 1)->text(), QString::fromUtf8("ÓTICA SÃO JOÃO LTDA"));
+            executa(c.outra);
+            emitenteDaOutra = sql(emitente);
+            vcrtDaOutra = sql(vcrt);
+            digita(f, 1, "ÓTICA DESTA ESTAÇÃO");
+            digita(f, 8, "3255556666");
+            dialogos.limpa();
+            QTest::mouseClick(Filho<QPushButton>(f, "BtnConfirmar"), Qt::LeftButton);
+            EXPECT_EQ(dialogos.textos(), QStringList{c.guardada ? MensagemRegistroAlteradoPorOutro()
+                                                                : MensagemRegistroExcluidoPorOutro()});
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_EQ(sql(emitente), emitenteDaOutra);
+            EXPECT_EQ(sql(vcrt), vcrtDaOutra);
+            if (!c.guardada) {
+                EXPECT_EQ(DMConexao->TabEmitente->State(), TDataSetState::dsInsert);
+                EXPECT_EQ(edit(f, 1)->text(), "");
+                EXPECT_EQ(edit(f, 8)->text(), "");
+                dialogos.limpa();
+                QTest::mouseClick(Filho<QPushButton>(f, "BtnCancelar"), Qt::LeftButton);
+                EXPECT_EQ(dialogos.textos(), QStringList{"Operação Cancelada Com Sucesso!"});
+                return;
+            }
+            EXPECT_EQ(DMConexao->TabEmitente->State(), TDataSetState::dsEdit);
+            EXPECT_EQ(edit(f, 1)->text(), QString::fromUtf8(c.guardada));
+            EXPECT_EQ(edit(f, 8)->text(), "(32)3333-4444");
+            // Edited again from what is stored now.
+            TDBEditC* razao = edit(f, 1);
+            razao->setFocus();
+            QTest::keyClick(razao, Qt::Key_End);
+            QTest::keyClicks(razao, " E DESTA");
+            dialogos.limpa();
+            QTest::mouseClick(Filho<QPushButton>(f, "BtnConfirmar"), Qt::LeftButton);
+            EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+        });
+        ChamaEmitente();
+        EXPECT_FALSE(roteiro.pendente());
+        EXPECT_EQ(FEmitente, nullptr);
+        if (c.guardada) {
+            EXPECT_EQ(sql("select concat_ws('|', razaosocial, telefone) from emitente"),
+                      QString::fromUtf8(c.guardada) + " E DESTA|(32)3333-4444");
+            EXPECT_EQ(sql(vcrt), vcrtDaOutra);
+        } else {
+            EXPECT_EQ(sql(emitente), "");
+            EXPECT_EQ(sql(vcrt), "0");  // no row left, none written
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialetos, EmitenteEdicaoSimultanea, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "MariaDB" : "PostgreSQL"); });
 
 }  // namespace

@@ -511,6 +511,55 @@ TEST_F(RelatorioDesignerPg, OrdenacaoAlteradaPorOutraEstacao) {
     EXPECT_EQ(sql("select campo || '|' || caption || '|' || decrescente from relatorioordenacao"), "uf|UF|true");
 }
 
+// Another station changes the report's own row while the designer edits it
+// here: its name to another value, or to the same in other letter case
+// only. Confirmar writes nothing (no history row either), says only that
+// (no success), and the designer stays open on the report as stored now,
+// to be left by Sair.
+TEST_F(RelatorioDesignerPg, RelatorioAlteradoPorOutraEstacao) {
+    banco->executa(
+        "insert into relatorio (codrelatorio, nomerelatorio, modulo) values (3, 'TRES', 'Cidade');"
+        "insert into relatoriocampo (codrelatorio, campo, caption, posicao, visivel, tipocampo) values"
+        " (3, 'nomecidade', 'Cidade', 0, true, 'TStringField');");
+    const struct {
+        const char* rotulo;
+        const char* guardado;  // the name the other station stores
+    } casos[] = {{"outro nome", "TRÊS DA OUTRA"}, {"só a caixa", "Tres"}};
+    const QString relatorio =
+        QStringLiteral("select concat_ws('|', nomerelatorio, modulo, orientacao, tamanhofonte) from relatorio "
+                       "where codrelatorio = 3");
+    GravadorDialogos dialogos;
+    dialogos.respondeSempre([](const PedidoDialogo&) { return true; });
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.rotulo);
+        banco->executa("update relatorio set nomerelatorio = 'TRES' where codrelatorio = 3");
+        RoteiroModal roteiro;
+        abreNoDesigner(roteiro, 3);
+        roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
+            auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+            ASSERT_EQ(nome->text(), "TRES");
+            banco->executa(QStringLiteral("update relatorio set nomerelatorio = '%1' where codrelatorio = 3")
+                               .arg(QString::fromUtf8(c.guardado)));
+            const QString daOutra = sql(relatorio);
+            nome->setFocus();
+            nome->selectAll();
+            QTest::keyClicks(nome, "TRES DESTA");
+            dialogos.limpa();
+            Tecla(f, Qt::Key_F9);
+            EXPECT_EQ(dialogos.textos(), QStringList{MensagemRegistroAlteradoPorOutro()});
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_EQ(nome->text(), QString::fromUtf8(c.guardado));
+            EXPECT_EQ(sql(relatorio), daOutra);
+            EXPECT_EQ(sql("select count(*) from historicoregistro where tabelabanco = 'relatorio'"), "0");
+            EXPECT_EQ(DMRelatorio->TabRelatorio->State(), TDataSetState::dsBrowse);
+            clica(f, "BtnSair");
+        });
+        cFuncoesModuloCidade::ChamaLista();
+        EXPECT_FALSE(roteiro.pendente());
+        EXPECT_EQ(sql("select nomerelatorio from relatorio where codrelatorio = 3"), QString::fromUtf8(c.guardado));
+    }
+}
+
 // F7 on the report list prints the chosen report over the city list's rows:
 // the filter prompt offers the stored default, the preview shows the title
 // as typed, landscape paper, only the rows the filter keeps, in the report's

@@ -169,6 +169,9 @@ std::vector<MudancaAlheia> mudancasAlheias() {
         {"só um espaço rígido no fim", "texto", "'Sao Paulo'", "'Sao Paulo\u00a0'", cidade},
         {"brancos no fim retirados", "texto", "'Sao Paulo '", "'Sao Paulo'", cidade},
         {"outro número", "valor", "1.00", "1.01", 5.0},
+        // Apart by 8e-15 of the value: a comparison within a tolerance takes
+        // the two for one.
+        {"último dígito de numeric(20,6)", "grande", "123456789.123456", "123456789.123457", 5.0},
         {"número NULL vira zero", "valor", "null", "0", 5.0},
         {"número vira NULL", "valor", "0", "null", 5.0},
         {"outra data e hora", "quando", "'2024-01-01 10:00:00.100'", "'2024-01-01 10:00:01.100'",
@@ -182,11 +185,12 @@ std::vector<MudancaAlheia> mudancasAlheias() {
 void ConfereGravacoesRecusadas(const BancoDaGravacao& b) {
     const bool my = b.con.EhMySQL();
     b.executa(QStringLiteral("create table conflito (cod int primary key, texto varchar(40), valor numeric(15,2), "
-                             "quando %1, outro varchar(20))")
-                  .arg(my ? QStringLiteral("datetime(6)") : QStringLiteral("timestamp(6)")));
+                             "quando %1, outro varchar(20), grande %2)")
+                  .arg(my ? QStringLiteral("datetime(6)") : QStringLiteral("timestamp(6)"),
+                       my ? QStringLiteral("decimal(20,6)") : QStringLiteral("numeric(20,6)")));
     const auto linha = [&](int cod) {
         return b.consulta(
-            QStringLiteral("select concat_ws('|', cod, texto, valor, quando, outro) from conflito where cod = %1")
+            QStringLiteral("select concat_ws('|', cod, texto, valor, quando, outro, grande) from conflito where cod = %1")
                 .arg(cod));
     };
     for (const MudancaAlheia& m : mudancasAlheias()) {
@@ -194,14 +198,14 @@ void ConfereGravacoesRecusadas(const BancoDaGravacao& b) {
         for (const bool cache : {true, false}) {
             SCOPED_TRACE(cache ? "ApplyUpdates" : "Post");
             b.executa(QStringLiteral("delete from conflito;"
-                                     "insert into conflito values (1, 'Sao Paulo', 1.00, '2024-01-01 10:00:00', 'a'),"
-                                     " (2, 'Rio', 2.00, null, 'b');"
+                                     "insert into conflito values (1, 'Sao Paulo', 1.00, '2024-01-01 10:00:00', 'a', 1),"
+                                     " (2, 'Rio', 2.00, null, 'b', 2);"
                                      "update conflito set %1 = %2 where cod = 1")
                           .arg(QString::fromLatin1(m.coluna), QString::fromUtf8(m.antes)));
             TConsulta q(&b.con);
             q.SetCachedUpdates(cache);
             q.SetUpdateMode(TConsulta::TUpdateMode::upWhereChanged);
-            q.SetSQL(QStringLiteral("select cod, texto, valor, quando, outro from conflito order by cod"));
+            q.SetSQL(QStringLiteral("select cod, texto, valor, quando, outro, grande from conflito order by cod"));
             q.Open();
             if (m.depois)
                 b.executa(QStringLiteral("update conflito set %1 = %2 where cod = 1")

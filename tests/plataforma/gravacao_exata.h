@@ -23,7 +23,7 @@ void ConfereGravacoesAceitas(const BancoDaGravacao& b);
 
 // Another session changes a column the dataset is about to write (another
 // value, NULL to a value and back, letter case only, accent only, trailing
-// blanks only) or deletes the row: the save is refused, with the change
+// blanks only, the last digit of a wide numeric) or deletes the row: the save is refused, with the change
 // kept pending, and nothing of it is written, not even another row's change
 // applied with it.
 void ConfereGravacoesRecusadas(const BancoDaGravacao& b);

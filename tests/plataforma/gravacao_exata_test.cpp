@@ -22,7 +22,10 @@
 
 #include <libpq-fe.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -59,6 +62,8 @@ public:
         }
         return PQntuples(r.get()) > 0 ? QString::fromUtf8(PQgetvalue(r.get(), 0, 0)) : QString();
     }
+
+    PGconn* Sessao() const { return con_.get(); }
 
     BancoDaGravacao Para(TConexao& con) const {
         return {con, [this](const QString& sql) { executa(sql); },
@@ -123,6 +128,91 @@ TEST(GravacaoExataMy, RecusaQualquerMudancaDeOutraSessao) {
     TConexao con;
     Conecta(con, banco);
     ConfereGravacoesRecusadas(NoMy(con, banco));
+}
+
+// Another session's change of the row that commits after the save compared
+// the row and before it wrote it would be overwritten unseen: the row the
+// save compares stays locked until the save's own transaction ends, so that
+// change waits for the save and comes after it. To stop the save between
+// the two, a statement trigger holds the program's UPDATE (its session's
+// only, before it touches any row) on an advisory lock that a third session
+// keeps until the other session's change has either committed or is seen
+// waiting for the row. Saved by Post (a transaction of the save's own) and
+// by ApplyUpdates.
+TEST(GravacaoExataTravaPg, MudancaEntreAComparacaoEAEscritaVemDepois) {
+    BancoTestePg banco(QStringLiteral("gravacao_trava"), QString());
+    TConexao con;
+    Conecta(con, banco);
+    TConsulta pid(&con);
+    pid.SetSQL(QStringLiteral("select pg_backend_pid() as pid"));
+    pid.Open();
+    const int programa = pid.FieldByName(QStringLiteral("pid")).AsInteger();
+    pid.Close();
+    const OutraSessaoPg porteiro(banco), outra(banco), observador(banco);
+    porteiro.executa(QStringLiteral(
+        "create table trava (cod int primary key, texto varchar(40), outro varchar(20));"
+        "create function segura_programa() returns trigger language plpgsql as $$ begin "
+        "if pg_backend_pid() = %1 then perform pg_advisory_xact_lock_shared(4711); end if; return null; end $$;"
+        "create trigger segura before update on trava for each statement execute function segura_programa();")
+                          .arg(programa));
+    const int pidOutra = PQbackendPID(outra.Sessao());
+    for (const bool cache : {false, true}) {
+        SCOPED_TRACE(cache ? "ApplyUpdates" : "Post");
+        porteiro.executa(QStringLiteral("delete from trava; insert into trava values (1, 'lido', 'a');"
+                                        "select pg_advisory_lock(4711)"));
+        TConsulta q(&con);
+        q.SetCachedUpdates(cache);
+        q.SetUpdateMode(TConsulta::TUpdateMode::upWhereChanged);
+        q.SetSQL(QStringLiteral("select cod, texto, outro from trava"));
+        q.Open();
+        q.Edit();
+        q.FieldByName(QStringLiteral("texto")).SetAsString(QStringLiteral("desta"));
+
+        bool outraPassou = false;  // the other change committed while the save was held
+        std::thread lado([&] {
+            const auto espera = [&](const std::function<bool()>& pronto, const char* oque) {
+                for (int i = 0; i < 3000; ++i) {
+                    if (pronto()) return true;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                ADD_FAILURE() << "nunca: " << oque;
+                return false;
+            };
+            const auto aguardaTrava = [&](int sessao) {
+                return observador.consulta(QStringLiteral("select count(*) from pg_locks where pid = %1 and "
+                                                          "not granted")
+                                               .arg(sessao)) != QLatin1String("0");
+            };
+            espera([&] { return aguardaTrava(programa); }, "a gravação parada antes de escrever");
+            PGconn* s = outra.Sessao();
+            if (!PQsendQuery(s, "update trava set texto = 'da outra', outro = 'b' where cod = 1"))
+                ADD_FAILURE() << PQerrorMessage(s);
+            espera(
+                [&] {
+                    PQconsumeInput(s);
+                    if (!PQisBusy(s)) {
+                        outraPassou = true;
+                        return true;
+                    }
+                    return aguardaTrava(pidOutra);
+                },
+                "a outra sessão gravada ou à espera da linha");
+            porteiro.executa(QStringLiteral("select pg_advisory_unlock(4711)"));
+            while (PGresult* r = PQgetResult(s)) {
+                if (PQresultStatus(r) != PGRES_COMMAND_OK) ADD_FAILURE() << PQresultErrorMessage(r);
+                PQclear(r);
+            }
+        });
+        try {
+            q.Post();
+            if (cache) q.ApplyUpdates();
+        } catch (const Exception& e) {
+            ADD_FAILURE() << "recusada: " << e.Message().toStdString();
+        }
+        lado.join();
+        EXPECT_FALSE(outraPassou) << "a outra sessão gravou entre a comparação e a escrita";
+        EXPECT_EQ(outra.consulta(QStringLiteral("select texto || '|' || outro from trava")), "da outra|b");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Codificacoes, GravacaoExataPg, ::testing::ValuesIn(TodasCodificacoes),

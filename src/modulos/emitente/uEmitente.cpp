@@ -6,6 +6,7 @@
 #include "dados/dbDMConexao.h"
 #include "formularios/formulariobase.h"
 #include "formularios/funcoesformulariospadrao.h"
+#include "formularios/gravacaocadastro.h"
 #include "modulos/cidade/cFuncoesModuloCidade.h"
 #include "modulos/regimetributario/cFuncoesModuloRegime_Tributario.h"
 #include "plataforma/excecao.h"
@@ -86,33 +87,51 @@ QPushButton* botao(QWidget* pai, const char* nome, const QString& texto, const c
 TCampo* campoDe(TDBEditC* e) { return e ? e->Field() : nullptr; }
 
 // Writes the pending row of TabEmitente and, for a company that has none,
-// its vcrtemitente row, in one transaction.
-void gravaEmitente() {
+// its vcrtemitente row, in one transaction. A changed company is written
+// only over the values it was read with, as every edit form saves
+// (upWhereChanged): when another station changed one of the columns written
+// here, or deleted the company, since it was read, nothing is written, the
+// form gets the company as stored now (a new one to be typed when it is
+// gone), the alert says which of the two happened, and false is returned.
+bool gravaEmitente() {
     TConsulta* t = DMConexao->TabEmitente;
+    const TConsulta::TUpdateMode modo = t->UpdateMode();
+    t->SetUpdateMode(TConsulta::TUpdateMode::upWhereChanged);
+    const auto volta = qScopeGuard([&] { t->SetUpdateMode(modo); });
     if (t->State() == TDataSetState::dsEdit || t->State() == TDataSetState::dsInsert) t->Post();
-    if (!t->UpdatesPending()) return;
+    if (!t->UpdatesPending()) return true;
     const Variant codigo = t->FieldByName(QStringLiteral("codemitente")).AsVariant();
     TConexao* con = t->Connection();
     bool aplicado = false;
-    EmTransacao(
-        *con,
-        [&] {
-            t->ApplyUpdates();
-            aplicado = true;
-            con->Execute(QStringLiteral("insert into vcrtemitente (codemitente) select cast(:cod as integer) "
-                                        "where not exists (select 1 from vcrtemitente where codemitente = :cod)"),
-                         {{QStringLiteral("cod"), codigo}});
-        },
-        [&] {
-            // The dataset took the row as written; read again what the
-            // server really holds, so the form never shows a company that is
-            // not there.
-            if (!aplicado) return;
-            t->Refresh();
-            t->Edit();
-        });
+    try {
+        EmTransacao(
+            *con,
+            [&] {
+                t->ApplyUpdates();
+                aplicado = true;
+                con->Execute(QStringLiteral("insert into vcrtemitente (codemitente) select cast(:cod as integer) "
+                                            "where not exists (select 1 from vcrtemitente where codemitente = :cod)"),
+                             {{QStringLiteral("cod"), codigo}});
+            },
+            [&] {
+                // The dataset took the row as written; read again what the
+                // server really holds, so the form never shows a company
+                // that is not there.
+                if (!aplicado) return;
+                t->Refresh();
+                t->Edit();
+            });
+    } catch (const ERegistroAlterado&) {
+        // Rolled back, vcrtemitente included: nothing was written.
+        RecarregaAlteradoPorOutro(nullptr, t, QStringLiteral("codemitente"));
+        // The form only edits: the company as stored now, or, as on a
+        // database without one, a new company.
+        if (t->IsEmpty()) t->Append();
+        else t->Edit();
+        return false;
+    }
+    return true;
 }
-
 }  // namespace
 
 TFEmitente::TFEmitente(QWidget* parent) : QDialog(parent) {
@@ -332,7 +351,7 @@ void TFEmitente::BtnConfirmarClick() {
         }
         if (!VerificaCamposObrigatorios(this)) return;
         if (!IdentificadoresCorretos()) return;
-        gravaEmitente();
+        if (!gravaEmitente()) return;
         DMConexao->TabEmitente->Refresh();
         ExibeAlerta(QStringLiteral("Operação realizada com sucesso!"), TAPressioneESC);
         close();

@@ -8,7 +8,10 @@
 //
 // A new company is written together with its `vcrtemitente` row in one
 // transaction, so the joined dataset finds it again after the refresh and at
-// the next login.
+// the next login. A changed company is saved as every edit form saves: when
+// another station changed or deleted it while the form was open, nothing is
+// written, the alert says so, and the form stays open on the company as
+// stored now.
 #include <QDialog>
 
 class QKeyEvent;
