@@ -255,7 +255,7 @@ TEST_F(ListaEmpresasNoServidor, ConfereUsuarioESenha) {
 TEST_F(ListaEmpresasNoServidor, LoginAutomaticoComArquivoDoWindows) {
     comEmitente->executa("INSERT INTO funcionario (nome, usuario, senha) VALUES ('JOÃO', 'joão', 'pão1');");
     const EnderecoServidor s = comEmitente->servidor();
-    PastaComIni pasta(QString());
+    PastaComIni pasta{QString()};
     {
         QFile f(pasta.pasta.path() + "/arquivo.ini");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
