@@ -18,8 +18,16 @@ void TDBComboBoxC::focusOutEvent(QFocusEvent* e) {
 }
 
 void TDBComboBoxC::CarregaValor() {
-    const QString v = Field() ? Field()->AsString() : QString();
-    setCurrentIndex(Field() ? findText(v, Qt::MatchExactly) : -1);
+    if (!Field()) {
+        setCurrentIndex(-1);
+        return;
+    }
+    // A value another program wrote in another letter case ("pr") shows as
+    // its item; the field keeps it as stored until the user chooses.
+    const QString v = Field()->AsString();
+    int i = findText(v, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (i < 0) i = findText(v, Qt::MatchFixedString);
+    setCurrentIndex(i);
 }
 
 void TDBComboBoxC::GravaValor() {

@@ -1,7 +1,8 @@
 #pragma once
 // TDBComboBoxC: the data-aware combo box over a fixed list of texts (the
 // drop-down list kind: only the items can be chosen), with the caption label
-// and the required flag. The chosen item's text is written to the field.
+// and the required flag. The chosen item's text is written to the field; a
+// stored value that matches an item but for letter case shows as that item.
 #include "componentes/controlec.h"
 
 #include <QComboBox>

@@ -3,15 +3,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <cctype>
 #include <optional>
 
 namespace {
 
+const char* const Windows1252 = "windows-1252";
+
 // The file held as its lines, with what is needed to write it back the same.
 struct Conteudo {
     QStringList linhas;
     bool bom = false;
+    // Read as Windows-1252 (not valid UTF-8): written back in it while it
+    // holds every character.
+    bool windows1252 = false;
     QString fimLinha = QStringLiteral("\n");
     bool terminaComFimLinha = true;
 };
@@ -28,7 +35,15 @@ Conteudo carrega(const QString& caminho) {
     if (bytes.contains("\r\n")) c.fimLinha = QStringLiteral("\r\n");
     if (bytes.isEmpty()) return c;
     c.terminaComFimLinha = bytes.endsWith('\n');
-    QString texto = QString::fromUtf8(bytes);
+    // Valid UTF-8 is UTF-8; anything else was written by a Windows program
+    // in its ANSI code page.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString texto = utf8(bytes);
+    if (utf8.hasError()) {
+        QStringDecoder ansi(Windows1252, QStringConverter::Flag::Stateless);
+        texto = ansi(bytes);
+        c.windows1252 = true;
+    }
     c.linhas = texto.split(QLatin1Char('\n'));
     if (c.terminaComFimLinha) c.linhas.removeLast();
     for (QString& l : c.linhas)
@@ -37,12 +52,23 @@ Conteudo carrega(const QString& caminho) {
 }
 
 void grava(const QString& caminho, const Conteudo& c) {
-    QByteArray bytes;
-    if (c.bom) bytes += "\xEF\xBB\xBF";
-    const QByteArray fim = c.fimLinha.toUtf8();
+    QString texto;
     for (int i = 0; i < c.linhas.size(); ++i) {
-        bytes += c.linhas[i].toUtf8();
-        if (i + 1 < c.linhas.size() || c.terminaComFimLinha) bytes += fim;
+        texto += c.linhas[i];
+        if (i + 1 < c.linhas.size() || c.terminaComFimLinha) texto += c.fimLinha;
+    }
+    QByteArray bytes;
+    bool escrito = false;
+    if (c.windows1252) {
+        QStringEncoder ansi(Windows1252, QStringConverter::Flag::Stateless);
+        bytes = ansi(texto);
+        // A character the code page has not: the whole file becomes UTF-8.
+        escrito = !ansi.hasError();
+    }
+    if (!escrito) {
+        bytes.clear();
+        if (c.bom) bytes += "\xEF\xBB\xBF";
+        bytes += texto.toUtf8();
     }
     QSaveFile f(caminho);
     f.setDirectWriteFallback(true);

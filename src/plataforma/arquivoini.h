@@ -2,11 +2,15 @@
 // Ini files (section / key = value), read and written the way the Windows
 // profile API does it: section and key names ignore case, blanks around names
 // and values are dropped, a value wrapped in double quotes loses the quotes.
-// The file is plain UTF-8 text and is read again on every call, so two
-// objects over the same file always agree. A missing or unreadable file reads
-// as empty (every read returns its default, nothing is raised). Writing keeps
-// every other line of the file as it was (comments, unknown sections, blank
-// lines, the line-end style) and replaces the file in one step.
+// The file is plain text, read as UTF-8 when it is valid UTF-8 and as
+// Windows-1252 otherwise (a file written by a Windows program), and read
+// again on every call, so two objects over the same file always agree. A
+// missing or unreadable file reads as empty (every read returns its default,
+// nothing is raised). Writing keeps every other line of the file as it was
+// (comments, unknown sections, blank lines, the line-end style, the
+// encoding: a file read as Windows-1252 stays in it unless a value written
+// holds a character it has not, and then the whole file becomes UTF-8) and
+// replaces the file in one step.
 #include "plataforma/excecao.h"
 
 #include <QString>

@@ -338,14 +338,16 @@ static_assert(TDefinicaoRelatorio::FonteMinima == TDBGridC::FonteMinima &&
 bool TFCadastroRelatorio::TamanhoFonteAceito() {
     TConsulta* t = DMRelatorio->TabRelatorio;
     TCampo* tamanho = t->Active() ? t->FindField(QStringLiteral("tamanhofonte")) : nullptr;
-    if (!tamanho || tamanho->IsNull() || TDefinicaoRelatorio::TamanhoFonteValido(tamanho->AsInteger())) return true;
+    if (!tamanho || tamanho->IsNull()) return true;
+    const QVariant antes = tamanho->OldValueQt();
+    const bool antesGuardado = antes.isValid() && !antes.isNull();
+    // The size as it is stored (another program's 40, say) is none the user
+    // typed: it is kept, and printing changes it only if it cannot print.
+    if (antesGuardado && antes.toInt() == tamanho->AsInteger()) return true;
+    if (TDefinicaoRelatorio::TamanhoFonteValido(tamanho->AsInteger())) return true;
     ExibeAlerta(TDBGridC::MensagemTamanhoFonte(), TAPressioneESC);
     // As in the grids' column editor, the size the report had comes back.
-    const QVariant antes = tamanho->OldValueQt();
-    // (stored out of the bounds: the size it prints at.)
-    const bool antesGuardado = antes.isValid() && !antes.isNull();
-    tamanho->SetAsInteger(antesGuardado ? TDefinicaoRelatorio::TamanhoFonteImpresso(antes.toInt())
-                                        : TDefinicaoRelatorio::FontePadrao);
+    tamanho->SetAsInteger(antesGuardado ? antes.toInt() : TDefinicaoRelatorio::FontePadrao);
     DBEditC3->setFocus(Qt::OtherFocusReason);
     DBEditC3->selectAll();
     return false;
@@ -491,9 +493,12 @@ TFCadastroFiltro::TFCadastroFiltro(QWidget* parent) : TFCadastroBasicoPadrao(par
         p->setObjectName(QString::fromLatin1(nome));
         auto* l = new QGridLayout(p);
         l->setContentsMargins(0, 0, 0, 0);
-        combo = liga(new TDBComboBoxC(p), nomeCombo, DSTabela, "filtro");
+        // The operators first: binding shows the stored one among them (the
+        // filter being changed is already open).
+        combo = new TDBComboBoxC(p);
         combo->addItems(OperadoresFiltro(tipo));
         combo->setCurrentIndex(-1);
+        liga(combo, nomeCombo, DSTabela, "filtro");
         valor = new QLineEdit(p);
         valor->setObjectName(QString::fromLatin1(nomeValor));
         l->addWidget(rotulo(p, "lbFiltro", QStringLiteral("Filtro")), 0, 0);

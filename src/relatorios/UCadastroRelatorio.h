@@ -74,10 +74,11 @@ public:
     // "Totalizar" and " Formatação " only for decimal and calculated columns.
     void HabilitaFormatacao();
     void RestaurarCampos1Click();
-    // True when "Tamanho" is empty or within 6 to 36; otherwise, as in the
-    // grids' column editor, "O Tamanho da Fonte Deve Estar Entre 6 e 36!",
-    // the size the report had comes back (10 for a new one), the field
-    // gets the focus and Confirmar saves nothing.
+    // True when "Tamanho" is empty, the size stored (whatever it is) or a
+    // size typed within 6 to 36; a size typed out of them, as in the grids'
+    // column editor: "O Tamanho da Fonte Deve Estar Entre 6 e 36!", the size
+    // the report had comes back as stored (10 for a new one), the field gets
+    // the focus and Confirmar saves nothing.
     bool TamanhoFonteAceito();
 
     void FormShow() override;

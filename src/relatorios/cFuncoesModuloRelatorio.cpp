@@ -601,8 +601,15 @@ void FiltroExcluir(TFonteDados* lista, int codigo) {
 }
 
 void ChamaCadastroFiltro(TFonteDados* lista, int codigo) {
-    editorFilho(filtro(codigo), {"ChamaCadastroFiltro", "relatoriofiltro"}, FCadastroFiltro, lista, codigo,
-                [] { return DMRelatorio->QListaCamposFiltro; });
+    editorFilho(filtro(codigo), {"ChamaCadastroFiltro", "relatoriofiltro"}, FCadastroFiltro, lista, codigo, [] {
+        // A stored yes/no filter (no kind the editor offers for a new one)
+        // lists its own column, so that it opens and saves as stored.
+        TConsulta* t = DMRelatorio->TabFiltro;
+        const bool editando = t->Active() && t->State() == TDataSetState::dsEdit;
+        DMRelatorio->QListaCamposFiltro->ParamByName(QStringLiteral("campofiltro"))
+            .SetValue(editando ? t->FieldByName(QStringLiteral("campo")).AsVariant() : Variant::Null());
+        return DMRelatorio->QListaCamposFiltro;
+    });
 }
 
 void FiltroGravar(TFonteDados* lista) {

@@ -148,8 +148,9 @@ TDMRelatorio::TDMRelatorio(QObject* owner) : QObject(owner) {
 
     QListaCamposFiltro = consulta(this, "QListaCamposFiltro",
                                   "select codrelatoriocampo, campo, caption, tipocampo from relatoriocampo "
-                                  "where codrelatorio = :codrelatorio and tipocampo not in ('TBooleanField', "
-                                  "'Calculado') order by caption");
+                                  "where codrelatorio = :codrelatorio and (tipocampo not in ('TBooleanField', "
+                                  "'Calculado') or (tipocampo = 'TBooleanField' and campo = :campofiltro)) "
+                                  "order by caption");
     QListaCamposFiltro->SetReadOnly(true);
     DSListaCamposFiltro = fonte(this, "DSListaCamposFiltro", QListaCamposFiltro);
 }

@@ -43,7 +43,8 @@ public:
     TFonteDados* DSListaFiltro;
     TConsulta* TabFiltro;
     // Columns a filter may name (hidden ones included; not Boolean, not
-    // calculated), by caption.
+    // calculated), by caption; with parameter `campofiltro` also the Boolean
+    // column of that name (a stored yes/no filter being edited).
     TConsulta* QListaCamposFiltro;
     TFonteDados* DSListaCamposFiltro;
 };

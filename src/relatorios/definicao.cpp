@@ -57,9 +57,8 @@ TDefinicaoRelatorio CarregaDefinicaoRelatorio(TConexao& conexao, int codigo) {
     d.modulo = texto(q, "modulo");
     d.orientacao = texto(q, "orientacao");
     d.numerorelatorio = inteiro(q, "numerorelatorio");
-    d.tamanhofonte = q.FieldByName(QStringLiteral("tamanhofonte")).IsNull()
-                         ? TDefinicaoRelatorio::FontePadrao
-                         : TDefinicaoRelatorio::TamanhoFonteImpresso(inteiro(q, "tamanhofonte"));
+    d.tamanhofonte = q.FieldByName(QStringLiteral("tamanhofonte")).IsNull() ? TDefinicaoRelatorio::FontePadrao
+                                                                             : inteiro(q, "tamanhofonte");
     d.zebrado = booleano(q, "zebrado");
 
     abre(q,

@@ -3,7 +3,6 @@
 // `relatoriofiltro` and `relatorioordenacao` hold it, read in one piece for
 // printing, and the deletion of a report with everything that belongs to it.
 #include <QString>
-#include <algorithm>
 #include <vector>
 
 class TConexao;
@@ -56,15 +55,15 @@ struct TDefinicaoRelatorio {
     QString modulo;
     QString orientacao;       // "Retrato"; anything else prints landscape
     int numerorelatorio = 0;  // above 0: supplied with the system
-    // Font size of the printed columns: the grids' bounds (6 to 36, see
-    // TDBGridC); a stored size out of them reads as the nearest bound (5 as
-    // 6, 200 as 36), so a report always prints rows a page can hold; no
-    // size stored reads as the designed 10.
+    // Font size of the printed columns, as stored (no size stored: the
+    // designed 10). The designer takes a size the user types only within
+    // the grids' bounds (6 to 36, see TDBGridC); a stored size is printed as
+    // it is wherever its rows fit the page, and only one that cannot print
+    // is changed at print (TamanhoFonteQueImprime, layout.h).
     static constexpr int FonteMinima = 6;
     static constexpr int FonteMaxima = 36;
     static constexpr int FontePadrao = 10;
     static bool TamanhoFonteValido(int pontos) { return pontos >= FonteMinima && pontos <= FonteMaxima; }
-    static int TamanhoFonteImpresso(int pontos) { return std::clamp(pontos, FonteMinima, FonteMaxima); }
     int tamanhofonte = FontePadrao;
     bool zebrado = true;
     std::vector<TCampoDefinicao> campos;         // every column, by posicao
@@ -79,8 +78,9 @@ struct TDefinicaoRelatorio {
 };
 
 // Reads the report and its columns, filters and sort columns. A report code
-// with no row gives a definition whose `codigo` is 0. A null or non-positive
-// font size reads as 10; a null zebra flag as false.
+// with no row gives a definition whose `codigo` is 0. A null font size reads
+// as 10 and any other as stored (zero and negative ones included: printing
+// changes them); a null zebra flag reads as false.
 TDefinicaoRelatorio CarregaDefinicaoRelatorio(TConexao& conexao, int codigo);
 
 // Deletes the report's columns, filters and sort columns and the report row

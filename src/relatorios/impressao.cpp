@@ -81,13 +81,15 @@ TModeloLayout ModeloRelatorio(const TDefinicaoRelatorio& d, const QString& empre
     m.hora = textoHora(agora);
     m.paisagem = d.Paisagem();
     m.zebrado = d.zebrado;
-    const double h = AlturaLinha(d.tamanhofonte);
+    // The stored size, unless its rows cannot print.
+    const int tamanho = TamanhoFonteQueImprime(d.tamanhofonte, d.Paisagem());
+    const double h = AlturaLinha(tamanho);
     m.alturaCabecalho = h + 4;
     m.alturaDados = h;
     m.alturaRodape = h;
     m.alturaRodapePagina = h;
     TFonteTexto fonte;
-    fonte.pontos = d.tamanhofonte;
+    fonte.pontos = tamanho;
     for (const TCampoDefinicao& c : d.CamposVisiveis()) {
         TColunaLayout col;
         col.titulo = c.caption;

@@ -354,6 +354,26 @@ private:
 
 double AlturaLinha(double tamanhoFonte) { return tamanhoFonte * 17.00787402 / 10; }
 
+namespace {
+// Whether a page holds the page header, one row and the page footer of the
+// size (the heights ModeloRelatorio gives its bands).
+bool linhaCabeNaPagina(int pontos, bool paisagem) {
+    const double h = AlturaLinha(pontos);
+    return pt((h + 4) + h + h) <= papelPt(paisagem).height() - 2 * margemPt() + 1e-6;
+}
+}  // namespace
+
+int TamanhoFonteQueImprime(int pontos, bool paisagem) {
+    if (pontos < 1) return 1;
+    if (linhaCabeNaPagina(pontos, paisagem)) return pontos;
+    // The largest that fits, from the heights' proportion; the check decides.
+    const double util = (papelPt(paisagem).height() - 2 * margemPt()) / PontosPorUnidade;
+    int maior = static_cast<int>(std::floor((util - 4) / 3 / AlturaLinha(1)));
+    while (maior > 1 && !linhaCabeNaPagina(maior, paisagem)) --maior;
+    while (maior < pontos && linhaCabeNaPagina(maior + 1, paisagem)) ++maior;
+    return maior;
+}
+
 double LarguraTexto(const QString& texto, const TFonteTexto& fonte) { return medidor().largura(texto, fonte); }
 
 TTextoInteiro TextoInteiroQueCabe(const QString& texto, const TFonteTexto& fonte, double larguraPt) {

@@ -30,6 +30,15 @@ class TFonteLinhas;
 // units) for size 10, in proportion for other sizes.
 double AlturaLinha(double tamanhoFonte);
 
+// The font size a saved report prints at: the stored size wherever it
+// prints, that is when a page of the orientation holds, between its
+// margins, the page header (a row high plus 4 units), one row (a data row
+// or the totals) and the page footer, all of the size's row height. Only a
+// size that cannot print is changed, to the nearest one that does: zero or
+// less to 1; one whose rows are taller than that to the largest that fits
+// (211 on portrait A4, 147 on landscape).
+int TamanhoFonteQueImprime(int pontos, bool paisagem);
+
 enum class TTotalColuna {
     Nenhum,        // empty footer cell
     Soma,          // sum of the field over the rows

@@ -137,6 +137,46 @@ TEST_F(CidadePg, GravacaoRecusadaNaoDeixaHistorico) {
     EXPECT_TRUE(dialogos.textos().contains("Operação realizada com sucesso!"));
 }
 
+// Values another program wrote in another letter case than the lists' items
+// ("pr", "sul") open as those items, and "Confirmar" without a change saves
+// the city as it is stored: nothing refused, the row unchanged.
+TEST_F(CidadePg, ValorDeOutroProgramaEmOutraCaixaAbreComoOItem) {
+    banco->executa("update cidade set uf = 'pr', regiao = 'sul' where codcidade = 2;"
+                   "update cidade set uf = 'Pr', regiao = 'CENTRO-OESTE' where codcidade = 3;");
+    const struct {
+        int codigo;
+        const char* uf;
+        const char* regiao;
+    } casos[] = {{2, "PR", "Sul"}, {3, "PR", "Centro-Oeste"}};
+    const QString linhas = "select string_agg(concat_ws('|', codcidade, nomecidade, uf, regiao), ',' order by "
+                           "codcidade) from cidade";
+    const QString guardadas = sql(linhas);
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        for (const auto& c : casos) {
+            posiciona(c.codigo);
+            Tecla(lista, Qt::Key_F2);
+        }
+        Tecla(lista, Qt::Key_F9);
+    });
+    for (const auto& c : casos) {
+        roteiro.espera("FCadastroCidade", [&](QDialog* f) {
+            SCOPED_TRACE(c.codigo);
+            EXPECT_EQ(Filho<TDBComboBoxC>(f, "dbcUF")->currentText(), c.uf);
+            EXPECT_EQ(Filho<TDBComboBoxC>(f, "DBComboBoxC1")->currentText(), c.regiao);
+            dialogos.limpa();
+            Tecla(f, Qt::Key_F9);
+            EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+            EXPECT_EQ(sql(linhas), guardadas);
+            if (f->isVisible()) QTest::mouseClick(botao(f, "BtnSair"), Qt::LeftButton);
+        });
+    }
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql(linhas), guardadas);
+}
+
 // Two stations edit the same city. While the form of this one is open on
 // MARINGA, another session renames it: Confirmar here writes nothing (the
 // other change survives, no history row), says so and shows the row as now

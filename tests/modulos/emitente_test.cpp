@@ -7,6 +7,7 @@
 #include "apoio/gravadordialogos.h"
 #include "apoio/roteiromodal.h"
 #include "componentes/dbeditc.h"
+#include "componentes/dbgridc.h"
 #include "componentes/dblookupcomboboxc.h"
 #include "dados/UDM1.h"
 #include "dados/dbDMConexao.h"
@@ -499,6 +500,74 @@ TEST_F(EmitentePg, RegimeTributarioNovoDuplicadoECancelar) {
     cFuncoesModuloRegime_Tributario::Novo(nullptr);
     EXPECT_EQ(sql("select last_value from regimetributario_codregime_seq"), "3");
     EXPECT_EQ(sql("select count(*) from regimetributario"), "3");
+}
+
+// A save started by a navigation button of the tax-regime edit form that
+// another station's change refuses: only the alert that says so, no
+// success, nothing written, and the form stays on that regime as stored
+// now instead of moving on; with nothing left to save, the same button
+// moves.
+TEST_F(EmitentePg, RegimeNavegacaoComGravacaoRecusadaFicaNoRegistro) {
+    banco->executa("insert into regimetributario (nomeregime, aliquota) values ('MEI', 0);");
+    GravadorDialogos dialogos;
+    const struct {
+        const char* botao;
+        int destino;  // position in the search's order: the middle regime is edited
+    } casos[] = {{"BtnPrimeiro", 0}, {"BtnAnterior", 0}, {"BtnProximo", 2}, {"BtnUltimo", 2}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.botao);
+        banco->executa("update regimetributario set aliquota = 0");
+        QList<int> ordem;
+        int editado = 0;
+        RoteiroModal roteiro;
+        roteiro.espera("FEmitente", [&](QDialog* f) {
+            QTest::mouseClick(Filho<QPushButton>(f, "btnPesquisaRegimeTributario"), Qt::LeftButton);
+            QTest::mouseClick(Filho<QPushButton>(f, "BtnCancelar"), Qt::LeftButton);
+        });
+        roteiro.espera("FPesquisaRegime_Tributario", [&](QDialog* f) {
+            // By code, as a click on the title "Código" sorts it (the search
+            // keeps the order it was last given).
+            if (&c == casos) Filho<TDBGridC>(f, "DGLista")->Ordenar("codregime");
+            TConsulta* q = DMRegime_Tributario->QPesquisaRegime_Tributario;
+            for (q->First(); !q->Eof(); q->Next()) ordem << q->FieldByName("codregime").AsInteger();
+            ASSERT_EQ(ordem, (QList<int>{1, 2, 3}));
+            ASSERT_EQ(ordem.size(), 3);
+            editado = ordem[1];
+            ASSERT_TRUE(q->Locate("codregime", Variant(qint32(editado))));
+            QTest::mouseClick(Filho<QPushButton>(f, "BtnAlterar"), Qt::LeftButton);
+            f->reject();
+        });
+        roteiro.espera("FCadastroRegime_Tributario", [&](QDialog* f) {
+            TConsulta* regime = DMRegime_Tributario->TabRegime_Tributario;
+            ASSERT_EQ(regime->FieldByName("codregime").AsInteger(), editado);
+            const QString antes = sql(QStringLiteral("select aliquota from regimetributario where codregime = %1")
+                                          .arg(editado));
+            banco->executa(
+                QStringLiteral("update regimetributario set aliquota = 7.25 where codregime = %1").arg(editado));
+            auto* aliquota = Filho<TDBEditC>(f, "DBEditC3");
+            aliquota->setFocus();
+            aliquota->selectAll();
+            QTest::keyClicks(aliquota, "9");
+            dialogos.limpa();
+            QTest::mouseClick(Filho<QPushButton>(f, c.botao), Qt::LeftButton);
+            EXPECT_EQ(dialogos.textos(), QStringList{MensagemRegistroAlteradoPorOutro()});
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_NE(antes, "7.25");
+            EXPECT_EQ(regime->FieldByName("aliquota").AsFloat(), 7.25);
+            EXPECT_EQ(regime->FieldByName("codregime").AsInteger(), editado);
+            EXPECT_EQ(DMRegime_Tributario->QPesquisaRegime_Tributario->FieldByName("codregime").AsInteger(), editado);
+            EXPECT_EQ(sql(QStringLiteral("select aliquota from regimetributario where codregime = %1").arg(editado)),
+                      "7.25");
+            EXPECT_EQ(sql("select count(*) from historicoregistro where tabelabanco = 'regimetributario'"), "0");
+            dialogos.limpa();
+            QTest::mouseClick(Filho<QPushButton>(f, c.botao), Qt::LeftButton);
+            EXPECT_EQ(regime->FieldByName("codregime").AsInteger(), ordem.value(c.destino));
+            EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join('|').toStdString();
+            QTest::mouseClick(Filho<QPushButton>(f, "BtnSair"), Qt::LeftButton);
+        });
+        ChamaEmitente();
+        EXPECT_FALSE(roteiro.pendente());
+    }
 }
 
 // The regime search from the issuing-company form: Novo there creates a

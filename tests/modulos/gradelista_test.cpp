@@ -158,7 +158,7 @@ TEST_F(GradeListaPg, RestaurarPadraoDevolveTudoOQueAListaGuarda) {
         EXPECT_FALSE(g->FonteNegrito());
         roteiro.espera("FEditarLista", restaura);
         abreColunas(lista);
-        EXPECT_EQ(g->TamanhoFonte(), TDBGridC::FontePadrao);
+        EXPECT_EQ(g->TamanhoFonte(), 8);
         EXPECT_FALSE(g->FonteNegrito());
         padrao = g->Columns()->Itens();
         ASSERT_EQ(padrao.size(), 6u);
@@ -183,7 +183,7 @@ TEST_F(GradeListaPg, RestaurarPadraoDevolveTudoOQueAListaGuarda) {
 
         roteiro.espera("FEditarLista", restaura);
         abreColunas(lista);
-        EXPECT_EQ(g->TamanhoFonte(), TDBGridC::FontePadrao);
+        EXPECT_EQ(g->TamanhoFonte(), 8);
         EXPECT_FALSE(g->FonteNegrito());
         EXPECT_EQ(descreve(g->Columns()->Itens()), descreve(padrao));
         for (int c = 0; c < g->Modelo()->columnCount(); ++c)
@@ -193,8 +193,7 @@ TEST_F(GradeListaPg, RestaurarPadraoDevolveTudoOQueAListaGuarda) {
     cFuncoesModuloCidade::ChamaLista();
     ASSERT_FALSE(roteiro.pendente());
     EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
-    EXPECT_EQ(sql("select tamanhofonte || '|' || negrito from configuracaoformulariolistas"),
-              QString::number(TDBGridC::FontePadrao) + "|false");
+    EXPECT_EQ(sql("select tamanhofonte || '|' || negrito from configuracaoformulariolistas"), "8|false");
     const QJsonArray guardadas = colunasGuardadas();
     ASSERT_EQ(guardadas.size(), 6);
     for (qsizetype i = 0; i < guardadas.size(); ++i) {
@@ -209,7 +208,7 @@ TEST_F(GradeListaPg, RestaurarPadraoDevolveTudoOQueAListaGuarda) {
     desconecta();
     conecta("ana", "a1");
     roteiro.espera("FListaCidade", [&](QDialog* lista) {
-        EXPECT_EQ(grade(lista)->TamanhoFonte(), TDBGridC::FontePadrao);
+        EXPECT_EQ(grade(lista)->TamanhoFonte(), 8);
         EXPECT_FALSE(grade(lista)->FonteNegrito());
         EXPECT_EQ(descreve(grade(lista)->Columns()->Itens()), descreve(padrao));
         Tecla(lista, Qt::Key_F9);

@@ -271,6 +271,53 @@ TEST_F(RelatorioDesignerPg, TamanhoDaFonteForaDosLimites) {
     EXPECT_EQ(sql("select count(*) from historicoregistro where tabelabanco = 'relatorio'"), "1");
 }
 
+// A size stored out of 6 to 36 (another program's 40) is none the user
+// typed: with only the report's name changed, Confirmar saves the name and
+// keeps 40. A size typed out of the bounds is still refused, and 40 (not
+// the bound) comes back, so the next Confirmar saves the report as stored.
+TEST_F(RelatorioDesignerPg, TamanhoGuardadoForaDosLimitesSeMantem) {
+    banco->executa("insert into relatorio (codrelatorio, nomerelatorio, modulo, tamanhofonte) values"
+                   " (6, 'SEIS', 'Cidade', 40);");
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [](QDialog* cidades) {
+        Tecla(cidades, Qt::Key_F7);
+        Tecla(cidades, Qt::Key_F9);
+    });
+    roteiro.espera("FListaRelatorio", [](QDialog* lista) {
+        ASSERT_TRUE(DMRelatorio->QListaRelatorio->Locate("codrelatorio", Variant(qint32(6))));
+        Tecla(lista, Qt::Key_F2);
+        ASSERT_TRUE(DMRelatorio->QListaRelatorio->Locate("codrelatorio", Variant(qint32(6))));
+        Tecla(lista, Qt::Key_F2);
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
+        EXPECT_EQ(Filho<TDBEditC>(f, "DBEditC3")->text(), "40");
+        escreve(Filho<TDBEditC>(f, "DBEditC2"), "SEIS NOVO");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+        EXPECT_FALSE(f->isVisible());
+    });
+    roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
+        auto* tamanho = Filho<TDBEditC>(f, "DBEditC3");
+        EXPECT_EQ(tamanho->text(), "40");
+        escreve(tamanho, "37");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"O Tamanho da Fonte Deve Estar Entre 6 e 36!"});
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(tamanho->text(), "40");
+        EXPECT_EQ(sql("select tamanhofonte from relatorio where codrelatorio = 6"), "40");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select nomerelatorio || '|' || tamanhofonte from relatorio where codrelatorio = 6"), "SEIS NOVO|40");
+}
+
 // A calculated column may name any numeric column of the report, a hidden
 // one included (it may be ticked later), in any letter case; a formula that
 // does not compile against the report's numeric columns (a text column, a
@@ -471,6 +518,73 @@ TEST_F(RelatorioDesignerPg, ColunasFiltroExistenteERestauracao) {
     cFuncoesModuloCidade::ChamaLista();
     EXPECT_FALSE(roteiro.pendente());
     EXPECT_EQ(sql("select nomerelatorio from relatorio where codrelatorio = 3"), "TRES");
+}
+
+// A stored filter of every kind opens as stored (its column, its kind's
+// page, its operator, its default answer) and "Confirmar" without a change
+// is taken: nothing refused, the success alone, the row as it was.
+TEST_F(RelatorioDesignerPg, FiltroGuardadoAbreEConfirmaSemMudar) {
+    banco->executa(
+        "insert into relatorio (codrelatorio, nomerelatorio, modulo) values (9, 'NOVE', 'Cidade');"
+        "insert into relatoriocampo (codrelatorio, campo, caption, posicao, visivel, tipocampo) values"
+        " (9, 'codcidade', 'Código', 0, true, 'TIntegerField'), (9, 'nomecidade', 'Cidade', 1, true, 'TStringField'),"
+        " (9, 'codigomunicipio', 'Código IBGE', 2, true, 'TFloatField'),"
+        " (9, 'fundacao', 'Fundação', 3, false, 'TDateField'), (9, 'exterior', 'Exterior', 4, true, 'TBooleanField');"
+        "insert into relatoriofiltro (codrelatoriofiltro, codrelatorio, filtro, campo, caption, valorpadrao, tipocampo)"
+        " values (91, 9, 'Contém', 'nomecidade', 'Cidade', 'são', 'TStringField'),"
+        " (92, 9, 'Menor ou Igual', 'codcidade', 'Código', '7', 'TIntegerField'),"
+        " (93, 9, 'Diferente', 'codigomunicipio', 'Código IBGE', '2,5', 'TFloatField'),"
+        " (94, 9, 'Maior ou Igual', 'fundacao', 'Fundação', '01/02/2024', 'TDateField'),"
+        " (95, 9, 'Igual', 'exterior', 'Exterior', 'Sim', 'TBooleanField');");
+    const struct {
+        int codigo;
+        const char* caption;
+        const char* pagina;
+        const char* combo;
+        const char* filtro;
+        const char* valor;  // the page's default answer box; nullptr: none (yes/no)
+        const char* caixa;
+    } casos[] = {
+        {91, "Cidade", "TabTexto", "DBComboTexto", "Contém", "são", "EdtTexto"},
+        {92, "Código", "TabNumero", "DBComboNumero", "Menor ou Igual", "7", "EdtNumero"},
+        {93, "Código IBGE", "TabNumero", "DBComboNumero", "Diferente", "2,5", "EdtNumero"},
+        {94, "Fundação", "TabData", "DBComboData", "Maior ou Igual", "01/02/2024", "EdtData"},
+        {95, "Exterior", "TabTexto", "DBComboTexto", "Igual", nullptr, nullptr},
+    };
+    const QString linhas = "select string_agg(concat_ws('|', codrelatoriofiltro, filtro, campo, caption, valorpadrao, "
+                           "tipocampo), ',' order by codrelatoriofiltro) from relatoriofiltro";
+    const QString guardadas = sql(linhas);
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    abreNoDesigner(roteiro, 9);
+    roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
+        Filho<QTabWidget>(f, "PageControl1")->setCurrentIndex(1);
+        for (const auto& c : casos) {
+            ASSERT_TRUE(DMRelatorio->QListaFiltro->Locate("codrelatoriofiltro", Variant(qint32(c.codigo))));
+            clica(f, "BtnAlterarFiltro");
+        }
+        Tecla(f, Qt::Key_F10);
+    });
+    for (const auto& c : casos) {
+        roteiro.espera("FCadastroFiltro", [&](QDialog* f) {
+            SCOPED_TRACE(c.codigo);
+            EXPECT_EQ(Filho<TDBLookupComboBoxC>(f, "DBLCampo")->currentText(), c.caption);
+            EXPECT_EQ(Filho<QStackedWidget>(f, "PaginasFiltro")->currentWidget()->objectName(), c.pagina);
+            EXPECT_EQ(Filho<TDBComboBoxC>(f, c.combo)->currentText(), c.filtro);
+            if (c.caixa) {
+                EXPECT_EQ(linha(f, c.caixa)->text(), c.valor);
+            }
+            dialogos.limpa();
+            Tecla(f, Qt::Key_F9);
+            EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+            EXPECT_FALSE(f->isVisible());
+            if (f->isVisible()) Tecla(f, Qt::Key_F10);
+            EXPECT_EQ(sql(linhas), guardadas);
+        });
+    }
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql(linhas), guardadas);
 }
 
 // Another station changes a sort column of the report while its editor is

@@ -152,3 +152,35 @@ TEST_F(Ini, EscritaCriaArquivoEFalhaComExcecao) {
     TIniFile semPasta(dir.filePath("naoexiste/arquivo.ini"));
     EXPECT_THROW(semPasta.WriteString("a", "b", "c"), EIniFileException);
 }
+
+// A file a Windows program wrote in its code page (Windows-1252) reads as
+// the same text as its UTF-8 twin; bytes that are valid UTF-8 are UTF-8. A
+// Windows-1252 file stays in it when written, until a value it cannot hold
+// turns the whole file into UTF-8.
+TEST_F(Ini, ArquivoDoWindowsEmWindows1252) {
+    const struct {
+        const char* nome;
+        QByteArray bytes;
+        QString usuario;
+    } casos[] = {
+        {"utf-8", "[bd]\r\nusuario=jo\xC3\xA3o\r\n", QStringLiteral("joão")},
+        {"windows-1252", "[bd]\r\nusuario=jo\xE3o\r\n", QStringLiteral("joão")},
+        {"windows-1252 0x80-0x9f", "[bd]\r\nusuario=\x80 \x93x\x94 \x9C\r\n", QStringLiteral("€ “x” œ")},
+        // Latin-1 letters that happen to make valid UTF-8 are read as UTF-8.
+        {"utf-8 valid", "[bd]\r\nusuario=\xC3\x89\r\n", QStringLiteral("É")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        escreve(caminho(), c.bytes);
+        EXPECT_EQ(TIniFile(caminho()).ReadString("bd", "usuario", QString()), c.usuario);
+    }
+
+    escreve(caminho(), "; configura\xE7\xE3o\r\n[bd]\r\nusuario=jo\xE3o\r\n");
+    TIniFile ini(caminho());
+    ini.WriteString("bd", "senha", QStringLiteral("maçã"));
+    EXPECT_EQ(conteudo(caminho()), "; configura\xE7\xE3o\r\n[bd]\r\nusuario=jo\xE3o\r\nsenha=ma\xE7\xE3\r\n");
+    ini.WriteString("bd", "senha", QStringLiteral("s\u0101"));
+    EXPECT_EQ(conteudo(caminho()),
+              "; configura\xC3\xA7\xC3\xA3o\r\n[bd]\r\nusuario=jo\xC3\xA3o\r\nsenha=s\xC4\x81\r\n");
+    EXPECT_EQ(ini.ReadString("bd", "usuario", QString()), QStringLiteral("joão"));
+}

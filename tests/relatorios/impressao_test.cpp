@@ -31,7 +31,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <memory>
+#include <type_traits>
+#include <variant>
 
 namespace {
 
@@ -94,22 +97,33 @@ TEST_F(ImpressaoPg, CarregaDefinicao) {
     EXPECT_EQ(CarregaDefinicaoRelatorio(*con_, 999).codigo, 0);
 }
 
-// A stored font size out of 6 to 36 (a page holds no row of size 200) reads
-// as the nearest bound: the report prints as at that size, on the pages it
-// needs at that size; sizes within the bounds are kept, and no size stored
-// reads as the designed 10.
-TEST_F(ImpressaoPg, TamanhoDeFonteGuardadoForaDosLimites) {
+// A stored font size is read as stored and prints as stored wherever its
+// rows fit the page (37, 100, 200 on portrait paper): only a size that
+// cannot print is changed at print, to the nearest one that does: zero or
+// less to 1, a size whose rows are taller than the page to the largest that
+// fits (211 on portrait, 147 on landscape paper). No size stored reads as
+// the designed 10. Every row is printed once, whole, above its page's
+// footer.
+TEST_F(ImpressaoPg, TamanhoDeFonteGuardadoImprimeComoGuardado) {
     const struct {
         const char* guardado;
+        const char* orientacao;
         int lido;
-    } casos[] = {{"6", 6},   {"36", 36}, {"10", 10}, {"12", 12}, {"200", 36}, {"37", 36},
-                 {"5", 6},   {"0", 6},   {"-3", 6},  {"null", 10}};
-    // pages and the printed rows' font size, by the size read (the stored
-    // sizes within the bounds come first)
-    QMap<int, std::pair<size_t, double>> impresso;
+        int impresso;
+    } casos[] = {
+        {"10", "Retrato", 10, 10},    {"6", "Retrato", 6, 6},        {"36", "Retrato", 36, 36},
+        {"37", "Retrato", 37, 37},    {"100", "Retrato", 100, 100},  {"200", "Retrato", 200, 200},
+        {"5", "Retrato", 5, 5},       {"1", "Retrato", 1, 1},        {"211", "Retrato", 211, 211},
+        {"212", "Retrato", 212, 211}, {"5000", "Retrato", 5000, 211}, {"100", "Paisagem", 100, 100},
+        {"147", "Paisagem", 147, 147}, {"148", "Paisagem", 148, 147}, {"200", "Paisagem", 200, 147},
+        {"0", "Retrato", 0, 1},       {"-3", "Paisagem", -3, 1},     {"null", "Retrato", 10, 10},
+    };
+    // pages by printed size and orientation, to compare sizes
+    QMap<QString, size_t> paginas;
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.guardado);
-        banco_->executa(QStringLiteral("update relatorio set tamanhofonte = %1 where codrelatorio = 1").arg(c.guardado));
+        SCOPED_TRACE(std::string(c.guardado) + " " + c.orientacao);
+        banco_->executa(QStringLiteral("update relatorio set tamanhofonte = %1, orientacao = '%2' where codrelatorio = 1")
+                            .arg(c.guardado, c.orientacao));
         const TDefinicaoRelatorio d = CarregaDefinicaoRelatorio(*con_, 1);
         EXPECT_EQ(d.tamanhofonte, c.lido);
         auto q = PreparaConsultaRelatorio(d, *modulo_, {});
@@ -118,15 +132,43 @@ TEST_F(ImpressaoPg, TamanhoDeFonteGuardadoForaDosLimites) {
         const TModeloLayout modelo = ModeloRelatorio(d, "ACME", QDateTime::currentDateTime());
         const TDocumentoRelatorio doc = DispoeRelatorio(modelo, linhas);
         ASSERT_FALSE(modelo.colunas.empty());
-        const std::pair<size_t, double> este{doc.paginas.size(), modelo.colunas.front().fonte.pontos};
-        EXPECT_DOUBLE_EQ(este.second, c.lido);
-        if (!impresso.contains(c.lido)) impresso.insert(c.lido, este);
-        else EXPECT_EQ(este, impresso.value(c.lido));
+        EXPECT_DOUBLE_EQ(modelo.colunas.front().fonte.pontos, c.impresso);
+        EXPECT_DOUBLE_EQ(modelo.alturaDados, AlturaLinha(c.impresso));
+        std::vector<int> impressas;
+        for (size_t p = 0; p < doc.paginas.size(); ++p) {
+            double rodape = doc.alturaPt;
+            for (const TPrimitiva& item : doc.paginas[p].itens)
+                if (const auto* t = std::get_if<TTextoRelatorio>(&item); t && t->banda == TBanda::RodapePagina)
+                    rodape = t->caixa.top();
+            for (const TPrimitiva& item : doc.paginas[p].itens) {
+                const QRectF caixa = std::visit(
+                    [](const auto& i) {
+                        if constexpr (std::is_same_v<std::decay_t<decltype(i)>, TLinhaRelatorio>)
+                            return QRectF(i.de, i.ate);
+                        else
+                            return i.caixa;
+                    },
+                    item);
+                const TBanda banda = std::visit([](const auto& i) { return i.banda; }, item);
+                if (banda == TBanda::Dados || banda == TBanda::Rodape) {
+                    EXPECT_LE(caixa.bottom(), rodape + 1e-6) << "página " << p + 1;
+                }
+            }
+            for (int l : doc.LinhasDados(static_cast<int>(p))) impressas.push_back(l);
+        }
+        EXPECT_EQ(impressas.size(), 120u);
+        EXPECT_TRUE(std::is_sorted(impressas.begin(), impressas.end()));
+        EXPECT_EQ(std::adjacent_find(impressas.begin(), impressas.end()), impressas.end());
+        paginas.insert(QStringLiteral("%1 %2").arg(c.orientacao).arg(c.impresso), doc.paginas.size());
     }
-    EXPECT_EQ(impresso.value(10).first, 3u);
-    EXPECT_GT(impresso.value(36).first, impresso.value(10).first);
-    EXPECT_LT(impresso.value(6).first, impresso.value(10).first);
-    banco_->executa("update relatorio set tamanhofonte = 10 where codrelatorio = 1");
+    EXPECT_EQ(paginas.value("Retrato 10"), 3u);
+    EXPECT_LT(paginas.value("Retrato 1"), paginas.value("Retrato 10"));
+    EXPECT_LT(paginas.value("Retrato 36"), paginas.value("Retrato 100"));
+    EXPECT_LT(paginas.value("Retrato 100"), paginas.value("Retrato 200"));
+    // One row a page (the first page holds only the title and the header).
+    EXPECT_EQ(paginas.value("Retrato 211"), 122u);
+    EXPECT_EQ(paginas.value("Paisagem 147"), 122u);
+    banco_->executa("update relatorio set tamanhofonte = 10, orientacao = 'Retrato' where codrelatorio = 1");
 }
 
 TEST_F(ImpressaoPg, SemFiltrosImprimeTudoOrdenado) {
