@@ -611,6 +611,12 @@ void TClienteGPRS::VerificaEmVoo(std::chrono::milliseconds folga) {
     // it would arrive, the path's as the link knows it now.
     const std::chrono::microseconds idaEVolta = IdaEVoltaCom(rede);
     rede.minima = FMenorIdaEVolta;
+    // A lone answer's latest copy: when the connection last sent data, if
+    // that was clearly after the answer itself.
+    std::optional<Relogio::time_point> ultimaCopia;
+    if (FEmVoo.size() == 1 && rede.semEnviar.count() >= 0 &&
+        agora - rede.semEnviar > FEmVoo.front().enviada + catraca::GraoDoRelogioDoKernel)
+        ultimaCopia = agora - rede.semEnviar;
     Relogio::time_point momento = Relogio::time_point::max();
     for (auto r = FEmVoo.begin(); r != FEmVoo.end(); ++r) {
         const auto seguinte = std::next(r);
@@ -619,7 +625,7 @@ void TClienteGPRS::VerificaEmVoo(std::chrono::milliseconds folga) {
                                                                seguinte == FEmVoo.end()
                                                                    ? std::nullopt
                                                                    : std::optional(seguinte->enviada),
-                                                               FEmVoo.size() == 1));
+                                                               FEmVoo.size() == 1, ultimaCopia));
     }
     if (agora + folga >= momento) {
         Reinicia(QStringLiteral("Uma resposta sem confirmação da catraca já não chegaria a tempo; a conexão foi "

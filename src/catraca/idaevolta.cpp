@@ -23,6 +23,7 @@ TIdaEVolta IdaEVoltaDe(int fd) {
     r.variacao = microseconds(info.tcpi_rttvar);
     r.rto = microseconds(info.tcpi_rto);
     r.semEnviar = milliseconds(info.tcpi_last_data_sent);
+    r.recuos = info.tcpi_backoff;
     if (tamanho >= offsetof(tcp_info, tcpi_min_rtt) + sizeof info.tcpi_min_rtt && info.tcpi_min_rtt != ~0u)
         r.minima = microseconds(info.tcpi_min_rtt);
     r.conhecida = true;
@@ -53,7 +54,27 @@ bool SemRespostaPelaRede(Relogio::time_point chegada, milliseconds prazo, micros
 
 Relogio::time_point MomentoDoReinicio(Relogio::time_point enviada, Relogio::time_point ultimaSaida,
                                       const TIdaEVolta& r, std::optional<Relogio::time_point> seguinte,
-                                      bool sozinha) {
+                                      bool sozinha, std::optional<Relogio::time_point> ultimaCopia) {
+    const microseconds rto = std::max(r.conhecida ? r.rto : microseconds(0), microseconds(200000));
+    if (sozinha && !seguinte) {
+        // Only the kernel's timers send it again. The timeout runs from the
+        // latest copy with its current (doubled) length; before any copy, a
+        // probe may come first.
+        const Relogio::time_point ultima = std::max(enviada, ultimaCopia.value_or(enviada));
+        Relogio::time_point copia = ultima + rto;
+        microseconds passo = 2 * rto;
+        const microseconds sonda = 2 * r.media + microseconds(EsperaDaSondaSozinha);
+        if (ultima == enviada && r.conhecida && r.media.count() > 0 && sonda < rto) {
+            copia = enviada + sonda;
+            // After the probe the timeout is armed anew, not yet doubled.
+            passo = std::max(r.conhecida ? r.rto / (1 << std::clamp(r.recuos, 0, 16)) : rto, microseconds(200000));
+        }
+        for (int i = 0; copia < ultimaSaida && i < 32; ++i) {
+            copia += passo;
+            passo *= 2;
+        }
+        return copia - AntecedenciaDoReinicio;
+    }
     Relogio::time_point copia = enviada + (r.conhecida ? r.rto : microseconds(200000));
     if (!seguinte) {
         // The last answer out: a probe for a lost tail.

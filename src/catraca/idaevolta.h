@@ -24,6 +24,9 @@ struct TIdaEVolta {
     std::chrono::microseconds variacao{0};  // its mean deviation
     std::chrono::microseconds rto{0};       // when an unacknowledged segment is sent again
     std::chrono::microseconds minima{0};    // the shortest round trip seen lately
+    // Consecutive retransmission timeouts so far (`rto` is the base timeout
+    // doubled that many times).
+    int recuos = 0;
     // Since the connection last sent data (before its first answer: since
     // it was established); negative when the kernel did not say.
     std::chrono::milliseconds semEnviar{-1};
@@ -72,19 +75,25 @@ bool SemRespostaPelaRede(Relogio::time_point chegada, std::chrono::milliseconds 
 
 // The moment an answer written at `enviada`, whose last moment to leave is
 // `ultimaSaida`, makes the link reset if the controller has not yet
-// acknowledged it: just before the kernel could send it again when that
-// copy could no longer arrive in time; otherwise (the copy would) at its
-// last moment to leave, for any later copy would not. The kernel sends it
-// again at its retransmission timeout; while it is the last answer out, as
-// a tail-loss probe after twice its smoothed round trip (and the
-// controller's delayed acknowledgement, 200 ms, when it is `sozinha`, the
-// only one unacknowledged); once a later answer went out (written at
-// `seguinte`), as soon as the controller's acknowledgement of that one shows
-// this one missing, which can come back as early as the shortest round trip
-// after it. `r` holds the kernel's figures, `minima` the shortest.
+// acknowledged it: just before the first copy of it the kernel could send
+// after that last moment (a copy that leaves before it still arrives in
+// time). `r` holds the kernel's figures, `minima` the shortest round trip.
+// - The only answer unacknowledged (`sozinha`, the last out): its copies
+//   leave at the kernel's timers alone. A tail-loss probe after twice the
+//   smoothed round trip and the controller's delayed acknowledgement
+//   (200 ms), when that comes before the retransmission timeout; otherwise,
+//   and after any copy (the latest left at `ultimaCopia`), the timeout
+//   again, twice as long each time.
+// - Otherwise, a copy may also leave on news from the controller: the
+//   retransmission timeout, a tail-loss probe at twice the round trip for
+//   the last answer out, or, once a later answer went out (written at
+//   `seguinte`), as soon as the acknowledgement of that one shows this one
+//   missing, which can come back as early as the shortest round trip after
+//   it. Past the next of those, any moment may bring one: when that next
+//   copy still leaves in time, the link resets at the last moment.
 Relogio::time_point MomentoDoReinicio(Relogio::time_point enviada, Relogio::time_point ultimaSaida,
                                       const TIdaEVolta& r, std::optional<Relogio::time_point> seguinte,
-                                      bool sozinha);
+                                      bool sozinha, std::optional<Relogio::time_point> ultimaCopia = std::nullopt);
 
 // What a tail-loss probe waits beyond twice the round trip for a lone
 // segment: the kernel's allowance for a delayed acknowledgement.

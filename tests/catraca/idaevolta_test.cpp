@@ -129,12 +129,17 @@ TEST(IdaEVoltaDoCartao, UmaConexaoNovaDataSeusCartoesDesdeQueFoiEstabelecida) {
 }
 
 // The moment an answer still unacknowledged resets the link, in
-// milliseconds after its card's arrival: just before the kernel's next copy
-// when that copy would leave past the card's last moment; otherwise at that
-// last moment. The next copy: the retransmission timeout; for the last
-// answer out, a tail probe at twice the round trip (200 ms more when it is
-// the only one); for an answer followed by another, the shortest round trip
-// after that one, when its acknowledgement can show this one missing.
+// milliseconds after its card's arrival: just before the first copy the
+// kernel could send after the card's last moment to leave.
+// - The only answer unacknowledged: copies leave at the kernel's timers
+//   alone, a tail probe (twice the round trip and 200 ms) when it comes
+//   before the timeout, then the timeout from the latest copy, twice as long
+//   each time; a copy before the last moment still arrives in time.
+// - Others: the next copy is the timeout; for the last answer out, a tail
+//   probe at twice the round trip; for an answer followed by another, the
+//   shortest round trip after that one, when its acknowledgement can show
+//   this one missing. Past that copy news may bring another at any moment:
+//   if it still leaves in time, the link resets at the last moment.
 TEST(IdaEVoltaDoCartao, AnUnacknowledgedAnswerResetsTheLinkBeforeALateCopy) {
     const struct Caso {
         const char* nome;
@@ -144,13 +149,11 @@ TEST(IdaEVoltaDoCartao, AnUnacknowledgedAnswerResetsTheLinkBeforeALateCopy) {
         long long momentoMs;
         long long seguinteMs = -1;  // a later answer written then (< 0: none)
         bool sozinha = false;
+        long long ultimaCopiaMs = -1;  // the lone answer's latest copy left then (< 0: none yet)
     } casos[] = {
         {"cópia pelo RTO, já tarde", Rede(1200ms, 20ms, 1400ms), 1000, 1740, 1000 + 1400 - 30},
         {"sonda de cauda antes do RTO", Rede(1200ms, 20ms, 5000ms), 1000, 1740, 1000 + 2400 - 30},
-        {"sonda de cauda, única sem confirmação", Rede(1200ms, 20ms, 5000ms), 1000, 1740, 1000 + 2400 + 200 - 30,
-         -1, true},
         {"cópia ainda a tempo: no último momento", Rede(20ms, 5ms, 220ms), 100, 2900, 2900 - 30},
-        {"laço local", Rede(50us, 25us, 200ms), 10, 2950, 2950 - 30, -1, true},
         {"rede desconhecida: 200 ms", {}, 2900, 2950, 2900 + 200 - 30},
         {"resposta enviada depois do último momento", Rede(1500ms, 50ms, 1700ms), 1500, 1400, 1500 + 1700 - 30},
         // The lost answer of a cellular link: the next one, written 1.3 s
@@ -162,15 +165,28 @@ TEST(IdaEVoltaDoCartao, AnUnacknowledgedAnswerResetsTheLinkBeforeALateCopy) {
         {"seguinte sem ida e volta medida: logo que ela sai", {}, 2900, 2950, 2960 - 30, 2960},
         // The probe would carry the later answer, not this one.
         {"seguinte: sem sonda de cauda desta", Rede(1000ms, 20ms, 5000ms, 900ms), 0, 1000, 1500 + 900 - 30, 1500},
+        // The only answer in flight.
+        {"sozinha: sonda de cauda já tarde", Rede(1200ms, 20ms, 5000ms), 1000, 1740, 1000 + 2400 + 200 - 30, -1, true},
+        {"sozinha: RTO já tarde, sem sonda", Rede(1500ms, 50ms, 1700ms), 0, 1400, 1700 - 30, -1, true},
+        // A path that slowed: the kernel's figures still say fast, so its
+        // probe and first timeouts leave early and arrive in time; the
+        // first late one is the timeout after 1.6 s.
+        {"sozinha: a rede ficou lenta, as cópias saem cedo", Rede(220ms, 370ms, 1700ms), 0, 1450,
+         640 + 1700 - 30, -1, true},
+        {"sozinha: rede rápida, a cópia tardia é a dos recuos", Rede(20ms, 5ms, 220ms), 100, 2900,
+         100 + 220 + 440 + 880 + 1760 - 30, -1, true},
+        {"sozinha: já houve cópia, o RTO atual a partir dela", Rede(20ms, 5ms, 440ms), 100, 2900,
+         900 + 440 + 880 + 1760 - 30, -1, true, 900},
+        {"laço local", Rede(50us, 25us, 200ms), 10, 2950, 10 + 200 + 400 + 800 + 1600 - 30, -1, true},
     };
     const Relogio::time_point chegada = Relogio::now();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
+        const auto em = [&](long long ms) { return chegada + std::chrono::milliseconds(ms); };
         const Relogio::time_point m = catraca::MomentoDoReinicio(
-            chegada + std::chrono::milliseconds(c.enviadaMs), chegada + std::chrono::milliseconds(c.ultimaSaidaMs),
-            c.rede,
-            c.seguinteMs < 0 ? std::nullopt : std::optional(chegada + std::chrono::milliseconds(c.seguinteMs)),
-            c.sozinha);
+            em(c.enviadaMs), em(c.ultimaSaidaMs), c.rede,
+            c.seguinteMs < 0 ? std::nullopt : std::optional(em(c.seguinteMs)), c.sozinha,
+            c.ultimaCopiaMs < 0 ? std::nullopt : std::optional(em(c.ultimaCopiaMs)));
         EXPECT_EQ(Ms(m - chegada), c.momentoMs);
     }
 }
