@@ -136,7 +136,7 @@ public:
     // controller's own wait); on an idle link the limit is off, so that
     // keep-alive counts its probes (a limit would end the link at the second
     // probe after ONE lost probe or reply).
-    static constexpr int TempoLimiteUsuarioMs = 3000;
+    static constexpr int TempoLimiteUsuarioMs = static_cast<int>(catraca::LimiteSemConfirmacao.count());
     // Keep-alive: a silent link is probed after this many seconds idle, then
     // every interval, and given up when that many probes in a row go
     // unanswered: a silence shorter than the probes' span (20 s) never ends

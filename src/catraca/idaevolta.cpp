@@ -73,7 +73,7 @@ Relogio::time_point MomentoDoReinicio(Relogio::time_point enviada, Relogio::time
             copia += passo;
             passo *= 2;
         }
-        return copia - AntecedenciaDoReinicio;
+        return std::min(copia, enviada + LimiteSemConfirmacao) - AntecedenciaDoReinicio;
     }
     Relogio::time_point copia = enviada + (r.conhecida ? r.rto : microseconds(200000));
     if (!seguinte) {
@@ -87,7 +87,8 @@ Relogio::time_point MomentoDoReinicio(Relogio::time_point enviada, Relogio::time
         // left, which is unknown before the first measure.
         copia = std::min(copia, *seguinte + (r.conhecida ? r.minima : microseconds(0)));
     }
-    return std::max(copia, ultimaSaida) - AntecedenciaDoReinicio;
+    return std::min<Relogio::time_point>(std::max(copia, ultimaSaida), enviada + LimiteSemConfirmacao) -
+           AntecedenciaDoReinicio;
 }
 
 Relogio::time_point EstabelecidaEm(Relogio::time_point inicio, Relogio::time_point agora, milliseconds semEnviar) {

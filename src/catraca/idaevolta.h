@@ -77,7 +77,9 @@ bool SemRespostaPelaRede(Relogio::time_point chegada, std::chrono::milliseconds 
 // `ultimaSaida`, makes the link reset if the controller has not yet
 // acknowledged it: just before the first copy of it the kernel could send
 // after that last moment (a copy that leaves before it still arrives in
-// time). `r` holds the kernel's figures, `minima` the shortest round trip.
+// time), and never later than the kernel's own give-up
+// (LimiteSemConfirmacao after it was written). `r` holds the kernel's
+// figures, `minima` the shortest round trip.
 // - The only answer unacknowledged (`sozinha`, the last out): its copies
 //   leave at the kernel's timers alone. A tail-loss probe after twice the
 //   smoothed round trip and the controller's delayed acknowledgement
@@ -94,6 +96,12 @@ bool SemRespostaPelaRede(Relogio::time_point chegada, std::chrono::milliseconds 
 Relogio::time_point MomentoDoReinicio(Relogio::time_point enviada, Relogio::time_point ultimaSaida,
                                       const TIdaEVolta& r, std::optional<Relogio::time_point> seguinte,
                                       bool sozinha, std::optional<Relogio::time_point> ultimaCopia = std::nullopt);
+
+// While an answer is unacknowledged the kernel gives the connection up once
+// its oldest unacknowledged data has waited this long (the socket's user
+// timeout): the link's own reset must come first, or the loss would be the
+// operator's to mend.
+inline constexpr std::chrono::milliseconds LimiteSemConfirmacao{3000};
 
 // What a tail-loss probe waits beyond twice the round trip for a lone
 // segment: the kernel's allowance for a delayed acknowledgement.

@@ -173,11 +173,15 @@ TEST(IdaEVoltaDoCartao, AnUnacknowledgedAnswerResetsTheLinkBeforeALateCopy) {
         // first late one is the timeout after 1.6 s.
         {"sozinha: a rede ficou lenta, as cópias saem cedo", Rede(220ms, 370ms, 1700ms), 0, 1450,
          640 + 1700 - 30, -1, true},
-        {"sozinha: rede rápida, a cópia tardia é a dos recuos", Rede(20ms, 5ms, 220ms), 100, 2900,
-         100 + 220 + 440 + 880 + 1760 - 30, -1, true},
-        {"sozinha: já houve cópia, o RTO atual a partir dela", Rede(20ms, 5ms, 440ms), 100, 2900,
-         900 + 440 + 880 + 1760 - 30, -1, true, 900},
-        {"laço local", Rede(50us, 25us, 200ms), 10, 2950, 10 + 200 + 400 + 800 + 1600 - 30, -1, true},
+        {"sozinha: rede rápida, a cópia tardia é a dos recuos", Rede(20ms, 5ms, 220ms), 100, 1000,
+         100 + 220 + 440 + 880 - 30, -1, true},
+        {"sozinha: já houve cópia, o RTO atual a partir dela", Rede(20ms, 5ms, 440ms), 100, 1700,
+         900 + 440 + 880 - 30, -1, true, 900},
+        // The kernel itself gives the connection up 3 s after the answer
+        // left unacknowledged: the link resets before.
+        {"sozinha: antes que o núcleo desista", Rede(20ms, 5ms, 220ms), 100, 2900, 100 + 3000 - 30, -1, true},
+        {"antes que o núcleo desista", Rede(1600ms, 300ms, 4000ms), 100, 1000, 100 + 3000 - 30},
+        {"laço local", Rede(50us, 25us, 200ms), 10, 2950, 10 + 3000 - 30, -1, true},
     };
     const Relogio::time_point chegada = Relogio::now();
     for (const Caso& c : casos) {

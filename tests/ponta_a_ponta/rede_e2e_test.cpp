@@ -673,18 +673,22 @@ TEST(RedePontaAPonta, IdaEVoltaContaContraOCartao) {
                 EXPECT_LE(Ms(lida - escrito), EsperaDaCatracaMs) << "resposta lida tarde: " << texto;
             EXPECT_EQ(r.size(), c.respondido ? 1 : 0) << texto << "\n" << m.Diagnostico().toStdString();
         }
-        EXPECT_EQ(m.controlador->Conexoes(), 1);
+        // On a path slow from the start the kernel's timers know it: no
+        // reset. On one that slowed, its tail probe for the last answer would
+        // leave too late to arrive, and the link cannot tell that answer
+        // arrived before its acknowledgement comes: it may reset once.
+        EXPECT_LE(m.controlador->Conexoes(), como.cartoesAntes > 0 ? 2 : 1);
     }
 }
 
 // 750 ms each way; the answer to one card is lost once (the relay drops
-// that segment). The kernel would send it again after the controller gave
-// up: the program resets the link before that copy leaves, so nothing
-// reaches the controller more than 3 s after its card, and connects again
-// at once by itself (within 2 s of the reset reaching the controller),
-// without showing anything; the next card is answered. The same when the
-// path was fast until four cards before: the kernel's tail probe leaves at
-// twice its (still fast) round trip, too late on the path as it is now.
+// that segment). No copy of it may reach the controller more than 3 s after
+// its card: the kernel's next copy would leave too late, and the program
+// resets the link before, connects again at once by itself (within 2 s of
+// the reset reaching the controller) and shows nothing; the next card is
+// answered. When the path was fast until four cards before, the kernel's
+// figures still say fast: its tail probe leaves early enough that the copy
+// arrives in time, or the link resets before a copy that would not.
 TEST(RedePontaAPonta, RespostaPerdidaNaoChegaDepoisDaEspera) {
     constexpr auto Atraso = 750ms;
     const ComoFicouLenta comos[] = {{"lenta desde o início", Atraso, 0, 3}, {"rápida, depois lenta", 20ms, 3, 4}};
@@ -696,12 +700,12 @@ TEST(RedePontaAPonta, RespostaPerdidaNaoChegaDepoisDaEspera) {
         m.rede.DefineAtraso(Atraso);
         ASSERT_TRUE(CartoesRespondidos(m, como.cartoesDepois)) << m.Diagnostico().toStdString();
         const int erros = m.programa->ContaDialogos("ErroPadrao");
+        const int conexoes = m.controlador->Conexoes();
         const qsizetype antes = m.controlador->QuantasRespostas();
         m.rede.DescartaProximoComDados(Lado::Controlador);
         ASSERT_TRUE(m.controlador->Escreve(Requisicao("123"))) << m.controlador->ErroEscrita();
         const Relogio::time_point escrito = Relogio::now();
-        EXPECT_TRUE(m.controlador->OutraConexao(8000)) << m.Diagnostico().toStdString();
-        PausaAte(escrito, EsperaDaCatracaMs + 2 * Atraso.count() + 500);
+        PausaAte(escrito, EsperaDaCatracaMs + 2 * Atraso.count() + 2500);
         const QStringList r = m.controlador->Respostas().mid(antes);
         const std::vector<Relogio::time_point> lidas = Desde(m.controlador->Chegadas(), antes);
         const std::string texto = ComTempos(r, lidas, escrito);
@@ -712,10 +716,16 @@ TEST(RedePontaAPonta, RespostaPerdidaNaoChegaDepoisDaEspera) {
         EXPECT_EQ(m.rede.DescartesComDados(Lado::Controlador).size(), 1u);
         for (const Relogio::time_point lida : lidas)
             EXPECT_LE(Ms(lida - escrito), EsperaDaCatracaMs) << "resposta lida tarde: " << texto;
-        ASSERT_EQ(aceitas.size(), 2u);
-        ASSERT_NE(terminadas[0], Relogio::time_point{}) << "a primeira conexão não terminou";
-        EXPECT_LE(Ms(aceitas[1] - terminadas[0]), 2000) << "conectado de novo só depois de "
-                                                        << Ms(aceitas[1] - terminadas[0]) << " ms";
+        if (r.isEmpty()) {
+            // Not delivered: the link was reset before a late copy, and is
+            // back.
+            ASSERT_EQ(static_cast<int>(aceitas.size()), conexoes + 1) << m.Diagnostico().toStdString();
+            ASSERT_NE(terminadas[aceitas.size() - 2], Relogio::time_point{}) << "a conexão anterior não terminou";
+            EXPECT_LE(Ms(aceitas.back() - terminadas[aceitas.size() - 2]), 2000)
+                << "conectado de novo só depois de " << Ms(aceitas.back() - terminadas[aceitas.size() - 2]) << " ms";
+        } else {
+            EXPECT_EQ(r, QStringList{Liberado});
+        }
         EXPECT_TRUE(CartaoRespondido(m, "456", Negado)) << m.Diagnostico().toStdString();
         EXPECT_EQ(m.programa->ContaDialogos("ErroPadrao"), erros) << m.Diagnostico().toStdString();
     }
@@ -932,36 +942,67 @@ TEST(RedePontaAPonta, RespostaPerdidaNaoVoltaPelaConfirmacaoDaSeguinte) {
     EXPECT_EQ(m.programa->ContaDialogos("ErroPadrao"), erros) << m.Diagnostico().toStdString();
 }
 
+// The network of a cellular soak: each way's delay drawn per packet, the
+// share lost, the pause between cards, silences (every `silencioCadaMs`, a
+// length drawn between the two), and how long it runs.
+struct RedeCelular {
+    const char* nome;
+    qint64 duracaoMs;
+    std::chrono::milliseconds atrasoMin, atrasoMax;
+    double perda;
+    int cartaoMinMs, cartaoMaxMs;
+    qint64 silencioCadaMs;  // 0: one silence, of silencioMinMs, in the middle
+    int silencioMinMs, silencioMaxMs;
+};
+
+// The soak the suite runs, or (PAVIK_MEDIDA_CELULAR) one of the longer
+// measures run by hand: "perda" (8 minutes of 0.3–1.25 s each way, 1 % lost,
+// a card every 2–10 s) or "silencios" (the same with a 2–8 s silence every
+// minute); PAVIK_MEDIDA_SEMENTE draws another run of the same.
+RedeCelular RedeDaMedida() {
+    const QString medida = qEnvironmentVariable("PAVIK_MEDIDA_CELULAR");
+    if (medida == QLatin1String("perda")) return {"perda", 480000, 300ms, 1250ms, 0.01, 2000, 10000, 0, 0, 0};
+    if (medida == QLatin1String("silencios"))
+        return {"silêncios", 480000, 300ms, 1250ms, 0.01, 2000, 10000, 60000, 2000, 8000};
+    return {"suíte", 120000, 300ms, 1200ms, 0.02, 1000, 3000, 0, 3000, 3000};
+}
+
 // Two minutes of a cellular-like network: 0.3-1.2 s each way, 2 % of the
 // packets lost each way, and a 3 s silence in the middle; a card every 1-3
 // s. No answer is read more than 3 s after its card, except one to a card
 // that itself reached the program late (the relay dropped data on its way
 // to the program around it: the controller's kernel sent it again, and the
-// frame carries no time of its own); the link is never shown lost.
+// frame carries no time of its own); the link is never shown lost, and
+// never stays connected with cards unanswered for long.
 TEST(RedeCelularPontaAPonta, DoisMinutosDeRedeCelularSemRespostaAtrasada) {
+    const RedeCelular rc = RedeDaMedida();
     MontagemRede m("e2e_rede_celular", 300ms);
     ASSERT_TRUE(m.erro.isEmpty()) << m.erro.toStdString();
     ASSERT_TRUE(CartaoRespondido(m, "123", Liberado)) << m.Diagnostico().toStdString();
     const int erros = m.programa->ContaDialogos("ErroPadrao");
     const qsizetype antes = m.controlador->QuantasRespostas();
-    m.rede.DefineAtraso(300ms, 1200ms);
-    m.rede.DefinePerda(0.02);
+    const int conexoesAntes = m.controlador->Conexoes();
+    m.rede.DefineAtraso(rc.atrasoMin, rc.atrasoMax);
+    m.rede.DefinePerda(rc.perda);
 
-    std::mt19937 sorteio(32);
+    std::mt19937 sorteio(static_cast<unsigned>(qEnvironmentVariableIntValue("PAVIK_MEDIDA_SEMENTE") + 32));
     std::vector<Relogio::time_point> cartoes;
     int naoEscritos = 0;
     const Relogio::time_point inicio = Relogio::now();
-    bool silenciou = false;
-    while (Ms(Relogio::now() - inicio) < 120000) {
-        if (!silenciou && Ms(Relogio::now() - inicio) >= 60000) {
-            m.rede.Silencia(3000ms);
-            silenciou = true;
+    qint64 proximoSilencio = rc.silencioCadaMs > 0 ? rc.silencioCadaMs : rc.duracaoMs / 2;
+    int silencios = 0;
+    while (Ms(Relogio::now() - inicio) < rc.duracaoMs) {
+        if (proximoSilencio >= 0 && Ms(Relogio::now() - inicio) >= proximoSilencio) {
+            m.rede.Silencia(std::chrono::milliseconds(
+                std::uniform_int_distribution<int>(rc.silencioMinMs, rc.silencioMaxMs)(sorteio)));
+            ++silencios;
+            proximoSilencio = rc.silencioCadaMs > 0 ? proximoSilencio + rc.silencioCadaMs : -1;
         }
         if (m.controlador->Escreve(Requisicao(cartoes.size() % 2 ? "456" : "123")))
             cartoes.push_back(Relogio::now());
         else
             ++naoEscritos;
-        Pausa(std::uniform_int_distribution<int>(1000, 3000)(sorteio));
+        Pausa(std::uniform_int_distribution<int>(rc.cartaoMinMs, rc.cartaoMaxMs)(sorteio));
     }
     Pausa(static_cast<int>(EsperaDaCatracaMs) + 2000);
     m.rede.DefinePerda(0);
@@ -984,6 +1025,7 @@ TEST(RedeCelularPontaAPonta, DoisMinutosDeRedeCelularSemRespostaAtrasada) {
     // at any time for a card that reached the program late), which leaves
     // the most cards for the answers after it.
     const auto respostaDe = [](size_t k) { return k % 2 ? Negado : Liberado; };
+    std::vector<bool> atendido(cartoes.size(), false);
     size_t cartao = 0;
     int atrasadas = 0, desculpadas = 0;
     QStringList tarde;
@@ -995,30 +1037,53 @@ TEST(RedeCelularPontaAPonta, DoisMinutosDeRedeCelularSemRespostaAtrasada) {
         size_t k = cartao;
         while (k < cartoes.size() && cartoes[k] <= lidas[i] && !serve(k)) ++k;
         if (k < cartoes.size() && cartoes[k] <= lidas[i]) {
-            if (Ms(lidas[i] - cartoes[k]) > EsperaDaCatracaMs) ++desculpadas;
+            if (Ms(lidas[i] - cartoes[k]) > EsperaDaCatracaMs)
+                ++desculpadas;
+            else
+                atendido[k] = true;
             cartao = k + 1;
         } else {
             ++atrasadas;
             tarde << QStringLiteral("resposta %1 (%2) lida a %3 ms do início").arg(i + 1).arg(r[static_cast<qsizetype>(i)]).arg(Ms(lidas[i] - inicio));
         }
     }
+    // The longest stretch with the link connected (no connection of the
+    // program's begun since) and cards unanswered: from the first card of a
+    // run left unanswered to the next card answered or the next connection.
+    const auto aceitas = m.controlador->Aceitas();
+    qint64 maiorSemResposta = 0;
+    for (size_t k = 0; k < cartoes.size(); ++k) {
+        if (atendido[k] || (k > 0 && !atendido[k - 1])) continue;
+        Relogio::time_point fim = inicio + std::chrono::milliseconds(rc.duracaoMs + EsperaDaCatracaMs + 2000);
+        for (size_t j = k + 1; j < cartoes.size(); ++j)
+            if (atendido[j]) {
+                fim = cartoes[j];
+                break;
+            }
+        for (const Relogio::time_point a : aceitas)
+            if (a > cartoes[k] && a < fim) fim = a;
+        maiorSemResposta = std::max(maiorSemResposta, Ms(fim - cartoes[k]));
+    }
+    const int certos = static_cast<int>(std::count(atendido.begin(), atendido.end(), true));
     if (atrasadas > 0) {
         QStringList c, a, d;
         for (size_t k = 0; k < cartoes.size(); ++k) c << QString::number(Ms(cartoes[k] - inicio));
         for (size_t i = 0; i < lidas.size(); ++i)
             a << QStringLiteral("%1%2").arg(Ms(lidas[i] - inicio)).arg(r[static_cast<qsizetype>(i)] == Liberado ? "L" : "N");
         for (const auto& x : descartes) d << QString::number(Ms(x - inicio));
-        const auto ac = m.controlador->Aceitas();
         const auto te = m.controlador->Terminadas();
-        for (size_t k = 0; k < ac.size(); ++k)
-            tarde << QStringLiteral("conexão %1 aceita %2 terminada %3").arg(k + 1).arg(Ms(ac[k] - inicio)).arg(te[k] == Relogio::time_point{} ? -1 : Ms(te[k] - inicio));
+        for (size_t k = 0; k < aceitas.size(); ++k)
+            tarde << QStringLiteral("conexão %1 aceita %2 terminada %3").arg(k + 1).arg(Ms(aceitas[k] - inicio)).arg(te[k] == Relogio::time_point{} ? -1 : Ms(te[k] - inicio));
         tarde << QStringLiteral("cartões: ") + c.join(' ') << QStringLiteral("respostas: ") + a.join(' ')
               << QStringLiteral("descartes: ") + d.join(' ') << QStringLiteral("programa: ") + m.Diagnostico().right(3000);
     }
-    std::printf("[ rede celular, 2 min ] %zu cartões (%d não escritos), %zu respostas, %d lidas tarde com o cartão "
-                "atrasado pela rede, %d lidas tarde sem desculpa; %d conexões; %zu dados descartados a caminho do "
-                "programa\n",
-                cartoes.size(), naoEscritos, lidas.size(), desculpadas, atrasadas, m.controlador->Conexoes(),
+    std::printf("[ rede celular, %s, %lld s, %d silêncios ] %zu cartões enviados (%d não escritos), %d atendidos a "
+                "tempo, %d lidos tarde com o cartão atrasado pela rede, %d lidos tarde sem desculpa, %zu sem "
+                "resposta; %d conexões; maior trecho conectado com cartões sem resposta: %lld ms; %zu dados "
+                "descartados a caminho do programa\n",
+                rc.nome, static_cast<long long>(rc.duracaoMs / 1000), silencios, cartoes.size(), naoEscritos, certos,
+                desculpadas, atrasadas, cartoes.size() - static_cast<size_t>(certos) - static_cast<size_t>(desculpadas),
+                m.controlador->Conexoes() - conexoesAntes + 1, static_cast<long long>(maiorSemResposta),
                 descartes.size());
     EXPECT_EQ(atrasadas, 0) << tarde.join(QStringLiteral("; ")).toStdString();
     EXPECT_GE(lidas.size(), cartoes.size() / 2) << "a maior parte dos cartões ficou sem resposta";
