@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <map>
 #include <QHash>
 #include <QMutex>
 
@@ -142,12 +143,13 @@ struct Familias {
 };
 
 const Familias& familias(const QString& codificacao) {
-    static QHash<int, Familias> porRegra;
+    // A map: what it hands out stays where it is when another rule is added.
+    static std::map<int, Familias> porRegra;
     static QMutex trava;
     const Regra r = regraDe(codificacao);
     QMutexLocker l(&trava);
-    auto it = porRegra.constFind(static_cast<int>(r));
-    if (it != porRegra.constEnd()) return *it;
+    auto it = porRegra.find(static_cast<int>(r));
+    if (it != porRegra.end()) return it->second;
     QHash<char32_t, QList<char32_t>> membros;
     for (char32_t c = 1; c <= 0x10FFFF; ++c) {
         if (ehSubstituto(c) || !guarda(r, c)) continue;
@@ -168,7 +170,7 @@ const Familias& familias(const QString& codificacao) {
     }
     std::sort(todas.begin(), todas.end());
     for (char32_t c : todas) f.letras += QString::fromUcs4(&c, 1);
-    return *porRegra.insert(static_cast<int>(r), f);
+    return porRegra.emplace(static_cast<int>(r), std::move(f)).first->second;
 }
 
 }  // namespace
