@@ -589,7 +589,7 @@ TEST(ConsultaMy, CaractereQueAColunaNaoGuardaRecusadoAntesDeGravar) {
                   "insert into t values (1, 'um', 'um', 'um');");
     TConexao con;
     Conecta(con, banco);
-    const QString emoji = QString::fromUtf8("ð");
+    const QString emoji = QStringLiteral("\U0001F600");
     const struct {
         const char* campo;
         QString valor;
@@ -624,8 +624,12 @@ TEST(ConsultaMy, CaractereQueAColunaNaoGuardaRecusadoAntesDeGravar) {
                 q.Cancel();
             }
             EXPECT_EQ(erro, c.recusa);
+            // Read back through the program's session (utf8mb4 end to end).
             const QString guardado =
-                banco.consulta(QStringLiteral("select coalesce(max(%1), '-') from t where id = %2").arg(c.campo).arg(novo ? 2 : 1));
+                con.ExecuteScalar(QStringLiteral("select coalesce(max(%1), '-') from t where id = %2")
+                                      .arg(c.campo)
+                                      .arg(novo ? 2 : 1))
+                    .ParaTexto();
             EXPECT_EQ(guardado, c.recusa.isEmpty() ? c.valor : (novo ? QStringLiteral("-") : QStringLiteral("um")));
             banco.executa("delete from t where id = 2; update t set nome = 'um', bmp = 'um', livre = 'um';");
         }
