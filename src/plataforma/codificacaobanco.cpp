@@ -207,10 +207,15 @@ TDobraCaixa DobraCaixaDoServidor(const QString& codificacao, const QString& letr
     return d;
 }
 
-QString TDobraCaixa::Sql(const QString& expressao, const QString& parametro) const {
+QString TDobraCaixa::SqlCom(const QString& expressao, const QString& sqlDe, const QString& sqlPara) const {
     const QString maiusculas = QStringLiteral("upper(") + expressao + QLatin1Char(')');
-    if (mysql || de.isEmpty()) return maiusculas;
-    return QStringLiteral("translate(%1, cast(:%2_de as text), cast(:%2_para as text))").arg(maiusculas, parametro);
+    if (!Traduz()) return maiusculas;
+    return QStringLiteral("translate(%1, cast(%2 as text), cast(%3 as text))").arg(maiusculas, sqlDe, sqlPara);
+}
+
+QString TDobraCaixa::Sql(const QString& expressao, const QString& parametro) const {
+    return SqlCom(expressao, QLatin1Char(':') + parametro + QStringLiteral("_de"),
+                  QLatin1Char(':') + parametro + QStringLiteral("_para"));
 }
 
 QList<QPair<QString, QVariant>> TDobraCaixa::Parametros(const QString& parametro) const {

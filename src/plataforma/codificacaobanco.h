@@ -64,6 +64,13 @@ struct TDobraCaixa {
     // with Parametros (none when nothing is to be translated).
     QString Sql(const QString& expressao, const QString& parametro) const;
     QList<QPair<QString, QVariant>> Parametros(const QString& parametro) const;
+    // True when the fold translates after upper() (de and para are then
+    // needed in the statement).
+    bool Traduz() const { return !mysql && !de.isEmpty(); }
+    // The same fold with the two texts written by the caller: `sqlDe` and
+    // `sqlPara` are the statement's forms of de and para (parameters or
+    // literals), unused when Traduz() is false.
+    QString SqlCom(const QString& expressao, const QString& sqlDe, const QString& sqlPara) const;
     bool operator==(const TDobraCaixa&) const = default;
 };
 
