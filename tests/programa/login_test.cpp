@@ -5,6 +5,7 @@
 #include "atualizacao/atualizasistema.h"
 #include "atualizacao/listamigracoes.h"
 #include "apoio/bancoteste.h"
+#include "apoio/proxypausavel.h"
 #include "dados/UDM1.h"
 #include "dados/dbDMConexao.h"
 #include "dados/dbDMListasBancos.h"
@@ -29,6 +30,7 @@
 #include <QTextStream>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -357,7 +359,10 @@ TEST_F(ListaEmpresasNoServidor, SemEmitenteAbreOFormularioEAProximaEntradaOEncon
 // next statement: the statement the server holds (waiting for a lock another
 // session keeps) is cancelled, the statements after it never run, and the
 // version is not recorded; the statements before it stay, as after a power
-// cut.
+// cut. The program reaches the server through a relay that keeps what it
+// sends: a statement sent after the stop shows there even when the
+// cancellations the stop repeats until the run ends cut it short on the
+// server.
 TEST(MigracoesComSigterm, ScriptParaAntesDoProximoComando) {
     BancoTestePg banco("mig_sigterm", QString());
     banco.executa("create table configuracao (codconfiguracao serial primary key, versaobanco varchar(20));"
@@ -393,10 +398,30 @@ TEST(MigracoesComSigterm, ScriptParaAntesDoProximoComando) {
         ::kill(::getpid(), SIGTERM);
     });
     vigia.start();
+    // The relay runs on a thread of its own: the wait for the run's end
+    // after the signal runs no event loop here.
+    const EnderecoServidor s = banco.servidor();
+    QThread linhaRelay;
+    linhaRelay.start();
+    QObject contexto;
+    contexto.moveToThread(&linhaRelay);
+    ProxyPausavel* relay = nullptr;
+    QMetaObject::invokeMethod(
+        &contexto, [&] {
+            relay = new ProxyPausavel(s.host, static_cast<quint16>(s.porta));
+            relay->Escuta();
+        },
+        Qt::BlockingQueuedConnection);
+    EXPECT_NE(relay->Porta(), 0);
     QTemporaryDir pasta;
     DefinePastaPrograma(pasta.path());
-    const EnderecoServidor s = banco.servidor();
-    AtualizaSistema({s.host, s.porta, s.usuario, s.senha, banco.nome()}, 0, true, false, false);
+    AtualizaSistema({s.host, relay->Porta(), s.usuario, s.senha, banco.nome()}, 0, true, false, false);
+    const QByteArray enviados = relay->Enviados();
+    QMetaObject::invokeMethod(&contexto, [&] { delete relay; }, Qt::BlockingQueuedConnection);
+    linhaRelay.quit();
+    linhaRelay.wait();
+    EXPECT_TRUE(enviados.contains("insert into trava values (1)"));
+    EXPECT_FALSE(enviados.contains("create table depois"));
     DefinePastaPrograma(QString());
     DefineListaMigracoes(nullptr);
     InstalaTerminoPorSinal([] { QCoreApplication::exit(0); });
