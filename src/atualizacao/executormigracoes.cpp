@@ -103,3 +103,27 @@ int TExecutorMigracoes::Aplica(int versao, const TAcompanhamento& acompanhamento
     }
     return ultima;
 }
+
+TRecriacaoRemoveAcento RecriaRemoveAcentoSeFaltar(QSqlDatabase db, const TAtualizacaoBanco& lista) {
+    TRecriacaoRemoveAcento r;
+    if (PosicaoRemoveAcento >= lista.ListaAtualizacoes.Count()) return r;
+    TExecutorMigracoes executor(db, lista);
+    int versao = -1;
+    try {
+        versao = executor.LeVersao();
+    } catch (const EVersaoBanco&) {
+        return r;
+    }
+    if (versao < PosicaoRemoveAcento) return r;  // the migrations run it themselves
+    const auto existe = [&db] {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("select to_regprocedure('remove_acento(text)') is not null")) && q.next() &&
+               q.value(0).toBool();
+    };
+    if (existe()) return r;
+    executor.ExecutaScript(lista.ListaAtualizacoes[PosicaoRemoveAcento].SQL().join(u'\n'));
+    r.executada = true;
+    r.erros = executor.ErrosUltimoScript();
+    r.criada = existe();
+    return r;
+}

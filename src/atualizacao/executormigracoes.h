@@ -71,3 +71,19 @@ private:
     QStringList erros_;
     std::unique_ptr<QSqlQuery> atualizaVersao_;
 };
+
+// The position of the script that creates remove_acento (the accent-blind
+// comparison of the searches).
+inline constexpr int PosicaoRemoveAcento = 5;
+
+// A database an earlier version migrated on LATIN1 or WIN1252 may lack
+// remove_acento: that script failed there, and a recorded position never
+// runs again. When the stored version is at or past its position and the
+// function is missing, runs this version's script for it on `db` (once:
+// nothing happens while the function exists) and says what came of it.
+struct TRecriacaoRemoveAcento {
+    bool executada = false;  // the script ran
+    bool criada = false;     // ... and the function exists now
+    QStringList erros;       // the statement errors of the script
+};
+TRecriacaoRemoveAcento RecriaRemoveAcentoSeFaltar(QSqlDatabase db, const TAtualizacaoBanco& lista);

@@ -79,7 +79,8 @@ bool LeNumeroDigitado(const QString& texto, double* numero) {
 }
 
 TResultadoFiltro MontaCondicaoFiltro(const QString& classe, const QString& coluna, const QString& caption,
-                                     const QString& operador, const QString& valor, const QString& parametro) {
+                                     const QString& operador, const QString& valor, const QString& parametro,
+                                     const TDobraCaixa& dobra) {
     TResultadoFiltro r;
     if (!identificadorValido(coluna) || !identificadorValido(parametro)) return r;
     const QString p = QLatin1Char(':') + parametro;
@@ -93,14 +94,17 @@ TResultadoFiltro MontaCondicaoFiltro(const QString& classe, const QString& colun
     if (valor.isEmpty() || !OperadoresFiltroPesquisa(classe).contains(operador)) return r;
     const QString resumo = caption + QLatin1Char(' ') + operador + QLatin1Char(' ') + valor;
     if (classe == QLatin1String("TStringField")) {
+        const QString caixa = parametro + QStringLiteral("_caixa");
+        const QString valorDobrado = dobra.Sql(QStringLiteral("cast(") + p + QStringLiteral(" as text)"), caixa);
         if (operador == QStringLiteral("Contém")) {
-            c.sql = QLatin1Char(' ') + coluna + QStringLiteral(" ilike cast(") + p + QStringLiteral(" as text) ");
+            c.sql = QLatin1Char(' ') + dobra.Sql(coluna, caixa) + QStringLiteral(" like ") + valorDobrado +
+                    QLatin1Char(' ');
             c.valores.append({parametro, QVariant(QLatin1Char('%') + EscapaBarraPadrao(valor) + QLatin1Char('%'))});
         } else {
-            c.sql = QStringLiteral(" upper (") + coluna + QLatin1Char(')') + operadorComparacao(operador) +
-                    QStringLiteral("upper(cast(") + p + QStringLiteral(" as text))");
+            c.sql = QLatin1Char(' ') + dobra.Sql(coluna, caixa) + operadorComparacao(operador) + valorDobrado;
             c.valores.append({parametro, QVariant(valor)});
         }
+        c.valores += dobra.Parametros(caixa);
     } else if (classe == QLatin1String("TIntegerField")) {
         static const QRegularExpression inteiro(QStringLiteral("^[+-]?\\d{1,18}$"));
         if (!inteiro.match(valor.trimmed()).hasMatch()) {
@@ -299,7 +303,7 @@ void TFFiltroPadrao::showEvent(QShowEvent* e) {
 void TFFiltroPadrao::BtnConfirmarClick() {
     if (QWidget* f = focusWidget()) f->clearFocus();
     const TResultadoFiltro r = MontaCondicaoFiltro(classe_, Coluna, Caption, cbOperador->currentText(),
-                                                   ValorDigitado(), Parametro);
+                                                   ValorDigitado(), Parametro, Dobra);
     if (!r.erro.isEmpty()) {
         // The value does not read: the dialog stays for another try.
         ExibeAlerta(r.erro, TAPressioneESC);

@@ -11,6 +11,7 @@
 // conditions gathered so far live in TFiltrosAplicados; each addition
 // rebuilds the query from its saved statement, joining the conditions to
 // its top-level WHERE with "and" (or creating it).
+#include "plataforma/codificacaobanco.h"
 #include "plataforma/consulta.h"
 
 #include <QDialog>
@@ -52,13 +53,15 @@ QStringList OperadoresFiltroPesquisa(const QString& classeCampo);
 // The condition of one filter, without any window: `classeCampo` is the
 // field's class ("TStringField", "TIntegerField", "TFloatField",
 // "TDateField", "TBooleanField"), `parametro` the name its value is bound
-// to. Texts: "Igual" and "Diferente" compare upper-cased, "Contém" is an
-// ilike with the value between "%" (typed % and _ keep their pattern
-// meaning). Numbers read with a comma or a point as decimal separator; dates
+// to. Texts ignore letter case by `dobra`, the session's fold (see
+// codificacaobanco.h): "Igual" and "Diferente" compare the folded texts,
+// "Contém" is a like with the value between "%" (typed % and _ keep their
+// pattern meaning). Numbers read with a comma or a point as decimal separator; dates
 // as dd/mm/yyyy; Booleans from "Sim" / "Não". An empty value or operator
 // gives nothing; a value that does not read gives `erro`.
 TResultadoFiltro MontaCondicaoFiltro(const QString& classeCampo, const QString& coluna, const QString& caption,
-                                     const QString& operador, const QString& valor, const QString& parametro);
+                                     const QString& operador, const QString& valor, const QString& parametro,
+                                     const TDobraCaixa& dobra = {});
 
 // A typed text made safe inside a LIKE / ILIKE pattern whose escape
 // character is the backslash: every backslash doubled, so "C:\dir" finds
@@ -131,6 +134,8 @@ public:
     QString Caption;
     QString Parametro;
     QPlainTextEdit* mFiltro = nullptr;
+    // How the list's session folds letter case (TConexao::DobraCaixa).
+    TDobraCaixa Dobra;
     // Set by Confirmar when it produced a condition.
     TCondicaoFiltro Retorno;
 

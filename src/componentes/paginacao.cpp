@@ -2,6 +2,7 @@
 
 #include "componentes/colunasgrade.h"
 #include "componentes/filtropadrao.h"
+#include "plataforma/conexao.h"
 #include "plataforma/excecao.h"
 #include "plataforma/textosql.h"
 
@@ -139,10 +140,11 @@ QStringList OperadoresPaginacao(TTipoCampo tipo) {
 
 QString CondicaoPesquisaPaginacao(const QList<TCampoPaginacao>& campos, const QString& campoPesquisar,
                                   const QString& operador, const QString& texto,
-                                  QList<QPair<QString, QVariant>>* valores) {
+                                  QList<QPair<QString, QVariant>>* valores, const TDobraCaixa& dobra) {
     const bool entre = operador == QLatin1String("Entre");
     int contador = 1;
     int n = 0;
+    bool dobrou = false;
     auto parametro = [&](const QVariant& v) {
         const QString nome = QStringLiteral("ppesq%1").arg(++n);
         if (valores) valores->append({nome, v});
@@ -159,10 +161,16 @@ QString CondicaoPesquisaPaginacao(const QList<TCampoPaginacao>& campos, const QS
                 case Classe::Texto:
                     if (operador == QLatin1String("Igual"))
                         cond = c.nome + QStringLiteral(" = cast(") + parametro(termo) + QStringLiteral(" as text)");
-                    else if (operador.isEmpty() || operador == QStringLiteral("Contém"))
-                        cond = c.nome + QStringLiteral(" ilike cast(") +
-                               parametro(QLatin1Char('%') + EscapaBarraPadrao(termo) + QLatin1Char('%')) +
-                               QStringLiteral(" as text)");
+                    else if (operador.isEmpty() || operador == QStringLiteral("Contém")) {
+                        const QString caixa = QStringLiteral("ppesqcaixa");
+                        if (!dobrou && valores) *valores += dobra.Parametros(caixa);
+                        dobrou = true;
+                        cond = dobra.Sql(c.nome, caixa) + QStringLiteral(" like ") +
+                               dobra.Sql(QStringLiteral("cast(") +
+                                             parametro(QLatin1Char('%') + EscapaBarraPadrao(termo) + QLatin1Char('%')) +
+                                             QStringLiteral(" as text)"),
+                                         caixa);
+                    }
                     break;
                 case Classe::Numero: {
                     double v = 0;
@@ -378,7 +386,8 @@ void TPaginacao::AbrirLista() {
             porPosicao[i].nome = colunaPosicional(i);
         }
         const QString cond =
-            CondicaoPesquisaPaginacao(porPosicao, CampoPesquisar, OperadorPesquisa, TextoPesquisar, &valores);
+            CondicaoPesquisaPaginacao(porPosicao, CampoPesquisar, OperadorPesquisa, TextoPesquisar, &valores,
+                                      query_->Connection() ? query_->Connection()->DobraCaixa() : TDobraCaixa());
         if (!cond.isEmpty()) {
             // The statement's own parameter values survive the new text
             // (SetSQL keeps them).

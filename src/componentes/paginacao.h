@@ -9,6 +9,7 @@
 // Search terms never become statement text: each is bound as a parameter
 // (numbers and dates parsed here first), and the columns named are the
 // query's own visible fields, by their place in its result.
+#include "plataforma/codificacaobanco.h"
 #include "plataforma/consulta.h"
 
 #include <QObject>
@@ -40,9 +41,11 @@ struct TCampoPaginacao {
 // the first number or date is the lower bound (>=), the second the upper
 // (<=), later ones are ignored. Values are appended to `valores` under the
 // names used in the text (":ppesq1"...). Empty when nothing applies.
+// "Contém" ignores letter case by `dobra`, the session's fold (see
+// codificacaobanco.h).
 QString CondicaoPesquisaPaginacao(const QList<TCampoPaginacao>& campos, const QString& campoPesquisar,
                                   const QString& operador, const QString& texto,
-                                  QList<QPair<QString, QVariant>>* valores);
+                                  QList<QPair<QString, QVariant>>* valores, const TDobraCaixa& dobra = {});
 // The statement with a search condition over its whole result: a derived
 // table whose columns are named by position (pcol1, pcol2...), the
 // condition naming those, and the result columns named `nomes` again. So the

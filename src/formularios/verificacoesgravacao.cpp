@@ -79,6 +79,8 @@ bool campoSemDuplicado(const QString& tabela, TCampo* campoExtra, TCampo& campoC
     // value; the save names the field and what it cannot hold.
     TConexao* conexao = q->Connection();
     if (texto && conexao && !conexao->ForaDoBanco(campoTestado.AsString()).isEmpty()) return true;
+    TDobraCaixa dobra;
+    if (texto && conexao) dobra = conexao->DobraCaixa();
     if (texto) {
         // "maringa " is MARINGA: blanks at either end are no part of a name.
         // The value is kept without them, and a row stored with them
@@ -86,8 +88,15 @@ bool campoSemDuplicado(const QString& tabela, TCampo* campoExtra, TCampo& campoC
         const QString atual = campoTestado.AsString();
         const QString aparado = atual.trimmed();
         if (aparado != atual && emEdicao(campoTestado)) campoTestado.SetAsString(aparado);
-        sql += QStringLiteral("UPPER(btrim(") + nomeTestado +
-               QStringLiteral(", cast(:brancos as text))) = UPPER(cast(:valor as text))");
+        // Letter case ignored for every letter the database holds, whatever
+        // its locale: both sides folded by the session's one rule.
+        if (conexao && conexao->EhMySQL())
+            sql += dobra.Sql(QStringLiteral("trim(") + nomeTestado + QLatin1Char(')'), QStringLiteral("caixa")) +
+                   QStringLiteral(" = ") + dobra.Sql(QStringLiteral(":valor"), QStringLiteral("caixa"));
+        else
+            sql += dobra.Sql(QStringLiteral("btrim(") + nomeTestado + QStringLiteral(", cast(:brancos as text))"),
+                             QStringLiteral("caixa")) +
+                   QStringLiteral(" = ") + dobra.Sql(QStringLiteral("cast(:valor as text)"), QStringLiteral("caixa"));
     } else {
         sql += nomeTestado + QStringLiteral(" = :valor");
     }
@@ -105,7 +114,10 @@ bool campoSemDuplicado(const QString& tabela, TCampo* campoExtra, TCampo& campoC
     q->SetSQL(sql);
     if (texto) {
         q->ParamByName(QStringLiteral("valor")).SetAsString(campoTestado.AsString().trimmed());
-        q->ParamByName(QStringLiteral("brancos")).SetAsString(conexao ? brancos(*conexao) : QString());
+        if (!conexao || !conexao->EhMySQL())
+            q->ParamByName(QStringLiteral("brancos")).SetAsString(conexao ? brancos(*conexao) : QString());
+        for (const auto& [nome, valor] : dobra.Parametros(QStringLiteral("caixa")))
+            q->ParamByName(nome).SetValorQt(valor);
     } else
         q->ParamByName(QStringLiteral("valor")).SetValorQt(campoTestado.AsQVariant());
     if (comChave) q->ParamByName(QStringLiteral("chave")).SetValorQt(chaveOriginal);

@@ -93,7 +93,7 @@ QString SemAspas(const QString& literal) {
 }
 
 QString Condicao(const TCampoValor& cv, bool IsPG, const TInfoCampo& aCampo, bool AliasTable,
-                 const TEscritaValor& w) {
+                 const TEscritaValor& w, const TDobraCaixa& dobra) {
     const QString C = aCampo.NomeCompleto(AliasTable);
     auto R = [&] { return cv.FormataValor(IsPG, aCampo, false); };
     auto L = [&]() -> QString {
@@ -123,6 +123,17 @@ QString Condicao(const TCampoValor& cv, bool IsPG, const TInfoCampo& aCampo, boo
         if (cv.Tipo == TCVTString && !(aCampo.VazioNull && cv.AsString.isEmpty())) return Q(Rp());
         return L();
     };
+    // Letter case ignored (PostgreSQL): both sides folded by the session's
+    // rule; its two texts are written once and serve both sides.
+    QString sqlDe, sqlPara;
+    auto F = [&](const QString& x) {
+        if (dobra.Traduz() && sqlDe.isEmpty()) {
+            sqlDe = Q(dobra.de);
+            sqlPara = Q(dobra.para);
+        }
+        return dobra.SqlCom(x, sqlDe, sqlPara);
+    };
+    auto texto = [](const QString& x) { return QLatin1String("cast(") + x + QLatin1String(" as text)"); };
     const QString pct = QStringLiteral("%");
     switch (cv.TipoWhere) {
         case twIgual: return C + QLatin1String(" = ") + L();
@@ -131,17 +142,26 @@ QString Condicao(const TCampoValor& cv, bool IsPG, const TInfoCampo& aCampo, boo
         case twMaior: return C + QLatin1String(" > ") + L();
         case twMenorIgual: return C + QLatin1String(" <= ") + L();
         case twMaiorIgual: return C + QLatin1String(" >= ") + L();
+        // MariaDB: the column's collation already ignores letter case.
         case twLikeSemAcento:
-            if (IsPG)
-                return QLatin1String(" remove_acento(") + C + QLatin1String(") ilike remove_acento(") + Lp() +
-                       QLatin1String(") ");
+            if (IsPG) {
+                const QString coluna = F(QLatin1String("remove_acento(") + C + QLatin1Char(')'));
+                return QLatin1Char(' ') + coluna + QLatin1String(" like ") +
+                       F(QLatin1String("remove_acento(") + Lp() + QLatin1Char(')')) + QLatin1Char(' ');
+            }
             return C + QLatin1String(" like ") + Lp();
         case twLikeAll:
-            return C + (IsPG ? QLatin1String(" ilike ") : QLatin1String(" like ")) + Q(pct + Rp() + pct);
+            if (IsPG) {
+                const QString coluna = F(C);
+                return coluna + QLatin1String(" like ") + F(texto(Q(pct + Rp() + pct)));
+            }
+            return C + QLatin1String(" like ") + Q(pct + Rp() + pct);
         case twLikeAllSemAcento:
-            if (IsPG)
-                return QLatin1String(" remove_acento(") + C + QLatin1String(") ilike remove_acento(") +
-                       Q(pct + Rp() + pct) + QLatin1String(")");
+            if (IsPG) {
+                const QString coluna = F(QLatin1String("remove_acento(") + C + QLatin1Char(')'));
+                return QLatin1Char(' ') + coluna + QLatin1String(" like ") +
+                       F(QLatin1String("remove_acento(") + Q(pct + Rp() + pct) + QLatin1Char(')'));
+            }
             return C + QLatin1String(" like ") + Q(pct + Rp() + pct);
         case twLikeAllOnlyNumber:
         case twLikeEndOnlyNumber: {
@@ -151,7 +171,8 @@ QString Condicao(const TCampoValor& cv, bool IsPG, const TInfoCampo& aCampo, boo
             // arguments and replaces every match by itself, but MariaDB stops
             // at the first empty match, so its pattern must not match empty.
             // The function's own arguments are part of the statement, never
-            // parameters.
+            // parameters. Only digits are left of the column, so letter case
+            // means nothing here.
             return QLatin1String("regexp_replace(") + C + QLatin1String(", ") +
                    Aspas(IsPG ? QStringLiteral("[^0-9]*") : QStringLiteral("[^0-9]+"), IsPG) +
                    QLatin1String(", ") + Aspas(QString(), IsPG) +
@@ -159,7 +180,11 @@ QString Condicao(const TCampoValor& cv, bool IsPG, const TInfoCampo& aCampo, boo
                    (IsPG ? QLatin1String(") ilike ") : QLatin1String(") like ")) + Q(padrao);
         }
         case twLikeEnd:
-            return C + (IsPG ? QLatin1String(" ilike ") : QLatin1String(" like ")) + Q(Rp() + pct);
+            if (IsPG) {
+                const QString coluna = F(C);
+                return coluna + QLatin1String(" like ") + F(texto(Q(Rp() + pct)));
+            }
+            return C + QLatin1String(" like ") + Q(Rp() + pct);
         case twIn: return C + QLatin1String(" in ") + L();
         case twNotIn: return C + QLatin1String(" not in ") + L();
         case twNull: return C + QLatin1String(" is null");
@@ -169,13 +194,18 @@ QString Condicao(const TCampoValor& cv, bool IsPG, const TInfoCampo& aCampo, boo
 }
 }  // namespace
 
-QString TCampoValor::GetWhere(bool IsPG, const TInfoCampo& aCampo, bool AliasTable) const {
-    return Condicao(*this, IsPG, aCampo, AliasTable, TEscritaValor(nullptr));
+QString TCampoValor::GetWhere(bool IsPG, const TInfoCampo& aCampo, bool AliasTable, const TDobraCaixa& dobra) const {
+    return Condicao(*this, IsPG, aCampo, AliasTable, TEscritaValor(nullptr), dobra);
 }
 
 QString TCampoValor::GetWhereVinculado(bool IsPG, const TInfoCampo& aCampo, bool AliasTable,
-                                       TValoresVinculados& valores) const {
-    return Condicao(*this, IsPG, aCampo, AliasTable, TEscritaValor(&valores));
+                                       TValoresVinculados& valores, const TDobraCaixa& dobra) const {
+    return Condicao(*this, IsPG, aCampo, AliasTable, TEscritaValor(&valores), dobra);
+}
+
+bool TCampoValor::IgnoraCaixa() const {
+    return TipoWhere == twLikeSemAcento || TipoWhere == twLikeAll || TipoWhere == twLikeAllSemAcento ||
+           TipoWhere == twLikeEnd;
 }
 
 QString TCampoValor::GetSetValuesVinculado(bool IsPG, const TInfoCampo& aCampo, bool AliasTable,
@@ -183,7 +213,7 @@ QString TCampoValor::GetSetValuesVinculado(bool IsPG, const TInfoCampo& aCampo, 
     // The assignment is the equality's text: column, " = ", value.
     TCampoValor igual = *this;
     igual.TipoWhere = twIgual;
-    return Condicao(igual, IsPG, aCampo, AliasTable, TEscritaValor(&valores));
+    return Condicao(igual, IsPG, aCampo, AliasTable, TEscritaValor(&valores), TDobraCaixa());
 }
 
 QString TCampoValor::GetSetValues(bool IsPG, const TInfoCampo& aCampo, bool AliasTable) const {

@@ -7,6 +7,7 @@
 // Descriptors are plain values: an operation that receives them keeps them
 // until it ends and then they are gone, whatever happens.
 #include "orm/clInfoCampo.h"
+#include "plataforma/codificacaobanco.h"
 #include "plataforma/datahora.h"
 
 #include <QList>
@@ -49,14 +50,23 @@ public:
     QList<qint32> AsArrayInteger;
 
     // Condition text for the property (see the kinds in clCampoValor.cpp).
-    QString GetWhere(bool IsPG, const TInfoCampo& aCampo, bool AliasTable) const;
+    // On PostgreSQL the kinds that ignore letter case fold both sides by
+    // `dobra`, the fold of the session the statement runs on
+    // (TConexao::DobraCaixa): the server's ilike folds only what its locale
+    // knows (ASCII alone on a LATIN1 or WIN1252 database of locale C). With
+    // no fold given, upper() alone.
+    QString GetWhere(bool IsPG, const TInfoCampo& aCampo, bool AliasTable, const TDobraCaixa& dobra = {}) const;
     // The same condition with its value bound: every literal of GetWhere is a
     // ":name" parameter instead (named after the values already in
     // `valores`, to which its value is appended as text); a "null" literal
     // stays in the text. The text thus depends only on the column, the kind
     // and the value's shape, so the server prepares it once.
+    // The fold's two texts are parameters too.
     QString GetWhereVinculado(bool IsPG, const TInfoCampo& aCampo, bool AliasTable,
-                              TValoresVinculados& valores) const;
+                              TValoresVinculados& valores, const TDobraCaixa& dobra = {}) const;
+    // True when the kind ignores letter case on PostgreSQL (it needs the
+    // session's fold).
+    bool IgnoraCaixa() const;
     // "column = :name" for an UPDATE, the value appended to `valores`.
     QString GetSetValuesVinculado(bool IsPG, const TInfoCampo& aCampo, bool AliasTable,
                                   TValoresVinculados& valores) const;

@@ -42,18 +42,27 @@ void TDAOBase::FazAddWhere(const TCamposValor& aCampos) { adicionaCondicao(aCamp
 
 void TDAOBase::FazAddWhereOr(const TCamposValor& aCampos) { adicionaCondicao(aCampos, tAddOr, true); }
 
+TDobraCaixa TDAOBase::dobraPara(const TCamposValor& aCampos) const {
+    TConexao* conexao = FQuery->Conn();
+    if (FMysql || !conexao) return TDobraCaixa();
+    for (const auto& c : aCampos)
+        if (c.IgnoraCaixa()) return conexao->DobraCaixa();
+    return TDobraCaixa();
+}
+
 void TDAOBase::adicionaCondicao(const TCamposValor& aCampos, TTipoAddWhere aTipo, bool parenteses) {
     PreparaSelect();
     QString v;
     TValoresVinculados valores = FQuery->Valores();
     const qsizetype antes = valores.size();
-    FRtti->AddWhereVinculado(aCampos, aTipo, v, valores);
+    const TDobraCaixa dobra = dobraPara(aCampos);
+    FRtti->AddWhereVinculado(aCampos, aTipo, v, valores, dobra);
     if (v.trimmed() == QLatin1String("()")) return;
     // The text with the values written in, for whoever asks to see the
     // statement; the mapper outlives the query that keeps this.
-    auto texto = [campos = aCampos, rtti = FRtti.get(), aTipo, parenteses] {
+    auto texto = [campos = aCampos, rtti = FRtti.get(), aTipo, parenteses, dobra] {
         QString w;
-        rtti->AddWhere(campos, aTipo, w);
+        rtti->AddWhere(campos, aTipo, w, dobra);
         return parenteses ? QLatin1Char('(') + w + QLatin1Char(')') : w;
     };
     if (parenteses) v = QLatin1Char('(') + v + QLatin1Char(')');
@@ -198,7 +207,7 @@ void TDAOBase::FazUpdate(const QStringList& aCampos, const TclEntidade& aValue) 
 void TDAOBase::FazUpdate(const TCamposValor& aCampos, const TCamposValor& aChaves) {
     QString s;
     TValoresVinculados valores;
-    FSQl->Update(aCampos, aChaves, s, &valores);
+    FSQl->Update(aCampos, aChaves, s, &valores, dobraPara(aChaves));
     FQuery->ExecSQL(s, valores);
     FQuery->ClearSQL();
 }
@@ -213,7 +222,7 @@ void TDAOBase::FazDelete(const QString& aField, qint32 aValue, qint32 Empresa_Id
 void TDAOBase::FazDelete(const TCamposValor& aCampos, qint32 Empresa_Id) {
     QString s;
     TValoresVinculados valores;
-    FSQl->Delete(aCampos, Empresa_Id, s, &valores);
+    FSQl->Delete(aCampos, Empresa_Id, s, &valores, dobraPara(aCampos));
     FQuery->ExecSQL(s, valores);
     FQuery->ClearSQL();
 }

@@ -31,6 +31,9 @@ protected:
     void FazAddWhere(const TCamposValor& aCampos);
     void FazAddWhereOr(const TCamposValor& aCampos);
     void adicionaCondicao(const TCamposValor& aCampos, TTipoAddWhere aTipo, bool parenteses);
+    // How the connection's session folds letter case, asked of it only when
+    // a descriptor of `aCampos` ignores letter case on PostgreSQL.
+    TDobraCaixa dobraPara(const TCamposValor& aCampos) const;
     void FazAddEmpresaID(qint32 aValue);
     void FazAddWhereUpdateAt(const QString& aValue);
     // Runs the selection and fills the list (errors become plain Exception).

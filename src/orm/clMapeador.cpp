@@ -229,15 +229,18 @@ const TMapeador& TMapeador::JoinTables(QString& aJoinTables) const {
     return *this;
 }
 
-const TMapeador& TMapeador::AddWhere(const TCamposValor& aCampos, TTipoAddWhere aTipo, QString& aWhare) const {
-    return juntaCondicoes(aCampos, aTipo, aWhare,
-                          [&](const TCampoValor& c, const TInfoCampo& i) { return c.GetWhere(pg_, i, true); });
+const TMapeador& TMapeador::AddWhere(const TCamposValor& aCampos, TTipoAddWhere aTipo, QString& aWhare,
+                                     const TDobraCaixa& dobra) const {
+    return juntaCondicoes(aCampos, aTipo, aWhare, [&](const TCampoValor& c, const TInfoCampo& i) {
+        return c.GetWhere(pg_, i, true, dobra);
+    });
 }
 
 const TMapeador& TMapeador::AddWhereVinculado(const TCamposValor& aCampos, TTipoAddWhere aTipo,
-                                              QString& aVinculado, TValoresVinculados& valores) const {
+                                              QString& aVinculado, TValoresVinculados& valores,
+                                              const TDobraCaixa& dobra) const {
     return juntaCondicoes(aCampos, aTipo, aVinculado, [&](const TCampoValor& c, const TInfoCampo& i) {
-        return c.GetWhereVinculado(pg_, i, true, valores);
+        return c.GetWhereVinculado(pg_, i, true, valores, dobra);
     });
 }
 
@@ -379,13 +382,13 @@ const TMapeador& TMapeador::WhereChave(const TclEntidade& aEntity, bool AliasTab
 }
 
 const TMapeador& TMapeador::WhereUpdate(const TCamposValor& aCampos, QString& aWhareUpdate,
-                                        TValoresVinculados* valores) const {
+                                        TValoresVinculados* valores, const TDobraCaixa& dobra) const {
     for (const auto& c : aCampos) {
         const TMetaPropriedade* p = meta_->Busca(c.Nome);
         if (!p || !p->Mapeado) continue;
         Coluna(*p, *meta_);
-        aWhareUpdate += (valores ? c.GetWhereVinculado(pg_, p->Info, false, *valores)
-                                 : c.GetWhere(pg_, p->Info, false)) +
+        aWhareUpdate += (valores ? c.GetWhereVinculado(pg_, p->Info, false, *valores, dobra)
+                                 : c.GetWhere(pg_, p->Info, false, dobra)) +
                         QLatin1String(" and ");
     }
     Fecha(aWhareUpdate, 5);

@@ -103,10 +103,12 @@ public:
     const TMapeador& TableName(QString& aTableName, bool SetAlias) const;
     const TMapeador& JoinTables(QString& aJoinTables) const;
     // The condition with its values bound (aVinculado, the values appended
-    // to `valores`); AddWhere gives its literal text.
+    // to `valores`); AddWhere gives its literal text. `dobra` is how the
+    // session folds letter case (see TCampoValor::GetWhere).
     const TMapeador& AddWhereVinculado(const TCamposValor& aCampos, TTipoAddWhere aTipo, QString& aVinculado,
-                                       TValoresVinculados& valores) const;
-    const TMapeador& AddWhere(const TCamposValor& aCampos, TTipoAddWhere aTipo, QString& aWhare) const;
+                                       TValoresVinculados& valores, const TDobraCaixa& dobra = {}) const;
+    const TMapeador& AddWhere(const TCamposValor& aCampos, TTipoAddWhere aTipo, QString& aWhare,
+                              const TDobraCaixa& dobra = {}) const;
     const TMapeador& FieldsOrder(const TCamposOrder& aCampos, QString& aOrder) const;
     const TMapeador& GroupFields(const TCamposAgrupado& aCampos, QString& aGroup) const;
     const TMapeador& FieldsInsert(bool IgnoreAutoInc, QString& aFields) const;
@@ -122,7 +124,7 @@ public:
     const TMapeador& OrderByPKs(QString& aOrder) const;
     const TMapeador& WhereChave(const TclEntidade& aEntity, bool AliasTable, QString& aWhereChave) const;
     const TMapeador& WhereUpdate(const TCamposValor& aCampos, QString& aWhareUpdate,
-                                 TValoresVinculados* valores = nullptr) const;
+                                 TValoresVinculados* valores = nullptr, const TDobraCaixa& dobra = {}) const;
 
     const TMapeador& SetEmpresaID(qint32 EmpresaID, TclEntidade& aEntity) const;
     qint32 GetAutoIncMy(const TclEntidade& aEntity) const;

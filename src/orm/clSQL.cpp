@@ -144,11 +144,11 @@ TConstrutorSQL& TConstrutorSQL::Update(const TclEntidade& aValue, const QStringL
 }
 
 TConstrutorSQL& TConstrutorSQL::Update(const TCamposValor& aCampos, const TCamposValor& aChaves, QString& aSQL,
-                                       TValoresVinculados* valores) {
+                                       TValoresVinculados* valores, const TDobraCaixa& dobra) {
     QString p, d;
     const QString t = Tabela(false);
     FRtti.FieldsUpdate(aCampos, p, valores);
-    FRtti.WhereUpdate(aChaves, d, valores);
+    FRtti.WhereUpdate(aChaves, d, valores, dobra);
     aSQL += QLatin1String("UPDATE ") + t + QLatin1String(" SET ") + p + QLatin1String(" WHERE ") + d;
     return *this;
 }
@@ -168,9 +168,9 @@ TConstrutorSQL& TConstrutorSQL::Delete(const QString& aField, qint32 aValue, qin
 }
 
 TConstrutorSQL& TConstrutorSQL::Delete(const TCamposValor& aCampos, qint32 Empresa_Id, QString& aSQL,
-                                       TValoresVinculados* valores) {
+                                       TValoresVinculados* valores, const TDobraCaixa& dobra) {
     QString d;
-    FRtti.WhereUpdate(aCampos, d, valores);
+    FRtti.WhereUpdate(aCampos, d, valores, dobra);
     aSQL = QLatin1String("DELETE FROM ") + Tabela(false) + QLatin1String(" WHERE ") + d;
     if (!FPg && Empresa_Id > 0) aSQL += QLatin1String(" and empresa_id = ") + QString::number(Empresa_Id);
     return *this;

@@ -35,14 +35,15 @@ public:
     TConstrutorSQL& Update(const TclEntidade& aValue, QString& aSQL);
     TConstrutorSQL& Update(const TclEntidade& aValue, const QStringList& aCampos, QString& aSQL);
     // With `valores`, the descriptors' values are bound (":name" parameters
-    // appended there) instead of written in.
+    // appended there) instead of written in. `dobra`: how the session folds
+    // letter case (see TCampoValor::GetWhere).
     TConstrutorSQL& Update(const TCamposValor& aCampos, const TCamposValor& aChaves, QString& aSQL,
-                           TValoresVinculados* valores = nullptr);
+                           TValoresVinculados* valores = nullptr, const TDobraCaixa& dobra = {});
     TConstrutorSQL& Order(const TCamposOrder& aCampos, QString& aOrder);
     // Raises when aField is the logical name of no property.
     TConstrutorSQL& Delete(const QString& aField, qint32 aValue, qint32 Empresa_Id, QString& aSQL);
     TConstrutorSQL& Delete(const TCamposValor& aCampos, qint32 Empresa_Id, QString& aSQL,
-                           TValoresVinculados* valores = nullptr);
+                           TValoresVinculados* valores = nullptr, const TDobraCaixa& dobra = {});
 
 private:
     QString Tabela(bool comAlias) const;

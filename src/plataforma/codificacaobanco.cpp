@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <map>
+#include <QHash>
+#include <QMutex>
 
 namespace {
 
@@ -13,7 +16,7 @@ constexpr std::array<char32_t, 27> kWindows1252Altos = {
     0x0152, 0x0153, 0x0160, 0x0161, 0x0178, 0x017D, 0x017E, 0x0192, 0x02C6, 0x02DC, 0x2013, 0x2014, 0x2018, 0x2019,
     0x201A, 0x201C, 0x201D, 0x201E, 0x2020, 0x2021, 0x2022, 0x2026, 0x2030, 0x2039, 0x203A, 0x20AC, 0x2122};
 
-enum class Regra { Tudo, Latin1, Windows1252 };
+enum class Regra { Tudo, Latin1, Windows1252, Ascii, Bmp, Latin1MySQL };
 
 Regra regraDe(const QString& codificacao) {
     const QString n = codificacao.trimmed().toUpper();
@@ -34,11 +37,39 @@ bool guarda(Regra r, char32_t c) {
     case Regra::Windows1252:
         return c < 0x80 || (c >= 0xA0 && c <= 0xFF) ||
                std::binary_search(kWindows1252Altos.begin(), kWindows1252Altos.end(), c);
+    case Regra::Ascii:
+        return c < 0x80;
+    case Regra::Bmp:
+        return c <= 0xFFFF;
+    case Regra::Latin1MySQL:
+        // MySQL's latin1 is Windows-1252 whose five empty bytes stand for
+        // the controls of the same code.
+        return guarda(Regra::Windows1252, c) || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
     }
     return true;
 }
 
+Regra regraMySQL(const QString& conjunto) {
+    const QString n = conjunto.trimmed().toLower();
+    if (n == QLatin1String("latin1")) return Regra::Latin1MySQL;
+    if (n == QLatin1String("ascii")) return Regra::Ascii;
+    if (n == QLatin1String("utf8") || n == QLatin1String("utf8mb3")) return Regra::Bmp;
+    return Regra::Tudo;
+}
+
 }  // namespace
+
+QString CaracteresForaDoConjuntoMySQL(const QString& texto, const QString& conjunto) {
+    const Regra r = regraMySQL(conjunto);
+    QString fora;
+    if (r == Regra::Tudo) return fora;
+    for (const char32_t c : texto.toUcs4()) {
+        if (c == 0 || guarda(r, c)) continue;
+        const QString letra = QString::fromUcs4(&c, 1);
+        if (!fora.contains(letra)) fora += letra;
+    }
+    return fora;
+}
 
 bool CodificacaoGuarda(const QString& codificacao, char32_t c) { return guarda(regraDe(codificacao), c); }
 
@@ -92,4 +123,102 @@ QString MensagemErroCodificacao(const QString& mensagem, const QString& estadoSq
     if (caracteres.isEmpty() || codificacao.isEmpty()) return mensagem;
     return QStringLiteral("O texto informado contém caracteres que o banco de dados (%1) não aceita: %2")
         .arg(codificacao, nomeiaCaracteres(caracteres));
+}
+
+// ---- Letter case ----------------------------------------------------------
+
+namespace {
+
+bool ehSubstituto(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+// The key of a letter's case family: its capital of its small letter (so
+// that "ß" and "ẞ", "ı", "I" and "i", "µ" and "μ" share one).
+char32_t chaveFamilia(char32_t c) { return QChar::toUpper(QChar::toLower(c)); }
+
+struct Familias {
+    // letter -> the letter of its family the encoding holds that it is
+    // taken to; only letters whose family has two or more held letters.
+    QHash<char32_t, char32_t> destino;
+    QString letras;  // the keys in code point order
+};
+
+const Familias& familias(const QString& codificacao) {
+    // A map: what it hands out stays where it is when another rule is added.
+    static std::map<int, Familias> porRegra;
+    static QMutex trava;
+    const Regra r = regraDe(codificacao);
+    QMutexLocker l(&trava);
+    auto it = porRegra.find(static_cast<int>(r));
+    if (it != porRegra.end()) return it->second;
+    QHash<char32_t, QList<char32_t>> membros;
+    for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+        if (ehSubstituto(c) || !guarda(r, c)) continue;
+        const char32_t k = chaveFamilia(c);
+        if (k == c && QChar::toLower(c) == c && QChar::toUpper(c) == c) continue;  // no other case
+        membros[k].append(c);
+    }
+    Familias f;
+    QList<char32_t> todas;
+    for (auto m = membros.cbegin(); m != membros.cend(); ++m) {
+        if (m.value().size() < 2) continue;
+        const char32_t k = m.key();
+        const char32_t alvo = guarda(r, k) && !ehSubstituto(k) ? k : *std::min_element(m.value().begin(), m.value().end());
+        for (char32_t c : m.value()) {
+            f.destino.insert(c, alvo);
+            todas.append(c);
+        }
+    }
+    std::sort(todas.begin(), todas.end());
+    for (char32_t c : todas) f.letras += QString::fromUcs4(&c, 1);
+    return porRegra.emplace(static_cast<int>(r), std::move(f)).first->second;
+}
+
+}  // namespace
+
+QString LetrasComOutraCaixa(const QString& codificacao) { return familias(codificacao).letras; }
+
+char32_t LetraDaFamilia(const QString& codificacao, char32_t c) {
+    return familias(codificacao).destino.value(c, c);
+}
+
+TDobraCaixa DobraCaixaDoServidor(const QString& codificacao, const QString& letras, const QString& maiusculas) {
+    const QList<uint> de = letras.toUcs4();
+    const QList<uint> servidor = maiusculas.toUcs4();
+    TDobraCaixa d;
+    if (de.size() != servidor.size()) return d;
+    // What upper() gives -> the letter it must end as. The first letter
+    // that decides a character wins; one upper() already leaves right is
+    // kept as it is.
+    QHash<char32_t, char32_t> mapa;
+    QList<char32_t> ordem;
+    for (qsizetype i = 0; i < de.size(); ++i) {
+        const char32_t s = servidor[i];
+        const char32_t alvo = LetraDaFamilia(codificacao, de[i]);
+        if (mapa.contains(s)) continue;
+        mapa.insert(s, alvo);
+        ordem.append(s);
+    }
+    for (char32_t s : ordem) {
+        const char32_t alvo = mapa.value(s);
+        if (alvo == s) continue;
+        d.de += QString::fromUcs4(&s, 1);
+        d.para += QString::fromUcs4(&alvo, 1);
+    }
+    return d;
+}
+
+QString TDobraCaixa::SqlCom(const QString& expressao, const QString& sqlDe, const QString& sqlPara) const {
+    const QString maiusculas = QStringLiteral("upper(") + expressao + QLatin1Char(')');
+    if (!Traduz()) return maiusculas;
+    return QStringLiteral("translate(%1, cast(%2 as text), cast(%3 as text))").arg(maiusculas, sqlDe, sqlPara);
+}
+
+QString TDobraCaixa::Sql(const QString& expressao, const QString& parametro) const {
+    return SqlCom(expressao, QLatin1Char(':') + parametro + QStringLiteral("_de"),
+                  QLatin1Char(':') + parametro + QStringLiteral("_para"));
+}
+
+QList<QPair<QString, QVariant>> TDobraCaixa::Parametros(const QString& parametro) const {
+    if (mysql || de.isEmpty()) return {};
+    return {{parametro + QStringLiteral("_de"), QVariant(de)}, {parametro + QStringLiteral("_para"), QVariant(para)}};
 }

@@ -5,7 +5,10 @@
 // to the server, which converts every text it receives into the database's
 // encoding and refuses a statement carrying a character that has no form
 // there; these rules let the program know beforehand.
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QVariant>
 
 // True when a database of that encoding can hold the character. Known:
 // UTF8 (any character), SQL_ASCII (any, stored as its UTF-8 bytes), LATIN1
@@ -22,6 +25,12 @@ QString CaracteresForaDaCodificacao(const QString& texto, const QString& codific
 // `texto` without the characters a database of that encoding cannot hold.
 QString SoCaracteresDaCodificacao(const QString& texto, const QString& codificacao);
 
+// The distinct characters of `texto` that a MariaDB/MySQL column of that
+// character set cannot hold ("latin1", which is Windows-1252 there,
+// "ascii", "utf8"/"utf8mb3", with no character beyond U+FFFF; any other set
+// is taken to hold everything).
+QString CaracteresForaDoConjuntoMySQL(const QString& texto, const QString& conjunto);
+
 // The message of a value typed in a field that the database cannot hold,
 // naming the field and the characters: "O campo 'Cidade' contém caracteres
 // que o banco de dados (LATIN1) não aceita: ā ō".
@@ -34,3 +43,44 @@ QString MensagemCaracteresForaDoBanco(const QString& campo, const QString& carac
 // comes back as it was. For a statement whose values the program did not
 // check beforehand (a search typed by the user).
 QString MensagemErroCodificacao(const QString& mensagem, const QString& estadoSql);
+
+// ---- Letter case ignored whatever the server's locale ----------------------
+// A database's locale decides what its upper() and ilike fold: one whose
+// character type is C (the usual way to make a LATIN1 or WIN1252 database
+// on a server whose locales are UTF-8) folds ASCII only, so "são paulo" and
+// "SÃO PAULO" differ there. The program folds by itself instead: every
+// letter is taken to one letter of its case family (the program's own
+// Unicode rules, as QChar gives them), among the letters the database holds.
+// On the server that is upper() followed by a translate() of what upper()
+// left out (or did otherwise), worked out once per session from what the
+// server's upper() makes of those letters.
+struct TDobraCaixa {
+    QString de;    // characters as the server's upper() gives them
+    QString para;  // the letter each one is taken to
+    bool mysql = false;  // MariaDB: its upper() follows the column's character set
+
+    // SQL of the text expression `expressao` folded; `parametro` names the
+    // two parameters it uses (":<parametro>_de", ":<parametro>_para"), bound
+    // with Parametros (none when nothing is to be translated).
+    QString Sql(const QString& expressao, const QString& parametro) const;
+    QList<QPair<QString, QVariant>> Parametros(const QString& parametro) const;
+    // True when the fold translates after upper() (de and para are then
+    // needed in the statement).
+    bool Traduz() const { return !mysql && !de.isEmpty(); }
+    // The same fold with the two texts written by the caller: `sqlDe` and
+    // `sqlPara` are the statement's forms of de and para (parameters or
+    // literals), unused when Traduz() is false.
+    QString SqlCom(const QString& expressao, const QString& sqlDe, const QString& sqlPara) const;
+    bool operator==(const TDobraCaixa&) const = default;
+};
+
+// Every letter a database of that encoding holds that has a letter of
+// another case there too (ASCII included), in code point order: what the
+// server's upper() is asked about.
+QString LetrasComOutraCaixa(const QString& codificacao);
+// The letter each of those is taken to: one letter per case family among
+// those the encoding holds (the capital when it holds it).
+char32_t LetraDaFamilia(const QString& codificacao, char32_t c);
+// The fold of a session, from `letras` (LetrasComOutraCaixa) and what the
+// server's upper() made of them, character by character.
+TDobraCaixa DobraCaixaDoServidor(const QString& codificacao, const QString& letras, const QString& maiusculas);

@@ -192,6 +192,24 @@ QString TConexao::ForaDoBanco(const QString& texto) const {
     return CaracteresForaDaCodificacao(texto, CodificacaoBanco());
 }
 
+const TDobraCaixa& TConexao::DobraCaixa() {
+    if (dobraCaixa_) return *dobraCaixa_;
+    if (!Connected()) Connect();
+    auto d = std::make_shared<TDobraCaixa>();
+    if (EhMySQL()) {
+        d->mysql = true;
+    } else {
+        const QString codificacao = CodificacaoBanco();
+        const QString letras = LetrasComOutraCaixa(codificacao);
+        const QString maiusculas =
+            ExecuteScalar(QStringLiteral("select upper(cast(:letras as text))"), {{QStringLiteral("letras"), Variant(letras)}})
+                .ParaTexto();
+        *d = DobraCaixaDoServidor(codificacao, letras, maiusculas);
+    }
+    dobraCaixa_ = d;
+    return *dobraCaixa_;
+}
+
 void TConexao::LancaErro(const QSqlError& e) { throw EDatabaseError(mensagemServidor(e)); }
 void TConexao::LancaErro(const QSqlQuery& q) { LancaErro(q.lastError()); }
 
@@ -398,7 +416,8 @@ void TConexao::carregaInfoMy(TInfoTabela& info) {
     QSqlQuery q(Banco());
     q.setForwardOnly(true);
     Executa(q,
-            QStringLiteral("select column_name, column_type, column_default, is_nullable, column_key, extra"
+            QStringLiteral("select column_name, column_type, column_default, is_nullable, column_key, extra,"
+                           " character_set_name"
                            " from information_schema.columns"
                            " where table_schema = database() and table_name = :tabela"
                            " order by ordinal_position"),
@@ -412,6 +431,7 @@ void TConexao::carregaInfoMy(TInfoTabela& info) {
         c.naoNulo = q.value(3).toString().compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0;
         c.chavePrimaria = q.value(4).toString().compare(QLatin1String("PRI"), Qt::CaseInsensitive) == 0;
         c.autoIncremento = q.value(5).toString().contains(QLatin1String("auto_increment"), Qt::CaseInsensitive);
+        c.conjunto = q.value(6).toString();
         if (c.chavePrimaria) info.chavePrimaria << c.nome;
         info.colunas.append(c);
     }
@@ -428,6 +448,7 @@ constexpr int MaxPreparadas = 256;
 }  // namespace
 
 void TConexao::esqueceSessaoPg() {
+    dobraCaixa_.reset();
     colunasPg_.clear();
     ultimaTabela_.clear();
     ultimaInfo_.reset();

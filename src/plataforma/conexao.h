@@ -55,6 +55,7 @@ struct TInfoColuna {
     bool chavePrimaria = false;
     bool autoIncremento = false;  // serial/identity (PostgreSQL) or AUTO_INCREMENT (MySQL)
     int numero = 0;               // column number in the table (PostgreSQL attnum)
+    QString conjunto;             // MySQL: the text column's character set ("latin1", "utf8mb4"...)
 };
 
 struct TInfoTabela {
@@ -132,6 +133,9 @@ public:
     // The characters of `texto` that the connected database cannot hold
     // (empty: the text fits).
     QString ForaDoBanco(const QString& texto) const;
+    // How this session folds letter case in a statement (see TDobraCaixa in
+    // codificacaobanco.h): asked of the server once per session.
+    const struct TDobraCaixa& DobraCaixa();
 
     // MySQL: LAST_INSERT_ID() of this session. PostgreSQL: lastval() when a
     // sequence was used in this session, else 0.
@@ -311,6 +315,7 @@ private:
     QHash<QString, std::shared_ptr<QSqlQuery>> preparadasQt_;
     QStringList ordemPreparadasQt_;
     QHash<QString, std::shared_ptr<TInfoTabela>> catalogo_;
+    std::shared_ptr<struct TDobraCaixa> dobraCaixa_;
 };
 
 // Sets a deadline on a connection for as long as it lives: statements run

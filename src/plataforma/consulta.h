@@ -158,7 +158,8 @@ public:
     bool Modified() const { return modificado_; }
     // In edit or insert state: raises EDatabaseError naming the first field
     // to be written whose text holds a character the connected database
-    // cannot hold (a LATIN1 or WIN1252 database), so that nothing of the
+    // cannot hold (a LATIN1 or WIN1252 database, a MariaDB column whose
+    // character set lacks it), so that nothing of the
     // save is sent. Post checks it too; a save that writes other rows first
     // (a history row) checks before them.
     void VerificaCaracteresDoBanco();

@@ -288,14 +288,24 @@ void TConsulta::CancelUpdates() {
 void TConsulta::VerificaCaracteresDoBanco() {
     if (estado_ != TDataSetState::dsEdit && estado_ != TDataSetState::dsInsert) return;
     if (!conexao_ || !conexao_->Connected()) return;
+    const bool mysql = conexao_->EhMySQL();
     const QString codificacao = conexao_->CodificacaoBanco();
-    if (codificacao.isEmpty()) return;
+    if (codificacao.isEmpty() && !mysql) return;
     aplicaCatalogo(false);
     for (TCampo* c : campos_) {
         // Only what is written: computed and read-only fields stay here.
         if (c->somenteLeitura_ || (catalogo_ && !c->colunaAtualizavel_)) continue;
         const QVariant& v = buffer_[c->indice_];
         if (v.typeId() != QMetaType::QString) continue;
+        if (mysql) {
+            // MariaDB: each text column has its own character set.
+            const TInfoColuna* col = catalogo_ ? catalogo_->Coluna(c->coluna_) : nullptr;
+            if (!col || col->conjunto.isEmpty()) continue;
+            const QString fora = CaracteresForaDoConjuntoMySQL(v.toString(), col->conjunto);
+            if (!fora.isEmpty())
+                throw EDatabaseError(MensagemCaracteresForaDoBanco(c->DisplayLabel(), fora, col->conjunto));
+            continue;
+        }
         const QString fora = conexao_->ForaDoBanco(v.toString());
         if (!fora.isEmpty()) throw EDatabaseError(MensagemCaracteresForaDoBanco(c->DisplayLabel(), fora, codificacao));
     }

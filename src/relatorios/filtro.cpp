@@ -103,7 +103,7 @@ bool OperadorConhecido(const QString& filtro) { return !comparacao(filtro).isEmp
 
 std::optional<TCondicaoFiltroRelatorio> CondicaoFiltro(const QString& coluna, const QString& filtro, TTipoValor tipo,
                                               const QString& resposta, const QString& legenda,
-                                              const QString& parametro) {
+                                              const QString& parametro, const TDobraCaixa& dobra) {
     if (!OperadorConhecido(filtro))
         throw EFiltroRelatorio(
             QStringLiteral("O filtro \"%1\" tem o operador \"%2\", que não é conhecido. O relatório não foi impresso.")
@@ -116,8 +116,12 @@ std::optional<TCondicaoFiltroRelatorio> CondicaoFiltro(const QString& coluna, co
         if (tipo != TTipoValor::TNenhum && resposta.trimmed().isEmpty()) return std::nullopt;
         TCondicaoFiltroRelatorio c;
         c.parametros.append({parametro, QVariant(QLatin1Char('%') + resposta + QLatin1Char('%'))});
-        c.texto = contem(filtro) ? QStringLiteral("%1 ilike %2").arg(alvo, marca)
-                                 : QStringLiteral("(%1 is null or %1 not ilike %2)").arg(alvo, marca);
+        const QString caixa = parametro + QStringLiteral("_caixa");
+        c.parametros += dobra.Parametros(caixa);
+        const QString coluna = dobra.Sql(alvo, caixa);
+        const QString padrao = dobra.Sql(QStringLiteral("cast(%1 as text)").arg(marca), caixa);
+        c.texto = contem(filtro) ? QStringLiteral("%1 like %2").arg(coluna, padrao)
+                                 : QStringLiteral("(%1 is null or %2 not like %3)").arg(alvo, coluna, padrao);
         return c;
     }
     const QVariant valor = valorDaResposta(tipo, resposta, legenda);
@@ -154,7 +158,8 @@ void VerificaResposta(const TFiltroDefinicao& filtro, const QString& resposta) {
 
 TConsultaImpressao MontaConsultaImpressao(const QString& sqlModulo, const QStringList& camposModulo,
                                           const std::vector<TFiltroDefinicao>& filtros, const QStringList& respostas,
-                                          const std::vector<TOrdenacaoDefinicao>& ordenacao) {
+                                          const std::vector<TOrdenacaoDefinicao>& ordenacao,
+                                          const TDobraCaixa& dobra) {
     VerificaFiltros(filtros, camposModulo);
     TConsultaImpressao r;
     const QString semWhere = TextoSQL::RemoveWhere(sqlModulo);
@@ -164,7 +169,7 @@ TConsultaImpressao MontaConsultaImpressao(const QString& sqlModulo, const QStrin
         const QString resposta = static_cast<qsizetype>(i) < respostas.size() ? respostas[static_cast<qsizetype>(i)]
                                                                                : f.valorpadrao;
         const auto c = CondicaoFiltro(CampoConhecido(camposModulo, f.campo), f.filtro, TipoValorDe(f.tipocampo),
-                                      resposta, f.caption, QStringLiteral("filtro%1").arg(i + 1));
+                                      resposta, f.caption, QStringLiteral("filtro%1").arg(i + 1), dobra);
         if (!c) continue;
         condicoes << c->texto;
         r.parametros += c->parametros;

@@ -2,10 +2,11 @@
 // The conditions of report filters and the print query of a saved report.
 //
 // Every answer is bound as a parameter, never written into the statement:
-// whole numbers, decimals (typed with a comma), texts (ilike patterns for
+// whole numbers, decimals (typed with a comma), texts (patterns ignoring letter case for
 // "Contém" and "Não Contém") and dates (dd/mm/yyyy). The column a filter or
 // a sort column names must be a field of the module's query (a known list);
 // the statement then names it as a quoted identifier.
+#include "plataforma/codificacaobanco.h"
 #include "plataforma/excecao.h"
 
 #include <QList>
@@ -51,10 +52,11 @@ struct TCondicaoFiltroRelatorio {
 // no condition; an empty text answer still does). `coluna` must already be
 // a checked field name; `parametro` is the name (without ":") the answer is
 // bound under. Raises EFiltroRelatorio naming `legenda` for a malformed
-// answer or an unknown operator.
+// answer or an unknown operator. "Contém" and "Não Contém" ignore letter
+// case by `dobra`, the session's fold (see codificacaobanco.h).
 std::optional<TCondicaoFiltroRelatorio> CondicaoFiltro(const QString& coluna, const QString& filtro, TTipoValor tipo,
                                               const QString& resposta, const QString& legenda,
-                                              const QString& parametro);
+                                              const QString& parametro, const TDobraCaixa& dobra = {});
 
 // The field of `campos` that `nome` names (letter case ignored), or an
 // empty text.
@@ -82,4 +84,5 @@ struct TConsultaImpressao {
 // fields under the names the grid shows.
 TConsultaImpressao MontaConsultaImpressao(const QString& sqlModulo, const QStringList& camposModulo,
                                           const std::vector<TFiltroDefinicao>& filtros, const QStringList& respostas,
-                                          const std::vector<TOrdenacaoDefinicao>& ordenacao);
+                                          const std::vector<TOrdenacaoDefinicao>& ordenacao,
+                                          const TDobraCaixa& dobra = {});

@@ -1,6 +1,8 @@
 #include "relatorios/impressao.h"
 
 #include "dados/dbDMConexao.h"
+#include "plataforma/codificacaobanco.h"
+#include "plataforma/conexao.h"
 #include "plataforma/consulta.h"
 #include "relatorios/expressao.h"
 #include "relatorios/filtro.h"
@@ -53,7 +55,8 @@ std::unique_ptr<TConsulta> PreparaConsultaRelatorio(const TDefinicaoRelatorio& d
         respostas = *r;
     }
     const TConsultaImpressao c =
-        MontaConsultaImpressao(consultaModulo.SQL(), campos, definicao.filtros, respostas, definicao.ordenacao);
+        MontaConsultaImpressao(consultaModulo.SQL(), campos, definicao.filtros, respostas, definicao.ordenacao,
+                               consultaModulo.Connection() ? consultaModulo.Connection()->DobraCaixa() : TDobraCaixa());
     auto q = std::make_unique<TConsulta>(consultaModulo.Connection());
     q->setObjectName(QStringLiteral("QImprimeRelatorio"));
     q->SetReadOnly(true);

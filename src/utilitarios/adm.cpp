@@ -2,6 +2,7 @@
 
 #include "dados/UDM1.h"
 #include "dados/dbDMConexao.h"
+#include "plataforma/conexao.h"
 #include "plataforma/excecao.h"
 #include "plataforma/formulariomodal.h"
 #include "plataforma/previateclado.h"
@@ -150,6 +151,10 @@ void TFADM::FormShow() {
 void TFADM::reabreListaUsuario(const Variant& codigo, const QString& senha) {
     TConsulta* q = CriaDMUteis()->QListaUsuario;
     q->Close();
+    // A password with a character the database cannot hold (a LATIN1 or
+    // WIN1252 one) is no employee's: nothing is sent, and the closed list
+    // grants nothing.
+    if (const TConexao* con = q->Connection(); con && !con->ForaDoBanco(senha).isEmpty()) return;
     q->ParamByName(QStringLiteral("SENHA")).SetAsString(senha);
     q->ParamByName(QStringLiteral("CODFUNCIONARIO")).SetValue(codigo);
     q->Open();

@@ -21,6 +21,11 @@ void ProxyPausavel::Retoma() {
     for (Par* p : pares_) repassa(*p);
 }
 
+QByteArray ProxyPausavel::Enviados() const {
+    QMutexLocker l(&travaEnviados_);
+    return enviados_;
+}
+
 int ProxyPausavel::Abertas() const {
     int n = 0;
     for (const Par* p : pares_)
@@ -52,7 +57,14 @@ void ProxyPausavel::novaConexao() {
 void ProxyPausavel::repassa(Par& p) {
     if (pausado_ || !p.cliente || !p.servidor) return;
     if (p.servidor->state() != QAbstractSocket::ConnectedState) return;
-    if (p.cliente->bytesAvailable() > 0) p.servidor->write(p.cliente->readAll());
+    if (p.cliente->bytesAvailable() > 0) {
+        const QByteArray dados = p.cliente->readAll();
+        {
+            QMutexLocker l(&travaEnviados_);
+            enviados_ += dados;
+        }
+        p.servidor->write(dados);
+    }
     if (p.servidor->bytesAvailable() > 0 && p.cliente->state() == QAbstractSocket::ConnectedState)
         p.cliente->write(p.servidor->readAll());
 }

@@ -4,8 +4,10 @@
 // byte sent to it but forwards nothing either way: to the program the server
 // looks stalled (the connection is up, no answer comes), as a database whose
 // processes hang does. Resumed, what it held goes through.
+#include <QByteArray>
 #include <QHostAddress>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
@@ -24,6 +26,9 @@ public:
     // still open.
     int Conexoes() const { return conexoes_; }
     int Abertas() const;
+    // Every byte the program sent through the relay, all connections
+    // together, in the order they came (readable from any thread).
+    QByteArray Enviados() const;
 
 private:
     struct Par {
@@ -39,4 +44,6 @@ private:
     QList<Par*> pares_;
     bool pausado_ = false;
     int conexoes_ = 0;
+    mutable QMutex travaEnviados_;
+    QByteArray enviados_;
 };

@@ -40,12 +40,25 @@ TEST(Paginacao, CondicaoDaPesquisa) {
     QList<QPair<QString, QVariant>> v;
     // Two terms on two text fields (blanks split like "*"); a number term
     // finds nothing in texts but compares the number field.
-    EXPECT_EQ(CondicaoPesquisaPaginacao(campos, "Todos", "", "ana*rua", &v),
-              "( nome ilike cast(:ppesq1 as text) or rua ilike cast(:ppesq2 as text) ) and "
-              "( nome ilike cast(:ppesq3 as text) or rua ilike cast(:ppesq4 as text) )");
-    EXPECT_EQ(v.first().second.toString(), "%ana%");
+    // Letter case folded by the session's rule: upper(), then what upper()
+    // leaves out translated (here à, as a C-locale LATIN1 server leaves it).
+    const TDobraCaixa dobra{QStringLiteral("à"), QStringLiteral("À")};
+    EXPECT_EQ(CondicaoPesquisaPaginacao(campos, "Todos", "", "ana*rua", &v, dobra),
+              "( translate(upper(nome), cast(:ppesqcaixa_de as text), cast(:ppesqcaixa_para as text)) like "
+              "translate(upper(cast(:ppesq1 as text)), cast(:ppesqcaixa_de as text), cast(:ppesqcaixa_para as text)) or "
+              "translate(upper(rua), cast(:ppesqcaixa_de as text), cast(:ppesqcaixa_para as text)) like "
+              "translate(upper(cast(:ppesq2 as text)), cast(:ppesqcaixa_de as text), cast(:ppesqcaixa_para as text)) ) and "
+              "( translate(upper(nome), cast(:ppesqcaixa_de as text), cast(:ppesqcaixa_para as text)) like "
+              "translate(upper(cast(:ppesq3 as text)), cast(:ppesqcaixa_de as text), cast(:ppesqcaixa_para as text)) or "
+              "translate(upper(rua), cast(:ppesqcaixa_de as text), cast(:ppesqcaixa_para as text)) like "
+              "translate(upper(cast(:ppesq4 as text)), cast(:ppesqcaixa_de as text), cast(:ppesqcaixa_para as text)) )");
+    ASSERT_EQ(v.size(), 6);
+    EXPECT_EQ(v[0].first, "ppesqcaixa_de");
+    EXPECT_EQ(v[0].second.toString(), "à");
+    EXPECT_EQ(v[1].second.toString(), "À");
+    EXPECT_EQ(v[2].second.toString(), "%ana%");
     v.clear();
-    EXPECT_EQ(CondicaoPesquisaPaginacao(campos, "Todos", "", "ana rua", &v).count("ilike"), 4);
+    EXPECT_EQ(CondicaoPesquisaPaginacao(campos, "Todos", "", "ana rua", &v).count(" like "), 4);
     v.clear();
     EXPECT_EQ(CondicaoPesquisaPaginacao(campos, "Preço", "Entre", "10*20*30", &v),
               "preco >= cast(:ppesq1 as double precision) and preco <= cast(:ppesq2 as double precision)");

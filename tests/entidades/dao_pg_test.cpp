@@ -5,6 +5,7 @@
 #include "comparacoesdao.h"
 #include "entidades/Mesa.h"
 #include "orm/clDAO.h"
+#include "plataforma/codificacaobanco.h"
 #include "plataforma/conexao.h"
 #include "plataforma/excecao.h"
 
@@ -351,5 +352,85 @@ TEST_F(DaoPg, DezesseisTiposDeComparacao) {
     for (const auto& c : casos) EXPECT_EQ(dao->AddWhere(c.v).Count(), c.qtd) << "tipo " << int(c.v.TipoWhere);
     banco->executa("DELETE FROM tipos;");
 }
+
+// A named row, for the case-blind searches.
+class TNomeado : public TclEntidade {
+public:
+    qint32 Cod = 0;
+    QString Nome;
+    static const TInfoClasse& Info() {
+        static const TInfoClasse info = TDescreve<TNomeado>("TNomeado")
+            .Atributos(Tabela("nomeado", "", "n"))
+            .Prop("Cod", &TNomeado::Cod, Campo("cod", "", "n"), PKPg())
+            .Prop("Nome", &TNomeado::Nome, Campo("nome", "", "n"));
+        return info;
+    }
+    const TInfoClasse& ClasseInfo() const override { return Info(); }
+};
+
+// The kinds that ignore letter case find an accented letter typed in the
+// other case on every encoding: on LATIN1 and WIN1252 databases of
+// character type C the server's ilike and upper() fold ASCII only. Accents
+// still count where the kind does not remove them, and remove_acento (the
+// schema's own script) leaves out letters such as Æ, so the accent-blind
+// kinds need the fold too.
+class DaoPgCaixa : public ::testing::TestWithParam<CodificacaoTeste> {};
+
+TEST_P(DaoPgCaixa, BuscaComLetraAcentuadaEmOutraCaixa) {
+    BancoTestePg banco("ormb_caixa", "", GetParam());
+    banco.executa("CREATE TABLE nomeado (cod integer PRIMARY KEY, nome varchar(40));");
+    banco.executaArquivo(PastaFonte() + "/src/atualizacao/migracoes/0005.sql");
+    const struct {
+        int cod;
+        QString nome;
+    } linhas[] = {{1, "SÃO PAULO"}, {2, "são joão"}, {3, "Sao Carlos"}, {4, "CÆSAR"},
+                  {5, "évora"},     {6, "ŠKODA"},    {7, "ŁÓDŹ"},       {8, "ÐÓRR"}};
+    // each row the database can hold (ŠKODA not on LATIN1, ŁÓDŹ on UTF8 only)
+    QList<int> guardadas;
+    for (const auto& l : linhas) {
+        if (!CaracteresForaDaCodificacao(l.nome, banco.codificacao()).isEmpty()) continue;
+        banco.executa(QString("INSERT INTO nomeado VALUES (%1, '%2');").arg(l.cod).arg(l.nome));
+        guardadas << l.cod;
+    }
+    TConexao con;
+    Conecta(con, banco);
+    const struct {
+        TCVWhere tipo;
+        QString valor;
+        QList<int> codigos;  // of the rows held
+    } casos[] = {
+        {twLikeAll, "são", {1, 2}},
+        {twLikeAll, "JOÃO", {2}},
+        {twLikeAll, "ÉVOR", {5}},
+        {twLikeAll, "æs", {4}},
+        {twLikeAll, "sao", {3}},
+        {twLikeEnd, "são p", {1}},
+        {twLikeEnd, "ðó", {8}},
+        {twLikeEnd, "škod", {6}},
+        {twLikeEnd, "łódź", {7}},
+        {twLikeAllSemAcento, "sao", {1, 2, 3}},
+        {twLikeAllSemAcento, "Cæs", {4}},
+        {twLikeSemAcento, "cæsar", {4}},
+        {twLikeSemAcento, "ðorr", {8}},
+        {twLikeSemAcento, "SAO%", {1, 2, 3}},
+    };
+    for (const auto& c : casos) {
+        // a search the database cannot hold is no search there
+        if (!CaracteresForaDaCodificacao(c.valor, banco.codificacao()).isEmpty()) continue;
+        SCOPED_TRACE(std::to_string(int(c.tipo)) + " " + c.valor.toStdString());
+        auto dao = TclDAO<TNomeado>::New(&con, true);
+        QList<int> achadas;
+        for (const auto& e : dao->AddWhere("nome", c.valor, c.tipo).Order("cod").Find(0).Itens()) achadas << e->Cod;
+        QList<int> esperadas;
+        for (int cod : c.codigos)
+            if (guardadas.contains(cod)) esperadas << cod;
+        EXPECT_EQ(achadas, esperadas);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codificacoes, DaoPgCaixa, ::testing::ValuesIn(TodasCodificacoes),
+                         [](const ::testing::TestParamInfo<CodificacaoTeste>& i) {
+                             return NomeCodificacao(i.param).toStdString();
+                         });
 
 }  // namespace

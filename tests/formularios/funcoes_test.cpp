@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -247,6 +248,97 @@ TEST_F(FuncoesPg, DuplicadoSemBrancosNasPontas) {
     }
     banco_->executa("delete from item where coditem > 2;");
 }
+
+// The duplicate check ignores letter case for every letter the database
+// holds, whatever its locale: on PostgreSQL databases of each encoding (the
+// LATIN1 and WIN1252 ones with the C character type, where the server's own
+// upper() knows ASCII only) and on MariaDB tables of two character sets.
+// On UTF8 a name stored with an ideographic space (U+3000) at its end is
+// found without it.
+enum class BancoDuplicado { PgUtf8, PgLatin1, PgWin1252, MyUtf8mb4, MyLatin1 };
+void PrintTo(BancoDuplicado b, std::ostream* os) {
+    const char* nomes[] = {"PgUtf8", "PgLatin1", "PgWin1252", "MyUtf8mb4", "MyLatin1"};
+    *os << nomes[static_cast<int>(b)];
+}
+
+class DuplicadoSemCaixa : public ::testing::TestWithParam<BancoDuplicado> {
+protected:
+    void SetUp() override {
+        DM1 = new TDM1;
+        DMConexao = new TDMConexao;
+        const BancoDuplicado b = GetParam();
+        if (b == BancoDuplicado::MyUtf8mb4 || b == BancoDuplicado::MyLatin1) {
+            my_ = std::make_unique<BancoTesteMy>("dupcaixa");
+            my_->executa(QStringLiteral("create table item (coditem int auto_increment primary key, nome varchar(30))"
+                                        " character set %1;")
+                             .arg(b == BancoDuplicado::MyLatin1 ? "latin1" : "utf8mb4"));
+            Conecta(*DMConexao->DBPostgres, *my_);
+        } else {
+            const CodificacaoTeste c = b == BancoDuplicado::PgLatin1    ? CodificacaoTeste::Latin1
+                                       : b == BancoDuplicado::PgWin1252 ? CodificacaoTeste::Win1252
+                                                                        : CodificacaoTeste::Utf8;
+            pg_ = std::make_unique<BancoTestePg>("dupcaixa", QString(), c);
+            pg_->executa("create table item (coditem serial primary key, nome varchar(30));");
+            Conecta(*DMConexao->DBPostgres, *pg_);
+        }
+        executa(QStringLiteral("insert into item (nome) values ('SÃO PAULO'), ('Æther'), ('Ðalia')"));
+        if (b == BancoDuplicado::PgUtf8) executa(QStringLiteral("insert into item (nome) values ('Apontador　')"));
+    }
+    void TearDown() override {
+        delete DMConexao;
+        delete DM1;
+    }
+    static void executa(const QString& sql) { DMConexao->DBPostgres->Execute(sql); }
+    std::unique_ptr<BancoTestePg> pg_;
+    std::unique_ptr<BancoTesteMy> my_;
+};
+
+TEST_P(DuplicadoSemCaixa, OutraCaixaComAcentosEDuplicado) {
+    GravadorDialogos dialogos;
+    TConsulta q(DMConexao->DBPostgres);
+    q.SetSQL("select coditem, nome from item order by coditem");
+    q.SetCachedUpdates(true);
+    q.DeclaraCampo("nome").SetDisplayLabel("Nome");
+    q.Open();
+    const bool utf8 = GetParam() == BancoDuplicado::PgUtf8;
+    const struct {
+        QString digitado;
+        QString duplicadoDe;  // the stored row's key, empty: none
+    } casos[] = {
+        {"são paulo", "1"},
+        {" São Paulo\t", "1"},
+        {"SÃO PAULO", "1"},
+        {"æTHER", "2"},
+        {"ÆTHER", "2"},
+        {"ðALIA", "3"},
+        {"são paulo do sul", ""},
+        {"Santos", ""},
+        {"apontador", utf8 ? "4" : ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado.toStdString());
+        q.Append();
+        q.FieldByName("nome").SetAsString(c.digitado);
+        dialogos.limpa();
+        const bool livre = TestaCampoDuplicado("item", nullptr, q.FieldByName("coditem"), q.FieldByName("nome"));
+        EXPECT_EQ(livre, c.duplicadoDe.isEmpty());
+        if (c.duplicadoDe.isEmpty())
+            EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+        else
+            EXPECT_EQ(dialogos.textos(), QStringList{"Nome " + c.digitado.trimmed() + " já Informado no coditem " +
+                                                     c.duplicadoDe});
+        q.Cancel();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, DuplicadoSemCaixa,
+                         ::testing::Values(BancoDuplicado::PgUtf8, BancoDuplicado::PgLatin1, BancoDuplicado::PgWin1252,
+                                           BancoDuplicado::MyUtf8mb4, BancoDuplicado::MyLatin1),
+                         [](const ::testing::TestParamInfo<BancoDuplicado>& i) {
+                             std::ostringstream os;
+                             PrintTo(i.param, &os);
+                             return os.str();
+                         });
 
 // A small edit form over the item table for the framework's save step.
 class FormItem : public TFCadastroPadrao {

@@ -811,9 +811,10 @@ protected:
 
 TEST_P(CidadeCodificacao, GravacaoNaCodificacaoDoBanco) {
     banco->executa(QStringLiteral("insert into cidade (nomecidade, uf, codigomunicipio, regiao) values "
-                                  "('CURITIBA\u00A0', 'PR', 4106902, 'Sul');"));
+                                  "('CURITIBA\u00A0', 'PR', 4106902, 'Sul'), ('SÃO PAULO', 'SP', 3550308, 'Sudeste');"));
     ASSERT_EQ(sql("show server_encoding"), NomeCodificacao(GetParam()));
     const QString curitiba = sql("select codcidade from cidade where codigomunicipio = 4106902");
+    const QString saoPaulo = sql("select codcidade from cidade where codigomunicipio = 3550308");
     const QString cod = banco->codificacao();
     const bool utf8 = cod == QLatin1String("UTF8");
     const bool win = cod == QLatin1String("WIN1252");
@@ -826,10 +827,15 @@ TEST_P(CidadeCodificacao, GravacaoNaCodificacaoDoBanco) {
         QString nome;
         const char* ibge;
         QStringList alerta;
+        const char* uf = "PR";
     } novos[] = {
         {"São José dos Pinhais", "4125506", sucesso},
         {"curitiba", "4106903", {"Cidade curitiba já Informado no Código " + curitiba}},
         {"Curitiba\u00A0", "4106904", {"Cidade Curitiba já Informado no Código " + curitiba}},
+        // Another case with accents, where the server's own upper() knows
+        // ASCII only (LATIN1 and WIN1252 with the C character type).
+        {"são paulo", "3550309", {"Cidade são paulo já Informado no Código " + saoPaulo}, "SP"},
+        {"SÃO PAULO", "3550310", sucesso, "RJ"},
         {"Ilha ā", "4100001", utf8 ? sucesso : recusa("ā")},
         {"Fim…", "4100002", utf8 || win ? sucesso : recusa("…")},
         {"Ogham\u1680Norte", "4100003", utf8 ? sucesso : recusa("U+1680")},
@@ -848,7 +854,7 @@ TEST_P(CidadeCodificacao, GravacaoNaCodificacaoDoBanco) {
             auto* nome = Filho<TDBEditC>(f, "DBEditC2");
             digitaTexto(nome, n.nome);
             EXPECT_EQ(nome->text(), n.nome);
-            escolhe(Filho<TDBComboBoxC>(f, "dbcUF"), "PR");
+            escolhe(Filho<TDBComboBoxC>(f, "dbcUF"), n.uf);
             digita(Filho<TDBEditC>(f, "DBEditC4"), n.ibge);
             const QString historicos = sql("select count(*) from historicoregistro");
             dialogos.limpa();

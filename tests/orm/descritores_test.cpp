@@ -32,17 +32,18 @@ TEST(Descritores, DezesseisTiposDeComparacaoNosDoisDialetos) {
         {twMaior, Txt("abc", twMaior), "m.nome > 'abc'", "m.nome > 'abc'"},
         {twMenorIgual, Txt("abc", twMenorIgual), "m.nome <= 'abc'", "m.nome <= 'abc'"},
         {twMaiorIgual, Txt("abc", twMaiorIgual), "m.nome >= 'abc'", "m.nome >= 'abc'"},
-        {twLikeSemAcento, Txt("abc", twLikeSemAcento), " remove_acento(m.nome) ilike remove_acento('abc') ",
+        {twLikeSemAcento, Txt("abc", twLikeSemAcento), " upper(remove_acento(m.nome)) like upper(remove_acento('abc')) ",
          "m.nome like 'abc'"},
-        {twLikeAll, Txt("abc", twLikeAll), "m.nome ilike '%abc%'", "m.nome like '%abc%'"},
-        {twLikeAllSemAcento, Txt("abc", twLikeAllSemAcento), " remove_acento(m.nome) ilike remove_acento('%abc%')",
+        {twLikeAll, Txt("abc", twLikeAll), "upper(m.nome) like upper(cast('%abc%' as text))", "m.nome like '%abc%'"},
+        {twLikeAllSemAcento, Txt("abc", twLikeAllSemAcento),
+         " upper(remove_acento(m.nome)) like upper(remove_acento('%abc%'))",
          "m.nome like '%abc%'"},
         {twLikeAllOnlyNumber, Txt("12", twLikeAllOnlyNumber),
          "regexp_replace(m.nome, '[^0-9]*', '','g') ilike '%12%'",
          "regexp_replace(m.nome, '[^0-9]+', '') like '%12%'"},
         {twLikeEndOnlyNumber, Txt("12", twLikeEndOnlyNumber), "regexp_replace(m.nome, '[^0-9]*', '','g') ilike '12%'",
          "regexp_replace(m.nome, '[^0-9]+', '') like '12%'"},
-        {twLikeEnd, Txt("abc", twLikeEnd), "m.nome ilike 'abc%'", "m.nome like 'abc%'"},
+        {twLikeEnd, Txt("abc", twLikeEnd), "upper(m.nome) like upper(cast('abc%' as text))", "m.nome like 'abc%'"},
         {twIn, NovoCampoValor("nome", QStringList{"a", "O'B"}, twIn), "m.nome in ('a', 'O''B')",
          "m.nome in ('a', 'O''B')"},
         {twNotIn, NovoCampoValor("nome", QList<qint32>{1, -2}, twNotIn), "m.nome not in (1, -2)",
@@ -80,7 +81,7 @@ TEST(Descritores, TextosHostisNaoMudamOComando) {
         EXPECT_EQ(Txt(c.valor, twIgual).GetWhere(false, Nome(), true), c.my);
     }
     // Inside a LIKE pattern the backslash is an ordinary character too.
-    EXPECT_EQ(Txt("a\\b", twLikeAll).GetWhere(true, Nome(), true), "m.nome ilike '%a\\\\b%'");
+    EXPECT_EQ(Txt("a\\b", twLikeAll).GetWhere(true, Nome(), true), "upper(m.nome) like upper(cast('%a\\\\b%' as text))");
     EXPECT_EQ(Txt("a\\b", twLikeAll).GetWhere(false, Nome(), true), "m.nome like '%a\\\\\\\\b%'");
     TInfoCampo semLimite = Nome();
     semLimite.TamanhoMaximo = 0;
@@ -141,6 +142,42 @@ TEST(Descritores, CorteNaoDeixaMeioParDeSubstituicao) {
     EXPECT_EQ(literal_sql::TextoMapeador("a'b\\c", 0, false), "a b\\\\c");
     // cut first, then escape: the cut never splits a doubled backslash
     EXPECT_EQ(literal_sql::TextoMapeador("123456789\\", 10, false), "123456789\\\\");
+}
+
+// With the session's fold, both sides of a case-blind kind go through it;
+// its two texts are parameters like the value, written once for both sides,
+// and MariaDB keeps its collation's like.
+TEST(Descritores, CaixaIgnoradaPelaDobraDaSessao) {
+    TDobraCaixa dobra;
+    dobra.de = QString::fromUtf8("ãé");
+    dobra.para = QString::fromUtf8("ÃÉ");
+    const QString f = "translate(upper(%1), cast(:cv1 as text), cast(:cv2 as text))";
+    struct Caso {
+        TCVWhere tipo;
+        QString pg;
+        QString valor;
+    };
+    const std::vector<Caso> casos = {
+        {twLikeAll, f.arg("m.nome") + " like " + f.arg("cast(:cv3 as text)"), QString::fromUtf8("%são%")},
+        {twLikeEnd, f.arg("m.nome") + " like " + f.arg("cast(:cv3 as text)"), QString::fromUtf8("são%")},
+        {twLikeSemAcento, " " + f.arg("remove_acento(m.nome)") + " like " + f.arg("remove_acento(:cv3)") + " ",
+         QString::fromUtf8("são")},
+        {twLikeAllSemAcento, " " + f.arg("remove_acento(m.nome)") + " like " + f.arg("remove_acento(:cv3)"),
+         QString::fromUtf8("%são%")},
+    };
+    for (const auto& c : casos) {
+        TValoresVinculados valores;
+        EXPECT_EQ(Txt(QString::fromUtf8("são"), c.tipo).GetWhereVinculado(true, Nome(), true, valores, dobra), c.pg)
+            << int(c.tipo);
+        const TValoresVinculados esperados = {{"cv1", dobra.de}, {"cv2", dobra.para}, {"cv3", c.valor}};
+        EXPECT_EQ(valores, esperados) << int(c.tipo);
+        TValoresVinculados my;
+        EXPECT_FALSE(Txt(QString::fromUtf8("são"), c.tipo).GetWhereVinculado(false, Nome(), true, my, dobra).contains("upper"));
+    }
+    // the shown text writes the fold's texts in
+    EXPECT_EQ(Txt("a", twLikeEnd).GetWhere(true, Nome(), true, dobra),
+              QString::fromUtf8("translate(upper(m.nome), cast('ãé' as text), cast('ÃÉ' as text)) like "
+                                "translate(upper(cast('a%' as text)), cast('ãé' as text), cast('ÃÉ' as text))"));
 }
 
 }  // namespace

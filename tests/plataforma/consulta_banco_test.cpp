@@ -578,6 +578,64 @@ TEST(ConsultaMy, ConectaAbreEVinculaParametro) {
     EXPECT_EQ(con.UltimoIdInserido(), 3);
 }
 
+// A MariaDB text column holds only what its character set holds: a typed
+// character it lacks is refused before anything is written, naming the
+// field and the character as on PostgreSQL, whether the row is new or
+// edited; what the column's set holds is saved as typed.
+TEST(ConsultaMy, CaractereQueAColunaNaoGuardaRecusadoAntesDeGravar) {
+    BancoTesteMy banco("consulta_my_conjunto");
+    banco.executa("create table t (id int primary key, nome varchar(30) character set latin1,"
+                  " bmp varchar(30) character set utf8mb3, livre varchar(30) character set utf8mb4);"
+                  "insert into t values (1, 'um', 'um', 'um');");
+    TConexao con;
+    Conecta(con, banco);
+    const QString emoji = QStringLiteral("\U0001F600");
+    const struct {
+        const char* campo;
+        QString valor;
+        QString recusa;  // empty: saved
+    } casos[] = {
+        {"nome", "Sol " + emoji, "O campo 'Nome' contém caracteres que o banco de dados (latin1) não aceita: " + emoji},
+        {"nome", "Ilha ā", "O campo 'Nome' contém caracteres que o banco de dados (latin1) não aceita: ā"},
+        {"nome", "São José €", ""},
+        {"bmp", emoji, "O campo 'bmp' contém caracteres que o banco de dados (utf8mb3) não aceita: " + emoji},
+        {"bmp", "Ilha ā", ""},
+        {"livre", "Sol " + emoji, ""},
+    };
+    for (const bool novo : {true, false}) {
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(c.campo) + " " + c.valor.toStdString() + (novo ? " novo" : " editado"));
+            TConsulta q(&con);
+            q.SetSQL("select id, nome, bmp, livre from t order by id");
+            q.DeclaraCampo("nome").SetDisplayLabel("Nome");
+            q.Open();
+            if (novo) {
+                q.Append();
+                q.FieldByName("id").SetAsInteger(2);
+            } else {
+                q.Edit();
+            }
+            q.FieldByName(c.campo).SetAsString(c.valor);
+            QString erro;
+            try {
+                q.Post();
+            } catch (const EDatabaseError& e) {
+                erro = e.Message();
+                q.Cancel();
+            }
+            EXPECT_EQ(erro, c.recusa);
+            // Read back through the program's session (utf8mb4 end to end).
+            const QString guardado =
+                con.ExecuteScalar(QStringLiteral("select coalesce(max(%1), '-') from t where id = %2")
+                                      .arg(c.campo)
+                                      .arg(novo ? 2 : 1))
+                    .ParaTexto();
+            EXPECT_EQ(guardado, c.recusa.isEmpty() ? c.valor : (novo ? QStringLiteral("-") : QStringLiteral("um")));
+            banco.executa("delete from t where id = 2; update t set nome = 'um', bmp = 'um', livre = 'um';");
+        }
+    }
+}
+
 TEST(ConsultaMy, AlteracaoSoOndeOLidoAindaEsta) {
     BancoTesteMy banco("consulta_my_lido");
     banco.executa("create table nota (cod int primary key, texto varchar(30), valor double, quando datetime);");

@@ -1,8 +1,12 @@
 // The login window in the test process: arquivo.ini reading, the company
 // list on a real server, and the credential check.
+#include "TerminoPorSinal.h"
 #include "ULogin.h"
+#include "atualizacao/atualizasistema.h"
+#include "atualizacao/listamigracoes.h"
 #include "apoio/bancoteste.h"
 #include "apoio/espera.h"
+#include "apoio/proxypausavel.h"
 #include "dados/UDM1.h"
 #include "dados/dbDMConexao.h"
 #include "dados/dbDMListasBancos.h"
@@ -15,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +29,13 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QTimer>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -98,7 +111,9 @@ TEST(ListaEmpresas, TextoDaConsulta) {
 class ListaEmpresasNoServidor : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        comEmitente = new BancoTestePg("login_emit");
+        // LATIN1: a user or password with a character it cannot hold is tried
+        // where the server would refuse it.
+        comEmitente = new BancoTestePg("login_emit", "base.sql", CodificacaoTeste::Latin1);
         comEmitente->executa(
             "INSERT INTO cidade (nomecidade, uf) VALUES ('X', 'PR');"
             "INSERT INTO regimetributario (nomeregime) VALUES ('R');"
@@ -280,6 +295,48 @@ TEST_F(ListaEmpresasNoServidor, LoginAutomaticoComArquivoDoWindows) {
     comEmitente->executa("DELETE FROM funcionario WHERE usuario = 'joão';");
 }
 
+// A LATIN1 database an earlier version migrated lacks remove_acento (its
+// script failed there and its position never runs again): the login creates
+// it with this version's script and writes so in the error log, once; the
+// next login finds it and writes nothing.
+TEST_F(ListaEmpresasNoServidor, RemoveAcentoQueFaltaECriadoNoLogin) {
+    BancoTestePg banco("login_acento", "base_migrada.sql", CodificacaoTeste::Latin1);
+    banco.executa(
+        "DROP FUNCTION remove_acento(text);"
+        "INSERT INTO cidade (nomecidade, uf) VALUES ('X', 'PR');"
+        "INSERT INTO regimetributario (nomeregime) VALUES ('R');"
+        "INSERT INTO emitente (codcidade, codregime, razaosocial) VALUES (1, 1, 'BAR');"
+        "INSERT INTO vcrtemitente (codemitente) VALUES (1);"
+        "INSERT INTO funcionario (nome, usuario, senha) VALUES ('ANA', 'ana', 's3nha');");
+    PastaComIni pasta(IniServidor(banco.servidor(), banco.nome()));
+    GravadorDialogos dialogos;
+    const auto log = [&] {
+        QString todo;
+        for (const QFileInfo& f : QDir(pasta.pasta.path()).entryInfoList({"*.log"}, QDir::Files)) {
+            QFile arq(f.filePath());
+            if (arq.open(QIODevice::ReadOnly)) todo += QString::fromUtf8(arq.readAll());
+        }
+        return todo;
+    };
+    const QString aviso = QStringLiteral("A função remove_acento não existia no banco %1 (versão do esquema além da "
+                                         "posição 5): foi criada com o script desta versão.")
+                              .arg(banco.nome());
+    for (int entrada = 0; entrada < 2; ++entrada) {
+        SCOPED_TRACE(entrada);
+        Modulos m;
+        TFLogin login;
+        login.CarregaListaEmpresas();
+        ASSERT_EQ(login.DBLookupComboBox1->currentData().toString(), banco.nome());
+        login.EdtUsuario->setText("ana");
+        login.EdtSenha->setText("s3nha");
+        login.BtnConfirmarClick();
+        EXPECT_EQ(login.result(), QDialog::Accepted);
+        EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join(" | ").toStdString();
+        EXPECT_EQ(banco.consulta("select remove_acento('SÃO João')"), "SAO Joao");
+        EXPECT_EQ(log().count(aviso), 1) << log().toStdString();
+    }
+}
+
 // A company database without an issuing company: the login opens the
 // issuing-company form; what is confirmed there is found at the next login,
 // which opens no form.
@@ -328,6 +385,84 @@ TEST_F(ListaEmpresasNoServidor, SemEmitenteAbreOFormularioEAProximaEntradaOEncon
               "BAR NOVO LTDA|11.222.333/0001-81|(44)3232-3232");
     RoteiroModal nenhum;  // an unexpected form fails the test
     EXPECT_EQ(entra("BAR NOVO LTDA"), 1);
+}
+
+// A SIGTERM while the migrations run stops the script under way before its
+// next statement: the statement the server holds (waiting for a lock another
+// session keeps) is cancelled, the statements after it never run, and the
+// version is not recorded; the statements before it stay, as after a power
+// cut. The program reaches the server through a relay that keeps what it
+// sends: a statement sent after the stop shows there even when the
+// cancellations the stop repeats until the run ends cut it short on the
+// server.
+TEST(MigracoesComSigterm, ScriptParaAntesDoProximoComando) {
+    BancoTestePg banco("mig_sigterm", QString());
+    banco.executa("create table configuracao (codconfiguracao serial primary key, versaobanco varchar(20));"
+                  "insert into configuracao (versaobanco) values ('0');"
+                  "create table trava (x int);");
+    TAtualizacaoBanco lista;
+    lista.ListaAtualizacoes.Add();
+    lista.ListaAtualizacoes.Add().SetSQL(
+        {"create table antes (a int);", "insert into trava values (1);", "create table depois (a int);"});
+    DefineListaMigracoes(&lista);
+    QSqlDatabase trava = banco.abreConexao(QStringLiteral("trava_sigterm"));
+    {
+        QSqlQuery q(trava);
+        ASSERT_TRUE(trava.transaction() && q.exec("lock table trava in access exclusive mode"))
+            << q.lastError().text().toStdString();
+    }
+    // The program's own answer to SIGTERM (main): every event loop ends.
+    bool sinal = false;
+    InstalaTerminoPorSinal([&sinal] {
+        sinal = true;
+        QCoreApplication::exit(0);
+    });
+    // Once the migration's session waits on the lock, the signal comes.
+    QTimer vigia;
+    vigia.setInterval(50);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        const QString presa =
+            QStringLiteral("select count(*) from pg_stat_activity where datname = '%1' and "
+                           "application_name = 'PavikAtualizacao' and wait_event_type = 'Lock'")
+                .arg(banco.nome());
+        if (banco.consulta(presa) != "1") return;
+        vigia.stop();
+        ::kill(::getpid(), SIGTERM);
+    });
+    vigia.start();
+    // The relay runs on a thread of its own: the wait for the run's end
+    // after the signal runs no event loop here.
+    const EnderecoServidor s = banco.servidor();
+    QThread linhaRelay;
+    linhaRelay.start();
+    QObject contexto;
+    contexto.moveToThread(&linhaRelay);
+    ProxyPausavel* relay = nullptr;
+    QMetaObject::invokeMethod(
+        &contexto, [&] {
+            relay = new ProxyPausavel(s.host, static_cast<quint16>(s.porta));
+            relay->Escuta();
+        },
+        Qt::BlockingQueuedConnection);
+    EXPECT_NE(relay->Porta(), 0);
+    QTemporaryDir pasta;
+    DefinePastaPrograma(pasta.path());
+    AtualizaSistema({s.host, relay->Porta(), s.usuario, s.senha, banco.nome()}, 0, true, false, false);
+    const QByteArray enviados = relay->Enviados();
+    QMetaObject::invokeMethod(&contexto, [&] { delete relay; }, Qt::BlockingQueuedConnection);
+    linhaRelay.quit();
+    linhaRelay.wait();
+    EXPECT_TRUE(enviados.contains("insert into trava values (1)"));
+    EXPECT_FALSE(enviados.contains("create table depois"));
+    DefinePastaPrograma(QString());
+    DefineListaMigracoes(nullptr);
+    InstalaTerminoPorSinal([] { QCoreApplication::exit(0); });
+    EXPECT_TRUE(sinal);
+    trava.rollback();
+    EXPECT_EQ(banco.consulta("select to_regclass('antes') is not null"), "t");
+    EXPECT_EQ(banco.consulta("select count(*) from trava"), "0");
+    EXPECT_EQ(banco.consulta("select to_regclass('depois') is not null"), "f");
+    EXPECT_EQ(banco.consulta("select versaobanco from configuracao"), "0");
 }
 
 }  // namespace

@@ -280,6 +280,65 @@ TEST_F(ImpressaoPg, TabelaDeFiltros) {
     EXPECT_EQ(banco_->consulta("select count(*) from cidade"), "120");
 }
 
+// "Contém" and "Não Contém" ignore letter case for every letter the
+// database holds, on each encoding (LATIN1 and WIN1252 with the C
+// character type, where the server's ilike folds ASCII only); accents still
+// count.
+class FiltroSemCaixa : public ::testing::TestWithParam<CodificacaoTeste> {};
+
+TEST_P(FiltroSemCaixa, ContemComLetrasAcentuadasEmOutraCaixa) {
+    BancoTestePg banco("rel_caixa", "base_migrada.sql", GetParam());
+    banco.executa("insert into cidade (codcidade, nomecidade, uf) values (1, 'SÃO PAULO', 'SP'), (2, 'são joão', 'SP'),"
+                  " (3, 'Æther', 'SP'), (4, 'Sao Carlos', 'SP'), (5, 'ÐÓRR', 'SP');"
+                  "insert into relatorio (codrelatorio, nomerelatorio, modulo, orientacao, tamanhofonte) values"
+                  " (1, 'Cidades', 'Cidade', 'Retrato', 10);"
+                  "insert into relatoriocampo (codrelatorio, campo, caption, posicao, visivel, largura, tipocampo,"
+                  " alinhamento, formato) values (1, 'nomecidade', 'Cidade', 0, true, 200, 'TStringField',"
+                  " 'Esquerda', 'Nenhuma');");
+    TConexao con;
+    Conecta(con, banco);
+    TConsulta modulo(&con);
+    modulo.SetSQL("select c.codcidade, c.nomecidade from cidade c order by c.codcidade");
+    modulo.Open();
+    const struct {
+        const char* filtro;
+        QString resposta;
+        QList<int> codigos;
+    } casos[] = {
+        {"Contém", "são", {1, 2}},
+        {"Contém", "SÃO", {1, 2}},
+        {"Contém", "JOÃO", {2}},
+        {"Contém", "æTHER", {3}},
+        {"Contém", "ðórr", {5}},
+        {"Contém", "sao", {4}},
+        {"Não Contém", "ão", {3, 4, 5}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.filtro) + " " + c.resposta.toStdString());
+        TFiltroDefinicao f;
+        f.tipocampo = "TStringField";
+        f.campo = "nomecidade";
+        f.filtro = c.filtro;
+        f.caption = "Cidade";
+        TDefinicaoRelatorio d = CarregaDefinicaoRelatorio(con, 1);
+        d.filtros = {f};
+        auto q = PreparaConsultaRelatorio(d, modulo, [&](const std::vector<TFiltroDefinicao>&) {
+            return std::optional<QStringList>(QStringList{c.resposta});
+        });
+        ASSERT_TRUE(q);
+        QList<int> cods;
+        TLinhasConsulta linhas(*q);
+        const int col = linhas.IndiceCampo("codcidade");
+        for (bool ha = linhas.Primeiro(); ha; ha = linhas.Proximo()) cods << linhas.Valor(col).toInt();
+        EXPECT_EQ(cods, c.codigos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codificacoes, FiltroSemCaixa, ::testing::ValuesIn(TodasCodificacoes),
+                         [](const ::testing::TestParamInfo<CodificacaoTeste>& i) {
+                             return NomeCodificacao(i.param).toStdString();
+                         });
+
 TEST_F(ImpressaoPg, FiltrosQueNaoPodemSerUsados) {
     const struct {
         const char* campo;

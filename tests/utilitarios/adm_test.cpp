@@ -156,6 +156,44 @@ TEST_F(LiberacaoAdm, DialogoDeSenha) {
     EXPECT_EQ(linhasOperacao(), concedidas);
 }
 
+// On a LATIN1 database a password with a character it cannot hold ("ā") is
+// as wrong as any other: "Senha Incorreta!", nothing granted, nothing sent to
+// the server; the right password still grants.
+TEST(LiberacaoAdmLatin1, SenhaQueOBancoNaoGuardaEIncorreta) {
+    BancoTestePg banco("adm_latin1", "base_migrada.sql", CodificacaoTeste::Latin1);
+    banco.executa("insert into funcionario (nome, usuario, senha, administrador) values"
+                  " ('ANA GERENTE', 'ana', 'segredo1', true);"
+                  "update configuracao2 set retaguardausacartaosenhaadm = false;");
+    DM1 = new TDM1;
+    DMConexao = new TDMConexao;
+    Conecta(*DMConexao->DBPostgres, banco);
+    const struct {
+        QString senha;
+        bool liberado;
+    } casos[] = {{QStringLiteral("segredoā"), false}, {"segredo1", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.senha.toStdString());
+        GravadorDialogos dialogos;
+        RoteiroModal roteiro;
+        roteiro.espera("FADM", [&](QDialog* f) {
+            auto* lista = Filho<QComboBox>(f, "DBLookupComboBox1");
+            lista->setCurrentIndex(lista->findText("ANA GERENTE"));
+            auto* senha = Filho<QLineEdit>(f, "Edit2");
+            senha->setFocus();
+            // Typed key by key, the letter outside ASCII included.
+            for (QChar l : c.senha) QTest::sendKeyEvent(QTest::Click, senha, Qt::Key_unknown, QString(l), Qt::NoModifier);
+            EXPECT_EQ(senha->text(), c.senha);
+            QTest::mouseClick(Filho<QPushButton>(f, "BitBtn1"), Qt::LeftButton);
+        });
+        EXPECT_EQ(LiberacaoADM(0, "op", "form"), c.liberado);
+        EXPECT_FALSE(roteiro.pendente());
+        EXPECT_EQ(dialogos.textos(), c.liberado ? QStringList() : QStringList{"Senha Incorreta!"});
+    }
+    EXPECT_EQ(banco.consulta("select count(*) from operacaoadm"), "1");
+    delete DMConexao;
+    delete DM1;
+}
+
 // The administrators-only list offers no other employee, and with the card
 // flag on mode 1 still shows the dialog.
 TEST_F(LiberacaoAdm, ListaDoDialogoPorModo) {
