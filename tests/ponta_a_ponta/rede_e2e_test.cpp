@@ -261,21 +261,22 @@ private:
             const int conexao = fim_ == Fim::Aberta ? conexao_.load() : -1;
             pollfd p[2] = {{conexao, POLLIN, 0}, {escuta_, POLLIN, 0}};
             if (::poll(p, 2, 20) <= 0) continue;
-            if (p[1].revents) {
-                aceita();
+            // What the connection in use says (its end above all) before a
+            // new one takes its place.
+            if (p[0].revents) {
+                const ssize_t n = ::recv(conexao, buffer.data(), buffer.size(), MSG_DONTWAIT);
+                if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+                std::lock_guard l(m_);
+                if (n <= 0) {
+                    fim_ = n == 0 ? Fim::Encerrada : errno == ECONNRESET ? Fim::Reiniciada : Fim::Falhou;
+                    terminadas_.back() = Relogio::now();
+                    continue;
+                }
+                pendente_.append(buffer.data(), n);
+                chegadas_.insert(chegadas_.end(), CortaRespostas(pendente_, respostas_), Relogio::now());
                 continue;
             }
-            if (!p[0].revents) continue;
-            const ssize_t n = ::recv(conexao, buffer.data(), buffer.size(), MSG_DONTWAIT);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-            std::lock_guard l(m_);
-            if (n <= 0) {
-                fim_ = n == 0 ? Fim::Encerrada : errno == ECONNRESET ? Fim::Reiniciada : Fim::Falhou;
-                terminadas_.back() = Relogio::now();
-                continue;
-            }
-            pendente_.append(buffer.data(), n);
-            chegadas_.insert(chegadas_.end(), CortaRespostas(pendente_, respostas_), Relogio::now());
+            if (p[1].revents) aceita();
         }
     }
 
@@ -699,6 +700,9 @@ TEST(RedePontaAPonta, RespostaPerdidaNaoChegaDepoisDaEspera) {
         ASSERT_TRUE(CartoesRespondidos(m, como.cartoesAntes)) << m.Diagnostico().toStdString();
         m.rede.DefineAtraso(Atraso);
         ASSERT_TRUE(CartoesRespondidos(m, como.cartoesDepois)) << m.Diagnostico().toStdString();
+        // Nothing in flight (no copy the kernel sent early of an answer
+        // before): the segment dropped is the next card's answer.
+        ASSERT_TRUE(Espera([&] { return NaoConfirmadosNoPrograma(m.rede, m.controlador->Porta()) == 0; }, 8000));
         const int erros = m.programa->ContaDialogos("ErroPadrao");
         const int conexoes = m.controlador->Conexoes();
         const qsizetype antes = m.controlador->QuantasRespostas();
@@ -804,6 +808,24 @@ TEST(RedePontaAPonta, RedeQueFicaLentaSegueAtendendo) {
     EXPECT_EQ(m.programa->ContaDialogos("ErroPadrao"), erros) << m.Diagnostico().toStdString();
 }
 
+// A reset of the program's own brought about by a silence: everything from
+// the program's next segment on (the card's acknowledgement or its answer)
+// is dropped for `silencio`, the answer's copies too, until the program
+// resets the link (a little under 3 s after the card) and its first new
+// SYN is sent into the silence. When the card was written; false when the
+// reset did not come.
+bool ReinicioPorSilencio(MontagemRede& m, std::chrono::milliseconds silencio, Relogio::time_point& escrito) {
+    m.rede.SilenciaNoProximo(Lado::Programa, silencio);
+    if (!m.controlador->Escreve(Requisicao("123"))) return false;
+    escrito = Relogio::now();
+    return Espera(
+        [&] {
+            return NaoConfirmadosNoPrograma(m.rede, m.controlador->Porta()) < 0 &&
+                   TentandoConectar(m.rede, m.controlador->Porta());
+        },
+        5000);
+}
+
 // A reset of the program's own (an answer whose copies all went into a
 // silence) followed at once by 7.5 s in which nothing passes either way:
 // the link connects again by itself once the path carries packets (an
@@ -815,14 +837,9 @@ TEST(RedePontaAPonta, ReinicioProprioAtravessaUmSilencio) {
     ASSERT_TRUE(CartoesRespondidos(m, 2)) << m.Diagnostico().toStdString();
     const int erros = m.programa->ContaDialogos("ErroPadrao");
     const qsizetype antes = m.controlador->QuantasRespostas();
-    // Everything from the program's next segment on (the card's
-    // acknowledgement or its answer) is dropped: the answer's copies too,
-    // until the program resets the link (a little under 3 s after the
-    // card), and for 7.5 s after that.
-    m.rede.SilenciaNoProximo(Lado::Programa, 10500ms);
-    ASSERT_TRUE(m.controlador->Escreve(Requisicao("123"))) << m.controlador->ErroEscrita();
-    const Relogio::time_point escrito = Relogio::now();
-    ASSERT_TRUE(Espera([&] { return NaoConfirmadosNoPrograma(m.rede, m.controlador->Porta()) < 0; }, 5000))
+    // The silence goes on 7.5 s after the reset.
+    Relogio::time_point escrito;
+    ASSERT_TRUE(ReinicioPorSilencio(m, 10500ms, escrito))
         << "o programa não reiniciou a conexão\n" << m.Diagnostico().toStdString();
     const Relogio::time_point reinicio = Relogio::now();
     const bool voltou = m.controlador->OutraConexao(27000);
@@ -858,14 +875,8 @@ TEST(RedePontaAPonta, PrimeiroCartaoDeUmaReconexaoLentaEAtendido) {
     } continua{pid};
     // The answer and its copies go into a silence: the program resets the
     // link a little under 3 s after the card, and its first SYN is lost too.
-    m.rede.SilenciaNoProximo(Lado::Programa, 3400ms);
-    ASSERT_TRUE(m.controlador->Escreve(Requisicao("123"))) << m.controlador->ErroEscrita();
-    ASSERT_TRUE(Espera(
-        [&] {
-            return NaoConfirmadosNoPrograma(m.rede, m.controlador->Porta()) < 0 &&
-                   TentandoConectar(m.rede, m.controlador->Porta());
-        },
-        5000))
+    Relogio::time_point primeiro;
+    ASSERT_TRUE(ReinicioPorSilencio(m, 3400ms, primeiro))
         << "o programa não reiniciou a conexão\n" << m.Diagnostico().toStdString();
     // Its kernel sends the SYN again a second later, over a slow path.
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
@@ -1025,7 +1036,8 @@ TEST(RedeCelularPontaAPonta, DoisMinutosDeRedeCelularSemRespostaAtrasada) {
     // at any time for a card that reached the program late), which leaves
     // the most cards for the answers after it.
     const auto respostaDe = [](size_t k) { return k % 2 ? Negado : Liberado; };
-    std::vector<bool> atendido(cartoes.size(), false);
+    std::vector<bool> atendido(cartoes.size(), false);   // in time
+    std::vector<bool> respondido(cartoes.size(), false); // at all
     size_t cartao = 0;
     int atrasadas = 0, desculpadas = 0;
     QStringList tarde;
@@ -1041,6 +1053,7 @@ TEST(RedeCelularPontaAPonta, DoisMinutosDeRedeCelularSemRespostaAtrasada) {
                 ++desculpadas;
             else
                 atendido[k] = true;
+            respondido[k] = true;
             cartao = k + 1;
         } else {
             ++atrasadas;
@@ -1048,15 +1061,16 @@ TEST(RedeCelularPontaAPonta, DoisMinutosDeRedeCelularSemRespostaAtrasada) {
         }
     }
     // The longest stretch with the link connected (no connection of the
-    // program's begun since) and cards unanswered: from the first card of a
-    // run left unanswered to the next card answered or the next connection.
+    // program's begun since) and cards left without any answer: from the
+    // first card of such a run to the next card answered or the next
+    // connection.
     const auto aceitas = m.controlador->Aceitas();
     qint64 maiorSemResposta = 0;
     for (size_t k = 0; k < cartoes.size(); ++k) {
-        if (atendido[k] || (k > 0 && !atendido[k - 1])) continue;
+        if (respondido[k] || (k > 0 && !respondido[k - 1])) continue;
         Relogio::time_point fim = inicio + std::chrono::milliseconds(rc.duracaoMs + EsperaDaCatracaMs + 2000);
         for (size_t j = k + 1; j < cartoes.size(); ++j)
-            if (atendido[j]) {
+            if (respondido[j]) {
                 fim = cartoes[j];
                 break;
             }
