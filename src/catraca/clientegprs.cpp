@@ -508,7 +508,7 @@ void TClienteGPRS::EnviarPacote(const QString& aPacote) {
         if (escritos == quadro.size()) {
             FTotalEnviado += static_cast<quint64>(escritos);
             const Relogio::time_point agora = Relogio::now();
-            FEmVoo.push_back({FTotalEnviado, agora, FChegadaDoCartao.value_or(agora)});
+            FEmVoo.push_back({FTotalEnviado, agora, FChegadaDoCartao.value_or(agora), std::nullopt});
             VerificaFilaEnvio();
             VerificaEmVoo();
             return;
@@ -590,15 +590,29 @@ void TClienteGPRS::VerificaEmVoo(std::chrono::milliseconds folga) {
     if (fila >= 0) {
         const quint64 confirmados = FTotalEnviado - std::min<quint64>(FTotalEnviado, static_cast<quint64>(fila));
         while (!FEmVoo.empty() && FEmVoo.front().fim <= confirmados) {
-            // The path as it is now: what this answer took to be
-            // acknowledged (at most a look late).
-            FUltimaMedida = std::max(std::chrono::duration_cast<std::chrono::microseconds>(agora - FEmVoo.front().enviada),
+            // The path as it is now: what this answer took from leaving to
+            // being acknowledged (at most a look late). One never seen to
+            // leave before its acknowledgement counts from its write.
+            const Relogio::time_point saiu = FEmVoo.front().saiu.value_or(FEmVoo.front().enviada);
+            FUltimaMedida = std::max(std::chrono::duration_cast<std::chrono::microseconds>(agora - saiu),
                                      std::chrono::microseconds(1));
             FEmVoo.pop_front();
+        }
+        // Those the kernel has now sent whole.
+        const qint64 naoEnviados = FilaEnvio(FDescritor, SIOCOUTQNSD);
+        if (naoEnviados >= 0) {
+            const quint64 enviados =
+                FTotalEnviado - std::min<quint64>(FTotalEnviado, static_cast<quint64>(naoEnviados));
+            for (TEmVoo& r : FEmVoo) {
+                if (r.fim > enviados) break;
+                // It left after the look before this one saw it unsent.
+                if (!r.saiu) r.saiu = std::max(r.enviada, FOlhadaEmVoo);
+            }
         }
     } else {
         FEmVoo.clear();  // the kernel does not say: nothing to follow
     }
+    FOlhadaEmVoo = agora;
     catraca::TIdaEVolta rede = catraca::IdaEVoltaDe(FDescritor);
     if (rede.minima.count() > 0 && (FMenorIdaEVolta.count() == 0 || rede.minima < FMenorIdaEVolta))
         FMenorIdaEVolta = rede.minima;

@@ -302,16 +302,21 @@ private:
     const TSinalParada* FParada = nullptr;
     // Answers written that the controller has not acknowledged (as far as
     // the link knows), oldest first: the running byte count at the end of
-    // each, when it was written and when its card arrived (a release by
-    // hand: when it was written). The unsent ones are the newest of them.
-    // Never more entries than the send buffer holds answers.
+    // each, when it was written, when its card arrived (a release by hand:
+    // when it was written) and when the kernel was first seen to have sent
+    // it all (its round trip counts from then, not from time spent waiting
+    // for a controller that did not read). The unsent ones are the newest
+    // of them. Never more entries than the send buffer holds answers.
     struct TEmVoo {
         quint64 fim;
         Relogio::time_point enviada;
         Relogio::time_point chegada;
+        std::optional<Relogio::time_point> saiu;
     };
     std::deque<TEmVoo> FEmVoo;
     quint64 FTotalEnviado = 0;
+    // When the answers in flight were last looked at.
+    Relogio::time_point FOlhadaEmVoo{};
     QTimer FVerificaFila;
     QTimer FVerificaVoo;
     Relogio::time_point FVistoVazio{};

@@ -701,8 +701,17 @@ TEST(RedePontaAPonta, RespostaPerdidaNaoChegaDepoisDaEspera) {
         m.rede.DefineAtraso(Atraso);
         ASSERT_TRUE(CartoesRespondidos(m, como.cartoesDepois)) << m.Diagnostico().toStdString();
         // Nothing in flight (no copy the kernel sent early of an answer
-        // before): the segment dropped is the next card's answer.
-        ASSERT_TRUE(Espera([&] { return NaoConfirmadosNoPrograma(m.rede, m.controlador->Porta()) == 0; }, 8000));
+        // before): the segment dropped is the next card's answer. A reset of
+        // the link's own over the path's change (it cannot tell a slow
+        // acknowledgement from a lost answer) is over by then, and the
+        // controller writes on the connection the program holds now.
+        const auto assentado = [&] {
+            return NaoConfirmadosNoPrograma(m.rede, m.controlador->Porta()) == 0 &&
+                   m.controlador->ComoTerminou() == "aberta";
+        };
+        ASSERT_TRUE(Espera(assentado, 8000));
+        Pausa(static_cast<int>(2 * Atraso.count()) + 200);
+        ASSERT_TRUE(Espera(assentado, 8000));
         const int erros = m.programa->ContaDialogos("ErroPadrao");
         const int conexoes = m.controlador->Conexoes();
         const qsizetype antes = m.controlador->QuantasRespostas();
