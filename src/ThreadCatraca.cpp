@@ -140,7 +140,15 @@ void TServicoCatraca::Desconecta(quint64 geracao) {
     if (avisos_ == avisos) avisaEstado();
 }
 
-void TServicoCatraca::Libera() { link_.EnviarAcessoLiberado(); }
+void TServicoCatraca::Libera() {
+    // The window asked while it showed the link connected; the link may have
+    // reset since. Said in the log rather than dropped unseen.
+    if (!link_.Conectado() || link_.DescritorLeitura() < 0) {
+        AdicionaStatus(catraca::MsgLiberacaoSemConexao);
+        return;
+    }
+    link_.EnviarAcessoLiberado();
+}
 
 TConexao& TServicoCatraca::conexao() {
     if (!conexao_) {

@@ -123,7 +123,8 @@ public:
     // when the request changed its state, else the state as it stands.
     void Conecta(quint64 geracao, const QString& host, int porta, const TConfigConexaoLink& config);
     void Desconecta(quint64 geracao);
-    // The operator's release by hand.
+    // The operator's release by hand; a line in the status log instead when
+    // the link is not connected by the time it gets here.
     void Libera();
 
 private:

@@ -166,9 +166,11 @@ void TFPrincipal::FormShow() {
     if (FLink) FLink->RetiraStatus();
     mStatus->clear();
     lbStatus->clear();
-    // The buttons follow the link: after a restore from the tray a link that
-    // is still up keeps "Desconectar" and the manual release.
+    // The buttons and the label follow the link: after a restore from the
+    // tray a link that is still up keeps "Desconectar" and the manual
+    // release.
     mostraEstado();
+    if (LinkAtivo()) mostraRotulo(false);
     DM1->QConfiguracao2->Close();
     DM1->QConfiguracao2->Open();
     mostraEndereco();
@@ -207,6 +209,7 @@ void TFPrincipal::Conectar() {
         // The link thread opens its own session with the application
         // connection's settings.
         FLink->Conectar(host, porta, DMConexao ? TConfigConexaoLink::De(*DM1->GetConn()) : TConfigConexaoLink{});
+        mostraRotulo(false);
     } else {
         FLink->Desconectar();
         lbStatus->setText(QStringLiteral("Desconectado de ") + FLink->Host());
@@ -215,7 +218,7 @@ void TFPrincipal::Conectar() {
 }
 
 void TFPrincipal::btnLiberarPassagemClick() {
-    if (LinkAtivo()) EnviarAcessoLiberado();
+    if (LinkConectado()) EnviarAcessoLiberado();
 }
 
 void TFPrincipal::Sair1Click() { close(); }
@@ -236,9 +239,15 @@ void TFPrincipal::EncerraPorSinal() { paraLink(); }
 void TFPrincipal::estadoLinkAlterado(bool estavaConectado) {
     if (!FLink) return;
     mostraEstado();
+    mostraRotulo(estavaConectado);
+}
+
+void TFPrincipal::mostraRotulo(bool estavaConectado) {
     if (FLink->Conectado())
         lbStatus->setText(catraca::PrefixoConectado + FLink->Host());
-    else if (!FLink->Ativo())
+    else if (FLink->Ativo())
+        lbStatus->setText(catraca::PrefixoConectando + FLink->Host() + QStringLiteral("…"));
+    else
         lbStatus->setText(estavaConectado ? QStringLiteral("Conexão perdida com ") + FLink->Host()
                                           : QStringLiteral("Não foi possível conectar à ") + FLink->Host());
 }
@@ -274,9 +283,11 @@ void TFPrincipal::escreveStatusPendente() {
 }
 
 void TFPrincipal::mostraEstado() {
-    const bool ativo = LinkAtivo();
-    btnConectar->setText(ativo ? QStringLiteral("Desconectar") : QStringLiteral("Conectar"));
-    btnLiberarPassagem->setEnabled(ativo);
+    // "Desconectar" while connecting too, so the operator can stop the
+    // attempts; the manual release only while an answer can reach the
+    // controller.
+    btnConectar->setText(LinkAtivo() ? QStringLiteral("Desconectar") : QStringLiteral("Conectar"));
+    btnLiberarPassagem->setEnabled(LinkConectado());
 }
 
 void TFPrincipal::EnviarAcessoLiberado() {

@@ -85,12 +85,16 @@ protected:
 private:
     void mostraEndereco();
     void escreveStatusPendente();
-    // The buttons drawn from the link's state.
+    // The buttons drawn from the link's state: "Desconectar" while it
+    // connects or is connected, the manual release only while connected.
     void mostraEstado();
-    // The link's state changed on its thread: the buttons follow, and the
-    // label says what happened; a refused attempt or a lost connection shows
-    // the window disconnected (nothing reconnects by itself; one click on
-    // "Conectar" tries again).
+    // The label drawn from the link's state: connected, connecting (its own
+    // reconnection too), or why it is not.
+    void mostraRotulo(bool estavaConectado);
+    // The link's state changed on its thread: the buttons and the label
+    // follow. A refused attempt or a lost connection shows the window
+    // disconnected (one click on "Conectar" tries again); only a reset of
+    // the link's own is followed by attempts of its own, shown connecting.
     void estadoLinkAlterado(bool estavaConectado);
     // Ends the link thread (bounded); a thread that did not end is left to
     // the process's end, never destroyed while it runs.

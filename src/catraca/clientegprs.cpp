@@ -1,5 +1,6 @@
 #include "catraca/clientegprs.h"
 
+#include "catraca/errossocket.h"
 #include "catraca/requisicao.h"
 #include "plataforma/excecao.h"
 
@@ -152,6 +153,9 @@ void TClienteGPRS::EsqueceARede() {
 void TClienteGPRS::Ativar() {
     if (FSocket.state() != QAbstractSocket::UnconnectedState) return;
     FNovaTentativa.stop();
+    // The owner's attempt (not one of the link's own reconnection): the
+    // resets counted so far are forgotten.
+    if (!FReconexaoAte) FReiniciosSemConfirmacao = 0;
     FDecodificador.Reinicia();
     // Nothing the controller sends can have arrived before this (and once
     // connected, nothing before the connection was established).
@@ -176,31 +180,63 @@ void TClienteGPRS::AoTempoDeConexao() {
         return;
     FSocket.abort();
     FalhaNaConexao(QStringLiteral("A catraca não respondeu à conexão em %1 s.").arg((FLimiteTentativaMs + 500) / 1000),
-                   false);
+                   TFalhaConexao::SemResposta);
 }
 
-void TClienteGPRS::AoErro(QAbstractSocket::SocketError) {
+void TClienteGPRS::AoErro(QAbstractSocket::SocketError erro) {
     // Only a connection attempt fails here (the link reads and writes the
     // connected socket itself).
-    FalhaNaConexao(FSocket.errorString(), true);
+    const QString mensagem = catraca::TextoFalhaConexao(erro, FSocket.errorString());
+    TFalhaConexao tipo = TFalhaConexao::Outra;
+    if (erro == QAbstractSocket::ConnectionRefusedError)
+        tipo = TFalhaConexao::Recusada;
+    else if (mensagem == catraca::TextoFalhaConexao(QAbstractSocket::SocketTimeoutError, {}))
+        tipo = TFalhaConexao::SemResposta;
+    FalhaNaConexao(mensagem, tipo);
 }
 
-void TClienteGPRS::FalhaNaConexao(const QString& mensagem, bool imediata) {
+void TClienteGPRS::FalhaNaConexao(const QString& mensagem, TFalhaConexao tipo) {
     FTempoConexao.stop();
     if (FReconexaoAte) {
+        FReconexao.Conta(tipo, mensagem);
         const qint64 resta = Ms(*FReconexaoAte - Relogio::now());
-        const qint64 pausa = imediata ? std::min<qint64>(PausaReconexaoMs, resta) : 0;
         if (resta > 0) {
+            // An attempt that failed at once is tried again after a pause
+            // (never a busy loop); one that waited its time, at once.
+            const qint64 pausa = tipo == TFalhaConexao::SemResposta ? 0 : std::min<qint64>(PausaReconexaoMs, resta);
             FDono.AdicionaStatus(mensagem + QStringLiteral(" Tentando novamente."));
             // Once the failed socket has settled.
             FNovaTentativa.start(static_cast<int>(std::max<qint64>(pausa, 0)));
             return;
         }
+        // The window is over: what happened over all of it is the report.
+        const QString relato = catraca::TextoFimReconexao(Ms(Relogio::now() - FReconexao.inicio), FReconexao.recusadas,
+                                                          FReconexao.semResposta, FReconexao.outras,
+                                                          FReconexao.ultimaOutra);
         FReconexaoAte.reset();
         FNovaTentativa.stop();
+        FDono.AdicionaStatus(relato);
+        AvisaEstado();
+        emit ErroSocket(relato);
+        return;
     }
     AvisaEstado();
     emit ErroSocket(mensagem);
+}
+
+void TClienteGPRS::TReconexao::Conta(TFalhaConexao tipo, const QString& mensagem) {
+    switch (tipo) {
+    case TFalhaConexao::Recusada:
+        ++recusadas;
+        break;
+    case TFalhaConexao::SemResposta:
+        ++semResposta;
+        break;
+    case TFalhaConexao::Outra:
+        ++outras;
+        ultimaOutra = mensagem;
+        break;
+    }
 }
 
 void TClienteGPRS::Desativar() {
@@ -255,10 +291,29 @@ void TClienteGPRS::Fecha(bool descarta) {
 
 void TClienteGPRS::Reinicia(const QString& mensagem, bool medeDeNovo) {
     if (FSocket.state() == QAbstractSocket::UnconnectedState) return;
+    if (++FReiniciosSemConfirmacao >= ReiniciosSemConfirmacaoMax) {
+        // A controller that takes connections and never takes an answer:
+        // connecting again would only go round the same circle.
+        FReconexaoAte.reset();
+        FNovaTentativa.stop();
+        Fecha(true);
+        FDono.AdicionaStatus(mensagem);
+        const QString relato =
+            QStringLiteral("A catraca não confirmou nenhuma resposta em %1 reinícios seguidos da conexão; o sistema "
+                           "deixou de reconectar. Verifique a catraca e conecte novamente.")
+                .arg(FReiniciosSemConfirmacao);
+        FDono.AdicionaStatus(relato);
+        AvisaEstado();
+        emit ErroSocket(relato);
+        return;
+    }
     // The reset was the program's own choice, not a lost link: it connects
     // again, through a silence the link would have survived, and the window
-    // sees a link still connecting meanwhile.
-    FReconexaoAte = Relogio::now() + std::chrono::milliseconds(JanelaReconexaoMs);
+    // sees a link connecting meanwhile.
+    const Relogio::time_point agora = Relogio::now();
+    FReconexaoAte = agora + std::chrono::milliseconds(JanelaReconexaoMs);
+    FReconexao = TReconexao{};
+    FReconexao.inicio = agora;
     Fecha(true);
     if (medeDeNovo) FIdaEVoltaHerdada = {};
     FDono.AdicionaStatus(mensagem + QStringLiteral(" Conectando novamente."));
@@ -373,37 +428,73 @@ qint64 TClienteGPRS::Le(QByteArray& bytes, int& erro) {
 
 void TClienteGPRS::doOnRead() {
     while (FDescritor >= 0 && !Parando()) {
-        QByteArray bytes;
-        int erro = 0;
-        // Every byte of this read came after the socket was last seen empty.
-        const Relogio::time_point chegada = FVistoVazio;
-        const qint64 n = Le(bytes, erro);
-        if (n == 0) break;
-        if (n < 0) {
-            Encerra(erro);
-            break;
-        }
-        // Each frame carries the arrival of its own first byte: a frame begun
-        // in an earlier read counts from then, one begun in this read from
-        // the last moment the socket was seen empty before it.
+        // All that waits now is taken before any of it is answered: the
+        // controller sends a card only once the one before was answered or
+        // given up, so of the cards read together only the newest is still
+        // awaited.
         std::vector<ItemRecebido> itens;
+        bool leu = false;
+        for (int leituras = 0; leituras < MaxLeiturasJuntas && FDescritor >= 0; ++leituras) {
+            QByteArray bytes;
+            int erro = 0;
+            // Every byte of this read came after the socket was last seen empty.
+            const Relogio::time_point chegada = FVistoVazio;
+            const qint64 n = Le(bytes, erro);
+            if (n == 0) break;
+            if (n < 0) {
+                Encerra(erro);
+                break;
+            }
+            leu = true;
+            // Each frame carries the arrival of its own first byte: a frame
+            // begun in an earlier read counts from then, one begun in this
+            // read from the last moment the socket was seen empty before it.
+            try {
+                std::vector<ItemRecebido> novos = FDecodificador.Alimenta(bytes, chegada);
+                itens.insert(itens.end(), std::make_move_iterator(novos.begin()), std::make_move_iterator(novos.end()));
+            } catch (...) {
+                FDono.AdicionaStatus(catraca::MsgFalhaRecebimento);
+            }
+        }
+        if (!leu) break;
+        if (!AtendeLidos(itens)) return;
+    }
+}
+
+bool TClienteGPRS::AtendeLidos(const std::vector<ItemRecebido>& itens) {
+    // What each text asks for, and which is the newest card.
+    std::vector<std::optional<TratamentoTexto>> tratamentos(itens.size());
+    std::optional<size_t> ultimoCartao;
+    for (size_t i = 0; i < itens.size(); ++i) {
+        if (itens[i].tipo != ItemRecebido::Tipo::Texto) continue;
         try {
-            itens = FDecodificador.Alimenta(bytes, chegada);
+            tratamentos[i] = TrataTextoRecebido(itens[i].texto);
+            if (tratamentos[i]->codigo) ultimoCartao = i;
         } catch (...) {
+        }
+    }
+    const quint64 conexao = FConexao;
+    for (size_t i = 0; i < itens.size(); ++i) {
+        // Asked to stop, or the connection reset: the frames still in hand
+        // get no answer.
+        if (Parando() || FDescritor < 0 || conexao != FConexao) return false;
+        if (itens[i].tipo == ItemRecebido::Tipo::Descarte) {
+            FDono.AdicionaStatus(TextoDescarte(itens[i]));
+            continue;
+        }
+        if (!tratamentos[i]) {
             FDono.AdicionaStatus(catraca::MsgFalhaRecebimento);
             continue;
         }
-        const quint64 conexao = FConexao;
-        for (const ItemRecebido& item : itens) {
-            // Asked to stop, or the connection reset: the frames still in
-            // hand get no answer.
-            if (Parando() || FDescritor < 0 || conexao != FConexao) return;
-            if (item.tipo == ItemRecebido::Tipo::Descarte)
-                FDono.AdicionaStatus(TextoDescarte(item));
-            else
-                TrataTexto(item.texto, item.chegada);
+        for (const QString& linha : tratamentos[i]->linhasLog) FDono.AdicionaStatus(linha);
+        if (!tratamentos[i]->codigo) continue;
+        if (i != *ultimoCartao) {
+            FDono.AdicionaStatus(catraca::MsgCartaoSuperado);
+            continue;
         }
+        TrataCartao(*tratamentos[i], itens[i].chegada);
     }
+    return true;
 }
 
 void TClienteGPRS::Encerra(int erro) {
@@ -415,31 +506,18 @@ void TClienteGPRS::Encerra(int erro) {
         return;
     }
     FechaLeitura();
-    // Qt's own read on the ended connection finds the end (or the failure)
-    // and words it as every other socket error.
-    QString mensagem;
-    if (erro == ETIMEDOUT) {
-        // The kernel gave the path up: keep-alive probes or an answer went
-        // unacknowledged.
-        mensagem = QStringLiteral("A catraca deixou de responder pela rede; a conexão foi dada como perdida.");
-    } else if (FSocket.state() == QAbstractSocket::ConnectedState) {
-        char c = 0;
-        if (FSocket.read(&c, 1) < 0) mensagem = FSocket.errorString();
-    }
-    if (mensagem.isEmpty())
-        mensagem = erro ? QString::fromLocal8Bit(std::strerror(erro)) : FSocket.errorString();
+    // ETIMEDOUT: the kernel gave the path up (keep-alive probes or an
+    // answer went unacknowledged).
+    const QString mensagem = catraca::TextoConexaoPerdida(erro);
     Fecha(false);
     AvisaEstado();
     emit ErroSocket(mensagem);
 }
 
-void TClienteGPRS::TrataTexto(const QString& texto, Relogio::time_point chegada) {
+void TClienteGPRS::TrataCartao(const TratamentoTexto& t, Relogio::time_point chegada) {
     const quint64 conexao = FConexao;
     std::chrono::microseconds idaEVolta{0};
     try {
-        const TratamentoTexto t = TrataTextoRecebido(texto);
-        for (const QString& linha : t.linhasLog) FDono.AdicionaStatus(linha);
-        if (!t.codigo) return;
         // The round trip is taken off the card's time: its answer still has
         // the way back to go.
         idaEVolta = IdaEVoltaAtual();
@@ -597,6 +675,7 @@ void TClienteGPRS::VerificaEmVoo(std::chrono::milliseconds folga) {
             FUltimaMedida = std::max(std::chrono::duration_cast<std::chrono::microseconds>(agora - saiu),
                                      std::chrono::microseconds(1));
             FEmVoo.pop_front();
+            FReiniciosSemConfirmacao = 0;
         }
         // Those the kernel has now sent whole.
         const qint64 naoEnviados = FilaEnvio(FDescritor, SIOCOUTQNSD);

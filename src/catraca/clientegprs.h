@@ -45,6 +45,7 @@
 #include "catraca/idaevolta.h"
 #include "catraca/prazocartao.h"
 #include "catraca/quadro.h"
+#include "catraca/requisicao.h"
 #include "catraca/sinalparada.h"
 
 #include <QObject>
@@ -58,6 +59,7 @@ class QSocketNotifier;
 #include <deque>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/types.h>
@@ -156,6 +158,13 @@ public:
     // Cards in a row left unanswered only because of the estimated round
     // trip before the link measures it again (through a reset).
     static constexpr int CartoesSemTempoParaMedir = 2;
+    // Resets of the link's own in a row, with no answer acknowledged between
+    // them, after which the loss is reported and left to the operator.
+    static constexpr int ReiniciosSemConfirmacaoMax = 3;
+    // Reads taken together before what they brought is answered (each
+    // takes what the socket holds, up to 256 KiB): a controller that sends
+    // without pause still gets its newest card answered.
+    static constexpr int MaxLeiturasJuntas = 16;
     // How often the link looks at the socket while nothing else does (a
     // database wait of its owner looks as often).
     static constexpr int IntervaloEspiaMs = 50;
@@ -235,8 +244,13 @@ protected:
     virtual bool DefineOpcao(int fd, int nivel, int nome, const void* valor, socklen_t tamanho);
 
 private:
-    // `chegada`: no later than the frame's arrival.
-    void TrataTexto(const QString& texto, Relogio::time_point chegada);
+    // What one turn of reading brought, in order: every text logged, the
+    // newest card answered, the older ones left unanswered. False when the
+    // link stopped or its connection ended meanwhile.
+    bool AtendeLidos(const std::vector<ItemRecebido>& itens);
+    // Decides and answers one card (its lines already logged). `chegada`:
+    // no later than the frame's arrival.
+    void TrataCartao(const TratamentoTexto& t, Relogio::time_point chegada);
     void AoErro(QAbstractSocket::SocketError erro);
     // The reading side: a descriptor of our own on the connected socket and
     // its notifier (the socket is opened unbuffered, so Qt never reads it).
@@ -260,10 +274,13 @@ private:
     // estimated round trip is dropped, and the new connection measures its
     // own.
     void Reinicia(const QString& mensagem, bool medeDeNovo = false);
+    // How a connection attempt failed.
+    enum class TFalhaConexao { Recusada, SemResposta, Outra };
     // A connection attempt failed with `mensagem`: during a reconnection of
-    // the link's own, tried again while its window lasts; otherwise (or once
-    // it is over) reported.
-    void FalhaNaConexao(const QString& mensagem, bool imediata);
+    // the link's own, tried again while its window lasts (after a pause
+    // when it failed at once); otherwise reported. At the window's end what
+    // happened over all of it is reported.
+    void FalhaNaConexao(const QString& mensagem, TFalhaConexao tipo);
     // The options the link needs on a connected socket; false (with what was
     // refused in `falha`) when the kernel refused one.
     bool ConfiguraSocket(int fd, QString& falha);
@@ -344,6 +361,18 @@ private:
     // While the link connects again after a reset of its own: until when it
     // keeps trying. The states in between are not news.
     std::optional<Relogio::time_point> FReconexaoAte;
+    // What the attempts of that reconnection met, since it began.
+    struct TReconexao {
+        Relogio::time_point inicio{};
+        int recusadas = 0;
+        int semResposta = 0;
+        int outras = 0;
+        QString ultimaOutra;
+        void Conta(TFalhaConexao tipo, const QString& mensagem);
+    } FReconexao;
+    // Resets of the link's own since an answer was last acknowledged (or the
+    // owner last connected).
+    int FReiniciosSemConfirmacao = 0;
     QTimer FNovaTentativa;
     QTimer FTempoConexao;
     // Ativo and Conectado as last told.

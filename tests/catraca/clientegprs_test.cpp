@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QThread>
 
@@ -139,22 +140,56 @@ TEST_F(LinkCatraca, RequestIsDecidedAndAnswered) {
     EXPECT_EQ(sim.BytesDescartados(), 0);
 }
 
-TEST_F(LinkCatraca, TwoFramesInOneWriteAndASplitFrame) {
-    dono.decisao = [](const QString& c) { return c != QStringLiteral("2"); };
-    sim.EnviaBytes(stringToBytes(SimuladorCatraca::TextoRequisicao(QStringLiteral("1"))) +
-                   stringToBytes(SimuladorCatraca::TextoRequisicao(QStringLiteral("2"))));
-    ASSERT_TRUE(sim.AguardaRecebidos(2, Prazo));
-    EXPECT_EQ(sim.Recebidos(), QStringList({catraca::TextoAcessoLiberado, catraca::TextoAcessoNegado}));
+// The controller sends a card only once the one before was answered or
+// given up (its answers name no card): of the cards read together only the
+// newest is still awaited, and only it is answered. Every text is still
+// logged; the older cards are logged as left unanswered. A frame split over
+// two reads is one card; garbage between frames changes nothing.
+TEST_F(LinkCatraca, OfTheCardsReadTogetherOnlyTheNewestIsAnswered) {
+    dono.decisao = [](const QString& c) { return c != QStringLiteral("2") && c != QStringLiteral("5"); };
+    const auto quadro = [](const char* codigo) {
+        return stringToBytes(SimuladorCatraca::TextoRequisicao(QString::fromLatin1(codigo)));
+    };
+    struct Caso {
+        const char* nome;
+        QByteArray bytes;
+        QStringList decididos;
+        QString resposta;
+        int superados;
+    } casos[] = {
+        {"dois", quadro("1") + quadro("2"), {"2"}, catraca::TextoAcessoNegado, 1},
+        {"tres com lixo e um texto", quadro("4") + QByteArray("lixo") + quadro("5") + stringToBytes("01+OUTRO]") + quadro("6"),
+         {"6"}, catraca::TextoAcessoLiberado, 2},
+        {"o mais novo ocupado", quadro("6") + quadro("5"), {"5"}, catraca::TextoAcessoNegado, 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dono.codigos.clear();
+        dono.status.clear();
+        sim.LimpaRecebidos();
+        sim.EnviaBytes(c.bytes);
+        ASSERT_TRUE(sim.AguardaRecebidos(1, Prazo));
+        // Nothing else comes for the older cards.
+        sim.Aguarda([] { return false; }, 300);
+        EXPECT_EQ(sim.Recebidos(), QStringList{c.resposta});
+        EXPECT_EQ(dono.codigos, c.decididos);
+        EXPECT_EQ(dono.status.count(catraca::MsgCartaoSuperado), c.superados) << dono.status.join('\n').toStdString();
+        // Every received text is in the log.
+        EXPECT_GE(dono.status.filter(QStringLiteral("+REON+00+0]")).size(), c.superados + 1);
+    }
 
-    const QByteArray quadro = stringToBytes(SimuladorCatraca::TextoRequisicao(QStringLiteral("3")));
-    sim.EnviaBytes(quadro.left(10));
+    // A frame split over two reads is still one card, answered.
+    dono.codigos.clear();
+    sim.LimpaRecebidos();
+    const QByteArray partido = quadro("3");
+    sim.EnviaBytes(partido.left(10));
     // Let the first half arrive and be read on its own before the rest.
     sim.Aguarda([] { return false; }, 100);
-    EXPECT_EQ(dono.codigos.size(), 2);
-    sim.EnviaBytes(quadro.mid(10));
-    ASSERT_TRUE(sim.AguardaRecebidos(3, Prazo));
-    EXPECT_EQ(dono.codigos, QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
-    EXPECT_EQ(sim.Recebidos().size(), 3);
+    EXPECT_TRUE(dono.codigos.isEmpty());
+    sim.EnviaBytes(partido.mid(10));
+    ASSERT_TRUE(sim.AguardaRecebidos(1, Prazo));
+    EXPECT_EQ(dono.codigos, QStringList{QStringLiteral("3")});
+    EXPECT_EQ(sim.Recebidos(), QStringList{catraca::TextoAcessoLiberado});
 }
 
 // Texts that must get no answer are followed by a good request: on one TCP
@@ -168,6 +203,9 @@ TEST_F(LinkCatraca, NoAnswerForNonRequestsBlankCodesAndFailedDecisions) {
     sim.EnviaTexto(QStringLiteral("01+REON+00+0]  ]"));
     sim.EnviaTexto(QStringLiteral("01+REON+00+0"));
     sim.EnviaRequisicao(QStringLiteral("666"));
+    // Each card is read on its own (of cards read together only the newest
+    // is decided).
+    ASSERT_TRUE(sim.Aguarda([&] { return dono.status.contains(catraca::MsgFalhaRecebimento); }, Prazo));
     sim.EnviaBytes(QByteArray("ruido\x03\x03", 7));
     sim.EnviaRequisicao(QStringLiteral("7"));
     ASSERT_TRUE(sim.AguardaRecebidos(1, Prazo));
@@ -181,21 +219,19 @@ TEST_F(LinkCatraca, NoAnswerForNonRequestsBlankCodesAndFailedDecisions) {
     EXPECT_EQ(dono.status.count(QString()), 5);
 }
 
-// A decision that ends past the card's deadline sends nothing, and a request
-// that waited behind it in the same read is not looked up at all: the
-// controller has given up on both by then.
+// A decision that ends past the card's deadline sends nothing: the
+// controller has given up on the card by then.
 TEST_F(LinkCatraca, NoAnswerPastTheDeadline) {
     link.SetPrazoDecisao(std::chrono::milliseconds(200));
     dono.decisao = [](const QString& c) {
         if (c == QStringLiteral("1")) QThread::msleep(300);
         return true;
     };
-    sim.EnviaBytes(stringToBytes(SimuladorCatraca::TextoRequisicao(QStringLiteral("1"))) +
-                   stringToBytes(SimuladorCatraca::TextoRequisicao(QStringLiteral("2"))));
+    sim.EnviaRequisicao(QStringLiteral("1"));
     sim.Aguarda([] { return false; }, 800);
     EXPECT_TRUE(sim.Recebidos().isEmpty());
     EXPECT_EQ(dono.codigos, QStringList{QStringLiteral("1")});
-    EXPECT_EQ(dono.status.count(catraca::MsgFalhaRecebimento), 2);
+    EXPECT_EQ(dono.status.count(catraca::MsgFalhaRecebimento), 1);
 
     // A card that comes in afterwards is answered in time.
     sim.EnviaRequisicao(QStringLiteral("3"));
@@ -430,13 +466,17 @@ TEST_F(LinkComParBruto, FailedSendIsLogged) {
 // count carries is read, up to 65,535 characters.
 TEST_F(LinkCatraca, ControlCharactersAreDeniedAndLongTextsAnswered) {
     dono.decisao = [](const QString&) { return true; };
+    // One card at a time (of cards read together only the newest is
+    // answered).
     sim.EnviaRequisicao(QStringLiteral("119") + QChar(0) + QStringLiteral("12322"));
+    ASSERT_TRUE(sim.AguardaRecebidos(1, Prazo));
     sim.EnviaRequisicao(QStringLiteral("12\t"));
     ASSERT_TRUE(sim.AguardaRecebidos(2, Prazo));
     EXPECT_TRUE(dono.codigos.isEmpty()) << dono.codigos.join(" | ").toStdString();
 
     const QString pedido = SimuladorCatraca::TextoRequisicao(QStringLiteral("77"));
     sim.EnviaTexto(pedido + QString(0xFFFF - pedido.size(), QLatin1Char('x')));
+    ASSERT_TRUE(sim.AguardaRecebidos(3, Prazo));
     sim.EnviaRequisicao(QStringLiteral("78"));
     ASSERT_TRUE(sim.AguardaRecebidos(4, Prazo));
     EXPECT_EQ(sim.Recebidos(), QStringList({catraca::TextoAcessoNegado, catraca::TextoAcessoNegado,
@@ -456,7 +496,10 @@ TEST_F(LinkCatraca, CardsThatWaitedInTheSocketPastTheDeadlineAreNotAnswered) {
     QThread::msleep(600);
     sim.Aguarda([] { return false; }, 300);
     EXPECT_TRUE(sim.Recebidos().isEmpty()) << sim.Recebidos().join(" | ").toStdString();
-    EXPECT_EQ(dono.status.count(catraca::MsgFalhaRecebimento), 2);
+    // Read together: the older is left for the newer, which is past its
+    // deadline.
+    EXPECT_EQ(dono.status.count(catraca::MsgCartaoSuperado), 1);
+    EXPECT_EQ(dono.status.count(catraca::MsgFalhaRecebimento), 1);
     EXPECT_TRUE(dono.codigos.isEmpty()) << dono.codigos.join(" | ").toStdString();
 
     sim.EnviaRequisicao(QStringLiteral("3"));
@@ -504,8 +547,7 @@ TEST_F(LinkCatraca, MisalignedStreamIsAnsweredWholeEachFrameCountingFromItsOwnSt
     EXPECT_EQ(dono.status.count(catraca::MsgFalhaRecebimento), 0);
 }
 
-// Asked to stop, the link decides no further frame, not even those of the
-// read in hand.
+// Asked to stop, the link decides no further frame, nor reads one.
 TEST_F(LinkCatraca, AStopRequestLeavesTheFramesStillInHand) {
     TSinalParada parada;
     link.SetParada(&parada);
@@ -513,11 +555,12 @@ TEST_F(LinkCatraca, AStopRequestLeavesTheFramesStillInHand) {
         parada.Pede();
         return true;
     };
-    QByteArray tres;
-    for (const char* c : {"1", "2", "3"}) tres += stringToBytes(SimuladorCatraca::TextoRequisicao(QString::fromLatin1(c)));
-    sim.EnviaBytes(tres);
+    sim.EnviaRequisicao(QStringLiteral("1"));
     ASSERT_TRUE(sim.AguardaRecebidos(1, Prazo));
-    sim.Aguarda([] { return false; }, 300);
+    for (const char* c : {"2", "3"}) {
+        sim.EnviaRequisicao(QString::fromLatin1(c));
+        sim.Aguarda([] { return false; }, 150);
+    }
     EXPECT_EQ(dono.codigos, QStringList{QStringLiteral("1")});
     EXPECT_EQ(sim.Recebidos().size(), 1);
 }
@@ -683,7 +726,23 @@ TEST(LinkCatracaControladorQueNaoLe, AnAnswerTakenOnlyInPartResetsTheLink) {
         EXPECT_FALSE(link.Ativo());
         Espera([] { return false; }, 1500);
         EXPECT_EQ(erros.mensagens.size(), 1);
+        // Refused at once, each attempt is tried again after a pause: a
+        // few a second, never a busy loop.
         EXPECT_GE(tentativas(), 5);
+        EXPECT_LE(tentativas(), TClienteGPRS::JanelaReconexaoMs / TClienteGPRS::PausaReconexaoMs + 2);
+        EXPECT_EQ(dono.status.filter(QStringLiteral("Tentando novamente.")).first(),
+                  QStringLiteral("A catraca recusou a conexão. Tentando novamente."));
+        // The report says what happened over the whole window, for no less
+        // than the time tried.
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^A catraca recusou a conexão durante %1 s \\(%2 tentativas\\)\\.$")
+                                           .arg(QStringLiteral("(%1|%2)")
+                                                    .arg(TClienteGPRS::JanelaReconexaoMs / 1000)
+                                                    .arg(TClienteGPRS::JanelaReconexaoMs / 1000 + 1))
+                                           .arg(tentativas() + 1))
+                        .match(erros.mensagens.value(0))
+                        .hasMatch())
+            << erros.mensagens.value(0).toStdString();
+        EXPECT_EQ(dono.status.last(), erros.mensagens.value(0));
         EXPECT_EQ(noticias.estados, QStringList({"10", "00"}));
     } else {
         EXPECT_GE(controlador.AceitaOutra(Prazo), 0);
@@ -785,20 +844,23 @@ TEST(LinkCatracaControladorQueNaoLe, AnswersAreNeverKeptAndTheLinkIsReset) {
     ::getsockopt(static_cast<int>(link.Socket().socketDescriptor()), SOL_SOCKET, SO_SNDBUF, &enviaBuffer, &tamanho);
     EXPECT_LE(enviaBuffer, 2 * TClienteGPRS::BufferEnvio);
 
-    // 20,000 cards; the controller reads nothing meanwhile.
+    // Up to 20,000 cards; the controller reads nothing meanwhile.
     const QByteArray pedido = stringToBytes(SimuladorCatraca::TextoRequisicao(QStringLiteral("5")));
-    std::thread escritor([par, pedido] {
-        QByteArray pedidos;
-        for (int i = 0; i < 100; ++i) pedidos += pedido;
-        for (int lote = 0; lote < 200; ++lote)
-            if (::send(par, pedidos.constData(), static_cast<size_t>(pedidos.size()), MSG_NOSIGNAL) < 0) return;
+    // One at a time, as the controller sends them (of cards read together
+    // only the newest is answered).
+    std::atomic<bool> basta{false};
+    std::thread escritor([par, pedido, &basta] {
+        for (int i = 0; i < 20000 && !basta.load(); ++i) {
+            if (::send(par, pedido.constData(), static_cast<size_t>(pedido.size()), MSG_NOSIGNAL) < 0) return;
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
     });
     const auto reinicio = [&] { return dono.status.filter(QStringLiteral("reiniciada")); };
     const bool reiniciou = Espera([&] { return !reinicio().isEmpty(); }, 20000);
+    basta = true;
     escritor.join();
     ASSERT_TRUE(reiniciou) << "respostas decididas: " << dono.codigos.size() << ", recusadas "
                            << dono.status.count(catraca::MsgErroEnvio);
-    EXPECT_GT(dono.status.count(catraca::MsgErroEnvio), 0);
     EXPECT_TRUE(reinicio().at(0).startsWith(QStringLiteral("A catraca parou de receber as respostas")))
         << reinicio().at(0).toStdString();
     // Connected again at once (the reset was the program's own), nothing
@@ -1042,4 +1104,154 @@ TEST_F(LinkCatraca, OQueSeAprendeuDaRedeEsqueceSeComOutroControlador) {
         EXPECT_EQ(link.MenorIdaEVolta().count() == 0, c.esquece);
         EXPECT_EQ(link.IdaEVoltaHerdada().count() == 0, c.esquece);
     }
+}
+
+namespace {
+
+// A kernel that takes only the head of an answer while `aperta` holds (as
+// under memory pressure): each such write is a reset of the link's own.
+class LinkComKernelQueAperta : public TClienteGPRS {
+public:
+    using TClienteGPRS::TClienteGPRS;
+    bool aperta = true;
+
+protected:
+    ssize_t EnviaAoKernel(int fd, const char* dados, size_t tamanho) override {
+        return TClienteGPRS::EnviaAoKernel(fd, dados, aperta ? tamanho / 2 : tamanho);
+    }
+};
+
+}  // namespace
+
+// "Desconectar" while the link reconnects by itself (between two attempts)
+// ends the attempts at once: no attempt after it, nothing reported, the link
+// told inactive.
+TEST(LinkCatracaReconexao, DisconnectingDuringItsOwnReconnectionEndsIt) {
+    {
+        const bool emPausa = true;
+        ControladorBruto controlador;
+        DonoFalso dono;
+        LinkComKernelQueAperta link(dono);
+        ErrosSocket erros(link);
+        ASSERT_TRUE(controlador.Aceita(link));
+        NoticiasEstado noticias(link);
+        if (emPausa) controlador.FechaEscuta();
+        link.EnviarAcessoLiberado();
+        if (emPausa) {
+            // Refused once: the next attempt waits for its pause.
+            ASSERT_TRUE(Espera([&] { return !dono.status.filter(QStringLiteral("Tentando novamente.")).isEmpty(); },
+                               Prazo));
+            ASSERT_TRUE(controlador.VoltaAEscutar()) << std::strerror(errno);
+        }
+        ASSERT_TRUE(link.Ativo());
+        ASSERT_FALSE(link.Conectado());
+        link.Desativar();
+        EXPECT_FALSE(link.Ativo());
+        const qsizetype linhas = dono.status.size();
+        // Listening (again): a further attempt would be taken here.
+        const int outra = controlador.AceitaOutra(3 * TClienteGPRS::PausaReconexaoMs);
+        EXPECT_LT(outra, 0) << "o link tentou de novo depois de Desconectar";
+        if (outra >= 0) ::close(outra);
+        EXPECT_EQ(dono.status.size(), linhas) << dono.status.join('\n').toStdString();
+        EXPECT_TRUE(erros.mensagens.isEmpty());
+        EXPECT_EQ(noticias.estados, QStringList({"10", "00"}));
+    }
+}
+
+// A controller whose connection queue is full never answers an attempt: the
+// attempts of the link's own reconnection are cut so that the last ends with
+// the window, and the report names the whole window and what it met.
+TEST(LinkCatracaReconexao, AnAttemptNeverOutlastsTheWindow) {
+    ControladorBruto controlador;
+    DonoFalso dono;
+    LinkComKernelQueAperta link(dono);
+    ErrosSocket erros(link);
+    ASSERT_TRUE(controlador.Aceita(link));
+    // Connections that fill the queue, never accepted: the controller no
+    // longer answers a new one.
+    std::vector<int> fila;
+    sockaddr_in e{};
+    e.sin_family = AF_INET;
+    e.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    e.sin_port = htons(controlador.Porta());
+    for (int i = 0; i < 2; ++i) {
+        const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ::connect(c, reinterpret_cast<sockaddr*>(&e), sizeof e);
+        fila.push_back(c);
+    }
+    Espera([] { return false; }, 200);
+    QElapsedTimer desdeOReinicio;
+    desdeOReinicio.start();
+    link.EnviarAcessoLiberado();
+    const int janela = TClienteGPRS::JanelaReconexaoMs;
+    ASSERT_TRUE(Espera([&] { return !erros.mensagens.isEmpty(); }, janela + TClienteGPRS::TempoConexaoMs + 2000));
+    const qint64 ms = desdeOReinicio.elapsed();
+    EXPECT_GE(ms, janela - 50);
+    // Uncut, the third attempt would take its whole 8 s, past the window.
+    EXPECT_LT(ms, janela + TClienteGPRS::TempoConexaoMs / 2);
+    const int tentativas = (janela + TClienteGPRS::TempoConexaoMs - 1) / TClienteGPRS::TempoConexaoMs;
+    ASSERT_EQ(erros.mensagens.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^A catraca não respondeu à conexão durante (%1|%2) s \\(%3 tentativas\\)\\.$")
+                                       .arg(janela / 1000)
+                                       .arg(janela / 1000 + 1)
+                                       .arg(tentativas))
+                    .match(erros.mensagens[0])
+                    .hasMatch())
+        << erros.mensagens[0].toStdString();
+    EXPECT_EQ(dono.status.filter(QStringLiteral("Tentando novamente.")).size(), tentativas - 1);
+    EXPECT_FALSE(link.Ativo());
+    for (const int c : fila) ::close(c);
+}
+
+// A controller that takes connections and never takes an answer would have
+// the link reset and reconnect for as long as the program runs: after three
+// resets of its own in a row with no answer acknowledged between them the
+// loss is reported like any lost link and left to the operator. An answer
+// acknowledged starts the count again.
+TEST(LinkCatracaReconexao, ThreeOwnResetsWithoutAnAcknowledgedAnswerAreReported) {
+    ControladorBruto controlador;
+    DonoFalso dono;
+    LinkComKernelQueAperta link(dono);
+    ErrosSocket erros(link);
+    ASSERT_TRUE(controlador.Aceita(link));
+    std::vector<int> pares;
+    // One answer taken in part (a reset), and the new connection taken.
+    const auto reinicia = [&] {
+        link.aperta = true;
+        link.EnviarAcessoLiberado();
+        if (!erros.mensagens.isEmpty()) return false;
+        const int par = controlador.AceitaOutra(Prazo);
+        if (par < 0) return false;
+        pares.push_back(par);
+        return Espera([&] { return link.Conectado(); }, Prazo);
+    };
+    ASSERT_TRUE(reinicia());
+    ASSERT_TRUE(reinicia());
+    // A whole answer, acknowledged by the controller's kernel.
+    link.aperta = false;
+    link.EnviarAcessoNegado();
+    ASSERT_TRUE(Espera([&] { return link.UltimaMedida().count() > 0; }, Prazo));
+    ASSERT_TRUE(reinicia());
+    ASSERT_TRUE(reinicia());
+    EXPECT_TRUE(erros.mensagens.isEmpty());
+    // The third in a row.
+    link.aperta = true;
+    link.EnviarAcessoLiberado();
+    const QString relato = QStringLiteral("A catraca não confirmou nenhuma resposta em 3 reinícios seguidos da conexão; "
+                                          "o sistema deixou de reconectar. Verifique a catraca e conecte novamente.");
+    ASSERT_TRUE(Espera([&] { return !erros.mensagens.isEmpty(); }, Prazo));
+    EXPECT_EQ(erros.mensagens, QStringList{relato});
+    EXPECT_FALSE(link.Ativo());
+    EXPECT_TRUE(dono.status.contains(relato)) << dono.status.join('\n').toStdString();
+    const int outra = controlador.AceitaOutra(2 * TClienteGPRS::PausaReconexaoMs);
+    EXPECT_LT(outra, 0) << "o link tentou de novo";
+    if (outra >= 0) ::close(outra);
+    // The operator's own attempt is a new start.
+    link.aperta = false;
+    link.Ativar();
+    const int par = controlador.AceitaOutra(Prazo);
+    EXPECT_GE(par, 0);
+    EXPECT_TRUE(Espera([&] { return link.Conectado(); }, Prazo));
+    if (par >= 0) ::close(par);
+    for (const int p : pares) ::close(p);
 }

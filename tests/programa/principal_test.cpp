@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSystemTrayIcon>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -31,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -114,14 +116,18 @@ TEST_F(JanelaPrincipal, ConectaDesconectaERestauraComOEstadoReal) {
     Endereco(" 127.0.0.1 ", servidor.serverPort());
     EXPECT_FALSE(janela->btnLiberarPassagem->isEnabled());
 
+    // Connecting: "Desconectar" stops the attempt; no manual release until
+    // an answer can reach the controller.
     janela->Conectar();
     EXPECT_TRUE(janela->Conectado());
     EXPECT_EQ(janela->btnConectar->text(), "Desconectar");
-    EXPECT_TRUE(janela->btnLiberarPassagem->isEnabled());
+    EXPECT_FALSE(janela->btnLiberarPassagem->isEnabled());
+    EXPECT_EQ(janela->lbStatus->text(), "Conectando à 127.0.0.1…");
     EXPECT_EQ(janela->HostLink(), "127.0.0.1");
     ASSERT_TRUE(servidor.waitForNewConnection(5000));
     QTcpSocket* par = servidor.nextPendingConnection();
     EXPECT_TRUE(Espera([&] { return janela->lbStatus->text() == "Conectado à 127.0.0.1"; }));
+    EXPECT_TRUE(janela->btnLiberarPassagem->isEnabled());
 
     // Manual release: one released frame.
     janela->btnLiberarPassagem->click();
@@ -131,15 +137,19 @@ TEST_F(JanelaPrincipal, ConectaDesconectaERestauraComOEstadoReal) {
     EXPECT_EQ(quadro.left(3), QByteArray("\x02\x1f\x00", 3));
     EXPECT_EQ(quadro.right(2), QByteArray("\x6f\x03", 2));
 
-    // Two requests in one write: both answered, both texts in the status
-    // log in order, each followed by its empty line.
+    // Two requests in one write: only the newest is still awaited by the
+    // controller, and only it is answered; both texts are in the status log
+    // in order, each followed by its empty line, the older one marked as
+    // left unanswered.
     janela->mStatus->clear();
     banco->executa("INSERT INTO mesa (nome, status) VALUES ('11', 'LIVRE'), ('12', 'OCUPADA');");
     par->write(stringToBytes("01+REON+00+0]11]") + stringToBytes("01+REON+00+0]12]"));
-    ASSERT_TRUE(Espera([&] { return par->bytesAvailable() >= 36 + 35; }));
-    EXPECT_EQ(par->readAll().size(), 36 + 35);
-    ASSERT_TRUE(Espera([&] { return janela->mStatus->toPlainText().count('\n') >= 3; }));
-    EXPECT_EQ(janela->mStatus->toPlainText(), "01+REON+00+0]11]\n\n01+REON+00+0]12]\n");
+    ASSERT_TRUE(Espera([&] { return par->bytesAvailable() >= 35; }));
+    Espera([] { return false; }, 300);
+    EXPECT_EQ(par->readAll(), stringToBytes(catraca::TextoAcessoNegado));
+    ASSERT_TRUE(Espera([&] { return janela->mStatus->toPlainText().count('\n') >= 4; }));
+    EXPECT_EQ(janela->mStatus->toPlainText(),
+              "01+REON+00+0]11]\n\n" + catraca::MsgCartaoSuperado + "\n01+REON+00+0]12]\n");
 
     // Hidden and shown again (restore from the tray): the link is still up,
     // so the window keeps showing it; the status log starts empty.
@@ -220,10 +230,12 @@ TEST_F(JanelaPrincipal, StatusGuardaSoAsLinhasMaisNovas) {
     EXPECT_EQ(janela->mStatus->maximumBlockCount(), 6);
     QTcpSocket* par = ConectaA(servidor);
     ASSERT_TRUE(par);
-    QByteArray pedidos;
-    for (int i = 1; i <= 5; ++i) pedidos += stringToBytes(QStringLiteral("01+REON+00+0]%1]").arg(i));
-    par->write(pedidos);
-    ASSERT_TRUE(Espera([&] { return par->bytesAvailable() >= 5 * 35; }));
+    // One card at a time, each answered (of cards read together only the
+    // newest would be).
+    for (int i = 1; i <= 5; ++i) {
+        par->write(stringToBytes(QStringLiteral("01+REON+00+0]%1]").arg(i)));
+        ASSERT_TRUE(Espera([&] { return par->bytesAvailable() >= i * 35; }));
+    }
     ASSERT_TRUE(Espera([&] { return janela->mStatus->toPlainText().contains("]5]"); }));
     EXPECT_EQ(janela->mStatus->toPlainText(), "01+REON+00+0]3]\n\n01+REON+00+0]4]\n\n01+REON+00+0]5]\n");
     EXPECT_EQ(janela->mStatus->blockCount(), 6);
@@ -395,7 +407,8 @@ TEST_F(JanelaPrincipal, NoticiasDeUmPedidoAntigoSaoDescartadas) {
     EXPECT_EQ(janela->btnConectar->text(), "Desconectar");
     EXPECT_TRUE(janela->LinkAtivo());
     EXPECT_FALSE(janela->LinkConectado());
-    EXPECT_TRUE(janela->lbStatus->text().isEmpty()) << janela->lbStatus->text().toStdString();
+    EXPECT_EQ(janela->lbStatus->text(), "Conectando à 127.0.0.1…");
+    EXPECT_FALSE(janela->btnLiberarPassagem->isEnabled());
     janela->Conectar();
     for (int c : enchimento) ::close(c);
     ::close(cheio);
@@ -556,3 +569,139 @@ TEST(CaixaLink, StatusLimitadoEmLinhasECaracteres) {
     l = caixa.RetiraStatus();
     EXPECT_EQ(l.last(), cortada);
 }
+
+namespace {
+
+// A controller of the test's own: it listens with a small receive buffer (a
+// small device's), takes the window's connection, can stop reading it (it
+// never reads) and stop listening (a new connection is refused).
+class ControladorQueNaoLe {
+public:
+    ControladorQueNaoLe() {
+        escuta_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        const int buffer = 2048;
+        ::setsockopt(escuta_, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+        sockaddr_in e{};
+        e.sin_family = AF_INET;
+        e.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t t = sizeof e;
+        if (::bind(escuta_, reinterpret_cast<sockaddr*>(&e), sizeof e) == 0 && ::listen(escuta_, 4) == 0 &&
+            ::getsockname(escuta_, reinterpret_cast<sockaddr*>(&e), &t) == 0)
+            porta_ = ntohs(e.sin_port);
+    }
+    ~ControladorQueNaoLe() {
+        if (par_ >= 0) ::close(par_);
+        if (escuta_ >= 0) ::close(escuta_);
+    }
+    quint16 Porta() const { return porta_; }
+    bool Aceita(int ms) {
+        return Espera([&] { return (par_ = ::accept4(escuta_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0; },
+                      ms);
+    }
+    void FechaEscuta() {
+        ::close(escuta_);
+        escuta_ = -1;
+    }
+    void Envia(const QByteArray& bytes) { (void)::send(par_, bytes.constData(), bytes.size(), MSG_NOSIGNAL); }
+
+private:
+    int escuta_ = -1;
+    int par_ = -1;
+    quint16 porta_ = 0;
+};
+
+class JanelaReconexao : public JanelaPrincipal {
+protected:
+    // The window connected to the controller, which then stops listening
+    // and reading; cards one at a time until the answers waiting unsent
+    // make the link reset itself (the window then shows it connecting).
+    void AteOReinicioProprio() {
+        ASSERT_GT(controlador.Porta(), 0);
+        banco->executa("INSERT INTO mesa (nome, status) VALUES ('11', 'LIVRE');");
+        CriaJanela();
+        janela->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(janela));
+        Endereco("127.0.0.1", controlador.Porta());
+        QTest::mouseClick(janela->btnConectar, Qt::LeftButton);
+        ASSERT_TRUE(controlador.Aceita(5000));
+        ASSERT_TRUE(Espera([&] { return janela->lbStatus->text() == "Conectado à 127.0.0.1"; }));
+        EXPECT_TRUE(janela->btnLiberarPassagem->isEnabled());
+        controlador.FechaEscuta();
+        QElapsedTimer t;
+        t.start();
+        bool reiniciou = false;
+        while (!reiniciou && t.elapsed() < 30000) {
+            controlador.Envia(stringToBytes("01+REON+00+0]11]"));
+            reiniciou = Espera([&] { return janela->lbStatus->text() == "Conectando à 127.0.0.1…"; }, 10);
+        }
+        ASSERT_TRUE(reiniciou) << janela->mStatus->toPlainText().right(2000).toStdString();
+        ASSERT_TRUE(Espera([&] { return janela->mStatus->toPlainText().contains("Conectando novamente."); }));
+    }
+    qsizetype Tentativas() const { return janela->mStatus->toPlainText().count("Tentando novamente."); }
+
+    ControladorQueNaoLe controlador;
+};
+
+// While the link reconnects after a reset of its own, the window says so:
+// connecting, "Desconectar" to stop it, no manual release (one that races
+// with the reset is said in the log, never lost unseen); "Desconectar" ends
+// the attempts at once.
+TEST_F(JanelaReconexao, ReconexaoPropriaMostraConectandoEDesconectarATermina) {
+    GravadorDialogos dialogos;
+    AteOReinicioProprio();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(janela->btnConectar->text(), "Desconectar");
+    EXPECT_FALSE(janela->btnLiberarPassagem->isEnabled());
+    EXPECT_TRUE(Espera([&] {
+        return janela->mStatus->toPlainText().contains("A catraca recusou a conexão. Tentando novamente.");
+    }));
+    EXPECT_EQ(janela->lbStatus->text(), "Conectando à 127.0.0.1…");
+    EXPECT_FALSE(janela->btnLiberarPassagem->isEnabled());
+
+    // A release asked for as the link reset (the button was still enabled).
+    janela->ThreadLink().Liberar();
+    EXPECT_TRUE(Espera([&] { return janela->mStatus->toPlainText().contains(catraca::MsgLiberacaoSemConexao); }));
+
+    QTest::mouseClick(janela->btnConectar, Qt::LeftButton);
+    EXPECT_EQ(janela->lbStatus->text(), "Desconectado de 127.0.0.1");
+    EXPECT_EQ(janela->btnConectar->text(), "Conectar");
+    EXPECT_FALSE(janela->btnLiberarPassagem->isEnabled());
+    Espera([] { return false; }, 300);
+    const qsizetype depois = Tentativas();
+    Espera([] { return false; }, 3000);
+    EXPECT_EQ(Tentativas(), depois) << "tentativas depois de Desconectar";
+    EXPECT_EQ(janela->lbStatus->text(), "Desconectado de 127.0.0.1");
+    EXPECT_TRUE(dialogos.pedidos().isEmpty()) << dialogos.textos().join("|").toStdString();
+}
+
+// A controller that stops reading and then refuses: the window shows the
+// link connecting for the whole reconnection window, never connected, and
+// the report at its end says what happened over all of it.
+TEST_F(JanelaReconexao, ControladorQueParaDeLerERecusaTerminaNumRelatoDaJanelaInteira) {
+    GravadorDialogos dialogos;
+    AteOReinicioProprio();
+    if (HasFatalFailure()) return;
+    QElapsedTimer t;
+    t.start();
+    int amostras = 0;
+    while (dialogos.pedidos().isEmpty() && t.elapsed() < 30000) {
+        ++amostras;
+        ASSERT_EQ(janela->lbStatus->text(), "Conectando à 127.0.0.1…");
+        ASSERT_EQ(janela->btnConectar->text(), "Desconectar");
+        ASSERT_FALSE(janela->btnLiberarPassagem->isEnabled());
+        Espera([] { return false; }, 100);
+    }
+    EXPECT_GT(amostras, 100);
+    ASSERT_EQ(dialogos.pedidos().size(), 1);
+    EXPECT_EQ(dialogos.pedidos()[0].origem, QStringLiteral("ErroPadrao"));
+    const QString relato = dialogos.pedidos()[0].texto;
+    EXPECT_TRUE(QRegularExpression("^A catraca recusou a conexão durante 2\\d s \\(\\d+ tentativas\\)\\.$")
+                    .match(relato)
+                    .hasMatch())
+        << relato.toStdString();
+    EXPECT_TRUE(Espera([&] { return janela->lbStatus->text() == "Não foi possível conectar à 127.0.0.1"; }));
+    EXPECT_EQ(janela->btnConectar->text(), "Conectar");
+    EXPECT_FALSE(janela->btnLiberarPassagem->isEnabled());
+}
+
+}  // namespace
