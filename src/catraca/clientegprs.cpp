@@ -287,10 +287,15 @@ void TClienteGPRS::Fecha(bool descarta) {
     FLimiteUsuarioLigado = false;
     FTempoConexao.stop();
     FCartoesSemTempo = 0;
+    FConfirmouNestaConexao = false;
 }
 
-void TClienteGPRS::Reinicia(const QString& mensagem, bool medeDeNovo) {
+void TClienteGPRS::Reinicia(const QString& mensagem, bool medeDeNovo, bool catracaNaoLe) {
     if (FSocket.state() == QAbstractSocket::UnconnectedState) return;
+    // An answer acknowledged on this connection starts the count again,
+    // unless the connection ends because the controller stopped reading:
+    // what its kernel acknowledged then waits unread in its buffer.
+    if (FConfirmouNestaConexao && !catracaNaoLe) FReiniciosSemConfirmacao = 0;
     if (++FReiniciosSemConfirmacao >= ReiniciosSemConfirmacaoMax) {
         // A controller that takes connections and never takes an answer:
         // connecting again would only go round the same circle.
@@ -629,7 +634,8 @@ void TClienteGPRS::VerificaFilaEnvio() {
     if (agora >= limite) {
         Reinicia(QStringLiteral("A catraca parou de receber as respostas por mais de %1 ms; a conexão foi "
                                 "reiniciada e as respostas não entregues, descartadas.")
-                     .arg(FPrazoDecisao.count()));
+                     .arg(FPrazoDecisao.count()),
+                 false, true);
         return;
     }
     // Looked at again when the oldest unsent answer would outlive the
@@ -675,7 +681,7 @@ void TClienteGPRS::VerificaEmVoo(std::chrono::milliseconds folga) {
             FUltimaMedida = std::max(std::chrono::duration_cast<std::chrono::microseconds>(agora - saiu),
                                      std::chrono::microseconds(1));
             FEmVoo.pop_front();
-            FReiniciosSemConfirmacao = 0;
+            FConfirmouNestaConexao = true;
         }
         // Those the kernel has now sent whole.
         const qint64 naoEnviados = FilaEnvio(FDescritor, SIOCOUTQNSD);

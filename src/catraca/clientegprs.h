@@ -272,8 +272,11 @@ private:
     // the kernel are thrown away), says why in the status log and connects
     // again at once, trying for JanelaReconexaoMs. `medeDeNovo`: the
     // estimated round trip is dropped, and the new connection measures its
-    // own.
-    void Reinicia(const QString& mensagem, bool medeDeNovo = false);
+    // own. `catracaNaoLe`: the reset is because the controller stopped
+    // reading. The third reset of its own in a row with no answer
+    // acknowledged between them (ReiniciosSemConfirmacaoMax) is reported as
+    // a lost link instead, and nothing reconnects.
+    void Reinicia(const QString& mensagem, bool medeDeNovo = false, bool catracaNaoLe = false);
     // How a connection attempt failed.
     enum class TFalhaConexao { Recusada, SemResposta, Outra };
     // A connection attempt failed with `mensagem`: during a reconnection of
@@ -370,9 +373,12 @@ private:
         QString ultimaOutra;
         void Conta(TFalhaConexao tipo, const QString& mensagem);
     } FReconexao;
-    // Resets of the link's own since an answer was last acknowledged (or the
-    // owner last connected).
+    // Resets of the link's own in a row since an answer was acknowledged on
+    // a connection that did not end because the controller stopped reading
+    // (or since the owner last connected); whether this connection has had
+    // an answer acknowledged.
     int FReiniciosSemConfirmacao = 0;
+    bool FConfirmouNestaConexao = false;
     QTimer FNovaTentativa;
     QTimer FTempoConexao;
     // Ativo and Conectado as last told.

@@ -65,8 +65,9 @@ protected:
     static QByteArray Requisicao(const QString& codigo) {
         return stringToBytes(SimuladorCatraca::TextoRequisicao(codigo));
     }
-    // Sends the cards in writes of `porEscrita` requests and waits for every
-    // answer; false when one is missing.
+    // Sends the cards in writes of `porEscrita` requests and waits for the
+    // answer to each write (of cards read together only the newest is
+    // answered); false when one is missing.
     static bool Cartoes(int quantos, int porEscrita) {
         for (int feitos = 0; feitos < quantos; feitos += porEscrita) {
             QByteArray bytes;
@@ -74,7 +75,7 @@ protected:
                 bytes += Requisicao(i % 2 ? QStringLiteral("123") : QStringLiteral("456"));
             simulador->LimpaRecebidos();
             simulador->EnviaBytes(bytes);
-            if (!simulador->AguardaRecebidos(std::min(porEscrita, quantos - feitos), 30000)) return false;
+            if (!simulador->AguardaRecebidos(1, 30000)) return false;
         }
         return true;
     }
@@ -133,9 +134,12 @@ TEST_F(CatracaPontaAPonta, TextosQueNaoSaoRequisicaoFicamSemResposta) {
     EXPECT_EQ(Respostas(Requisicao("123"), 1), QStringList{Liberado});
 }
 
-TEST_F(CatracaPontaAPonta, DuasRequisicoesNumaEscritaTemDuasRespostasEmOrdem) {
-    EXPECT_EQ(Respostas(Requisicao("123") + Requisicao("456"), 2), (QStringList{Liberado, Negado}));
-    EXPECT_EQ(Respostas(Requisicao("999") + Requisicao("789"), 2), (QStringList{Negado, Liberado}));
+// The controller sends a card only once the one before was answered or
+// given up: of two cards read together only the newer is still awaited,
+// and it alone is answered.
+TEST_F(CatracaPontaAPonta, DuasRequisicoesNumaEscritaTemUmaRespostaADaMaisNova) {
+    EXPECT_EQ(Respostas(Requisicao("123") + Requisicao("456"), 1, 1000), (QStringList{Negado}));
+    EXPECT_EQ(Respostas(Requisicao("456") + Requisicao("123"), 1, 1000), (QStringList{Liberado}));
 }
 
 TEST_F(CatracaPontaAPonta, QuadroPartidoEmDuasEscritasTemUmaResposta) {
@@ -180,22 +184,23 @@ TEST_F(CatracaPontaAPonta, RequisicaoDoTamanhoMaximoDoQuadroEAtendida) {
     for (const int n : {1025, 0xFFFF}) {
         SCOPED_TRACE(n);
         const QString longo = pedido + QString(n - pedido.size(), QLatin1Char('x'));
-        EXPECT_EQ(Respostas(stringToBytes(longo) + Requisicao("456"), 2, 10000), (QStringList{Liberado, Negado}));
+        EXPECT_EQ(Respostas(stringToBytes(longo), 1, 10000), QStringList{Liberado});
+        EXPECT_EQ(Respostas(Requisicao("456"), 1), QStringList{Negado});
     }
 }
 
-// Each answer leaves as soon as its card is decided: 500 requests in one
-// write are answered over many reads of the controller, not in one burst
-// once the whole write is done.
+// Each answer leaves as soon as its card is decided, never held for a later
+// one: 500 cards, each sent once the one before was answered (as the
+// controller does), are each answered on their own.
 TEST_F(CatracaPontaAPonta, CadaRespostaSaiAssimQueDecidida) {
-    QByteArray bytes;
-    for (int i = 0; i < 500; ++i) bytes += Requisicao(i % 2 ? "123" : "456");
     simulador->LimpaRecebidos();
-    simulador->EnviaBytes(bytes);
-    ASSERT_TRUE(simulador->AguardaRecebidos(500, 40000));
+    for (int i = 0; i < 500; ++i) {
+        simulador->EnviaBytes(Requisicao(i % 2 ? "123" : "456"));
+        ASSERT_TRUE(simulador->AguardaRecebidos(i + 1, 5000)) << "cartão " << i;
+    }
     const auto& instantes = simulador->InstantesNs();
     const std::set<qint64> leituras(instantes.begin(), instantes.end());
-    EXPECT_GE(leituras.size(), 20u);
+    EXPECT_EQ(leituras.size(), 500u);
     EXPECT_EQ(simulador->Recebidos().first(), Negado);
     EXPECT_EQ(simulador->Recebidos().last(), Liberado);
 }
@@ -291,7 +296,7 @@ TEST(CatracaPontaAPontaSemControlador, ErroDeSocketEmPortugues) {
     PreparaBanco(banco, fechada);
     ProgramaEmTeste programa(ProgramaEmTeste::IniPara(banco, "demo", "demo"));
     programa.Inicia();
-    ASSERT_TRUE(programa.AguardaDialogo("Conexão recusada.", 30000))
+    ASSERT_TRUE(programa.AguardaDialogo("A catraca recusou a conexão.", 30000))
         << programa.Saida().toStdString() << [&] {
                QString t;
                for (const auto& d : programa.Dialogos()) t += d.origem + ": " + d.texto + "\n";

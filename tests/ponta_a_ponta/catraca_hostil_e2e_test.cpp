@@ -14,9 +14,11 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cstdio>
 #include <thread>
 
@@ -181,7 +183,8 @@ TEST(CatracaHostilPontaAPonta, QuadrosDoMaiorTextoNaoTomamAMemoria) {
                 static_cast<long long>(relogio.elapsed()), static_cast<long long>(memoriaAntes),
                 static_cast<long long>(maiorMemoria));
     EXPECT_LT(maiorMemoria - memoriaAntes, 150 * 1024) << memoriaAntes << " KB -> " << maiorMemoria << " KB";
-    EXPECT_EQ(Lista(m.controlador.RespostasDe(Requisicao("123") + Requisicao("456"), 2)), Lista({Liberado, Negado}));
+    EXPECT_EQ(Lista(m.controlador.RespostasDe(Requisicao("123"))), Lista({Liberado}));
+    EXPECT_EQ(Lista(m.controlador.RespostasDe(Requisicao("456"))), Lista({Negado}));
     EXPECT_TRUE(m.programa->EmExecucao()) << m.Diagnostico();
 }
 
@@ -242,8 +245,8 @@ TEST(CatracaHostilPontaAPonta, SessaoDoLinkEncerradaCincoVezesNaoCustaCartao) {
         // After its second card the session's last statement is the lookup
         // itself (the first also reads the table's catalog): that is how it
         // is found.
-        ASSERT_EQ(Lista(m.controlador.RespostasDe(Requisicao("123") + Requisicao("123"), 2)),
-                  Lista({Liberado, Liberado}));
+        for (int cartao = 0; cartao < 2; ++cartao)
+            ASSERT_EQ(Lista(m.controlador.RespostasDe(Requisicao("123"))), Lista({Liberado}));
         const QString pids = m.banco.consulta(
             QStringLiteral("SELECT string_agg(pid::text, ',') FROM pg_stat_activity WHERE datname = '%1' "
                            "AND pid <> pg_backend_pid() AND query ILIKE '%mesa%'")
@@ -265,3 +268,79 @@ TEST(CatracaHostilPontaAPonta, SessaoDoLinkEncerradaCincoVezesNaoCustaCartao) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cards one at a time on the controller's connection `fd`, which never
+// reads, until the program resets it (a write then fails); false when it
+// did not within the time.
+bool CartoesAteOReinicio(const std::function<bool(const QByteArray&)>& escreve, int ms) {
+    const QByteArray cartao = Requisicao("123");
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (!escreve(cartao)) return true;
+        Pausa(5);
+    }
+    return false;
+}
+
+bool EscreveNoPar(int fd, const QByteArray& bytes) {
+    const ssize_t n = ::send(fd, bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL);
+    return n >= 0 || errno == EAGAIN || errno == EWOULDBLOCK;
+}
+
+}  // namespace
+
+// A controller that stops reading, then refuses connections: the program
+// resets the link (its own choice), tries to connect again for the whole
+// reconnection window, and only at its end reports, once, what the attempts
+// met, for no less than the time they took.
+TEST(CatracaHostilPontaAPonta, ControladorQueParaDeLerEDepoisRecusaTemUmRelatoNoFimDaJanela) {
+    Montagem m("e2e_hostil_recusa", 4096);
+    ASSERT_TRUE(m.ligado) << m.Diagnostico();
+    const int erros = m.programa->ContaDialogos("ErroPadrao");
+    m.controlador.Le(false);
+    m.controlador.ParaDeEscutar();
+    ASSERT_TRUE(CartoesAteOReinicio([&](const QByteArray& b) { return m.controlador.Escreve(b, 1000); }, 30000))
+        << m.Diagnostico();
+    QElapsedTimer desdeOReinicio;
+    desdeOReinicio.start();
+    ASSERT_TRUE(Espera([&] { return m.programa->ContaDialogos("ErroPadrao") > erros; }, 35000)) << m.Diagnostico();
+    EXPECT_GE(desdeOReinicio.elapsed(), 19000);
+    const QString relato = m.programa->Dialogos().last().texto;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^A catraca recusou a conexão durante 2[01] s \\(\\d+ tentativas\\)\\.$"))
+                    .match(relato)
+                    .hasMatch())
+        << relato.toStdString();
+    Pausa(2000);
+    EXPECT_EQ(m.programa->ContaDialogos("ErroPadrao"), erros + 1) << m.Diagnostico();
+    EXPECT_TRUE(m.programa->EmExecucao()) << m.Diagnostico();
+}
+
+// A controller that takes every connection and never reads: each connection
+// fills its buffer and the program resets it. After the third such reset in
+// a row the loss is reported like any lost link and left to the operator:
+// no further connection.
+TEST(CatracaHostilPontaAPonta, ControladorQueNuncaLeEDeixadoAoOperadorNoTerceiroReinicio) {
+    Montagem m("e2e_hostil_nunca_le", 4096);
+    ASSERT_TRUE(m.ligado) << m.Diagnostico();
+    const int erros = m.programa->ContaDialogos("ErroPadrao");
+    m.controlador.Le(false);
+    ASSERT_TRUE(CartoesAteOReinicio([&](const QByteArray& b) { return m.controlador.Escreve(b, 1000); }, 30000))
+        << m.Diagnostico();
+    for (int conexao = 2; conexao <= 3; ++conexao) {
+        SCOPED_TRACE(conexao);
+        const int par = m.controlador.AceitaOutra(25000);
+        ASSERT_GE(par, 0) << m.Diagnostico();
+        EXPECT_TRUE(CartoesAteOReinicio([&](const QByteArray& b) { return EscreveNoPar(par, b); }, 30000));
+        ::close(par);
+    }
+    EXPECT_TRUE(m.programa->AguardaDialogo(
+        QStringLiteral("A catraca não confirmou nenhuma resposta em 3 reinícios seguidos da conexão; o sistema deixou "
+                       "de reconectar. Verifique a catraca e conecte novamente."),
+        5000))
+        << m.Diagnostico();
+    EXPECT_FALSE(m.controlador.OutraConexaoEm(3000));
+    EXPECT_EQ(m.programa->ContaDialogos("ErroPadrao"), erros + 1) << m.Diagnostico();
+}

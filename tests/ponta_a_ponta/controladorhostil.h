@@ -163,6 +163,19 @@ public:
         leitor_ = std::thread([this] { le(); });
         return true;
     }
+    // No longer listening: the program's next connection is refused.
+    void ParaDeEscutar() {
+        if (escuta_ >= 0) ::close(escuta_);
+        escuta_ = -1;
+    }
+    // The program's next connection, taken but never read (-1 when none
+    // came within the time); the caller closes it.
+    int AceitaOutra(int ms) {
+        int outra = -1;
+        if (escuta_ < 0) return -1;
+        Espera([&] { return (outra = ::accept4(escuta_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0; }, ms);
+        return outra;
+    }
     // Whether the program opens another connection within the time.
     bool OutraConexaoEm(int ms) {
         pollfd p{escuta_, POLLIN, 0};

@@ -39,8 +39,9 @@ TEST(MigracaoPontaAPonta, BaseNovaMigraNoLoginEDepoisAtendeACatraca) {
     ProgramaEmTeste programa(ProgramaEmTeste::IniPara(banco, "demo", "demo"));
     programa.Inicia();
     ASSERT_TRUE(simulador.AguardaConexao(40000)) << programa.Saida().toStdString();
-    simulador.EnviaBytes(stringToBytes(SimuladorCatraca::TextoRequisicao("123")) +
-                         stringToBytes(SimuladorCatraca::TextoRequisicao("456")));
+    simulador.EnviaBytes(stringToBytes(SimuladorCatraca::TextoRequisicao("123")));
+    ASSERT_TRUE(simulador.AguardaRecebidos(1, 10000));
+    simulador.EnviaBytes(stringToBytes(SimuladorCatraca::TextoRequisicao("456")));
     ASSERT_TRUE(simulador.AguardaRecebidos(2, 10000));
     EXPECT_EQ(simulador.Recebidos(), (QStringList{Liberado, Negado}));
     // The second login found nothing left to migrate.
