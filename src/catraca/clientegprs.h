@@ -5,7 +5,21 @@
 // decided synchronously by the owner and answered by the link on the same
 // connection.
 //
+// THE LINK'S RULES. This list is the one place they are written; the README
+// only summarises it. The controller waits 3 s for the answer to a card,
+// counted from when it sent it (the times are in catraca/tempos.h, all
+// derived from that wait); a late release would open the turnstile for
+// whoever stands there by then, so every rule prefers a card left unanswered
+// to an answer read late.
+//
 // When a card is answered
+// - Only the newest of the cards read together. Everything the socket holds
+//   when the link reads (up to MaxLeiturasJuntas reads) is taken before any
+//   of it is answered; the controller sends a card only once the one before
+//   was answered or given up, so the older ones are no longer awaited: each
+//   is logged, then "Cartão sem resposta: a catraca já enviou outro cartão
+//   depois dele.". A frame split over reads is put together; bytes that
+//   cannot belong to a frame are skipped and logged (DecodificadorQuadros).
 // - A card's age is never underestimated. The kernel dates a block of merged
 //   unread segments by the newest of them, so its stamp says nothing safe of
 //   the older bytes; the link instead remembers the last moment it saw the
@@ -14,34 +28,99 @@
 //   counts from then. A look that did not happen (the process stopped or
 //   starved) leaves that moment where it was, so the gap counts against the
 //   card. On a new connection that moment is never before the connection
-//   was established.
+//   was established: now less the kernel's time since the connection last
+//   sent data (tcpi_last_data_sent, milliseconds), less the coarseness of
+//   the kernel's clock, read before anything is written
+//   (catraca::EstabelecidaEm).
+// - The round trip charged (catraca::IdaEVoltaEstimada). Once an answer of
+//   this connection has been acknowledged: the larger of the kernel's
+//   smoothed round trip plus half its variation and the link's own latest
+//   measure, the time from when the kernel was first seen to have sent that
+//   answer whole (counted from the look before, so never later than it
+//   left) to the look that found it acknowledged (so at most one look
+//   late). Time an answer waited unsent for a controller that did not read
+//   is not part of it. Before that: the estimate the previous connection to
+//   the same controller ended with (handed on only by a connection that
+//   measured an answer), raised to what the handshake itself took (without
+//   the variation the kernel sets after one sample). Changing the host or
+//   the port forgets what was learnt.
 // - The card's deadline is the sooner of the program's own limit
-//   (PrazoDecisao) and its last moment to leave: the controller's 3 s less
-//   the path's round trip as the link knows it (catraca::IdaEVoltaEstimada).
-//   Past it the card gets no answer ("Falha ao receber dados do
-//   equipamento.").
-// - An answer goes on the connection its card came on, at once or never.
+//   (PrazoDecisao, `prazoconsulta`) and its last moment to leave: 3 s after
+//   its arrival less the round trip and FolgaDaRede. Past it the card gets
+//   no answer ("Falha ao receber dados do equipamento.").
+// - An answer goes on the connection its card came on, at once or never:
+//   nothing is kept to be sent later. One the socket cannot take whole is
+//   dropped with "Erro ao enviar dados.".
 //
 // When the link resets (the program's own choice: it says why in the status
-// log, followed by "Conectando novamente.")
+// log, followed by "Conectando novamente.", and connects again, below)
 // - The kernel took an answer only in part.
-// - An answer waited NOT YET SENT past the deadline (the controller stopped
-//   reading).
+// - An answer waited NOT YET SENT longer than PrazoDecisao (the controller
+//   stopped reading): the answers waiting are thrown away with the reset.
 // - An answer still unacknowledged would have its next copy leave too late
-//   to reach the controller in time (catraca::MomentoDoReinicio).
+//   to arrive in time (catraca::MomentoDoReinicio): the link resets just
+//   before the first copy the kernel could send after the answer's last
+//   moment to leave, and never later than 3 s after the answer was written
+//   (the kernel's own give-up through TCP_USER_TIMEOUT, which would make the
+//   loss the operator's). When a copy LEAVES is the kernel's choice, from
+//   its own lagging figures (a lone answer's copies are followed through the
+//   kernel's timers: a tail probe, then timeouts from its latest copy,
+//   doubling); when it would ARRIVE is the path's, from the round trip
+//   charged as it stands at each look.
 // - CartoesSemTempoParaMedir cards in a row went unanswered only because of
-//   the round trip the link estimated: the estimate is dropped and measured
-//   again on a new connection.
+//   the round trip (their deadline was the network's and PrazoDecisao had
+//   not passed; a failed lookup is not such a card): the estimate is dropped
+//   and a new connection measures its own, so an estimate never silences the
+//   link.
+// - Except: the ReiniciosSemConfirmacaoMax-th reset of its own in a row with
+//   no answer acknowledged between them (answers acknowledged on a connection
+//   that then ends because the controller stopped reading do not count: they
+//   wait unread in its buffer) is not followed by a reconnection. The loss is
+//   reported like any lost link ("A catraca não confirmou nenhuma resposta em
+//   3 reinícios seguidos da conexão; …") and left to the operator.
 //
-// When it connects again by itself: only after one of its own resets. The
-// attempts go on for JanelaReconexaoMs (the silence an established link
-// survives), the link seen connecting meanwhile; only then is the loss
-// reported, like any other. A link lost because the network or the
-// controller went away (a read failure, keep-alive given up, a refused or
-// unanswered first attempt) is reported and left to the operator.
+// When it connects again by itself: only after one of its own resets. It
+// keeps trying for JanelaReconexaoMs, the silence an established link
+// survives (its keep-alive probes' span). Each attempt gets TempoConexaoMs,
+// cut so that none outlasts the window; one that fails at once (refused, say)
+// is tried again after PausaReconexaoMs, never at once. Each failure is in the
+// status log as a Portuguese sentence followed by " Tentando novamente." (see
+// catraca/errossocket.h). Meanwhile the link is Ativo and not Conectado: the
+// window shows it connecting, keeps "Desconectar" (which ends the attempts at
+// once) and offers no manual release. When the window is over, what all its
+// attempts met is reported once, in the status log and as a lost link ("A
+// catraca recusou a conexão durante 20 s (19 tentativas).", for no less than
+// the time tried).
+// A link lost because the network or the controller went away (the end of
+// the connection, a read or write failure, keep-alive given up), and the
+// operator's own attempt (one attempt of TempoConexaoMs), are reported and
+// left to the operator. A dead path is found by keep-alive on an idle link
+// (KeepAliveOcioso, KeepAliveIntervalo, KeepAliveSondas: one lost probe, or a
+// silence shorter than the probes' span, never ends it); TCP_USER_TIMEOUT is
+// on (the controller's wait) only while an answer is unacknowledged.
 //
-// Every socket option the link sets is checked: a connection the kernel
-// refuses one of them on is reported and closed, never used as if it held.
+// Socket options. Those the connection needs (TCP_NODELAY, the small send
+// buffer, a reset on close however the process ends, keep-alive, no user
+// timeout while idle) are set as it connects and checked: a connection the
+// kernel refuses one of them on is reported and closed, never used. Two
+// switches made later are only logged when refused, the link going on as
+// the socket stands: the per-answer TCP_USER_TIMEOUT (the link's own resets
+// above still come first) and the graceful close of "Desconectar" (the reset
+// set at connect then stands, which throws nothing needed away).
+//
+// What the link cannot know
+// - A card the network delivered late (lost once and sent again, or held
+//   behind a lost segment) looks fresh: a frame carries no time of its own,
+//   so it counts from its arrival, and its answer may reach a controller that
+//   no longer waits. A controller that keeps an answer it reads late takes
+//   it for its next card, and each later answer for the card after its own,
+//   until a card goes unanswered: those answers can be a release for a taken
+//   tab.
+// - A lost answer and one whose acknowledgement is still on its way look the
+//   same: on a path that slows the link may reset over answers that arrived.
+// - A path that turns faster than ever measured can still bring a copy of a
+//   lost answer in late; the first card after the path slows is charged the
+//   old round trip.
 #include "catraca/idaevolta.h"
 #include "catraca/prazocartao.h"
 #include "catraca/quadro.h"
