@@ -1188,7 +1188,7 @@ TEST(LinkCatracaReconexao, AnAttemptNeverOutlastsTheWindow) {
     const qint64 ms = desdeOReinicio.elapsed();
     EXPECT_GE(ms, janela - 50);
     // Uncut, the third attempt would take its whole 8 s, past the window.
-    EXPECT_LT(ms, janela + TClienteGPRS::TempoConexaoMs / 2);
+    EXPECT_LT(ms, janela + 2000);
     const int tentativas = (janela + TClienteGPRS::TempoConexaoMs - 1) / TClienteGPRS::TempoConexaoMs;
     ASSERT_EQ(erros.mensagens.size(), 1);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^A catraca não respondeu à conexão durante (%1|%2) s \\(%3 tentativas\\)\\.$")
