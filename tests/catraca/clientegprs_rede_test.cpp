@@ -234,7 +234,8 @@ TEST_F(LinkNaRedeLenta, DoisCartoesSemTempoPelaIdaEVoltaMedemDeNovo) {
                 ASSERT_TRUE(Espera([&] { return link.UltimaMedida().count() > 0; }, 8000));
             }
         }
-        EXPECT_EQ(obtido, c.esperado) << dono.status.join('\n').toStdString();
+        EXPECT_EQ(obtido.join(QStringLiteral(" | ")).toStdString(), c.esperado.join(QStringLiteral(" | ")).toStdString())
+            << dono.status.join('\n').toStdString();
         EXPECT_EQ(MedidasDeNovo().size() - medidasAntes, c.conexoes - 1) << dono.status.join('\n').toStdString();
         EXPECT_EQ(controlador.Conexoes(), c.conexoes);
         EXPECT_TRUE(erros.isEmpty()) << erros.join(" | ").toStdString();

@@ -1072,7 +1072,7 @@ RedeCelular RedeDaMedida() {
 // the controller's kernel sending them again, or held in the program's
 // kernel behind earlier bytes that were: the frame carries no time of its
 // own); the link is never shown lost, and never stays connected with cards
-// unanswered in time for 10 s.
+// that reached it unanswered in time for 10 s.
 TEST(RedeCelularPontaAPonta, DoisMinutosDeRedeCelularSemRespostaAtrasada) {
     const RedeCelular rc = RedeDaMedida();
     MontagemRede m("e2e_rede_celular", 300ms);
@@ -1155,22 +1155,35 @@ TEST(RedeCelularPontaAPonta, DoisMinutosDeRedeCelularSemRespostaAtrasada) {
     for (const size_t i : atrasadasIdx)
         tarde << QStringLiteral("resposta %1 (%2) lida a %3 ms do início").arg(i + 1).arg(r[static_cast<qsizetype>(i)]).arg(Ms(lidas[i] - inicio));
     // The longest stretch with the link connected (no connection of the
-    // program's begun since) and cards left without an answer in time (a
-    // late one, excused or not, is none): from the first card of such a run
-    // to the next card answered in time or the next connection.
+    // program's begun since) and cards that reached it left without an
+    // answer in time (a late one, excused or not, is none): from the first
+    // card of such a run to the next card answered in time or the next
+    // connection. A card that reached the program late (its own bytes
+    // dropped or held on the way, the controller's kernel backing off) is
+    // the network's: it neither begins nor ends a run.
     const auto aceitas = m.controlador->Aceitas();
     qint64 maiorSemResposta = 0;
+    bool emCurso = false;
+    Relogio::time_point desde{};  // the run's first card
+    const auto fecha = [&](Relogio::time_point fim) {
+        if (emCurso) maiorSemResposta = std::max(maiorSemResposta, Ms(fim - desde));
+        emCurso = false;
+    };
     for (size_t k = 0; k < cartoes.size(); ++k) {
-        if (atendido[k] || (k > 0 && !atendido[k - 1])) continue;
-        Relogio::time_point fim = inicio + std::chrono::milliseconds(rc.duracaoMs + EsperaDaCatracaMs + 2000);
-        for (size_t j = k + 1; j < cartoes.size(); ++j)
-            if (atendido[j]) {
-                fim = cartoes[j];
-                break;
-            }
         for (const Relogio::time_point a : aceitas)
-            if (a > cartoes[k] && a < fim) fim = a;
-        maiorSemResposta = std::max(maiorSemResposta, Ms(fim - cartoes[k]));
+            if (emCurso && a > desde && a <= cartoes[k]) fecha(a);
+        if (atendido[k]) {
+            fecha(cartoes[k]);
+        } else if (!emCurso && !chegouTarde(k)) {
+            emCurso = true;
+            desde = cartoes[k];
+        }
+    }
+    if (emCurso) {
+        Relogio::time_point fim = inicio + std::chrono::milliseconds(rc.duracaoMs + EsperaDaCatracaMs + 2000);
+        for (const Relogio::time_point a : aceitas)
+            if (a > desde) fim = std::min(fim, a);
+        fecha(fim);
     }
     const int certos = static_cast<int>(std::count(atendido.begin(), atendido.end(), true));
     const auto descartes = m.rede.DescartesComDados(Lado::Programa);
