@@ -2,6 +2,7 @@
 
 #include "catraca/errossocket.h"
 #include "catraca/requisicao.h"
+#include "plataforma/conexao.h"
 #include "plataforma/excecao.h"
 
 #include <QSocketNotifier>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <stdexcept>
 
@@ -45,6 +47,20 @@ bool CabeResposta(int fd, qsizetype tamanho) {
         return true;  // not told: the write itself will say
     return TClienteGPRS::CabeNoEnvio(memoria[SK_MEMINFO_WMEM_QUEUED], memoria[SK_MEMINFO_SNDBUF],
                                      static_cast<quint32>(std::min<qsizetype>(tamanho, 1 << 30)));
+}
+
+// Whether a decision ended with a failure of the database rather than with
+// its deadline (a lookup given up at the card's deadline ends so too).
+bool FalhaDoBanco(const std::exception_ptr& falha) {
+    try {
+        std::rethrow_exception(falha);
+    } catch (const EPrazoEsgotado&) {
+        return false;
+    } catch (const EDatabaseError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 qint64 Ms(std::chrono::steady_clock::duration d) {
@@ -397,11 +413,11 @@ void TClienteGPRS::VistoVazio(Relogio::time_point antes) {
 }
 
 void TClienteGPRS::AcompanhaEmVoo() {
-    // Looked at every IntervaloEspiaMs: by the link's own look while the
+    // Looked at every IntervaloEspia: by the link's own look while the
     // thread is free, by the database wait while a lookup holds it (the
     // reset may not wait for the lookup's end, nor for the socket to be
     // empty: a next card may already wait there).
-    if (!FEmVoo.empty()) VerificaEmVoo(std::chrono::milliseconds(IntervaloEspiaMs + 10));
+    if (!FEmVoo.empty()) VerificaEmVoo(catraca::IntervaloEspia + catraca::AtrasoDaOlhada);
 }
 
 void TClienteGPRS::Espia() {
@@ -552,8 +568,10 @@ void TClienteGPRS::TrataCartao(const TratamentoTexto& t, Relogio::time_point che
         if (conexao != FConexao || FDescritor < 0) return;
         // Left without an answer only because of the round trip the link
         // estimated: a few such cards in a row, and the estimate is measured
-        // again on a new connection, so that it never silences the link.
-        if (!catraca::SemRespostaPelaRede(chegada, FPrazoDecisao, idaEVolta, Relogio::now()) ||
+        // again on a new connection, so that it never silences the link. A
+        // card the database failed is not one of them, whenever it failed.
+        if (FalhaDoBanco(std::current_exception()) ||
+            !catraca::SemRespostaPelaRede(chegada, FPrazoDecisao, idaEVolta, Relogio::now()) ||
             Relogio::now() < catraca::UltimaSaida(chegada, idaEVolta)) {
             FCartoesSemTempo = 0;
             return;

@@ -212,28 +212,26 @@ public:
     // hundred answers), while answers in flight to one that reads with
     // delayed acknowledgements still fit.
     static constexpr int BufferEnvio = 16384;
+    // The link's times as the socket options and timers take them (whole
+    // seconds, milliseconds); what each is and why: plataforma/temposcatraca.h.
     // While an answer is unacknowledged (and only then), the kernel gives
     // the connection up once data has gone unacknowledged this long (the
     // controller's own wait); on an idle link the limit is off, so that
     // keep-alive counts its probes (a limit would end the link at the second
     // probe after ONE lost probe or reply).
     static constexpr int TempoLimiteUsuarioMs = static_cast<int>(catraca::LimiteSemConfirmacao.count());
-    // Keep-alive: a silent link is probed after this many seconds idle, then
-    // every interval, and given up when that many probes in a row go
-    // unanswered: a silence shorter than the probes' span (20 s) never ends
-    // the link, and a path that died is found 28 s after it last spoke.
-    static constexpr int KeepAliveOcioso = 6;
-    static constexpr int KeepAliveIntervalo = 2;
-    static constexpr int KeepAliveSondas = 11;
+    // Keep-alive: seconds idle before the first probe, seconds between
+    // probes, probes unanswered in a row before the link is given up.
+    static constexpr int KeepAliveOcioso = static_cast<int>(catraca::KeepAliveOcioso.count());
+    static constexpr int KeepAliveIntervalo = static_cast<int>(catraca::KeepAliveIntervalo.count());
+    static constexpr int KeepAliveSondas = catraca::KeepAliveSondas;
     // A connection attempt the other end never answers is given up after
     // this long.
-    static constexpr int TempoConexaoMs = 8000;
+    static constexpr int TempoConexaoMs = static_cast<int>(catraca::TempoConexao.count());
     // After a reset of its own the link keeps trying to connect for this
-    // long: the silence an established link survives (its keep-alive probes'
-    // span).
-    static constexpr int JanelaReconexaoMs = KeepAliveIntervalo * (KeepAliveSondas - 1) * 1000;
-    // Between two such attempts when one failed at once (refused, say).
-    static constexpr int PausaReconexaoMs = 1000;
+    // long, and waits this long between two attempts when one failed at once.
+    static constexpr int JanelaReconexaoMs = static_cast<int>(catraca::JanelaReconexao.count());
+    static constexpr int PausaReconexaoMs = static_cast<int>(catraca::PausaReconexao.count());
     // Cards in a row left unanswered only because of the estimated round
     // trip before the link measures it again (through a reset).
     static constexpr int CartoesSemTempoParaMedir = 2;
@@ -246,7 +244,7 @@ public:
     static constexpr int MaxLeiturasJuntas = 16;
     // How often the link looks at the socket while nothing else does (a
     // database wait of its owner looks as often).
-    static constexpr int IntervaloEspiaMs = 50;
+    static constexpr int IntervaloEspiaMs = static_cast<int>(catraca::IntervaloEspia.count());
     // Room asked for besides an answer's own bytes before it is written
     // (see CabeNoEnvio).
     static constexpr quint32 MargemEnvio = 4096;
@@ -378,7 +376,7 @@ private:
     // unacknowledged limit goes off with the last), and the link reset when one still unacknowledged reaches its
     // moment (MomentoDoReinicio), or will before `folga` passes. Otherwise
     // the next look is set for that moment.
-    void VerificaEmVoo(std::chrono::milliseconds folga = std::chrono::milliseconds(2));
+    void VerificaEmVoo(std::chrono::milliseconds folga = catraca::FolgaDoTemporizador);
     void DefineTempoLimiteUsuario(bool ligado);
     void AoTempoDeConexao();
     // Looks at what the kernel still holds unsent of the answers written:

@@ -55,7 +55,7 @@ bool SemRespostaPelaRede(Relogio::time_point chegada, milliseconds prazo, micros
 Relogio::time_point MomentoDoReinicio(Relogio::time_point enviada, Relogio::time_point ultimaSaida,
                                       const TIdaEVolta& r, std::optional<Relogio::time_point> seguinte,
                                       bool sozinha, std::optional<Relogio::time_point> ultimaCopia) {
-    const microseconds rto = std::max(r.conhecida ? r.rto : microseconds(0), microseconds(200000));
+    const microseconds rto = std::max(r.conhecida ? r.rto : microseconds(0), microseconds(RtoMinimo));
     if (sozinha && !seguinte) {
         // Only the kernel's timers send it again. The timeout runs from the
         // latest copy with its current (doubled) length; before any copy, a
@@ -67,7 +67,7 @@ Relogio::time_point MomentoDoReinicio(Relogio::time_point enviada, Relogio::time
         if (ultima == enviada && r.conhecida && r.media.count() > 0 && sonda < rto) {
             copia = enviada + sonda;
             // After the probe the timeout is armed anew, not yet doubled.
-            passo = std::max(r.conhecida ? r.rto / (1 << std::clamp(r.recuos, 0, 16)) : rto, microseconds(200000));
+            passo = std::max(r.conhecida ? r.rto / (1 << std::clamp(r.recuos, 0, 16)) : rto, microseconds(RtoMinimo));
         }
         for (int i = 0; copia < ultimaSaida && i < 32; ++i) {
             copia += passo;
@@ -75,7 +75,7 @@ Relogio::time_point MomentoDoReinicio(Relogio::time_point enviada, Relogio::time
         }
         return std::min(copia, enviada + LimiteSemConfirmacao) - AntecedenciaDoReinicio;
     }
-    Relogio::time_point copia = enviada + (r.conhecida ? r.rto : microseconds(200000));
+    Relogio::time_point copia = enviada + (r.conhecida ? r.rto : microseconds(RtoMinimo));
     if (!seguinte) {
         // The last answer out: a probe for a lost tail.
         if (r.conhecida && r.media.count() > 0)

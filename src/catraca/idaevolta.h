@@ -10,6 +10,7 @@
 // it would ARRIVE is the path's, best known from the link's own latest
 // answer: the time from its write to its acknowledgement.
 #include "catraca/prazocartao.h"
+#include "plataforma/temposcatraca.h"
 
 #include <chrono>
 #include <optional>
@@ -33,14 +34,10 @@ struct TIdaEVolta {
     bool conhecida = false;                 // false: the kernel said nothing (no socket)
 };
 
-// The kernel's figures for the connection of `fd` (TCP_INFO).
+// The kernel's figures for the connection of `fd` (TCP_INFO). The times
+// (EsperaDaCatraca, LimiteSemConfirmacao, ...) are in
+// plataforma/temposcatraca.h.
 TIdaEVolta IdaEVoltaDe(int fd);
-
-// How long the controller waits for an answer after sending its card.
-inline constexpr std::chrono::milliseconds EsperaDaCatraca{3000};
-// Besides the round trip: the program's own steps between the decision and
-// the answer's write, and how late a look at the socket may be.
-inline constexpr std::chrono::milliseconds FolgaDaRede{50};
 
 // The path's round trip as the link knows it on one connection: what a
 // card is charged and what a copy of an answer takes to arrive.
@@ -78,7 +75,8 @@ bool SemRespostaPelaRede(Relogio::time_point chegada, std::chrono::milliseconds 
 // acknowledged it: just before the first copy of it the kernel could send
 // after that last moment (a copy that leaves before it still arrives in
 // time), and never later than the kernel's own give-up
-// (LimiteSemConfirmacao after it was written). `r` holds the kernel's
+// (LimiteSemConfirmacao after it was written: the link's own reset must come
+// first, or the loss would be the operator's to mend). `r` holds the kernel's
 // figures, `minima` the shortest round trip.
 // - The only answer unacknowledged (`sozinha`, the last out): its copies
 //   leave at the kernel's timers alone. A tail-loss probe after twice the
@@ -96,22 +94,6 @@ bool SemRespostaPelaRede(Relogio::time_point chegada, std::chrono::milliseconds 
 Relogio::time_point MomentoDoReinicio(Relogio::time_point enviada, Relogio::time_point ultimaSaida,
                                       const TIdaEVolta& r, std::optional<Relogio::time_point> seguinte,
                                       bool sozinha, std::optional<Relogio::time_point> ultimaCopia = std::nullopt);
-
-// While an answer is unacknowledged the kernel gives the connection up once
-// its oldest unacknowledged data has waited this long (the socket's user
-// timeout): the link's own reset must come first, or the loss would be the
-// operator's to mend.
-inline constexpr std::chrono::milliseconds LimiteSemConfirmacao{3000};
-
-// What a tail-loss probe waits beyond twice the round trip for a lone
-// segment: the kernel's allowance for a delayed acknowledgement.
-inline constexpr std::chrono::milliseconds EsperaDaSondaSozinha{200};
-
-// How much before the kernel's next copy the link resets.
-inline constexpr std::chrono::milliseconds AntecedenciaDoReinicio{30};
-
-// How coarse the kernel's clock for `semEnviar` may be (a few of its ticks).
-inline constexpr std::chrono::milliseconds GraoDoRelogioDoKernel{10};
 
 // The earliest moment anything the controller sends on a new connection can
 // have arrived: when the connection was established (the kernel's time since

@@ -1,6 +1,8 @@
 #pragma once
 // The settings of the turnstile link read from arquivo.ini (section
 // [catraca]), each with its default.
+#include "plataforma/temposcatraca.h"
+
 #include <QString>
 
 #include <chrono>
@@ -14,9 +16,10 @@ int LinhasStatusMaximo();
 // milliseconds (default 2000). Only a whole number from 100 to 2900 is used
 // (below the controller's 3 s wait); another value is written to the error
 // log and the default holds.
-constexpr int PrazoDecisaoPadraoMs = 2000;
-constexpr int PrazoDecisaoMinimoMs = 100;
-constexpr int PrazoDecisaoMaximoMs = 2900;
+// (The values and why: plataforma/temposcatraca.h.)
+constexpr int PrazoDecisaoPadraoMs = static_cast<int>(catraca::PrazoDecisaoPadrao.count());
+constexpr int PrazoDecisaoMinimoMs = static_cast<int>(catraca::PrazoDecisaoMinimo.count());
+constexpr int PrazoDecisaoMaximoMs = static_cast<int>(catraca::PrazoDecisaoMaximo.count());
 std::chrono::milliseconds PrazoDecisaoConfigurado();
 // The deadline a setting's text gives, or none for a value that is not used
 // (empty text included).

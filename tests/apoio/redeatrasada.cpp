@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -122,6 +124,29 @@ bool temDados(const char* p, size_t n) {
     return total > ip + tcp;
 }
 
+// A TCP segment's ports, sequence number, flags and the length of its data
+// (false when the packet is not a TCP segment).
+struct CabecalhoTcp {
+    quint16 origem = 0, destino = 0;
+    quint32 sequencia = 0;
+    bool syn = false;
+    size_t dados = 0;
+};
+bool leCabecalho(const char* p, size_t n, CabecalhoTcp& c) {
+    if (!ehTcp(p, n)) return false;
+    const auto byte = [p](size_t i) { return static_cast<quint32>(static_cast<unsigned char>(p[i])); };
+    const size_t ip = (byte(0) & 0x0F) * 4u;
+    const size_t total = byte(2) << 8 | byte(3);
+    if (n < ip + 20) return false;
+    const size_t tcp = (byte(ip + 12) >> 4) * 4u;
+    c.origem = static_cast<quint16>(byte(ip) << 8 | byte(ip + 1));
+    c.destino = static_cast<quint16>(byte(ip + 2) << 8 | byte(ip + 3));
+    c.sequencia = byte(ip + 4) << 24 | byte(ip + 5) << 16 | byte(ip + 6) << 8 | byte(ip + 7);
+    c.syn = (byte(ip + 13) & 0x02) != 0;
+    c.dados = total > ip + tcp ? total - ip - tcp : 0;
+    return true;
+}
+
 // Index of the side by the device a packet is read from: 0 the program's.
 int indiceDe(RedeAtrasada::Lado lado) { return lado == RedeAtrasada::Lado::Programa ? 0 : 1; }
 
@@ -216,6 +241,11 @@ std::vector<Relogio::time_point> RedeAtrasada::DescartesComDados(Lado destino) c
     return descartesComDados_[indiceDe(destino)];
 }
 
+std::vector<RedeAtrasada::SegmentoComDados> RedeAtrasada::SegmentosComDados(Lado destino) const {
+    std::lock_guard l(ajustes_);
+    return segmentos_[indiceDe(destino)];
+}
+
 void RedeAtrasada::Derruba() {
     std::lock_guard l(entregando_);
     derrubada_ = true;
@@ -229,7 +259,12 @@ void RedeAtrasada::repassa() {
     struct Pacote {
         Relogio::time_point entrega;
         std::vector<char> bytes;
+        int destino = 0;
+        std::optional<size_t> segmento;  // in segmentos_[destino]
     };
+    // Each connection's first sequence number, by side the data goes to and
+    // the ports (from, to).
+    std::map<std::tuple<int, quint16, quint16>, quint32> inicio;
     // One queue each way, in the order read: a link delays, it does not
     // reorder (a delay shortened meanwhile waits for the packets before).
     struct Sentido {
@@ -249,10 +284,15 @@ void RedeAtrasada::repassa() {
         for (Sentido& s : sentidos) {
             while (!s.fila.empty() && (derrubada_ || s.fila.front().entrega <= agora)) {
                 const std::vector<char>& b = s.fila.front().bytes;
-                if (derrubada_ || ::write(s.para, b.data(), b.size()) != static_cast<ssize_t>(b.size()))
+                if (derrubada_ || ::write(s.para, b.data(), b.size()) != static_cast<ssize_t>(b.size())) {
                     ++descartados_;
-                else if (ehSegmentoTcp(b))
-                    ++s.tcpEntregues;
+                } else {
+                    if (ehSegmentoTcp(b)) ++s.tcpEntregues;
+                    if (s.fila.front().segmento) {
+                        std::lock_guard l(ajustes_);
+                        segmentos_[s.fila.front().destino][*s.fila.front().segmento].entregue = agora;
+                    }
+                }
                 s.fila.pop_front();
             }
             if (!s.fila.empty()) proxima = std::min(proxima.value_or(s.fila.front().entrega), s.fila.front().entrega);
@@ -285,8 +325,21 @@ void RedeAtrasada::repassa() {
                 const Relogio::time_point agora = Relogio::now();
                 const bool dados = temDados(buffer.data(), static_cast<size_t>(n));
                 std::chrono::microseconds atraso(atrasoUs_.load());
+                std::optional<size_t> segmento;
                 {
                     std::lock_guard l(ajustes_);
+                    // Where the data lies in its connection's stream.
+                    CabecalhoTcp c;
+                    if (leCabecalho(buffer.data(), static_cast<size_t>(n), c)) {
+                        if (c.syn) inicio[{destino, c.origem, c.destino}] = c.sequencia + 1;
+                        const auto i = inicio.find({destino, c.origem, c.destino});
+                        if (c.dados > 0 && i != inicio.end()) {
+                            const qint64 de = static_cast<qint32>(c.sequencia - i->second);
+                            segmento = segmentos_[destino].size();
+                            segmentos_[destino].push_back(
+                                {agora, c.destino, de, de + static_cast<qint64>(c.dados), std::nullopt});
+                        }
+                    }
                     bool perde = agora < silencioAte_;
                     if (!perde && silencioNoProximo_[i].count() > 0 && ehTcp(buffer.data(), static_cast<size_t>(n))) {
                         silencioAte_ = agora + silencioNoProximo_[i];
@@ -309,7 +362,7 @@ void RedeAtrasada::repassa() {
                 }
                 Relogio::time_point entrega = agora + atraso;
                 if (!s.fila.empty()) entrega = std::max(entrega, s.fila.back().entrega);
-                s.fila.push_back({entrega, std::vector<char>(buffer.data(), buffer.data() + n)});
+                s.fila.push_back({entrega, std::vector<char>(buffer.data(), buffer.data() + n), destino, segmento});
             }
         }
     }

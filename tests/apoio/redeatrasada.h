@@ -18,6 +18,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -70,6 +71,17 @@ public:
     void DescartaProximoComDados(Lado destino);
     // When the relay dropped a TCP segment carrying data to that side.
     std::vector<std::chrono::steady_clock::time_point> DescartesComDados(Lado destino) const;
+    // A TCP segment carrying data to that side: when the relay read it, the
+    // side's port of its connection, the bytes it carries counted in the
+    // connection's stream (0: the first after the handshake), and when it
+    // reached the side (none: dropped, or not yet).
+    struct SegmentoComDados {
+        std::chrono::steady_clock::time_point lido;
+        quint16 porta;
+        qint64 de, ate;
+        std::optional<std::chrono::steady_clock::time_point> entregue;
+    };
+    std::vector<SegmentoComDados> SegmentosComDados(Lado destino) const;
     // From now on every packet is dropped, both ways, those still held for
     // their delay included: the cable is cut. Once it returns, nothing more
     // passes (a packet being written meanwhile was written before).
@@ -104,6 +116,7 @@ private:
     std::chrono::milliseconds silencioNoProximo_[2]{};
     bool descartaDados_[2] = {false, false};
     std::vector<std::chrono::steady_clock::time_point> descartesComDados_[2];
+    std::vector<SegmentoComDados> segmentos_[2];
     std::mt19937 sorteio_{20261213};
     std::thread repasse_;
 };

@@ -508,6 +508,40 @@ TEST_F(LinkCatraca, CardsThatWaitedInTheSocketPastTheDeadlineAreNotAnswered) {
     EXPECT_EQ(dono.codigos, QStringList{QStringLiteral("3")});
 }
 
+// A card the controller sends as soon as it takes the connection, while the
+// link's thread is busy (here: held) before it even learns the connection is
+// up: the card counts from when the connection was established (the
+// kernel's time since then, in milliseconds), not from when the link first
+// looked at it, and past its deadline it gets no answer.
+TEST(LinkCatracaConexaoNova, UmCartaoQueEsperouAConexaoSerVistaContaDeQuandoElaSeFez) {
+    const EscutaLocal escuta = EscutaNoLaco(1);
+    ASSERT_GE(escuta.fd, 0);
+    DonoFalso dono;
+    TClienteGPRS link(dono);
+    link.SetPrazoDecisao(std::chrono::milliseconds(300));
+    link.SetHost(QStringLiteral("127.0.0.1"));
+    link.SetPort(escuta.porta);
+    int par = -1;
+    std::thread controlador([&] {
+        par = ::accept4(escuta.fd, nullptr, nullptr, SOCK_CLOEXEC);
+        const QByteArray cartao = stringToBytes(SimuladorCatraca::TextoRequisicao(QStringLiteral("1")));
+        if (par >= 0) ::send(par, cartao.constData(), static_cast<size_t>(cartao.size()), MSG_NOSIGNAL);
+    });
+    link.Ativar();
+    controlador.join();
+    ASSERT_GE(par, 0);
+    // The link's thread (this one) is held meanwhile.
+    QThread::msleep(700);
+    ASSERT_TRUE(Espera([&] { return link.Conectado(); }, Prazo));
+    Espera([&] { return !dono.status.isEmpty(); }, 1000);
+    EXPECT_EQ(dono.status.count(catraca::MsgFalhaRecebimento), 1) << dono.status.join(" | ").toStdString();
+    EXPECT_TRUE(dono.codigos.isEmpty());
+    char b[64];
+    EXPECT_LT(::recv(par, b, sizeof b, MSG_DONTWAIT), 1) << "respondido";
+    ::close(par);
+    ::close(escuta.fd);
+}
+
 // Linux merges segments that wait unread into one buffer dated by the
 // newest of them: a card that waited past its deadline behind a fresh one
 // must still count from its own arrival, not the fresh one's.

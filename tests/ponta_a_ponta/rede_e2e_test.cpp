@@ -26,7 +26,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <mutex>
 #include <string>
@@ -193,6 +196,17 @@ public:
         return terminadas_;
     }
 
+    // Where the bytes of the latest write lie: the program's port of the
+    // connection and the bytes' place in what the controller wrote on it.
+    struct Escrito {
+        quint16 porta = 0;
+        qint64 de = 0, ate = 0;
+    };
+    Escrito UltimoEscrito() const {
+        std::lock_guard l(m_);
+        return ultimoEscrito_;
+    }
+
     bool Escreve(const QByteArray& bytes) {
         const int conexao = conexao_;
         qsizetype feito = 0;
@@ -206,6 +220,13 @@ public:
             }
             feito += n;
         }
+        sockaddr_in programa{};
+        socklen_t t = sizeof programa;
+        ::getpeername(conexao, reinterpret_cast<sockaddr*>(&programa), &t);
+        std::lock_guard l(m_);
+        qint64& escritos = escritosPor_[conexao];
+        ultimoEscrito_ = {ntohs(programa.sin_port), escritos, escritos + bytes.size()};
+        escritos += bytes.size();
         return true;
     }
     std::string ErroEscrita() const { return std::strerror(erroEscrita_); }
@@ -287,6 +308,8 @@ private:
     std::atomic<bool> parar_{false};
     mutable std::mutex m_;
     std::vector<int> conexoes_;
+    std::map<int, qint64> escritosPor_;
+    Escrito ultimoEscrito_;
     std::vector<Relogio::time_point> aceitas_;
     std::vector<Relogio::time_point> terminadas_;
     std::vector<std::string> respostas_;
@@ -744,16 +767,55 @@ TEST(RedePontaAPonta, RespostaPerdidaNaoChegaDepoisDaEspera) {
     }
 }
 
+// The answers read more than the controller's wait after their card (the
+// indices in `respostas`). The answers come in the order of their cards, a
+// card left past its wait getting none: each answer is given the oldest
+// card still free that it can answer (the same answer, read within the
+// card's wait, or at any time for a card `desculpado` says reached the
+// program late), which leaves the most cards for the answers after it.
+// `atendido`: the cards answered within their wait.
+std::vector<size_t> RespostasTarde(const std::vector<Relogio::time_point>& cartoes,
+                                   const std::function<QString(size_t)>& respostaDe, const QStringList& respostas,
+                                   const std::vector<Relogio::time_point>& lidas,
+                                   const std::function<bool(size_t)>& desculpado, std::vector<bool>* atendido = nullptr,
+                                   int* desculpadas = nullptr) {
+    std::vector<size_t> tarde;
+    if (atendido) atendido->assign(cartoes.size(), false);
+    size_t cartao = 0;
+    for (size_t i = 0; i < lidas.size() && i < static_cast<size_t>(respostas.size()); ++i) {
+        const auto serve = [&](size_t k) {
+            return respostaDe(k) == respostas[static_cast<qsizetype>(i)] &&
+                   (Ms(lidas[i] - cartoes[k]) <= EsperaDaCatracaMs || desculpado(k));
+        };
+        size_t k = cartao;
+        while (k < cartoes.size() && cartoes[k] <= lidas[i] && !serve(k)) ++k;
+        if (k < cartoes.size() && cartoes[k] <= lidas[i]) {
+            if (Ms(lidas[i] - cartoes[k]) > EsperaDaCatracaMs) {
+                if (desculpadas) ++*desculpadas;
+            } else if (atendido) {
+                (*atendido)[k] = true;
+            }
+            cartao = k + 1;
+        } else {
+            tarde.push_back(i);
+        }
+    }
+    return tarde;
+}
+
 // The cards of a run, each written once the one before was answered (or
-// given up), and how many were answered rightly in time (within the
-// controller's 3 s).
+// given up), how many were answered rightly in time (within the
+// controller's 3 s), and the answers read later than that after their card.
 struct Rodada {
     int certos = 0;
+    int tarde = 0;
     QStringList linhas;
 };
 Rodada CartoesEmSequencia(MontagemRede& m, int quantos, int depoisDaRespostaMs, int entreCartoesMs,
                           std::chrono::milliseconds atraso) {
     Rodada r;
+    const qsizetype antesDaRodada = m.controlador->QuantasRespostas();
+    std::vector<Relogio::time_point> cartoes;
     for (int i = 0; i < quantos; ++i) {
         const QString resposta = i % 2 ? Negado : Liberado;
         const qsizetype antes = m.controlador->QuantasRespostas();
@@ -763,6 +825,7 @@ Rodada CartoesEmSequencia(MontagemRede& m, int quantos, int depoisDaRespostaMs, 
             continue;
         }
         const Relogio::time_point escrito = Relogio::now();
+        cartoes.push_back(escrito);
         const bool veio = m.controlador->AguardaRespostas(antes + 1, static_cast<int>(EsperaDaCatracaMs + 2 * atraso.count()));
         const QStringList respostas = m.controlador->Respostas().mid(antes);
         const std::vector<Relogio::time_point> lidas = Desde(m.controlador->Chegadas(), antes);
@@ -777,6 +840,19 @@ Rodada CartoesEmSequencia(MontagemRede& m, int quantos, int depoisDaRespostaMs, 
         else
             Pausa(depoisDaRespostaMs);
     }
+    // A late copy of the last answer would be read by now.
+    if (!cartoes.empty()) PausaAte(cartoes.back(), EsperaDaCatracaMs + 2 * atraso.count() + 1000);
+    const QStringList respostas = m.controlador->Respostas().mid(antesDaRodada);
+    const std::vector<Relogio::time_point> lidas = Desde(m.controlador->Chegadas(), antesDaRodada);
+    for (const size_t i : RespostasTarde(
+             cartoes, [&](size_t k) { return k % 2 ? Negado : Liberado; }, respostas, lidas,
+             [](size_t) { return false; })) {
+        ++r.tarde;
+        r.linhas << QStringLiteral("resposta %1 (%2) lida tarde, a %3 ms do primeiro cartão")
+                        .arg(i + 1)
+                        .arg(respostas[static_cast<qsizetype>(i)])
+                        .arg(Ms(lidas[i] - cartoes.front()));
+    }
     return r;
 }
 
@@ -784,7 +860,7 @@ Rodada CartoesEmSequencia(MontagemRede& m, int quantos, int depoisDaRespostaMs, 
 // way: the handshake measures 2.4 s, more than a card's answer can spare),
 // then the path runs at 0.3 s each way. The link does not stay connected
 // answering nothing: nearly every card (1.5 s apart) is answered, in time,
-// with nothing shown.
+// with nothing shown, and no answer is read more than 3 s after its card.
 TEST(RedePontaAPonta, ApertoDeMaoLentoNaoCalaOLink) {
     MontagemRede m("e2e_rede_aperto_lento", 1200ms);
     ASSERT_TRUE(m.erro.isEmpty()) << m.erro.toStdString();
@@ -794,6 +870,7 @@ TEST(RedePontaAPonta, ApertoDeMaoLentoNaoCalaOLink) {
     std::printf("[ aperto de mão a 1,2 s, depois 0,3 s cada sentido ] %d de 8 certos; conexões %d\n  %s\n", r.certos,
                 m.controlador->Conexoes(), qPrintable(r.linhas.join(QStringLiteral("\n  "))));
     EXPECT_GE(r.certos, 6) << r.linhas.join('\n').toStdString() << "\n" << m.Diagnostico().toStdString();
+    EXPECT_EQ(r.tarde, 0) << r.linhas.join('\n').toStdString();
     EXPECT_EQ(m.programa->ContaDialogos("ErroPadrao"), erros) << m.Diagnostico().toStdString();
 }
 
@@ -813,6 +890,7 @@ TEST(RedePontaAPonta, RedeQueFicaLentaSegueAtendendo) {
     std::printf("[ rápida, depois 1,1 s cada sentido ] %d de 8 certos; conexões %d\n  %s\n", r.certos,
                 m.controlador->Conexoes(), qPrintable(r.linhas.join(QStringLiteral("\n  "))));
     EXPECT_GE(r.certos, 7) << r.linhas.join('\n').toStdString() << "\n" << m.Diagnostico().toStdString();
+    EXPECT_EQ(r.tarde, 0) << r.linhas.join('\n').toStdString();
     EXPECT_LE(m.controlador->QuantasRespostas() - antes, 8);
     EXPECT_EQ(m.programa->ContaDialogos("ErroPadrao"), erros) << m.Diagnostico().toStdString();
 }
@@ -990,10 +1068,11 @@ RedeCelular RedeDaMedida() {
 // Two minutes of a cellular-like network: 0.3-1.2 s each way, 2 % of the
 // packets lost each way, and a 3 s silence in the middle; a card every 1-3
 // s. No answer is read more than 3 s after its card, except one to a card
-// that itself reached the program late (the relay dropped data on its way
-// to the program around it: the controller's kernel sent it again, and the
-// frame carries no time of its own); the link is never shown lost, and
-// never stays connected with cards unanswered for long.
+// that itself reached the program late (its own bytes dropped on the way,
+// the controller's kernel sending them again, or held in the program's
+// kernel behind earlier bytes that were: the frame carries no time of its
+// own); the link is never shown lost, and never stays connected with cards
+// that reached it unanswered in time for 10 s.
 TEST(RedeCelularPontaAPonta, DoisMinutosDeRedeCelularSemRespostaAtrasada) {
     const RedeCelular rc = RedeDaMedida();
     MontagemRede m("e2e_rede_celular", 300ms);
@@ -1007,6 +1086,7 @@ TEST(RedeCelularPontaAPonta, DoisMinutosDeRedeCelularSemRespostaAtrasada) {
 
     std::mt19937 sorteio(static_cast<unsigned>(qEnvironmentVariableIntValue("PAVIK_MEDIDA_SEMENTE") + 32));
     std::vector<Relogio::time_point> cartoes;
+    std::vector<ControladorNaRede::Escrito> escritos;
     int naoEscritos = 0;
     const Relogio::time_point inicio = Relogio::now();
     qint64 proximoSilencio = rc.silencioCadaMs > 0 ? rc.silencioCadaMs : rc.duracaoMs / 2;
@@ -1018,79 +1098,99 @@ TEST(RedeCelularPontaAPonta, DoisMinutosDeRedeCelularSemRespostaAtrasada) {
             ++silencios;
             proximoSilencio = rc.silencioCadaMs > 0 ? proximoSilencio + rc.silencioCadaMs : -1;
         }
-        if (m.controlador->Escreve(Requisicao(cartoes.size() % 2 ? "456" : "123")))
+        if (m.controlador->Escreve(Requisicao(cartoes.size() % 2 ? "456" : "123"))) {
             cartoes.push_back(Relogio::now());
-        else
+            escritos.push_back(m.controlador->UltimoEscrito());
+        } else {
             ++naoEscritos;
+        }
         Pausa(std::uniform_int_distribution<int>(rc.cartaoMinMs, rc.cartaoMaxMs)(sorteio));
     }
     Pausa(static_cast<int>(EsperaDaCatracaMs) + 2000);
     m.rede.DefinePerda(0);
 
-    // Data dropped on its way to the program near a card (the card itself,
-    // or one before it that the card waited behind until the controller's
-    // kernel got it through, its retransmissions backing off): that card
-    // may have reached the program late.
-    const auto descartes = m.rede.DescartesComDados(Lado::Programa);
-    const auto chegouTarde = [&](Relogio::time_point escrito) {
-        return std::any_of(descartes.begin(), descartes.end(), [&](Relogio::time_point d) {
-            return Ms(d - escrito) >= -10000 && Ms(d - escrito) <= EsperaDaCatracaMs;
-        });
+    // A card that reached the program late: a segment with its own bytes
+    // was dropped on the way, or its bytes were held in the program's kernel
+    // until earlier ones, dropped before, came again.
+    const auto segmentos = m.rede.SegmentosComDados(Lado::Programa);
+    // When the bytes [de, ate) of the connection on `porta` had all reached
+    // the program (none: some never did).
+    const auto entregues = [&](quint16 porta, qint64 de, qint64 ate) -> std::optional<Relogio::time_point> {
+        std::vector<qint64> marcos{de, ate};
+        for (const auto& g : segmentos)
+            if (g.porta == porta && g.entregue && g.ate > de && g.de < ate) {
+                marcos.push_back(std::max(g.de, de));
+                marcos.push_back(std::min(g.ate, ate));
+            }
+        std::sort(marcos.begin(), marcos.end());
+        marcos.erase(std::unique(marcos.begin(), marcos.end()), marcos.end());
+        Relogio::time_point todos{};
+        for (size_t i = 0; i + 1 < marcos.size(); ++i) {
+            std::optional<Relogio::time_point> primeiro;
+            for (const auto& g : segmentos)
+                if (g.porta == porta && g.entregue && g.de <= marcos[i] && g.ate >= marcos[i + 1])
+                    primeiro = std::min(primeiro.value_or(*g.entregue), *g.entregue);
+            if (!primeiro) return std::nullopt;
+            todos = std::max(todos, *primeiro);
+        }
+        return todos;
+    };
+    const auto chegouTarde = [&](size_t k) {
+        const ControladorNaRede::Escrito& e = escritos[k];
+        for (const auto& g : segmentos)
+            if (g.porta == e.porta && !g.entregue && g.ate > e.de && g.de < e.ate) return true;
+        const auto proprios = entregues(e.porta, e.de, e.ate);
+        const auto emOrdem = entregues(e.porta, 0, e.ate);
+        return !proprios || !emOrdem || *emOrdem > *proprios;
     };
     const QStringList r = m.controlador->Respostas().mid(antes);
     const std::vector<Relogio::time_point> lidas = Desde(m.controlador->Chegadas(), antes);
-    // The answers come in the order of their cards, a card left past its
-    // wait getting none: each answer is given the oldest card still free
-    // that it can answer (the same answer, read within the card's wait, or
-    // at any time for a card that reached the program late), which leaves
-    // the most cards for the answers after it.
-    const auto respostaDe = [](size_t k) { return k % 2 ? Negado : Liberado; };
-    std::vector<bool> atendido(cartoes.size(), false);   // in time
-    std::vector<bool> respondido(cartoes.size(), false); // at all
-    size_t cartao = 0;
-    int atrasadas = 0, desculpadas = 0;
+    std::vector<bool> atendido;  // in time
+    int desculpadas = 0;
     QStringList tarde;
-    for (size_t i = 0; i < lidas.size(); ++i) {
-        const auto serve = [&](size_t k) {
-            return respostaDe(k) == r[static_cast<qsizetype>(i)] &&
-                   (Ms(lidas[i] - cartoes[k]) <= EsperaDaCatracaMs || chegouTarde(cartoes[k]));
-        };
-        size_t k = cartao;
-        while (k < cartoes.size() && cartoes[k] <= lidas[i] && !serve(k)) ++k;
-        if (k < cartoes.size() && cartoes[k] <= lidas[i]) {
-            if (Ms(lidas[i] - cartoes[k]) > EsperaDaCatracaMs)
-                ++desculpadas;
-            else
-                atendido[k] = true;
-            respondido[k] = true;
-            cartao = k + 1;
-        } else {
-            ++atrasadas;
-            tarde << QStringLiteral("resposta %1 (%2) lida a %3 ms do início").arg(i + 1).arg(r[static_cast<qsizetype>(i)]).arg(Ms(lidas[i] - inicio));
-        }
-    }
+    const std::vector<size_t> atrasadasIdx =
+        RespostasTarde(cartoes, [](size_t k) { return k % 2 ? Negado : Liberado; }, r, lidas, chegouTarde, &atendido,
+                       &desculpadas);
+    const int atrasadas = static_cast<int>(atrasadasIdx.size());
+    for (const size_t i : atrasadasIdx)
+        tarde << QStringLiteral("resposta %1 (%2) lida a %3 ms do início").arg(i + 1).arg(r[static_cast<qsizetype>(i)]).arg(Ms(lidas[i] - inicio));
     // The longest stretch with the link connected (no connection of the
-    // program's begun since) and cards left without any answer: from the
-    // first card of such a run to the next card answered or the next
-    // connection.
+    // program's begun since) and cards that reached it left without an
+    // answer in time (a late one, excused or not, is none): from the first
+    // card of such a run to the next card answered in time or the next
+    // connection. A card that reached the program late (its own bytes
+    // dropped or held on the way, the controller's kernel backing off) is
+    // the network's: it neither begins nor ends a run.
     const auto aceitas = m.controlador->Aceitas();
     qint64 maiorSemResposta = 0;
+    bool emCurso = false;
+    Relogio::time_point desde{};  // the run's first card
+    const auto fecha = [&](Relogio::time_point fim) {
+        if (emCurso) maiorSemResposta = std::max(maiorSemResposta, Ms(fim - desde));
+        emCurso = false;
+    };
     for (size_t k = 0; k < cartoes.size(); ++k) {
-        if (respondido[k] || (k > 0 && !respondido[k - 1])) continue;
-        Relogio::time_point fim = inicio + std::chrono::milliseconds(rc.duracaoMs + EsperaDaCatracaMs + 2000);
-        for (size_t j = k + 1; j < cartoes.size(); ++j)
-            if (respondido[j]) {
-                fim = cartoes[j];
-                break;
-            }
         for (const Relogio::time_point a : aceitas)
-            if (a > cartoes[k] && a < fim) fim = a;
-        maiorSemResposta = std::max(maiorSemResposta, Ms(fim - cartoes[k]));
+            if (emCurso && a > desde && a <= cartoes[k]) fecha(a);
+        if (atendido[k]) {
+            fecha(cartoes[k]);
+        } else if (!emCurso && !chegouTarde(k)) {
+            emCurso = true;
+            desde = cartoes[k];
+        }
+    }
+    if (emCurso) {
+        Relogio::time_point fim = inicio + std::chrono::milliseconds(rc.duracaoMs + EsperaDaCatracaMs + 2000);
+        for (const Relogio::time_point a : aceitas)
+            if (a > desde) fim = std::min(fim, a);
+        fecha(fim);
     }
     const int certos = static_cast<int>(std::count(atendido.begin(), atendido.end(), true));
-    if (atrasadas > 0) {
+    const auto descartes = m.rede.DescartesComDados(Lado::Programa);
+    if (atrasadas > 0 || maiorSemResposta >= 10000) {
         QStringList c, a, d;
-        for (size_t k = 0; k < cartoes.size(); ++k) c << QString::number(Ms(cartoes[k] - inicio));
+        for (size_t k = 0; k < cartoes.size(); ++k)
+            c << QStringLiteral("%1%2").arg(Ms(cartoes[k] - inicio)).arg(chegouTarde(k) ? "*" : "");
         for (size_t i = 0; i < lidas.size(); ++i)
             a << QStringLiteral("%1%2").arg(Ms(lidas[i] - inicio)).arg(r[static_cast<qsizetype>(i)] == Liberado ? "L" : "N");
         for (const auto& x : descartes) d << QString::number(Ms(x - inicio));
@@ -1102,13 +1202,15 @@ TEST(RedeCelularPontaAPonta, DoisMinutosDeRedeCelularSemRespostaAtrasada) {
     }
     std::printf("[ rede celular, %s, %lld s, %d silêncios ] %zu cartões enviados (%d não escritos), %d atendidos a "
                 "tempo, %d lidos tarde com o cartão atrasado pela rede, %d lidos tarde sem desculpa, %zu sem "
-                "resposta; %d conexões; maior trecho conectado com cartões sem resposta: %lld ms; %zu dados "
+                "resposta; %d conexões; maior trecho conectado com cartões sem resposta a tempo: %lld ms; %zu dados "
                 "descartados a caminho do programa\n",
                 rc.nome, static_cast<long long>(rc.duracaoMs / 1000), silencios, cartoes.size(), naoEscritos, certos,
                 desculpadas, atrasadas, cartoes.size() - static_cast<size_t>(certos) - static_cast<size_t>(desculpadas),
                 m.controlador->Conexoes() - conexoesAntes + 1, static_cast<long long>(maiorSemResposta),
                 descartes.size());
     EXPECT_EQ(atrasadas, 0) << tarde.join(QStringLiteral("; ")).toStdString();
+    EXPECT_LT(maiorSemResposta, 10000) << "conectado com cartões sem resposta a tempo por " << maiorSemResposta
+                                       << " ms; " << tarde.join(QStringLiteral("; ")).toStdString();
     EXPECT_GE(lidas.size(), cartoes.size() / 2) << "a maior parte dos cartões ficou sem resposta";
     EXPECT_EQ(m.programa->ContaDialogos("ErroPadrao"), erros) << m.Diagnostico().toStdString();
     EXPECT_TRUE(m.programa->EmExecucao());

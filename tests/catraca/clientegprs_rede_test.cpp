@@ -1,0 +1,312 @@
+// The link across a slow network: the test's thread (the link's) works in a
+// network namespace of its own and the controller, a bare socket, in
+// another, the test's relay between them delaying every packet both ways
+// (apoio/redeatrasada.h). What the link measures of the path, and what it
+// does with it, is seen here with the path's speed under the test's hand.
+#include "catraca/clientegprs.h"
+
+#include "apoio/espera.h"
+#include "apoio/redeatrasada.h"
+#include "catraca/quadro.h"
+#include "catraca/requisicao.h"
+#include "plataforma/excecao.h"
+#include "simuladorcatraca.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Lado = RedeAtrasada::Lado;
+
+class DonoNaRede : public IDonoLink {
+public:
+    QStringList status;
+    QStringList codigos;
+    std::function<bool(const QString&)> decisao = [](const QString&) { return true; };
+
+    void AdicionaStatus(const QString& linha) override { status << linha; }
+    bool MesaLivre(const QString& codigo, const TPrazoCartao&) override {
+        codigos << codigo;
+        return decisao(codigo);
+    }
+};
+
+// The calling thread works in the namespace while this lives: every socket
+// it creates meanwhile (the link's) belongs to it for good.
+class NoNamespace {
+public:
+    NoNamespace(const RedeAtrasada& rede, Lado lado) : anterior_(::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC)) {
+        entrou_ = anterior_ >= 0 && rede.Namespace(lado) >= 0 && ::setns(rede.Namespace(lado), CLONE_NEWNET) == 0;
+    }
+    ~NoNamespace() {
+        if (entrou_) ::setns(anterior_, CLONE_NEWNET);
+        if (anterior_ >= 0) ::close(anterior_);
+    }
+    NoNamespace(const NoNamespace&) = delete;
+    NoNamespace& operator=(const NoNamespace&) = delete;
+    bool Entrou() const { return entrou_; }
+
+private:
+    int anterior_;
+    bool entrou_ = false;
+};
+
+// The controller: listens in its namespace, takes the link's newest
+// connection in place of the one before, writes cards on it and reads the
+// answers when the test asks (never on its own: a controller that does not
+// read is one of the cases). `bufferRecepcao` > 0: a small device's.
+class ControladorNaRede {
+public:
+    ControladorNaRede(const RedeAtrasada& rede, int bufferRecepcao = 0) {
+        rede.NoNamespace(Lado::Controlador, [&] { escuta_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); });
+        if (escuta_ < 0) return;
+        if (bufferRecepcao > 0)
+            ::setsockopt(escuta_, SOL_SOCKET, SO_RCVBUF, &bufferRecepcao, sizeof bufferRecepcao);
+        sockaddr_in e{};
+        e.sin_family = AF_INET;
+        ::inet_pton(AF_INET, RedeAtrasada::IpControlador, &e.sin_addr);
+        socklen_t t = sizeof e;
+        if (::bind(escuta_, reinterpret_cast<sockaddr*>(&e), sizeof e) != 0 || ::listen(escuta_, 4) != 0 ||
+            ::getsockname(escuta_, reinterpret_cast<sockaddr*>(&e), &t) != 0) {
+            ::close(escuta_);
+            escuta_ = -1;
+            return;
+        }
+        porta_ = ntohs(e.sin_port);
+    }
+    ~ControladorNaRede() {
+        for (const int c : conexoes_) ::close(c);
+        if (escuta_ >= 0) ::close(escuta_);
+    }
+    bool Escutando() const { return escuta_ >= 0; }
+    quint16 Porta() const { return porta_; }
+    int Conexoes() const { return static_cast<int>(conexoes_.size()); }
+
+    // Takes the link's next connection (the event loop runs meanwhile).
+    bool Aceita(int ms) {
+        int c = -1;
+        if (!Espera([&] { return (c = ::accept4(escuta_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0; }, ms))
+            return false;
+        conexoes_.push_back(c);
+        decodificador_.Reinicia();
+        return true;
+    }
+    int Par() const { return conexoes_.empty() ? -1 : conexoes_.back(); }
+    bool EnviaCartao(const QString& codigo) {
+        const QByteArray b = stringToBytes(SimuladorCatraca::TextoRequisicao(codigo));
+        return ::send(Par(), b.constData(), static_cast<size_t>(b.size()), MSG_NOSIGNAL) == b.size();
+    }
+    // Reads what the newest connection holds; the answers read so far.
+    const QStringList& Le() {
+        char b[4096];
+        ssize_t n = 0;
+        while (Par() >= 0 && (n = ::recv(Par(), b, sizeof b, MSG_DONTWAIT)) > 0)
+            for (const ItemRecebido& i : decodificador_.Alimenta(QByteArray(b, n)))
+                if (i.tipo == ItemRecebido::Tipo::Texto) respostas_ << i.texto;
+        return respostas_;
+    }
+
+private:
+    int escuta_ = -1;
+    quint16 porta_ = 0;
+    std::vector<int> conexoes_;
+    DecodificadorQuadros decodificador_;
+    QStringList respostas_;
+};
+
+class LinkNaRedeLenta : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(rede.Pronta()) << rede.Erro().toStdString();
+        ASSERT_TRUE(noPrograma.Entrou()) << std::strerror(errno);
+        link.SetHost(QString::fromLatin1(RedeAtrasada::IpControlador));
+        link.SetPrazoDecisao(2000ms);
+        QObject::connect(&link, &TClienteGPRS::ErroSocket, [this](const QString& m) { erros << m; });
+    }
+
+    // Connects the link to `controlador` (across the relay as it is now).
+    void Conecta(ControladorNaRede& controlador) {
+        ASSERT_TRUE(controlador.Escutando()) << std::strerror(errno);
+        link.SetPort(controlador.Porta());
+        link.Ativar();
+        ASSERT_TRUE(controlador.Aceita(10000)) << "o link não conectou";
+        ASSERT_TRUE(Espera([&] { return link.Conectado(); }, 10000));
+    }
+
+    // What became of a card: answered (the answer the controller read) or
+    // left without an answer ("Falha ao receber dados do equipamento.").
+    // Waits until one or the other, then a little more, so that the link has
+    // looked at its socket again before the next card.
+    QString Cartao(ControladorNaRede& controlador, const QString& codigo) {
+        const qsizetype respostas = controlador.Le().size();
+        const qsizetype falhas = dono.status.count(catraca::MsgFalhaRecebimento);
+        if (!controlador.EnviaCartao(codigo)) return QStringLiteral("não escrito");
+        QString r = QStringLiteral("nada em 10 s");
+        Espera([&] {
+            if (controlador.Le().size() > respostas) r = controlador.Le().last();
+            else if (dono.status.count(catraca::MsgFalhaRecebimento) > falhas) r = QStringLiteral("sem resposta");
+            else return false;
+            return true;
+        }, 10000);
+        Espera([] { return false; }, 200);
+        return r;
+    }
+
+    // The resets to measure the round trip again.
+    QStringList MedidasDeNovo() const { return dono.status.filter(QStringLiteral("ida e volta estimada")); }
+
+    RedeAtrasada rede;
+    NoNamespace noPrograma{rede, Lado::Programa};
+    DonoNaRede dono;
+    TClienteGPRS link{dono};
+    QStringList erros;
+};
+
+}  // namespace
+
+// Cards left without an answer only because of the round trip the link
+// estimated (its answer would have arrived after the controller stopped
+// waiting): two in a row, and the link resets to measure the path again.
+// - Measured slow (1.3 s each way, one card answered over it), then the path
+//   is fast: the next two cards get no answer, the link resets once, and the
+//   new connection's own measure lets the third be answered (the slow
+//   estimate is not carried over the reset, nor kept after it).
+// - 0.7 s each way and a slow lookup (1.7 s: past the card's last moment to
+//   leave, within the program's own 2 s): a card answered between two such
+//   cards starts the count again, and no reset comes of them. Nor of cards
+//   the database failed, at once or late: they are not the round trip's.
+TEST_F(LinkNaRedeLenta, DoisCartoesSemTempoPelaIdaEVoltaMedemDeNovo) {
+    dono.decisao = [](const QString& codigo) {
+        if (codigo.startsWith(QLatin1String("9"))) QThread::msleep(1700);
+        if (codigo == QLatin1String("81")) throw EDatabaseError(QStringLiteral("banco fora do ar"));
+        if (codigo == QLatin1String("91")) throw EDatabaseError(QStringLiteral("banco caiu durante a consulta"));
+        return true;
+    };
+    const QString l = catraca::TextoAcessoLiberado;
+    const QString s = QStringLiteral("sem resposta");
+    const struct {
+        const char* nome;
+        std::chrono::milliseconds lento, depois;  // each way: while connecting and for the first card; then
+        QStringList cartoes, esperado;
+        int conexoes;
+    } casos[] = {
+        {"medida lenta, depois rápida", 1300ms, 20ms, {"1", "2", "3", "4", "5"}, {l, s, s, l, l}, 2},
+        {"um cartão atendido entre dois sem tempo", 700ms, 700ms, {"9", "1", "9", "1"}, {s, l, s, l}, 1},
+        {"falhas do banco", 700ms, 700ms, {"91", "91", "81", "81", "1"}, {s, s, s, s, l}, 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ControladorNaRede controlador(rede);
+        link.Desativar();
+        rede.DefineAtraso(c.lento);
+        Conecta(controlador);
+        const qsizetype medidasAntes = MedidasDeNovo().size();
+        QStringList obtido;
+        for (qsizetype i = 0; i < c.cartoes.size(); ++i) {
+            if (i == 1) rede.DefineAtraso(c.depois);
+            // The link's reset meanwhile: the controller takes its new
+            // connection, as a controller does.
+            if (controlador.Conexoes() < 2 && !MedidasDeNovo().mid(medidasAntes).isEmpty()) {
+                ASSERT_TRUE(controlador.Aceita(10000)) << "o link não voltou depois de reiniciar";
+            }
+            obtido << Cartao(controlador, c.cartoes[i]);
+            // The first card's answer acknowledged: the path measured.
+            if (i == 0 && obtido.last() == l) {
+                ASSERT_TRUE(Espera([&] { return link.UltimaMedida().count() > 0; }, 8000));
+            }
+        }
+        EXPECT_EQ(obtido.join(QStringLiteral(" | ")).toStdString(), c.esperado.join(QStringLiteral(" | ")).toStdString())
+            << dono.status.join('\n').toStdString();
+        EXPECT_EQ(MedidasDeNovo().size() - medidasAntes, c.conexoes - 1) << dono.status.join('\n').toStdString();
+        EXPECT_EQ(controlador.Conexoes(), c.conexoes);
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(" | ").toStdString();
+    }
+}
+
+// A connection that measured nothing (no answer acknowledged on it) hands
+// nothing on: its handshake over a path slow for a moment (1.6 s each way,
+// more than a card can spare) is not what the next connection starts from.
+// The operator reconnects over a fast path and the card is answered.
+TEST_F(LinkNaRedeLenta, UmaConexaoQueNadaMediuNaoPassaAdianteSeuApertoDeMao) {
+    ControladorNaRede controlador(rede);
+    rede.DefineAtraso(1600ms);
+    Conecta(controlador);
+    link.Desativar();
+    rede.DefineAtraso(20ms);
+    Conecta(controlador);
+    EXPECT_EQ(Cartao(controlador, QStringLiteral("1")), catraca::TextoAcessoLiberado)
+        << dono.status.join('\n').toStdString();
+}
+
+// An answer's round trip counts from when the kernel sent it, not from its
+// write: a controller that stopped reading (its small buffer full) holds
+// the answers in the program's kernel for over a second; then it
+// reads, they leave and are acknowledged a round trip (0.3 s) later. The
+// link's measure is that round trip: never less than the path takes (the
+// answer dated from the link's last look that still saw it unsent, not from
+// the first that saw it gone), and not the time it waited.
+TEST_F(LinkNaRedeLenta, AIdaEVoltaContaDeQuandoARespostaSaiu) {
+    ControladorNaRede controlador(rede, 2048);
+    link.SetPrazoDecisao(0ms);
+    rede.DefineAtraso(150ms);
+    Conecta(controlador);
+    const int fd = static_cast<int>(link.Socket().socketDescriptor());
+    const auto fila = [fd](unsigned long pedido) {
+        int n = -1;
+        ::ioctl(fd, pedido, &n);
+        return n;
+    };
+    // The link's own looks, and nothing else: the event loop does not run
+    // from here on (this thread sleeps or asks the kernel itself).
+    // Answers until the controller's buffer is full and the last of them
+    // wait unsent (no more than the controller will take at once when it
+    // reads); they wait 1.2 s in all.
+    for (int escritas = 0; fila(SIOCOUTQNSD) <= 0 && escritas < 1000; escritas += 10) {
+        for (int i = 0; i < 10; ++i) link.EnviarAcessoNegado();
+        QThread::msleep(400);
+    }
+    ASSERT_GT(fila(SIOCOUTQNSD), 0) << "o controlador recebeu tudo";
+    QThread::msleep(800);
+    link.AcompanhaEmVoo();  // still unsent
+    controlador.Le();
+    QElapsedTimer t;
+    t.start();
+    while (fila(SIOCOUTQNSD) > 0 && t.elapsed() < 1000) {
+        QThread::usleep(500);
+        controlador.Le();
+    }
+    ASSERT_EQ(fila(SIOCOUTQNSD), 0) << "não saíram";
+    QThread::msleep(100);
+    ASSERT_GT(fila(SIOCOUTQ), 0) << "já confirmadas";
+    link.AcompanhaEmVoo();  // sent, not yet acknowledged
+    while (fila(SIOCOUTQ) > 0 && t.elapsed() < 3000) {
+        QThread::usleep(500);
+        controlador.Le();
+    }
+    ASSERT_EQ(fila(SIOCOUTQ), 0) << "não confirmadas";
+    link.AcompanhaEmVoo();  // acknowledged
+    const auto medida = std::chrono::duration_cast<std::chrono::milliseconds>(link.UltimaMedida());
+    EXPECT_GE(medida, 300ms) << "menos que a ida e volta do caminho";
+    EXPECT_LT(medida, 1200ms) << "contada da escrita";
+    EXPECT_TRUE(link.Conectado());
+    EXPECT_TRUE(dono.status.filter(QStringLiteral("reiniciada")).isEmpty()) << dono.status.join('\n').toStdString();
+}
