@@ -7,7 +7,7 @@
 //
 // THE LINK'S RULES. This list is the one place they are written; the README
 // only summarises it. The controller waits 3 s for the answer to a card,
-// counted from when it sent it (the times are in catraca/tempos.h, all
+// counted from when it sent it (the times are in plataforma/temposcatraca.h, all
 // derived from that wait); a late release would open the turnstile for
 // whoever stands there by then, so every rule prefers a card left unanswered
 // to an answer read late.
@@ -418,8 +418,9 @@ private:
     QTimer FVerificaVoo;
     Relogio::time_point FVistoVazio{};
     QTimer FEspia;
-    // The round trip the connection's latest acknowledged answer took (its
-    // write to its acknowledgement); zero before the first.
+    // The round trip the connection's latest acknowledged answer took (from
+    // when the kernel was seen to have sent it to its acknowledgement); zero
+    // before the first.
     std::chrono::microseconds FUltimaMedida{0};
     // The estimate the previous connection to this controller ended with
     // (zero when none, or dropped to be measured again).

@@ -8,7 +8,8 @@
 // kernel's choice, made from its own figures (smoothed round trip,
 // retransmission timeout), which lag behind a path that changes speed. When
 // it would ARRIVE is the path's, best known from the link's own latest
-// answer: the time from its write to its acknowledgement.
+// answer: the time from when the kernel sent it to its acknowledgement. The
+// rules these serve are listed at the head of catraca/clientegprs.h.
 #include "catraca/prazocartao.h"
 #include "plataforma/temposcatraca.h"
 
