@@ -8,8 +8,10 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -70,6 +72,60 @@ void DescartaControleAtivo(QWidget* form) {
         }
     }
     if (QWidget* foco = form->focusWidget()) foco->clearFocus();
+}
+
+namespace {
+
+const char* const kCampoEmFoco = "CampoEmFoco";
+
+// The field (data-aware control) a focused widget belongs to on the form,
+// or null: a control itself, or a part of one (a radio button of a group).
+QWidget* campoDe(QWidget* form, QWidget* w) {
+    for (QWidget* p = w; p && p != form; p = p->parentWidget())
+        if (dynamic_cast<IControleDados*>(p)) return w;
+    return nullptr;
+}
+
+// A widget that can take the focus now and take what is typed.
+bool aceitaFoco(QWidget* form, QWidget* w) {
+    if (!w || !form->isAncestorOf(w) || !w->isVisibleTo(form) || !w->isEnabled()) return false;
+    if (!(w->focusPolicy() & Qt::TabFocus)) return false;
+    return !w->property("readOnly").toBool();
+}
+
+// The form's memory of its last focused field.
+class CampoEmFoco : public QObject {
+public:
+    explicit CampoEmFoco(QWidget* form) : QObject(form) {
+        setObjectName(QLatin1String(kCampoEmFoco));
+        connect(qApp, &QApplication::focusChanged, this, [this, form](QWidget*, QWidget* agora) {
+            if (!form->isVisible()) return;
+            if (QWidget* c = campoDe(form, agora)) campo = c;
+        });
+    }
+    QPointer<QWidget> campo;
+};
+
+}  // namespace
+
+void AcompanhaCampoEmFoco(QWidget* form) {
+    if (!form || form->findChild<CampoEmFoco*>(QLatin1String(kCampoEmFoco), Qt::FindDirectChildrenOnly)) return;
+    new CampoEmFoco(form);
+}
+
+void DevolveFoco(QWidget* form) {
+    if (!form || !form->isVisible()) return;
+    auto* memoria = form->findChild<CampoEmFoco*>(QLatin1String(kCampoEmFoco), Qt::FindDirectChildrenOnly);
+    if (memoria && aceitaFoco(form, memoria->campo)) {
+        memoria->campo->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
+        if (campoDe(form, w) && aceitaFoco(form, w)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 TFonteDados* FonteDoFormulario(QWidget* form, const QString& nome) {
