@@ -683,7 +683,7 @@ TEST_F(RelatorioDesignerPg, OrdenacaoRecusadaPeloServidorFicaParaCorrigir) {
     }
     cFuncoesModuloCidade::ChamaLista();
     EXPECT_FALSE(roteiro.pendente());
-    EXPECT_EQ(sql(ordenacoes), "nomecidade|Cidade|false");
+    EXPECT_EQ(sql(ordenacoes), "nomecidade|Cidade|f");
     EXPECT_EQ(sql("select count(*) from historicoregistro"), "0");
 }
 
