@@ -435,6 +435,51 @@ TEST_F(EmitentePg, CnpjDeZerosEAceito) {
     EXPECT_EQ(sql("select razaosocial || '|' || cnpjcpf from emitente"), "ZERO LTDA|00.000.000/0000-00");
 }
 
+// A new company whose vcrtemitente row the server refuses (a rule of the
+// database here): nothing is written, the company neither, the error is
+// shown, and the form keeps the new company as typed, with the focus on the
+// field the user was in; once the server accepts it, Confirmar writes both.
+TEST_F(EmitentePg, FalhaDoVcrtemitenteNaoGravaEMantemODigitado) {
+    banco->executa("alter table vcrtemitente add constraint vcrt_recusado check (crt <> 1);");
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FEmitente", [&](QDialog* f) {
+        ASSERT_TRUE(AguardaAtiva(f));
+        const char* campos[][2] = {{"1", "ACME LTDA"}, {"2", "ACME"}, {"3", "RUA A"}, {"4", "10"},
+                                   {"6", "CENTRO"},    {"7", "87000-000"}, {"8", "3233334444"}, {"11", "ANA"},
+                                   {"14", "11222333000181"}};
+        for (const auto& c : campos) digita(f, QString(c[0]).toInt(), c[1]);
+        escolhe(Filho<TDBLookupComboBoxC>(f, "DBLCidade"), "MARINGA - PR");
+        escolhe(Filho<TDBLookupComboBoxC>(f, "DBLRegimeTributario"), "SIMPLES NACIONAL");
+        TDBEditC* fantasia = edit(f, 2);
+        fantasia->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(fantasia, Qt::Key_End);
+        QTest::keyClicks(fantasia, " SUL");
+        dialogos.limpa();
+        QTest::mouseClick(Filho<QPushButton>(f, "BtnConfirmar"), Qt::LeftButton);
+        ASSERT_EQ(dialogos.textos().size(), 1);
+        EXPECT_TRUE(dialogos.textos()[0].contains("vcrt_recusado")) << dialogos.textos()[0].toStdString();
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(sql("select count(*) from emitente"), "0");
+        EXPECT_EQ(sql("select count(*) from vcrtemitente"), "0");
+        EXPECT_EQ(DMConexao->TabEmitente->State(), TDataSetState::dsInsert);
+        EXPECT_EQ(edit(f, 1)->text(), "ACME LTDA");
+        EXPECT_EQ(edit(f, 2)->text(), "ACME SUL");
+        EXPECT_EQ(Filho<TDBLookupComboBoxC>(f, "DBLCidade")->currentText(), "MARINGA - PR");
+        EXPECT_TRUE(Espera([&] { return f->focusWidget() == fantasia; })) << "the field has no focus";
+        banco->executa("alter table vcrtemitente drop constraint vcrt_recusado;");
+        dialogos.limpa();
+        QTest::mouseClick(Filho<QPushButton>(f, "BtnConfirmar"), Qt::LeftButton);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    ChamaEmitente();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select concat_ws('|', e.razaosocial, e.nomefantasia, v.crt) from emitente e "
+                  "join vcrtemitente v using (codemitente)"),
+              "ACME LTDA|ACME SUL|1");
+    EXPECT_EQ(sql("select count(*) from emitente"), "1");
+}
+
 // Cancelar leaves the table untouched; on an existing company the form
 // edits that row and the change is written.
 TEST_F(EmitentePg, CancelarEAlterar) {
@@ -726,6 +771,8 @@ struct BancoEmitente {
     CodificacaoTeste codificacao;
     const char* nome;
 };
+
+void PrintTo(const BancoEmitente& b, std::ostream* os) { *os << b.nome; }
 
 class EmitenteBancos : public EmitenteTeste, public ::testing::WithParamInterface<BancoEmitente> {
 protected:

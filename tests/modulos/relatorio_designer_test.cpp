@@ -639,7 +639,10 @@ TEST_F(RelatorioDesignerPg, OrdenacaoRecusadaPeloServidorFicaParaCorrigir) {
         "insert into relatoriocampo (codrelatorio, campo, caption, posicao, visivel, tipocampo) values"
         " (3, 'nomecidade', 'Cidade', 0, true, 'TStringField');"
         "alter table relatorioordenacao add constraint ordenacao_sem_decrescente check (not decrescente);");
-    const QString sequencia = sql("select last_value from relatorioordenacao_codrelatorioordenacao_seq");
+    // Where the sequence stands, and whether its value was handed out.
+    const QString estadoSequencia =
+        QStringLiteral("select last_value || '|' || is_called from relatorioordenacao_codrelatorioordenacao_seq");
+    const QString sequencia = sql(estadoSequencia);
     const QString ordenacoes = QStringLiteral(
         "select coalesce(string_agg(concat_ws('|', campo, caption, decrescente), ','), '-') from relatorioordenacao");
     GravadorDialogos dialogos;
@@ -672,7 +675,7 @@ TEST_F(RelatorioDesignerPg, OrdenacaoRecusadaPeloServidorFicaParaCorrigir) {
             if (!corrige) {
                 clica(f, "BtnCancelar");
                 EXPECT_EQ(dialogos.textos(), QStringList{"Operação Cancelada Com Sucesso!"});
-                EXPECT_EQ(sql("select last_value from relatorioordenacao_codrelatorioordenacao_seq"), sequencia);
+                EXPECT_EQ(sql(estadoSequencia), sequencia);
                 return;
             }
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
