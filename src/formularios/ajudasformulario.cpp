@@ -7,12 +7,17 @@
 #include "utilitarios/guardaerro.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QWidget>
 
 using namespace FuncoesFormularios;
@@ -78,11 +83,17 @@ namespace {
 
 const char* const kCampoEmFoco = "CampoEmFoco";
 
-// The field (data-aware control) a focused widget belongs to on the form,
-// or null: a control itself, or a part of one (a radio button of a group).
+// The widget itself when it is a field of the form (a place to type or
+// choose a value), or null: a data-aware control or a part of one (a radio
+// button of a group), or a plain editor (a report filter's value, a date
+// box). Buttons and grids are no fields.
 QWidget* campoDe(QWidget* form, QWidget* w) {
+    if (!w || !form->isAncestorOf(w)) return nullptr;
     for (QWidget* p = w; p && p != form; p = p->parentWidget())
         if (dynamic_cast<IControleDados*>(p)) return w;
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w) ||
+        qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w))
+        return w;
     return nullptr;
 }
 

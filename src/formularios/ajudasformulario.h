@@ -30,7 +30,8 @@ void LimpaControleAtivo(QWidget* form);
 // unsaid, instead of stopping the cancel.
 void DescartaControleAtivo(QWidget* form);
 // From now on the form remembers the last of its fields (data-aware
-// controls) that had the focus; called once, when the form is built.
+// controls and plain editors; no buttons, no grids) that had the focus;
+// called once, when the form is built.
 void AcompanhaCampoEmFoco(QWidget* form);
 // After a save that did not go through (refused by a check, by another
 // station's change, or failed): the focus goes back to the field the user
