@@ -96,16 +96,27 @@ TDMConexao::TDMConexao(QObject* owner) : QObject(owner) {
         TCampo& cod = TabEmitente->DeclaraCampo(QStringLiteral("codemitente"), TTipoCampo::ftInteger);
         cod.SetAutoIncrement(true);
         cod.SetDefaultExpression(QStringLiteral("nextval('emitente_codemitente_seq'::regclass)"));
-        TabEmitente->DeclaraCampo(QStringLiteral("codcidade")).SetRequired(true);
-        TabEmitente->DeclaraCampo(QStringLiteral("codregime")).SetRequired(true);
-        texto(TabEmitente, "razaosocial", 60);
-        for (const char* c : {"nomefantasia", "responsavel", "logradouro", "bairro"}) texto(TabEmitente, c, 41);
-        texto(TabEmitente, "cep", 9);
-        texto(TabEmitente, "numero", 10);
-        texto(TabEmitente, "complemento", 10);
-        texto(TabEmitente, "cnpjcpf", 18);
-        texto(TabEmitente, "email", 100);
-        texto(TabEmitente, "site", 100);
+        // The captions of the issuing-company form: a refused save names the
+        // field as the form shows it.
+        TCampo& cidade = TabEmitente->DeclaraCampo(QStringLiteral("codcidade"));
+        cidade.SetRequired(true);
+        cidade.SetDisplayLabel(QStringLiteral("Cidade"));
+        TCampo& regime = TabEmitente->DeclaraCampo(QStringLiteral("codregime"));
+        regime.SetRequired(true);
+        regime.SetDisplayLabel(QStringLiteral("Regime Tributário"));
+        texto(TabEmitente, "razaosocial", 60, "Razão Social");
+        texto(TabEmitente, "nomefantasia", 41, "Nome Fantasia");
+        texto(TabEmitente, "responsavel", 41, "Responsável");
+        texto(TabEmitente, "logradouro", 41, "Logradouro");
+        texto(TabEmitente, "bairro", 41, "Bairro");
+        texto(TabEmitente, "cep", 9, "CEP");
+        texto(TabEmitente, "numero", 10, "Número");
+        texto(TabEmitente, "complemento", 10, "Complemento");
+        texto(TabEmitente, "cnpjcpf", 18, "CNPJ");
+        texto(TabEmitente, "email", 100, "E-mail");
+        texto(TabEmitente, "site", 100, "Site");
+        TabEmitente->DeclaraCampo(QStringLiteral("cnaeprimario")).SetDisplayLabel(QStringLiteral("CNAE Primário"));
+        TabEmitente->DeclaraCampo(QStringLiteral("cnaesecundario")).SetDisplayLabel(QStringLiteral("CNAE Secundário"));
         texto(TabEmitente, "telefone", 14, "Telefone");
         texto(TabEmitente, "fax", 14, "Fax");
         texto(TabEmitente, "celular", 15, "Celular");

@@ -7,10 +7,17 @@
 #include "utilitarios/guardaerro.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QWidget>
 
 using namespace FuncoesFormularios;
@@ -70,6 +77,66 @@ void DescartaControleAtivo(QWidget* form) {
         }
     }
     if (QWidget* foco = form->focusWidget()) foco->clearFocus();
+}
+
+namespace {
+
+const char* const kCampoEmFoco = "CampoEmFoco";
+
+// The widget itself when it is a field of the form (a place to type or
+// choose a value), or null: a data-aware control or a part of one (a radio
+// button of a group), or a plain editor (a report filter's value, a date
+// box). Buttons and grids are no fields.
+QWidget* campoDe(QWidget* form, QWidget* w) {
+    if (!w || !form->isAncestorOf(w)) return nullptr;
+    for (QWidget* p = w; p && p != form; p = p->parentWidget())
+        if (dynamic_cast<IControleDados*>(p)) return w;
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w) ||
+        qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w))
+        return w;
+    return nullptr;
+}
+
+// A widget that can take the focus now and take what is typed.
+bool aceitaFoco(QWidget* form, QWidget* w) {
+    if (!w || !form->isAncestorOf(w) || !w->isVisibleTo(form) || !w->isEnabled()) return false;
+    if (!(w->focusPolicy() & Qt::TabFocus)) return false;
+    return !w->property("readOnly").toBool();
+}
+
+// The form's memory of its last focused field.
+class CampoEmFoco : public QObject {
+public:
+    explicit CampoEmFoco(QWidget* form) : QObject(form) {
+        setObjectName(QLatin1String(kCampoEmFoco));
+        connect(qApp, &QApplication::focusChanged, this, [this, form](QWidget*, QWidget* agora) {
+            if (!form->isVisible()) return;
+            if (QWidget* c = campoDe(form, agora)) campo = c;
+        });
+    }
+    QPointer<QWidget> campo;
+};
+
+}  // namespace
+
+void AcompanhaCampoEmFoco(QWidget* form) {
+    if (!form || form->findChild<CampoEmFoco*>(QLatin1String(kCampoEmFoco), Qt::FindDirectChildrenOnly)) return;
+    new CampoEmFoco(form);
+}
+
+void DevolveFoco(QWidget* form) {
+    if (!form || !form->isVisible()) return;
+    auto* memoria = form->findChild<CampoEmFoco*>(QLatin1String(kCampoEmFoco), Qt::FindDirectChildrenOnly);
+    if (memoria && aceitaFoco(form, memoria->campo)) {
+        memoria->campo->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
+        if (campoDe(form, w) && aceitaFoco(form, w)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 TFonteDados* FonteDoFormulario(QWidget* form, const QString& nome) {

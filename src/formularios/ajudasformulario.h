@@ -29,6 +29,17 @@ void LimpaControleAtivo(QWidget* form);
 // value its field cannot take (a number too large for it) is dropped,
 // unsaid, instead of stopping the cancel.
 void DescartaControleAtivo(QWidget* form);
+// From now on the form remembers the last of its fields (data-aware
+// controls and plain editors; no buttons, no grids) that had the focus;
+// called once, when the form is built.
+void AcompanhaCampoEmFoco(QWidget* form);
+// After a save that did not go through (refused by a check, by another
+// station's change, or failed): the focus goes back to the field the user
+// was in (the last one that had the focus, AcompanhaCampoEmFoco), or, when
+// that one cannot take it now, to the first field of the form that can, so
+// that what the user types next lands in the form. A closed form is left
+// alone.
+void DevolveFoco(QWidget* form);
 // The data source of that object name on the form ("DSTabela"), or null.
 TFonteDados* FonteDoFormulario(QWidget* form, const QString& nome);
 // A bar button: `texto` under the object name `nome`, the key as its tool

@@ -67,6 +67,7 @@ TFCadastroPadrao::TFCadastroPadrao(QWidget* parent)
     connect(DSTabela, &TFonteDados::StateChange, this, [this] { DSTabelaStateChange(); });
     EnterTab = new TEnterTabC(this);
     EnterTab->SetEnterAsTab(true);
+    AcompanhaCampoEmFoco(this);
     PopupLayout = new QMenu(this);
     PopupLayout->setObjectName(QStringLiteral("PopupLayout"));
     new TPreviaTeclado(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
@@ -240,6 +241,7 @@ TFCadastroBasicoPadrao::TFCadastroBasicoPadrao(QWidget* parent)
     DSTabela->setObjectName(QStringLiteral("DSTabela"));
     EnterTab = new TEnterTabC(this);
     EnterTab->SetEnterAsTab(true);
+    AcompanhaCampoEmFoco(this);
     new TPreviaTeclado(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
     AoClicar(BtnConfirmar, this, [this] { BtnConfirmarClick(); });
     AoClicar(BtnCancelar, this, [this] { BtnCancelarClick(); });

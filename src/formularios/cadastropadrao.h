@@ -22,7 +22,8 @@ class TEnterTabC;
 
 // What every edit form shares: its show handler runs at each show the
 // program makes, and neither a window-system close (Alt+F4) nor Esc closes
-// it (only its own buttons do).
+// it (only its own buttons do). It remembers the field last in focus, where
+// the focus goes back after a save that did not go through (DevolveFoco).
 class TDialogoEdicao : public QDialog {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "formularios/gravacaocadastro.h"
 
 #include "componentes/fontedados.h"
+#include "formularios/ajudasformulario.h"
 #include "formularios/funcoesformulariosinterno.h"
 #include "formularios/historicoregistro.h"
 #include "plataforma/conexao.h"
@@ -52,10 +53,15 @@ RegistroPendente guardaPendente(TConsulta* ds) {
 
 // After a failed save: the cached change is dropped and the record is put
 // back into the state it was in, with the values the user had typed (an
-// insertion keeps its key: no new sequence value is taken).
-void restauraPendente(TConsulta* ds, const RegistroPendente& r) {
+// insertion keeps its key: no new sequence value is taken). When the row had
+// been written before the failure (`aplicado`: the rollback undid it, but
+// the dataset took it as stored), the rows are read again first, so the
+// dataset holds what the server holds and the edit starts from the values
+// read.
+void restauraPendente(TConsulta* ds, const RegistroPendente& r, bool aplicado) {
     if (!ds->Active()) return;
     ds->CancelUpdates();
+    if (aplicado) ds->Refresh();
     if (r.insercao) {
         const bool padroes = ds->DefaultValues();
         ds->SetDefaultValues(false);
@@ -92,14 +98,15 @@ QString MensagemRegistroExcluidoPorOutro() {
     return QStringLiteral("Este Registro Foi Excluído Por Outro Usuário Enquanto Era Editado! Nada Foi Gravado.");
 }
 
-bool Gravar(TFonteDados* lista, const QString& modulo, const QString& tabela, TConsulta* dataset,
-            const QString& chave, QWidget* form, bool fechar) {
+bool GravaExato(const TGravacao& g) {
+    TConsulta* dataset = g.Dataset;
     bool gravado = false;
-    GuardaErro(modulo, tabela, QStringLiteral("Gravar"), [&] {
+    GuardaErro(g.Modulo, g.TabelaLog.isEmpty() ? g.Tabela : g.TabelaLog, g.Rotina, [&] {
         dataset->UpdateRecord();
         // A typed character the database cannot hold is named before any
         // row (the history's included) is sent.
         dataset->VerificaCaracteresDoBanco();
+        for (TConsulta* outro : g.VerificaTambem) outro->VerificaCaracteresDoBanco();
         const bool inserindo = dataset->State() == TDataSetState::dsInsert;
         const bool editando = dataset->State() == TDataSetState::dsEdit;
         if (inserindo || editando) {
@@ -110,35 +117,60 @@ bool Gravar(TFonteDados* lista, const QString& modulo, const QString& tabela, TC
             const TConsulta::TUpdateMode modo = dataset->UpdateMode();
             dataset->SetUpdateMode(TConsulta::TUpdateMode::upWhereChanged);
             const auto volta = qScopeGuard([&] { dataset->SetUpdateMode(modo); });
+            bool aplicado = false;
             try {
                 EmTransacao(
                     *con,
                     [&] {
-                        // The history row first, then the change, in one transaction.
-                        GravaHistoricoRegistro(*dataset, modulo, tabela, dataset->FieldByName(chave).AsInteger(), 0,
-                                               inserindo ? thInsercao : thAlteracao);
+                        // The history row first, then the change, then what
+                        // goes with it, in one transaction.
+                        if (g.Historico)
+                            GravaHistoricoRegistro(*dataset, g.Modulo, g.Tabela,
+                                                   dataset->FieldByName(g.Chave).AsInteger(), 0,
+                                                   inserindo ? thInsercao : thAlteracao);
                         dataset->Post();
                         dataset->ApplyUpdates();
+                        aplicado = true;
+                        if (g.Junto) g.Junto();
                     },
-                    [&] { restauraPendente(dataset, pendente); });
+                    [&] { restauraPendente(dataset, pendente, aplicado); });
             } catch (const ERegistroAlterado&) {
                 // Rolled back, history row included: nothing was written.
-                RecarregaAlteradoPorOutro(lista, dataset, chave);
+                RecarregaAlteradoPorOutro(g.Lista, dataset, g.Chave);
+                if (g.EditaAposRecusa && dataset->Active()) {
+                    if (dataset->IsEmpty()) dataset->Append();
+                    else dataset->Edit();
+                }
                 return;
             }
         }
         gravado = true;
-        const Variant codigo = dataset->FieldByName(chave).AsVariant();
-        if (fechar) {
-            form->close();
+        const Variant codigo = dataset->FieldByName(g.Chave).AsVariant();
+        if (g.Depois) g.Depois();
+        if (g.Fechar) {
+            if (g.Form) g.Form->close();
             ExibeAlerta(QStringLiteral("Operação realizada com sucesso!"), TAPressioneESC);
         }
-        if (lista && lista->DataSet()) {
-            lista->DataSet()->Refresh();
-            lista->DataSet()->Locate(chave, codigo);
+        if (g.Lista && g.Lista->DataSet()) {
+            g.Lista->DataSet()->Refresh();
+            g.Lista->DataSet()->Locate(g.Chave, codigo);
         }
     });
+    if (!gravado) DevolveFoco(g.Form);
     return gravado;
+}
+
+bool Gravar(TFonteDados* lista, const QString& modulo, const QString& tabela, TConsulta* dataset,
+            const QString& chave, QWidget* form, bool fechar) {
+    TGravacao g;
+    g.Dataset = dataset;
+    g.Chave = chave;
+    g.Modulo = modulo;
+    g.Tabela = tabela;
+    g.Lista = lista;
+    g.Form = form;
+    g.Fechar = fechar;
+    return GravaExato(g);
 }
 
 void Cancelar(const QString& modulo, const QString& tabela, TConsulta* dataset, const QString& chave) {

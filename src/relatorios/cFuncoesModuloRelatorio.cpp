@@ -16,7 +16,6 @@
 #include "utilitarios/guardaerro.h"
 
 #include <QLineEdit>
-#include <QScopeGuard>
 #include <QStackedWidget>
 
 namespace CFuncoesModuloRelatorio {
@@ -26,7 +25,6 @@ namespace C = ControladorCadastro;
 namespace {
 
 const QString kModulo = QStringLiteral("Relatório");
-const QString kSucesso = QStringLiteral("Operação realizada com sucesso!");
 const QString kCancelada = QStringLiteral("Operação Cancelada Com Sucesso!");
 const QString kSemAlterar = QStringLiteral("Não Existe Informação A Ser Alterada!");
 const QString kSemExcluir = QStringLiteral("Não Existe Informação A Ser Excluída!");
@@ -150,27 +148,21 @@ void editorFilho(const TDescricaoCadastro& d, const TRotina& r, F*& global, TFon
     });
 }
 
-// Applies an editor's row, refreshes its grid on it, tells so and closes
-// the editor. A row another station changed meanwhile in a column written
-// here is not overwritten: the editor stays open on the row as stored now.
-void gravaFilho(TConsulta* tab, TFonteDados* lista, const char* chave, QWidget* editor) {
-    const TConsulta::TUpdateMode modo = tab->UpdateMode();
-    tab->SetUpdateMode(TConsulta::TUpdateMode::upWhereChanged);
-    const auto volta = qScopeGuard([&] { tab->SetUpdateMode(modo); });
-    if (tab->State() == TDataSetState::dsEdit || tab->State() == TDataSetState::dsInsert) tab->Post();
-    const Variant codigo = tab->FieldByName(QString::fromLatin1(chave)).AsVariant();
-    try {
-        tab->ApplyUpdates();
-    } catch (const ERegistroAlterado&) {
-        RecarregaAlteradoPorOutro(lista, tab, QString::fromLatin1(chave));
-        return;
-    }
-    if (lista && lista->DataSet()) {
-        lista->DataSet()->Refresh();
-        lista->DataSet()->Locate(QString::fromLatin1(chave), codigo);
-    }
-    ExibeAlerta(kSucesso, TAPressioneESC);
-    if (editor) editor->close();
+// Saves an editor's row (the framework's exact save, without a history
+// row), refreshes its grid on it, tells so and closes the editor; the
+// failures are logged under the editor's routine (`tabela`, `rotina`).
+void gravaFilho(TConsulta* tab, TFonteDados* lista, const char* chave, QWidget* editor, const char* tabela,
+                const char* rotina) {
+    TGravacao g;
+    g.Dataset = tab;
+    g.Chave = QString::fromLatin1(chave);
+    g.Modulo = kModulo;
+    g.Tabela = QString::fromLatin1(tabela);
+    g.Rotina = QString::fromLatin1(rotina);
+    g.Historico = false;
+    g.Lista = lista;
+    g.Form = editor;
+    GravaExato(g);
 }
 
 void cancelaFilho(TConsulta* tab, const char* tabela, const char* chave, QWidget* editor) {
@@ -303,48 +295,22 @@ void RelatorioExcluir(TFonteDados* lista) {
 
 void RelatorioGravar(TFonteDados* lista) {
     guarda("relatorio", "RelatorioGravar", [&] {
-        TConsulta* t = DMRelatorio->TabRelatorio;
-        t->UpdateRecord();
-        // A typed character the database cannot hold is named before any
-        // row (the history's included) is sent.
-        t->VerificaCaracteresDoBanco();
-        DMRelatorio->TabCampo->VerificaCaracteresDoBanco();
-        const bool inserindo = t->State() == TDataSetState::dsInsert;
-        const bool editando = t->State() == TDataSetState::dsEdit;
-        const Variant codigo = t->FieldByName(QStringLiteral("codrelatorio")).AsVariant();
-        if (inserindo || editando) {
-            TConexao* con = t->Connection();
-            const TConsulta::TUpdateMode modo = t->UpdateMode();
-            t->SetUpdateMode(TConsulta::TUpdateMode::upWhereChanged);
-            const auto volta = qScopeGuard([&] { t->SetUpdateMode(modo); });
-            try {
-                EmTransacao(
-                    *con,
-                    [&] {
-                        GravaHistoricoRegistro(*t, kModulo, QStringLiteral("relatorio"), codigo.ParaInt32(), 0,
-                                               inserindo ? thInsercao : thAlteracao);
-                        t->Post();
-                        t->ApplyUpdates();
-                    },
-                    [&] {
-                        // Keep the typed row open for another try.
-                        if (t->State() == TDataSetState::dsBrowse && t->UpdatesPending()) t->Edit();
-                    });
-            } catch (const ERegistroAlterado&) {
-                // Nothing written, history row included: the designer stays
-                // open on the report as another station stored it.
-                RecarregaAlteradoPorOutro(lista, t, QStringLiteral("codrelatorio"));
-                return;
-            }
-        }
         TConsulta* campos = DMRelatorio->TabCampo;
-        if (campos->State() == TDataSetState::dsEdit || campos->State() == TDataSetState::dsInsert) campos->Post();
-        if (FCadastroRelatorio) FCadastroRelatorio->close();
-        if (lista && lista->DataSet()) {
-            lista->DataSet()->Refresh();
-            lista->DataSet()->Locate(QStringLiteral("codrelatorio"), codigo);
-        }
-        ExibeAlerta(kSucesso, TAPressioneESC);
+        TGravacao g;
+        g.Dataset = DMRelatorio->TabRelatorio;
+        g.Chave = QStringLiteral("codrelatorio");
+        g.Modulo = kModulo;
+        g.Tabela = QStringLiteral("relatorio");
+        g.Rotina = QStringLiteral("RelatorioGravar");
+        g.Lista = lista;
+        g.Form = FCadastroRelatorio;
+        g.VerificaTambem = {campos};
+        // The column being edited in the grid is written once the report is.
+        g.Depois = [campos] {
+            if (campos->State() == TDataSetState::dsEdit || campos->State() == TDataSetState::dsInsert)
+                campos->Post();
+        };
+        GravaExato(g);
     });
 }
 
@@ -519,7 +485,7 @@ void CampoCalculadoGravar(TFonteDados* lista) {
             if (FCadastroCampoCalculado) FCadastroCampoCalculado->DBMemoC1->setFocus(Qt::OtherFocusReason);
             return;
         }
-        gravaFilho(t, lista, "codrelatoriocampo", FCadastroCampoCalculado);
+        gravaFilho(t, lista, "codrelatoriocampo", FCadastroCampoCalculado, "RelatorioCampo", "CampoCalculadoGravar");
     });
 }
 
@@ -563,7 +529,8 @@ void OrdenacaoRelatorioGravar(TFonteDados* lista) {
             QStringLiteral("campo"), {t->FieldByName(QStringLiteral("campo")).AsVariant()}, QStringLiteral("caption"));
         if (t->State() != TDataSetState::dsEdit && t->State() != TDataSetState::dsInsert) t->Edit();
         t->FieldByName(QStringLiteral("caption")).SetAsString(caption.VazioOuNulo() ? QString() : caption.ParaTexto());
-        gravaFilho(t, lista, "codrelatorioordenacao", FCadastroOrdenacaoRelatorio);
+        gravaFilho(t, lista, "codrelatorioordenacao", FCadastroOrdenacaoRelatorio, "relatorioordenacao",
+                   "OrdenacaoRelatorioGravar");
     });
 }
 
@@ -626,7 +593,7 @@ void FiltroGravar(TFonteDados* lista) {
             const QString valor = FCadastroFiltro->ValorPadrao(tipo);
             if (!valor.isNull()) t->FieldByName(QStringLiteral("valorpadrao")).SetAsString(valor);
         }
-        gravaFilho(t, lista, "codrelatoriofiltro", FCadastroFiltro);
+        gravaFilho(t, lista, "codrelatoriofiltro", FCadastroFiltro, "relatorio", "FiltroGravar");
     });
 }
 

@@ -3,6 +3,7 @@
 // SQL afterwards.
 #include "modulos/cidadeteste.h"
 #include "apoio/bancoteste.h"
+#include "apoio/espera.h"
 #include "apoio/gravadordialogos.h"
 #include "apoio/roteiromodal.h"
 #include "componentes/dbcheckbox.h"
@@ -265,7 +266,9 @@ TEST_F(CidadePg, EdicaoSimultaneaNaoDesfazAOutra) {
         EXPECT_TRUE(BotaoVisivel(botao(f, "BtnSair")));
         EXPECT_EQ(sql("select nomecidade from cidade where codcidade = 1"), "MARINGA DO B");
         EXPECT_EQ(sql("select count(*) from historicoregistro"), "0");
-        // Edited again from what is stored now.
+        // Edited again from what is stored now: the focus is back in the
+        // name, where the user was typing.
+        EXPECT_TRUE(Espera([&] { return f->focusWidget() == nome; })) << "the name has no focus";
         nome->setFocus();
         QTest::keyClick(nome, Qt::Key_End);
         QTest::keyClicks(nome, " E A");

@@ -7,6 +7,7 @@
 #include "apoio/gravadordialogos.h"
 #include "apoio/roteiromodal.h"
 #include "componentes/dbeditc.h"
+#include "componentes/fontedados.h"
 #include "componentes/dbgridc.h"
 #include "componentes/dblookupcomboboxc.h"
 #include "dados/UDM1.h"
@@ -32,7 +33,7 @@ namespace {
 // employee, two cities and two tax regimes.
 class EmitenteTeste : public ::testing::Test {
 protected:
-    void criaBanco(bool mariadb) {
+    void criaBanco(bool mariadb, CodificacaoTeste codificacao = CodificacaoTeste::Padrao) {
         if (mariadb) {
             bancoMy = std::make_unique<BancoTesteMy>("emitente");
             bancoMy->executa(
@@ -42,7 +43,8 @@ protected:
                 "create table regimetributario (codregime int auto_increment primary key, nomeregime varchar(41) "
                 "not null default '', aliquota double default 0);"
                 "create table emitente (codemitente int auto_increment primary key, codcidade int not null, "
-                "codregime int not null, razaosocial varchar(60) not null default '', nomefantasia varchar(41), "
+                "codregime int not null, razaosocial varchar(60) character set latin1 not null default '', "
+                "nomefantasia varchar(41), "
                 "responsavel varchar(41), cep varchar(9), logradouro varchar(41), numero varchar(10), complemento "
                 "varchar(10), bairro varchar(41), telefone varchar(14), fax varchar(14), celular varchar(15), "
                 "cnpjcpf varchar(18), inscricaoestadualrg varchar(20), inscricaomunicipal varchar(10), email "
@@ -59,7 +61,7 @@ protected:
                 "varchar(100), datanascimento date, usuario varchar(20), senha varchar(20), administrador boolean "
                 "default false, restauranteimprimirfechamentoembranco boolean default false);");
         } else {
-            banco = std::make_unique<BancoTestePg>("emitente", "base_migrada.sql");
+            banco = std::make_unique<BancoTestePg>("emitente", "base_migrada.sql", codificacao);
         }
         executa(
             "insert into funcionario (nome, usuario, senha, administrador) values ('ANA', 'ana', 'a1', true);"
@@ -101,6 +103,22 @@ protected:
         QTest::keyClick(e, Qt::Key_Backspace);
         QTest::keyClicks(e, texto);
         QTest::keyClick(e, Qt::Key_Tab);
+    }
+    // Types as the user does at the keyboard: into the widget that has the
+    // focus, or, when none has it, into the window (where it is lost).
+    static void teclado(QDialog* f, const QString& texto) {
+        ASSERT_TRUE(AguardaAtiva(f));
+        QWidget* alvo = QApplication::focusWidget();
+        if (!alvo || alvo->window() != f) alvo = f;
+        for (QChar c : texto) {
+            if (c.unicode() < 256) QTest::keyClick(alvo, c.toLatin1());
+            else QTest::sendKeyEvent(QTest::Click, alvo, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+    // A field (data-aware control) of the form has the focus.
+    static bool campoComFoco(QDialog* f) {
+        QWidget* w = f->focusWidget();
+        return w && w->window() == f && dynamic_cast<IControleDados*>(w);
     }
     static void escolhe(QComboBox* c, const QString& texto) {
         c->setFocus();
@@ -290,7 +308,7 @@ TEST_F(EmitentePg, SaidaSoAoDeixarOCampoEBrancosNaoPassam) {
         dialogos.limpa();
         QTest::mouseClick(Filho<QPushButton>(f, "BtnConfirmar"), Qt::LeftButton);
         ASSERT_EQ(dialogos.textos().size(), 1);
-        EXPECT_TRUE(dialogos.textos()[0].contains("O campo 'codregime' deve ter um valor."))
+        EXPECT_TRUE(dialogos.textos()[0].contains("O campo 'Regime Tributário' deve ter um valor."))
             << dialogos.textos()[0].toStdString();
         EXPECT_TRUE(f->isVisible());
         escolhe(Filho<TDBLookupComboBoxC>(f, "DBLRegimeTributario"), "SIMPLES NACIONAL");
@@ -415,6 +433,51 @@ TEST_F(EmitentePg, CnpjDeZerosEAceito) {
     ChamaEmitente();
     EXPECT_FALSE(roteiro.pendente());
     EXPECT_EQ(sql("select razaosocial || '|' || cnpjcpf from emitente"), "ZERO LTDA|00.000.000/0000-00");
+}
+
+// A new company whose vcrtemitente row the server refuses (a rule of the
+// database here): nothing is written, the company neither, the error is
+// shown, and the form keeps the new company as typed, with the focus on the
+// field the user was in; once the server accepts it, Confirmar writes both.
+TEST_F(EmitentePg, FalhaDoVcrtemitenteNaoGravaEMantemODigitado) {
+    banco->executa("alter table vcrtemitente add constraint vcrt_recusado check (crt <> 1);");
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FEmitente", [&](QDialog* f) {
+        ASSERT_TRUE(AguardaAtiva(f));
+        const char* campos[][2] = {{"1", "ACME LTDA"}, {"2", "ACME"}, {"3", "RUA A"}, {"4", "10"},
+                                   {"6", "CENTRO"},    {"7", "87000-000"}, {"8", "3233334444"}, {"11", "ANA"},
+                                   {"14", "11222333000181"}};
+        for (const auto& c : campos) digita(f, QString(c[0]).toInt(), c[1]);
+        escolhe(Filho<TDBLookupComboBoxC>(f, "DBLCidade"), "MARINGA - PR");
+        escolhe(Filho<TDBLookupComboBoxC>(f, "DBLRegimeTributario"), "SIMPLES NACIONAL");
+        TDBEditC* fantasia = edit(f, 2);
+        fantasia->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(fantasia, Qt::Key_End);
+        QTest::keyClicks(fantasia, " SUL");
+        dialogos.limpa();
+        QTest::mouseClick(Filho<QPushButton>(f, "BtnConfirmar"), Qt::LeftButton);
+        ASSERT_EQ(dialogos.textos().size(), 1);
+        EXPECT_TRUE(dialogos.textos()[0].contains("vcrt_recusado")) << dialogos.textos()[0].toStdString();
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(sql("select count(*) from emitente"), "0");
+        EXPECT_EQ(sql("select count(*) from vcrtemitente"), "0");
+        EXPECT_EQ(DMConexao->TabEmitente->State(), TDataSetState::dsInsert);
+        EXPECT_EQ(edit(f, 1)->text(), "ACME LTDA");
+        EXPECT_EQ(edit(f, 2)->text(), "ACME SUL");
+        EXPECT_EQ(Filho<TDBLookupComboBoxC>(f, "DBLCidade")->currentText(), "MARINGA - PR");
+        EXPECT_TRUE(Espera([&] { return f->focusWidget() == fantasia; })) << "the field has no focus";
+        banco->executa("alter table vcrtemitente drop constraint vcrt_recusado;");
+        dialogos.limpa();
+        QTest::mouseClick(Filho<QPushButton>(f, "BtnConfirmar"), Qt::LeftButton);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    ChamaEmitente();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select concat_ws('|', e.razaosocial, e.nomefantasia, v.crt) from emitente e "
+                  "join vcrtemitente v using (codemitente)"),
+              "ACME LTDA|ACME SUL|1");
+    EXPECT_EQ(sql("select count(*) from emitente"), "1");
 }
 
 // Cancelar leaves the table untouched; on an existing company the form
@@ -699,5 +762,145 @@ TEST_P(EmitenteEdicaoSimultanea, NaoGravaSobreAOutraEstacao) {
 
 INSTANTIATE_TEST_SUITE_P(Dialetos, EmitenteEdicaoSimultanea, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "MariaDB" : "PostgreSQL"); });
+
+// The issuing company's form on each kind of company database: PostgreSQL
+// in UTF8, LATIN1 and WIN1252 (C locale), and MariaDB (the company name in a
+// latin1 column there).
+struct BancoEmitente {
+    bool mariadb;
+    CodificacaoTeste codificacao;
+    const char* nome;
+};
+
+void PrintTo(const BancoEmitente& b, std::ostream* os) { *os << b.nome; }
+
+class EmitenteBancos : public EmitenteTeste, public ::testing::WithParamInterface<BancoEmitente> {
+protected:
+    void SetUp() override {
+        criaBanco(GetParam().mariadb, GetParam().codificacao);
+        executa(
+            "insert into emitente (codcidade, codregime, razaosocial, nomefantasia, logradouro, numero, bairro, "
+            "cep, telefone, responsavel, cnpjcpf) values (1, 1, 'ÓTICA SÃO JOÃO LTDA', 'SÃO JOÃO', 'R', '1', "
+            "'B', '8', '(32)3333-4444', 'ANA', '11.222.333/0001-81');"
+            "insert into vcrtemitente (codemitente, crt) select max(codemitente), 3 from emitente;");
+        // A login that has read the company already: the form is opened
+        // later, as from the main window.
+        DMConexao->TabEmitente->Refresh();
+    }
+    QString razao() const { return sql("select razaosocial from emitente"); }
+    // The character set a refusal names.
+    QString conjunto() const { return GetParam().mariadb ? QStringLiteral("latin1") : banco->codificacao(); }
+};
+
+// Another station renames the company while this one edits it; Confirmar
+// here is refused with nothing written. The focus is then back on the field
+// the user was changing, so what is typed next goes there, and the next
+// Confirmar stores it and only then says success.
+TEST_P(EmitenteBancos, RecusaPorOutraEstacaoDevolveOFocoAoCampo) {
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FEmitente", [&](QDialog* f) {
+        ASSERT_TRUE(AguardaAtiva(f));
+        TDBEditC* razaoSocial = edit(f, 1);
+        ASSERT_EQ(razaoSocial->text(), QString::fromUtf8("ÓTICA SÃO JOÃO LTDA"));
+        executa("update emitente set razaosocial = 'ÓTICA SÃO JOSÉ LTDA'");
+        razaoSocial->setFocus(Qt::MouseFocusReason);
+        razaoSocial->selectAll();
+        teclado(f, QString::fromUtf8("ÓTICA DESTA ESTAÇÃO"));
+        dialogos.limpa();
+        QTest::mouseClick(Filho<QPushButton>(f, "BtnConfirmar"), Qt::LeftButton);
+        EXPECT_EQ(dialogos.textos(), QStringList{MensagemRegistroAlteradoPorOutro()});
+        EXPECT_EQ(razao(), QString::fromUtf8("ÓTICA SÃO JOSÉ LTDA"));
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_TRUE(Espera([&] { return campoComFoco(f); })) << "no field has the focus";
+        EXPECT_EQ(f->focusWidget(), razaoSocial);
+        EXPECT_EQ(razaoSocial->text(), QString::fromUtf8("ÓTICA SÃO JOSÉ LTDA"));
+        teclado(f, " E DESTA");
+        dialogos.limpa();
+        QTest::mouseClick(Filho<QPushButton>(f, "BtnConfirmar"), Qt::LeftButton);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    ChamaEmitente();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(FEmitente, nullptr);
+    EXPECT_EQ(razao(), QString::fromUtf8("ÓTICA SÃO JOSÉ LTDA E DESTA"));
+    EXPECT_EQ(sql("select count(*) from vcrtemitente"), "1");
+}
+
+// The form shows the company as stored when it opens, not as the login
+// read it, nor as a form closed by its close box left it: a change another
+// program made before is shown, and a save from there is no clash.
+TEST_P(EmitenteBancos, AbreComOQueEstaGuardado) {
+    GravadorDialogos dialogos;
+    {
+        RoteiroModal roteiro;
+        roteiro.espera("FEmitente", [&](QDialog* f) {
+            digita(f, 1, "RASCUNHO");
+            f->close();  // the close box: neither saved nor cancelled
+        });
+        ChamaEmitente();
+        EXPECT_FALSE(roteiro.pendente());
+    }
+    EXPECT_EQ(razao(), QString::fromUtf8("ÓTICA SÃO JOÃO LTDA"));
+    executa("update emitente set razaosocial = 'ÓTICA DO OUTRO PROGRAMA', nomefantasia = 'OUTRO'");
+    RoteiroModal roteiro;
+    roteiro.espera("FEmitente", [&](QDialog* f) {
+        EXPECT_EQ(edit(f, 1)->text(), QString::fromUtf8("ÓTICA DO OUTRO PROGRAMA"));
+        EXPECT_EQ(edit(f, 2)->text(), "OUTRO");
+        digita(f, 2, "DESTA");
+        dialogos.limpa();
+        QTest::mouseClick(Filho<QPushButton>(f, "BtnConfirmar"), Qt::LeftButton);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    ChamaEmitente();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select concat_ws('|', razaosocial, nomefantasia) from emitente"),
+              QString::fromUtf8("ÓTICA DO OUTRO PROGRAMA|DESTA"));
+}
+
+// A name with a character the company name's column cannot hold is refused
+// naming the field as the form shows it, with nothing written, and the
+// focus stays on it to be corrected; where the database holds it, it is
+// stored as typed.
+TEST_P(EmitenteBancos, CaractereQueOBancoNaoGuardaNomeiaOCampo) {
+    const bool guarda = !GetParam().mariadb && banco->codificacao() == QLatin1String("UTF8");
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FEmitente", [&](QDialog* f) {
+        ASSERT_TRUE(AguardaAtiva(f));
+        TDBEditC* razaoSocial = edit(f, 1);
+        razaoSocial->setFocus(Qt::MouseFocusReason);
+        razaoSocial->selectAll();
+        teclado(f, QString::fromUtf8("ÓTICA Ā"));
+        dialogos.limpa();
+        QTest::mouseClick(Filho<QPushButton>(f, "BtnConfirmar"), Qt::LeftButton);
+        if (guarda) {
+            EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+            return;
+        }
+        EXPECT_EQ(dialogos.textos(),
+                  QStringList{QStringLiteral("O campo 'Razão Social' contém caracteres que o banco de dados (%1) "
+                                             "não aceita: Ā")
+                                  .arg(conjunto())});
+        EXPECT_EQ(razao(), QString::fromUtf8("ÓTICA SÃO JOÃO LTDA"));
+        EXPECT_TRUE(Espera([&] { return campoComFoco(f); })) << "no field has the focus";
+        EXPECT_EQ(f->focusWidget(), razaoSocial);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        teclado(f, QString::fromUtf8("Ç"));
+        dialogos.limpa();
+        QTest::mouseClick(Filho<QPushButton>(f, "BtnConfirmar"), Qt::LeftButton);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    ChamaEmitente();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(razao(), QString::fromUtf8(guarda ? "ÓTICA Ā" : "ÓTICA Ç"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, EmitenteBancos,
+                         ::testing::Values(BancoEmitente{false, CodificacaoTeste::Utf8, "UTF8"},
+                                           BancoEmitente{false, CodificacaoTeste::Latin1, "LATIN1"},
+                                           BancoEmitente{false, CodificacaoTeste::Win1252, "WIN1252"},
+                                           BancoEmitente{true, CodificacaoTeste::Padrao, "MariaDB"}),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 }  // namespace

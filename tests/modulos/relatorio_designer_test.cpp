@@ -1,6 +1,7 @@
 // The report list and designer reached by F7 from the city list, on a real
 // PostgreSQL: widgets driven offscreen through the modal-form seam, the
 // definition tables checked with SQL afterwards.
+#include "apoio/espera.h"
 #include "apoio/gravadordialogos.h"
 #include "componentes/dbcheckbox.h"
 #include "componentes/dbcomboboxc.h"
@@ -19,6 +20,7 @@
 #include "relatorios/visualizacao.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -616,6 +618,7 @@ TEST_F(RelatorioDesignerPg, OrdenacaoAlteradaPorOutraEstacao) {
         EXPECT_EQ(dialogos.textos(), QStringList{MensagemRegistroAlteradoPorOutro()});
         EXPECT_TRUE(f->isVisible());
         EXPECT_TRUE(decrescente->isChecked());
+        EXPECT_TRUE(Espera([&] { return f->focusWidget() == decrescente; })) << "the check box has no focus";
         EXPECT_EQ(DMRelatorio->TabOrdenacaoRelatorio->FieldByName("campo").AsString(), "uf");
         EXPECT_EQ(sql("select campo || '|' || caption || '|' || decrescente from relatorioordenacao"), "uf|UF|true");
         Tecla(f, Qt::Key_F10);
@@ -623,6 +626,68 @@ TEST_F(RelatorioDesignerPg, OrdenacaoAlteradaPorOutraEstacao) {
     cFuncoesModuloCidade::ChamaLista();
     EXPECT_FALSE(roteiro.pendente());
     EXPECT_EQ(sql("select campo || '|' || caption || '|' || decrescente from relatorioordenacao"), "uf|UF|true");
+}
+
+// A new sort column the server refuses (here a rule of the database that
+// forbids descending ones): the editor says why, writes nothing, keeps the
+// new column as typed, with the focus back on the field the user was in.
+// Cancelar then gives its code back to the sequence; corrected from the
+// keyboard instead, it is saved once.
+TEST_F(RelatorioDesignerPg, OrdenacaoRecusadaPeloServidorFicaParaCorrigir) {
+    banco->executa(
+        "insert into relatorio (codrelatorio, nomerelatorio, modulo) values (3, 'TRES', 'Cidade');"
+        "insert into relatoriocampo (codrelatorio, campo, caption, posicao, visivel, tipocampo) values"
+        " (3, 'nomecidade', 'Cidade', 0, true, 'TStringField');"
+        "alter table relatorioordenacao add constraint ordenacao_sem_decrescente check (not decrescente);");
+    // Where the sequence stands, and whether its value was handed out.
+    const QString estadoSequencia =
+        QStringLiteral("select last_value || '|' || is_called from relatorioordenacao_codrelatorioordenacao_seq");
+    const QString sequencia = sql(estadoSequencia);
+    const QString ordenacoes = QStringLiteral(
+        "select coalesce(string_agg(concat_ws('|', campo, caption, decrescente), ','), '-') from relatorioordenacao");
+    GravadorDialogos dialogos;
+    dialogos.respondeSempre([](const PedidoDialogo&) { return true; });
+    RoteiroModal roteiro;
+    abreNoDesigner(roteiro, 3);
+    roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
+        Filho<QTabWidget>(f, "PageControl1")->setCurrentWidget(Filho<QWidget>(f, "TabOrdenacao"));
+        clica(f, "BtnNovoOrdenacao");
+        clica(f, "BtnNovoOrdenacao");
+        Tecla(f, Qt::Key_F10);
+    });
+    for (const bool corrige : {false, true}) {
+        roteiro.espera("FCadastroOrdenacaoRelatorio", [&, corrige](QDialog* f) {
+            SCOPED_TRACE(corrige ? "corrigida" : "cancelada");
+            escolhe(Filho<TDBLookupComboBoxC>(f, "DBLCampo"), "Cidade");
+            auto* decrescente = Filho<TDBCheckBox>(f, "DBCheckBox1");
+            aperta(decrescente);
+            ASSERT_TRUE(decrescente->isChecked());
+            dialogos.limpa();
+            clica(f, "BtnConfirmar");
+            ASSERT_EQ(dialogos.textos().size(), 1);
+            EXPECT_TRUE(dialogos.textos()[0].contains("ordenacao_sem_decrescente"))
+                << dialogos.textos()[0].toStdString();
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_EQ(sql(ordenacoes), "-");
+            EXPECT_TRUE(decrescente->isChecked());
+            EXPECT_TRUE(Espera([&] { return f->focusWidget() == decrescente; })) << "the check box has no focus";
+            dialogos.limpa();
+            if (!corrige) {
+                clica(f, "BtnCancelar");
+                EXPECT_EQ(dialogos.textos(), QStringList{"Operação Cancelada Com Sucesso!"});
+                EXPECT_EQ(sql(estadoSequencia), sequencia);
+                return;
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            EXPECT_FALSE(decrescente->isChecked());
+            Tecla(f, Qt::Key_F9);
+            EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+        });
+    }
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql(ordenacoes), "nomecidade|Cidade|f");
+    EXPECT_EQ(sql("select count(*) from historicoregistro"), "0");
 }
 
 // Another station changes the report's own row while the designer edits it
@@ -663,6 +728,7 @@ TEST_F(RelatorioDesignerPg, RelatorioAlteradoPorOutraEstacao) {
             EXPECT_EQ(dialogos.textos(), QStringList{MensagemRegistroAlteradoPorOutro()});
             EXPECT_TRUE(f->isVisible());
             EXPECT_EQ(nome->text(), QString::fromUtf8(c.guardado));
+            EXPECT_TRUE(Espera([&] { return f->focusWidget() == nome; })) << "the name has no focus";
             EXPECT_EQ(sql(relatorio), daOutra);
             EXPECT_EQ(sql("select count(*) from historicoregistro where tabelabanco = 'relatorio'"), "0");
             EXPECT_EQ(DMRelatorio->TabRelatorio->State(), TDataSetState::dsBrowse);

@@ -11,7 +11,6 @@
 #include "modulos/regimetributario/cFuncoesModuloRegime_Tributario.h"
 #include "plataforma/excecao.h"
 #include "plataforma/formulariomodal.h"
-#include "plataforma/transacao.h"
 #include "utilitarios/entertabc.h"
 #include "utilitarios/funcoesuteis.h"
 #include "utilitarios/guardaerro.h"
@@ -86,51 +85,34 @@ QPushButton* botao(QWidget* pai, const char* nome, const QString& texto, const c
 // The bound field of an edit, when its dataset is open.
 TCampo* campoDe(TDBEditC* e) { return e ? e->Field() : nullptr; }
 
-// Writes the pending row of TabEmitente and, for a company that has none,
-// its vcrtemitente row, in one transaction. A changed company is written
-// only over the values it was read with, as every edit form saves
-// (upWhereChanged): when another station changed one of the columns written
-// here, or deleted the company, since it was read, nothing is written, the
-// form gets the company as stored now (a new one to be typed when it is
-// gone), the alert says which of the two happened, and false is returned.
-bool gravaEmitente() {
+// Saves the company with the framework's exact save (no history row), and,
+// for a company that has none, its vcrtemitente row in the same
+// transaction. When another station changed or deleted the company since it
+// was read, nothing is written, the form gets the company as stored now (a
+// new one to be typed when it is gone: the form only edits) and the alert
+// says which of the two happened. Saved, the company is read again (its
+// city and regime names with it), "Operação realizada com sucesso!" is
+// shown and the form closes.
+bool gravaEmitente(QWidget* form) {
     TConsulta* t = DMConexao->TabEmitente;
-    const TConsulta::TUpdateMode modo = t->UpdateMode();
-    t->SetUpdateMode(TConsulta::TUpdateMode::upWhereChanged);
-    const auto volta = qScopeGuard([&] { t->SetUpdateMode(modo); });
-    if (t->State() == TDataSetState::dsEdit || t->State() == TDataSetState::dsInsert) t->Post();
-    if (!t->UpdatesPending()) return true;
-    const Variant codigo = t->FieldByName(QStringLiteral("codemitente")).AsVariant();
-    TConexao* con = t->Connection();
-    bool aplicado = false;
-    try {
-        EmTransacao(
-            *con,
-            [&] {
-                t->ApplyUpdates();
-                aplicado = true;
-                con->Execute(QStringLiteral("insert into vcrtemitente (codemitente) select cast(:cod as integer) "
-                                            "where not exists (select 1 from vcrtemitente where codemitente = :cod)"),
-                             {{QStringLiteral("cod"), codigo}});
-            },
-            [&] {
-                // The dataset took the row as written; read again what the
-                // server really holds, so the form never shows a company
-                // that is not there.
-                if (!aplicado) return;
-                t->Refresh();
-                t->Edit();
-            });
-    } catch (const ERegistroAlterado&) {
-        // Rolled back, vcrtemitente included: nothing was written.
-        RecarregaAlteradoPorOutro(nullptr, t, QStringLiteral("codemitente"));
-        // The form only edits: the company as stored now, or, as on a
-        // database without one, a new company.
-        if (t->IsEmpty()) t->Append();
-        else t->Edit();
-        return false;
-    }
-    return true;
+    TGravacao g;
+    g.Dataset = t;
+    g.Chave = QStringLiteral("codemitente");
+    g.Modulo = kModulo;
+    g.Tabela = QStringLiteral("emitente");
+    g.TabelaLog = kModulo;
+    g.Rotina = QStringLiteral("GravarEmitente");
+    g.Historico = false;
+    g.Form = form;
+    g.EditaAposRecusa = true;
+    g.Junto = [t] {
+        t->Connection()->Execute(
+            QStringLiteral("insert into vcrtemitente (codemitente) select cast(:cod as integer) "
+                           "where not exists (select 1 from vcrtemitente where codemitente = :cod)"),
+            {{QStringLiteral("cod"), t->FieldByName(QStringLiteral("codemitente")).AsVariant()}});
+    };
+    g.Depois = [t] { t->Refresh(); };
+    return GravaExato(g);
 }
 }  // namespace
 
@@ -299,6 +281,7 @@ TFEmitente::TFEmitente(QWidget* parent) : QDialog(parent) {
 
     EnterTab = new TEnterTabC(this);
     EnterTab->SetEnterAsTab(true);
+    AcompanhaCampoEmFoco(this);
     AoClicar(BtnConfirmar, this, [this] { BtnConfirmarClick(); });
     AoClicar(BtnCancelar, this, [this] { BtnCancelarClick(); });
     AoClicar(BtnSuporte, this, [this] { BtnSuporteClick(); });
@@ -351,10 +334,7 @@ void TFEmitente::BtnConfirmarClick() {
         }
         if (!VerificaCamposObrigatorios(this)) return;
         if (!IdentificadoresCorretos()) return;
-        if (!gravaEmitente()) return;
-        DMConexao->TabEmitente->Refresh();
-        ExibeAlerta(QStringLiteral("Operação realizada com sucesso!"), TAPressioneESC);
-        close();
+        gravaEmitente(this);
     });
 }
 
@@ -375,7 +355,16 @@ void TFEmitente::BtnSuporteClick() {
 void ChamaEmitente() {
     FormularioModal<TFEmitente> form(FEmitente, LiberaMemoria);
     TConsulta* t = DMConexao->TabEmitente;
-    if (!t->Active()) t->Open();
+    // The company as stored now, not as it was read at login or left by a
+    // form closed by its close box: what another program changed before the
+    // form opened is shown, and saved over.
+    if (t->Active()) {
+        t->Cancel();
+        t->CancelUpdates();
+        t->Refresh();
+    } else {
+        t->Open();
+    }
     // On an empty dataset the edit state starts a new row.
     if (t->IsEmpty()) t->Append();
     else t->Edit();

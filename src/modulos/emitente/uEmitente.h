@@ -8,10 +8,11 @@
 //
 // A new company is written together with its `vcrtemitente` row in one
 // transaction, so the joined dataset finds it again after the refresh and at
-// the next login. A changed company is saved as every edit form saves: when
-// another station changed or deleted it while the form was open, nothing is
-// written, the alert says so, and the form stays open on the company as
-// stored now.
+// the next login. A changed company is saved as every edit form saves
+// (GravaExato): when another station changed or deleted it while the form
+// was open, nothing is written, the alert says so, and the form stays open
+// on the company as stored now, with the focus back on the field the user
+// was in. A refusal names the field as the form shows it ("Razão Social").
 #include <QDialog>
 
 class QKeyEvent;
@@ -63,8 +64,10 @@ private:
     bool confirmando_ = false;  // Confirmar is taking the focus from the active control
 };
 
-// Puts TabEmitente in edit state (an empty dataset starts a new row) and
-// shows the form modally; the form is freed afterwards, also after an error.
+// Reads the company anew (a change left pending by a form closed by its
+// close box is dropped), puts TabEmitente in edit state (an empty dataset
+// starts a new row) and shows the form modally; the form is freed
+// afterwards, also after an error.
 void ChamaEmitente();
 
 // The form being shown, if any.
