@@ -12,6 +12,7 @@
 #include "formularios/funcoesformulariospadrao.h"
 #include "formularios/listabasicopadrao.h"
 #include "formularios/listapadrao.h"
+#include "formularios/pesquisapadrao.h"
 #include "componentes/modeloconsulta.h"
 #include "plataforma/formatos.h"
 #include "plataforma/formulariomodal.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -54,6 +56,9 @@ TEST(PesquisaFiltrarLista, ExpressoesDasPesquisas) {
     EXPECT_EQ(ExpressaoPesquisaSimples("sul", "nomecidade ASC"), "nomecidade like'%sul%'");
     EXPECT_EQ(ExpressaoPesquisaSimples("d'o", " codcidade DESC , nomecidade"),
               "codcidade like'%d''o%' or nomecidade like'%d''o%'");
+    // Names beginning with "desc" and "asc" are names, whatever the direction.
+    EXPECT_EQ(ExpressaoPesquisaSimples("x", " uf, descricao DESC;ascendente asc , descricao"),
+              "uf like'%x%' or descricao like'%x%' or ascendente like'%x%' or descricao like'%x%'");
     EXPECT_EQ(ExpressaoPesquisaAvancada("sul*pr", {"nome", "uf"}),
               "(nome like'%sul%' or uf like'%sul%') and (nome like'%pr%' or uf like'%pr%')");
     EXPECT_EQ(ExpressaoPesquisaAvancada("|São Paulo| sp", {"nome"}),
@@ -604,6 +609,98 @@ TEST_F(FuncoesPg, ListasTeclasEFechamento) {
     filha->close();
     EXPECT_EQ(filha->eventos.join(","), "Fecha");
     EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+}
+
+// Columns whose names begin with "desc" and "asc" (descricao is the most
+// common name of all), sorted both ways by title clicks: the list's status
+// bar names the sorted column, and the search form's simple search looks in
+// it and says which it is, as with any other name.
+TEST_F(FuncoesPg, OrdemPorColunasQueComecamComDescEAsc) {
+    banco_->executa(
+        "create table artigo (codartigo serial primary key, uf varchar(2), descricao varchar(30),"
+        " ascendente varchar(30));"
+        "insert into artigo (uf, descricao, ascendente) values ('PR', 'Bola', 'Zinco'), ('SP', 'Anel', 'Alfa'),"
+        " ('PR', 'Caixa', 'Maná');");
+    auto q = std::make_unique<TConsulta>(DMConexao->DBPostgres);
+    q->SetSQL("select codartigo, uf, descricao, ascendente from artigo order by codartigo");
+    q->DeclaraCampo("descricao").SetDisplayLabel("Descrição");
+    q->DeclaraCampo("ascendente").SetDisplayLabel("Ascendente");
+    q->Open();
+    TFonteDados fonte(nullptr, q.get());
+    const auto coluna = [&](const char* campo) {
+        QStringList r;
+        for (q->First(); !q->Eof(); q->Next()) r << q->FieldByName(campo).AsString();
+        return r;
+    };
+    const auto clicaTitulo = [](TDBGridC* g, const char* campo) {
+        QHeaderView* h = g->horizontalHeader();
+        const int secao = g->Modelo()->ColunaDoCampo(campo);
+        ASSERT_GE(secao, 0) << campo;
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(secao) + 5, 5));
+    };
+    const struct Caso {
+        const char* campo;
+        const char* rotulo;
+        QStringList crescente, decrescente;  // codartigo
+        const char* busca;                   // typed in the simple search
+        QStringList achados;                 // codartigo, descending
+    } casos[] = {
+        {"descricao", "Descrição", {"2", "1", "3"}, {"3", "1", "2"}, "a", {"3", "1", "2"}},
+        {"ascendente", "Ascendente", {"2", "3", "1"}, {"1", "3", "2"}, "N", {"1", "3"}},
+    };
+    GravadorDialogos dialogos;
+    {
+        TFListaPadrao lista;
+        lista.setObjectName("FListaArtigos");
+        lista.Modulo = "Artigo";
+        lista.DGLista->SetDataSource(&fonte);
+        lista.show();
+        ASSERT_TRUE(AguardaAtiva(&lista));
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.campo);
+            clicaTitulo(lista.DGLista, c.campo);
+            EXPECT_EQ(q->IndexFieldNames(), QString(c.campo) + " ASC");
+            EXPECT_EQ(coluna("codartigo"), c.crescente);
+            EXPECT_EQ(lista.PainelStatus[2]->text(), QString("Ordenação :  ") + c.rotulo);
+            clicaTitulo(lista.DGLista, c.campo);
+            EXPECT_EQ(q->IndexFieldNames(), QString(c.campo) + " DESC");
+            EXPECT_EQ(coluna("codartigo"), c.decrescente);
+            EXPECT_EQ(lista.PainelStatus[2]->text(), QString("Ordenação :  ") + c.rotulo);
+            const TColunasGrade* colunas = lista.DGLista->Columns();
+            EXPECT_EQ(colunas->Item(colunas->IndiceDoCampo(c.campo)).titulo, QString(c.rotulo) + " \u2191");
+        }
+        // Two columns, the second descending: no one column named.
+        lista.PainelStatus[2]->clear();
+        q->SetIndexFieldNames("uf, descricao DESC");
+        EXPECT_EQ(coluna("codartigo"), (QStringList{"3", "1", "2"}));
+        lista.PreencheStatusBar();
+        EXPECT_EQ(lista.PainelStatus[2]->text(), "");
+        lista.close();
+    }
+    q->SetIndexFieldNames(QString());
+    {
+        TFPesquisaPadrao pesquisa;
+        pesquisa.setObjectName("FPesquisaArtigos");
+        pesquisa.Modulo = "Artigo";
+        pesquisa.CampoCodigo = "codartigo";
+        pesquisa.DSPesquisa->SetDataSet(q.get());
+        pesquisa.show();
+        ASSERT_TRUE(AguardaAtiva(&pesquisa));
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.campo);
+            pesquisa.edtPesquisaSimples->clear();
+            clicaTitulo(pesquisa.DGLista, c.campo);
+            clicaTitulo(pesquisa.DGLista, c.campo);
+            EXPECT_EQ(q->IndexFieldNames(), QString(c.campo) + " DESC");
+            EXPECT_EQ(pesquisa.lbPesquisaSimples->text(), c.rotulo);
+            pesquisa.edtPesquisaSimples->setFocus();
+            QTest::keyClicks(pesquisa.edtPesquisaSimples, c.busca);
+            EXPECT_EQ(coluna("codartigo"), c.achados);
+        }
+        pesquisa.close();
+    }
+    EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+    banco_->executa("drop table artigo");
 }
 
 }  // namespace
