@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -99,6 +100,51 @@ TEST(ConfiguracaoBanco, PadroesEPortaInvalida) {
     }
     PastaComIni pasta("[DadosBanco]\nPORTA=6543\n");
     EXPECT_EQ(LeConfiguracaoBanco().porta, 6543);
+}
+
+// An arquivo.ini that is not text (a picture another program left in its
+// place, with NUL bytes) beside the program: the shown login says the file
+// cannot be read and where it is, writes so in the error log, and ends as
+// when the server cannot be reached, without a word of the defaults'
+// server; the file stays byte for byte as it was.
+TEST(ConfiguracaoBanco, ArquivoQueNaoETextoEDitoEFicaComoEstava) {
+    PastaComIni pasta{QString()};
+    const QString caminho = pasta.pasta.path() + "/arquivo.ini";
+    const char binario[] = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x01\0[bd]\nhost=10.0.0.9\n";
+    const QByteArray bytes(binario, sizeof binario - 1);
+    {
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    const QDateTime antes = QFileInfo(caminho).lastModified();
+    const QString mensagem =
+        QStringLiteral("O arquivo de configuração %1 não pode ser lido: o arquivo não é de texto.").arg(CaminhoArquivoIni());
+    Modulos m;
+    GravadorDialogos dialogos;
+    {
+        TFLogin login;
+        login.show();
+        ASSERT_TRUE(Espera([&] { return login.TerminarAplicacao(); }, 30000)) << dialogos.textos().join(" | ").toStdString();
+        EXPECT_EQ(login.result(), QDialog::Rejected);
+        EXPECT_FALSE(login.isVisible());
+    }
+    EXPECT_EQ(dialogos.textos(), (QStringList{mensagem, "Não foi possivel Conectar ao Banco de Dados."}));
+    EXPECT_EQ(dialogos.pedidos().value(0).tipo, 2);
+    EXPECT_FALSE(dialogos.textos().join(" ").contains("127.0.0.1"));
+    EXPECT_FALSE(DMConexao->DBPostgres->Connected());
+    QString log;
+    for (const QFileInfo& f : QDir(pasta.pasta.path()).entryInfoList({"*.log"}, QDir::Files)) {
+        QFile arq(f.filePath());
+        if (arq.open(QIODevice::ReadOnly)) log += QString::fromUtf8(arq.readAll());
+    }
+    EXPECT_EQ(log.count(mensagem), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains("ConexaoBanco")) << log.toStdString();
+    EXPECT_TRUE(log.contains("CarregaListaEmpresas")) << log.toStdString();
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+    EXPECT_EQ(QFileInfo(caminho).lastModified(), antes);
 }
 
 TEST(ListaEmpresas, TextoDaConsulta) {
