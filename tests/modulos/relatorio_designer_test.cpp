@@ -19,13 +19,15 @@
 #include "relatorios/visualizacao.h"
 
 #include <QAction>
+#include <QImage>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QProcess>
-#include <QImage>
+
+#include <cmath>
 
 namespace {
 
@@ -307,17 +309,18 @@ TEST_F(RelatorioDesignerPg, TamanhoDaFonteQueNaoImprimeComoDigitado) {
     EXPECT_EQ(sql("select tamanhofonte || '|' || orientacao from relatorio where codrelatorio = 5"), "37|Retrato");
     EXPECT_EQ(sql("select count(*) from historicoregistro where tabelabanco = 'relatorio'"), "1");
 
-    // The printed page, rendered at 72 dpi (a pixel a point): the first data
-    // row is shaded as high as a row of size 37 (37 x 17.00787402 / 10
-    // units of 3/4 point, 47.2 points), and its code is drawn in that size
-    // (digits about 26 points high, not the 9 of size 12).
+    // The printed page, rendered at 144 dpi (two pixels a point): the first
+    // data row is shaded as high as a row of size 37 (37 x 17.00787402 / 10
+    // units of 3/4 point, 47.2 points; a pixel at each edge may be blended),
+    // and its code is drawn in that size (digits about 26 points high, not
+    // the 9 of size 12).
     QProcess pdftoppm;
-    pdftoppm.start("pdftoppm", {"-png", "-r", "72", "-f", "1", "-l", "1", "-singlefile", pdf, pasta.filePath("p")});
+    pdftoppm.start("pdftoppm", {"-png", "-r", "144", "-f", "1", "-l", "1", "-singlefile", pdf, pasta.filePath("p")});
     ASSERT_TRUE(pdftoppm.waitForFinished(60000));
     const QImage pagina(pasta.filePath("p.png"));
     ASSERT_FALSE(pagina.isNull());
     const QColor zebra(228, 228, 228);
-    const int x = 400;  // right of the column, inside the row's band
+    const int x = 800;  // right of the column, inside the row's band
     int topo = -1, base = -1;
     for (int y = 0; y < pagina.height() && base < 0; ++y) {
         const bool cinza = QColor(pagina.pixel(x, y)) == zebra;
@@ -325,7 +328,9 @@ TEST_F(RelatorioDesignerPg, TamanhoDaFonteQueNaoImprimeComoDigitado) {
         if (!cinza && topo >= 0) base = y;
     }
     ASSERT_GE(topo, 0);
-    EXPECT_NEAR(base - topo, 37 * 17.00787402 / 10 * 0.75, 2) << topo << " " << base;
+    const double altura = 37 * 17.00787402 / 10 * 0.75 * 2;
+    EXPECT_LE(base - topo, std::ceil(altura)) << topo << " " << base;
+    EXPECT_GE(base - topo, std::floor(altura) - 2) << topo << " " << base;
     int primeira = -1, ultima = -1;  // rows of the code's ink in that band
     for (int y = topo; y < base; ++y)
         for (int xx = 0; xx < x; ++xx)
@@ -335,7 +340,7 @@ TEST_F(RelatorioDesignerPg, TamanhoDaFonteQueNaoImprimeComoDigitado) {
                 break;
             }
     ASSERT_GE(primeira, 0);
-    EXPECT_NEAR(ultima - primeira + 1, 26, 3) << primeira << " " << ultima;
+    EXPECT_NEAR(ultima - primeira + 1, 2 * 26, 6) << primeira << " " << ultima;
 }
 
 // A size stored that does not print as it is (another program's 300, rows
