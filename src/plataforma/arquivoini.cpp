@@ -47,12 +47,13 @@ Conteudo carrega(const QString& caminho) {
     Conteudo c;
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly)) {
-        if (QFileInfo::exists(caminho)) c.problema = naoPodeSerLido(caminho, f.errorString());
+        if (QFileInfo::exists(caminho))
+            c.problema = naoPodeSerLido(caminho, QStringLiteral("não foi possível abri-lo (%1).").arg(f.errorString()));
         return c;
     }
     QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
-        c.problema = naoPodeSerLido(caminho, f.errorString());
+        c.problema = naoPodeSerLido(caminho, QStringLiteral("não foi possível lê-lo (%1).").arg(f.errorString()));
         return c;
     }
     if (!ehTexto(bytes)) {

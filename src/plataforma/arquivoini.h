@@ -10,11 +10,11 @@
 // (a control character other than tab, the line ends, vertical tab, form
 // feed and the end-of-file mark 26: a binary file, a UTF-16 one); it is
 // never written (EIniFileException), and ProblemaLeitura says what is wrong
-// with it, for the one who reads a setting that matters. Writing keeps every other line of the file as it was
-// (comments, unknown sections, blank lines, the line-end style, the
-// encoding: a file read as Windows-1252 stays in it unless a value written
-// holds a character it has not, and then the whole file becomes UTF-8) and
-// replaces the file in one step.
+// with it, for the one who reads a setting that matters. Writing keeps every
+// other line of the file as it was (comments, unknown sections, blank lines,
+// the line-end style, the encoding: a file read as Windows-1252 stays in it
+// unless a value written holds a character it has not, and then the whole
+// file becomes UTF-8) and replaces the file in one step.
 #include "plataforma/excecao.h"
 
 #include <QString>

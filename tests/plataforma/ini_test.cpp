@@ -229,7 +229,8 @@ TEST_F(Ini, ArquivoQueNaoETextoDizPorQueENaoEGravado) {
     // A folder in its place cannot be opened.
     QDir(dir.path()).mkdir("pasta.ini");
     const QString pasta = TIniFile(dir.filePath("pasta.ini")).ProblemaLeitura();
-    EXPECT_TRUE(pasta.startsWith(QStringLiteral("O arquivo de configuração %1 não pode ser lido: ")
+    EXPECT_TRUE(pasta.startsWith(QStringLiteral("O arquivo de configuração %1 não pode ser lido: não foi possível "
+                                                "abri-lo (")
                                      .arg(dir.filePath("pasta.ini"))))
         << pasta.toStdString();
 }
