@@ -310,34 +310,45 @@ TEST_F(ListaEmpresasNoServidor, ConfereUsuarioESenha) {
     EXPECT_EQ(DMConexao->TabEmitente->FieldByName("razaosocial").AsString(), "BAR D'OESTE LTDA");
 }
 
-// An arquivo.ini a Windows editor saved in its code page (Windows-1252),
-// with an accented user name and password: the automatic login fills them
-// in as written and enters.
+// An arquivo.ini a Windows editor saved in its code page (Windows-1252), or
+// in UTF-8 with a byte-order mark, with an accented user name and password:
+// the automatic login fills them in as written and enters.
 TEST_F(ListaEmpresasNoServidor, LoginAutomaticoComArquivoDoWindows) {
     comEmitente->executa("INSERT INTO funcionario (nome, usuario, senha) VALUES ('JOÃO', 'joão', 'pão1');");
     const EnderecoServidor s = comEmitente->servidor();
-    PastaComIni pasta{QString()};
-    {
-        QFile f(pasta.pasta.path() + "/arquivo.ini");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("[bd]\r\nhost=%1\r\nnome=%2\r\n").arg(s.host, comEmitente->nome()).toUtf8() +
-                "usuario=jo\xE3o\r\nsenha=p\xE3o1\r\n" +
-                QStringLiteral("[dadosbanco]\r\nlogin=%1\r\nsenha=%2\r\nporta=%3\r\n")
-                    .arg(s.usuario, s.senha)
-                    .arg(s.porta)
-                    .toUtf8());
+    const struct {
+        const char* nome;
+        QByteArray inicio, usuario, senha;
+    } casos[] = {
+        {"windows-1252", "", "jo\xE3o", "p\xE3o1"},
+        {"utf-8 BOM", "\xEF\xBB\xBF", "jo\xC3\xA3o", "p\xC3\xA3o1"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        PastaComIni pasta{QString()};
+        {
+            QFile f(pasta.pasta.path() + "/arquivo.ini");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.inicio + QStringLiteral("[bd]\r\nhost=%1\r\nnome=%2\r\n").arg(s.host, comEmitente->nome()).toUtf8() +
+                    "usuario=" + c.usuario + "\r\nsenha=" + c.senha + "\r\n" +
+                    QStringLiteral("[dadosbanco]\r\nlogin=%1\r\nsenha=%2\r\nporta=%3\r\n")
+                        .arg(s.usuario, s.senha)
+                        .arg(s.porta)
+                        .toUtf8());
+        }
+        Modulos m;
+        GravadorDialogos dialogos;
+        TFLogin login;
+        login.FormShow();
+        ASSERT_FALSE(login.TerminarAplicacao()) << dialogos.textos().join(" | ").toStdString();
+        EXPECT_EQ(login.usuarioini, QStringLiteral("joão"));
+        // The automatic login confirms once its timer fires.
+        ASSERT_TRUE(
+            Espera([&] { return login.result() == QDialog::Accepted || !dialogos.textos().isEmpty(); }, 30000));
+        EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join(" | ").toStdString();
+        EXPECT_EQ(login.result(), QDialog::Accepted);
+        EXPECT_EQ(DMConexao->QFuncionarioLogado->FieldByName("nomefuncionario").AsString(), QStringLiteral("JOÃO"));
     }
-    Modulos m;
-    GravadorDialogos dialogos;
-    TFLogin login;
-    login.FormShow();
-    ASSERT_FALSE(login.TerminarAplicacao()) << dialogos.textos().join(" | ").toStdString();
-    EXPECT_EQ(login.usuarioini, QStringLiteral("joão"));
-    // The automatic login confirms once its timer fires.
-    ASSERT_TRUE(Espera([&] { return login.result() == QDialog::Accepted || !dialogos.textos().isEmpty(); }, 30000));
-    EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join(" | ").toStdString();
-    EXPECT_EQ(login.result(), QDialog::Accepted);
-    EXPECT_EQ(DMConexao->QFuncionarioLogado->FieldByName("nomefuncionario").AsString(), QStringLiteral("JOÃO"));
     comEmitente->executa("DELETE FROM funcionario WHERE usuario = 'joão';");
 }
 
