@@ -156,6 +156,22 @@ void TFLogin::Timer1Timer() {
 }
 
 void TFLogin::CarregaListaEmpresas() {
+    // A configuration that is there but cannot be read says so, where it
+    // is, and ends the login as a server that cannot be reached does: its
+    // defaults would name a server the file may not (the file stays as it
+    // is, for whoever mends it).
+    if (const QString problema = TIniFile(CaminhoArquivoIni()).ProblemaLeitura(); !problema.isEmpty()) {
+        try {
+            GravaLogErro(QStringLiteral("ConexaoBanco"), QString(), QStringLiteral("CarregaListaEmpresas"), problema,
+                         true);
+        } catch (const std::exception&) {
+            // the log could not be written: the message was shown
+        }
+        ExibeAlerta(QStringLiteral("Não foi possivel Conectar ao Banco de Dados."), TAPressioneESC);
+        terminar_ = true;
+        reject();
+        return;
+    }
     TConexao* db = DMConexao->DBPostgres;
     TConexao* login = DMListaBancos->DBLogin;
     QString servidor;  // host:port being reached, for the failure's first alert

@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -166,13 +165,12 @@ void TDBGridC::LimparTitulos() {
 void TDBGridC::MarcaTituloOrdenado() {
     TConsulta* ds = DataSet();
     if (!ds) return;
-    static const QRegularExpression ordemDeTitulo(QStringLiteral("^(\\S+) (ASC|DESC)$"));
-    const QRegularExpressionMatch m = ordemDeTitulo.match(ds->IndexFieldNames());
-    if (!m.hasMatch()) return;
+    const QList<TCampoOrdem> ordem = ds->CamposIndice();
+    if (ordem.size() != 1 || !ordem[0].comDirecao) return;
     for (int i = 0; i < colunas_->Count(); ++i) {
-        if (colunas_->Item(i).campo != m.captured(1)) continue;
+        if (colunas_->Item(i).campo.compare(ordem[0].nome, Qt::CaseInsensitive) != 0) continue;
         LimparTitulos();
-        colunas_->SetTitulo(i, colunas_->Item(i).titulo + (m.captured(2) == QLatin1String("ASC") ? kSetaAsc : kSetaDesc));
+        colunas_->SetTitulo(i, colunas_->Item(i).titulo + (ordem[0].decrescente ? kSetaDesc : kSetaAsc));
         colunas_->SetTituloNegrito(i, true);
         return;
     }
@@ -195,7 +193,11 @@ void TDBGridC::OrdenaColuna(int coluna) {
     const QString campo = colunas_->Item(coluna).campo;
     QString nova;
     QString titulo = colunas_->Item(coluna).titulo;
-    if (ds->IndexFieldNames() == campo + QStringLiteral(" ASC")) {
+    // Sorted by this column alone, ascending as a title click sorts (a
+    // saved order names no direction): descending now.
+    const QList<TCampoOrdem> ordem = ds->CamposIndice();
+    if (ordem.size() == 1 && ordem[0].comDirecao && !ordem[0].decrescente &&
+        ordem[0].nome.compare(campo, Qt::CaseInsensitive) == 0) {
         titulo += kSetaDesc;
         nova = campo + QStringLiteral(" DESC");
     } else {
@@ -211,8 +213,10 @@ void TDBGridC::OrdenaColuna(int coluna) {
 
 bool TDBGridC::TamanhoFonteValido(int pontos) { return pontos >= FonteMinima && pontos <= FonteMaxima; }
 
-QString TDBGridC::MensagemTamanhoFonte() {
-    return QStringLiteral("O Tamanho da Fonte Deve Estar Entre %1 e %2!").arg(FonteMinima).arg(FonteMaxima);
+QString TDBGridC::MensagemTamanhoFonte() { return MensagemTamanhoFonte(FonteMinima, FonteMaxima); }
+
+QString TDBGridC::MensagemTamanhoFonte(int minimo, int maximo) {
+    return QStringLiteral("O Tamanho da Fonte Deve Estar Entre %1 e %2!").arg(minimo).arg(maximo);
 }
 
 void TDBGridC::SetTamanhoFonte(int pontos) {

@@ -82,8 +82,10 @@ public:
     static constexpr int FonteMaxima = 36;
     static bool TamanhoFonteValido(int pontos);
     // The alert for a size out of those bounds: "O Tamanho da Fonte Deve
-    // Estar Entre 6 e 36!" (the report designer's font size says the same).
+    // Estar Entre 6 e 36!"; with other bounds (the report designer's, which
+    // are the printing's), the same words with those.
     static QString MensagemTamanhoFonte();
+    static QString MensagemTamanhoFonte(int minimo, int maximo);
     int TamanhoFonte() const { return font().pointSize(); }
     void SetTamanhoFonte(int pontos);
     // The default layout's font size, what "Restaurar Padrão" gives.

@@ -91,16 +91,16 @@ QString SqlComPesquisa(const QString& sql, const QStringList& nomes, const QStri
 }
 
 QString OrdemPosicional(const QString& ordem, const QStringList& nomes) {
-    static const QRegularExpression item(QStringLiteral("^\\s*(?:[A-Za-z_][A-Za-z0-9_]*\\.)?([A-Za-z_][A-Za-z0-9_]*)"
-                                                        "(\\s+(?:ASC|DESC))?\\s*$"),
-                                         QRegularExpression::CaseInsensitiveOption);
     QStringList r;
-    for (const QString& parte : ordem.split(QLatin1Char(','))) {
-        const QRegularExpressionMatch m = item.match(parte);
-        if (!m.hasMatch()) continue;
+    for (const TCampoOrdem& campo : TConsulta::SeparaOrdem(ordem)) {
+        // A name may come with its table ("c.nomecidade").
+        const QString nome = campo.nome.mid(campo.nome.lastIndexOf(QLatin1Char('.')) + 1);
+        const QString direcao = !campo.comDirecao ? QString()
+                                : campo.decrescente ? QStringLiteral(" DESC")
+                                                    : QStringLiteral(" ASC");
         for (qsizetype i = 0; i < nomes.size(); ++i) {
-            if (nomes[i].compare(m.captured(1), Qt::CaseInsensitive) != 0) continue;
-            r << colunaPosicional(i) + m.captured(2);
+            if (nomes[i].compare(nome, Qt::CaseInsensitive) != 0) continue;
+            r << colunaPosicional(i) + direcao;
             break;
         }
     }
@@ -342,12 +342,12 @@ void TPaginacao::AbrirLista() {
     OperadorPadrao.clear();
     if (!OrdenacaoPadrao.trimmed().isEmpty()) {
         CampoOrdenacao = OrdenacaoPadrao;
-        QString nome = OrdenacaoPadrao;
-        nome.remove(QStringLiteral(" DESC"), Qt::CaseInsensitive);
-        nome.remove(QStringLiteral(" ASC"), Qt::CaseInsensitive);
-        nome = nome.trimmed();
+        // The label of the one field it sorts by (an order of several
+        // fields names no one field).
+        const QList<TCampoOrdem> ordem = TConsulta::SeparaOrdem(OrdenacaoPadrao);
         for (const TCampoPaginacao& c : campos)
-            if (c.nome.compare(nome, Qt::CaseInsensitive) == 0) TextoCampoOrdenado = c.rotulo;
+            if (ordem.size() == 1 && c.nome.compare(ordem[0].nome, Qt::CaseInsensitive) == 0)
+                TextoCampoOrdenado = c.rotulo;
         OrdenacaoPadrao.clear();
     }
     if (CampoOrdenacao.isEmpty()) {

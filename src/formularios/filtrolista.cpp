@@ -18,15 +18,10 @@ QString condicaoLike(const QString& campo, const QString& texto) {
 }  // namespace
 
 QString ExpressaoPesquisaSimples(const QString& texto, const QString& indice) {
-    QString nomes = indice;
-    nomes.replace(QStringLiteral(" DESC"), QString(), Qt::CaseInsensitive);
-    nomes.replace(QStringLiteral(" ASC"), QString(), Qt::CaseInsensitive);
-    nomes.remove(QLatin1Char(' '));
     QString r;
-    for (const QString& campo : ListaString(nomes, QStringLiteral(","))) {
-        if (campo.isEmpty()) continue;
+    for (const TCampoOrdem& campo : TConsulta::SeparaOrdem(indice)) {
         if (!r.isEmpty()) r += QStringLiteral(" or ");
-        r += condicaoLike(campo, texto);
+        r += condicaoLike(campo.nome, texto);
     }
     return r;
 }

@@ -209,15 +209,11 @@ void TFListaPadrao::PreencheStatusBar() {
             if (!nome.VazioOuNulo()) PainelStatus[2]->setText(QStringLiteral("Ordenação :  ") + nome.ParaTexto());
             return;
         }
-        QString campo = ds->IndexFieldNames();
-        campo.replace(QStringLiteral(" DESC"), QString(), Qt::CaseInsensitive);
-        campo.replace(QStringLiteral(" ASC"), QString(), Qt::CaseInsensitive);
         // A saved order's text (" campo ,...") may stay behind after that order
-        // was deleted: its blanks are no part of the name, and an order of
-        // several fields names no one column.
-        campo = campo.trimmed();
-        if (campo.isEmpty() || campo.contains(QLatin1Char(','))) return;
-        PainelStatus[2]->setText(QStringLiteral("Ordenação :  ") + ds->FieldByName(campo).DisplayLabel());
+        // was deleted: an order of several fields names no one column.
+        const QList<TCampoOrdem> campos = ds->CamposIndice();
+        if (campos.size() != 1) return;
+        PainelStatus[2]->setText(QStringLiteral("Ordenação :  ") + ds->FieldByName(campos[0].nome).DisplayLabel());
     });
 }
 

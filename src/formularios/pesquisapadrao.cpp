@@ -27,13 +27,6 @@ const QString kModulo = QStringLiteral("TFPesquisaPadrao");
 // The buttons of the form's bars.
 constexpr int kAlturaBotoes = 32;
 
-QString nomesDoIndice(QString indice) {
-    indice.replace(QStringLiteral(" DESC"), QString(), Qt::CaseInsensitive);
-    indice.replace(QStringLiteral(" ASC"), QString(), Qt::CaseInsensitive);
-    indice.remove(QLatin1Char(' '));
-    return indice;
-}
-
 }  // namespace
 
 void MontaSQLCampos(TConsulta* query, TDBGridC* grade) {
@@ -431,11 +424,11 @@ void TFPesquisaPadrao::MudaLabelPesquisar() {
     GuardaErro(kModulo, QString(), QStringLiteral("MudaLabelPesquisar"), [&] {
         TConsulta* ds = DataSetPesquisa();
         if (PcTipoPesquisa->currentWidget() != TabPesquisaSimples || !ds) return;
-        const QString nomes = nomesDoIndice(ds->IndexFieldNames());
-        if (nomes.trimmed().isEmpty()) return;
+        const QList<TCampoOrdem> campos = ds->CamposIndice();
+        if (campos.isEmpty()) return;
         QStringList rotulos;
-        for (const QString& n : ListaString(nomes, QStringLiteral(",")))
-            if (TCampo* f = ds->FindField(n)) rotulos << f->DisplayLabel();
+        for (const TCampoOrdem& c : campos)
+            if (TCampo* f = ds->FindField(c.nome)) rotulos << f->DisplayLabel();
         lbPesquisaSimples->setText(rotulos.join(QStringLiteral(", ")));
     });
 }

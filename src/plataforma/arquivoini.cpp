@@ -1,5 +1,6 @@
 #include "plataforma/arquivoini.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -21,13 +22,44 @@ struct Conteudo {
     bool windows1252 = false;
     QString fimLinha = QStringLiteral("\n");
     bool terminaComFimLinha = true;
+    // Why a file that is there cannot be read (TIniFile::ProblemaLeitura);
+    // such a file has no lines and is never written.
+    QString problema;
 };
+
+// A byte no text file holds: a control character other than tab, the line
+// ends, vertical tab, form feed and the end-of-file mark (26) old editors
+// leave.
+bool ehTexto(const QByteArray& bytes) {
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x20 && !(b >= 0x09 && b <= 0x0D) && b != 0x1A) return false;
+    }
+    return true;
+}
+
+QString naoPodeSerLido(const QString& caminho, const QString& motivo) {
+    return QStringLiteral("O arquivo de configuração %1 não pode ser lido: %2")
+        .arg(QDir::toNativeSeparators(caminho), motivo);
+}
 
 Conteudo carrega(const QString& caminho) {
     Conteudo c;
     QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly)) return c;
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (QFileInfo::exists(caminho))
+            c.problema = naoPodeSerLido(caminho, QStringLiteral("não foi possível abri-lo (%1).").arg(f.errorString()));
+        return c;
+    }
     QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        c.problema = naoPodeSerLido(caminho, QStringLiteral("não foi possível lê-lo (%1).").arg(f.errorString()));
+        return c;
+    }
+    if (!ehTexto(bytes)) {
+        c.problema = naoPodeSerLido(caminho, QStringLiteral("o arquivo não é de texto."));
+        return c;
+    }
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         c.bom = true;
         bytes.remove(0, 3);
@@ -52,6 +84,8 @@ Conteudo carrega(const QString& caminho) {
 }
 
 void grava(const QString& caminho, const Conteudo& c) {
+    // What could not be read is not replaced by what was made of it.
+    if (!c.problema.isEmpty()) throw EIniFileException(QStringLiteral("Unable to write to %1").arg(caminho));
     QString texto;
     for (int i = 0; i < c.linhas.size(); ++i) {
         texto += c.linhas[i];
@@ -245,6 +279,8 @@ void TIniFile::EraseSection(const QString& secao) {
     c.linhas.remove(faixa.cabecalho, faixa.fim - faixa.cabecalho);
     grava(caminho_, c);
 }
+
+QString TIniFile::ProblemaLeitura() const { return carrega(caminho_).problema; }
 
 QStringList TIniFile::ReadSections() const {
     QStringList r;

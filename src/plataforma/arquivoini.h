@@ -5,12 +5,16 @@
 // The file is plain text, read as UTF-8 when it is valid UTF-8 and as
 // Windows-1252 otherwise (a file written by a Windows program), and read
 // again on every call, so two objects over the same file always agree. A
-// missing or unreadable file reads as empty (every read returns its default,
-// nothing is raised). Writing keeps every other line of the file as it was
-// (comments, unknown sections, blank lines, the line-end style, the
-// encoding: a file read as Windows-1252 stays in it unless a value written
-// holds a character it has not, and then the whole file becomes UTF-8) and
-// replaces the file in one step.
+// missing file reads as empty (every read returns its default, nothing is
+// raised). So does a file that is there but cannot be read, or is not text
+// (a control character other than tab, the line ends, vertical tab, form
+// feed and the end-of-file mark 26: a binary file, a UTF-16 one); it is
+// never written (EIniFileException), and ProblemaLeitura says what is wrong
+// with it, for the one who reads a setting that matters. Writing keeps every
+// other line of the file as it was (comments, unknown sections, blank lines,
+// the line-end style, the encoding: a file read as Windows-1252 stays in it
+// unless a value written holds a character it has not, and then the whole
+// file becomes UTF-8) and replaces the file in one step.
 #include "plataforma/excecao.h"
 
 #include <QString>
@@ -40,6 +44,11 @@ public:
     void WriteInteger(const QString& secao, const QString& chave, int valor);
     // Written as "1" or "0".
     void WriteBool(const QString& secao, const QString& chave, bool valor);
+
+    // Empty when the file can be read or does not exist; otherwise, for a
+    // person, that it cannot be read, where it is and why: "O arquivo de
+    // configuração <path> não pode ser lido: o arquivo não é de texto."
+    QString ProblemaLeitura() const;
 
     bool SectionExists(const QString& secao) const;
     bool ValueExists(const QString& secao, const QString& chave) const;

@@ -32,6 +32,13 @@ class TFiltroConsulta;
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
+// One field of a sort list (TConsulta::SeparaOrdem).
+struct TCampoOrdem {
+    QString nome;
+    bool decrescente = false;
+    bool comDirecao = false;  // "ASC" or "DESC" was written after the name
+};
+
 // Locate options.
 enum TOpcaoLocate { loCaseInsensitive = 1, loPartialKey = 2 };
 // Filter options.
@@ -181,8 +188,16 @@ public:
     // through the fields.
     std::function<bool(TConsulta&)> OnFilterRecord;
     void SetOnFilterRecord(std::function<bool(TConsulta&)> f);
-    // "a ASC,b DESC" (blanks, ";" or "," between names; ASC by default).
+    // "a ASC,b DESC" (";" or "," between names; ASC by default).
     QString IndexFieldNames() const { return indice_; }
+    // A sort list taken apart, the one reading of it everywhere: the parts
+    // between ";" or ",", blanks around them dropped, empty ones skipped; in
+    // a part of more than one word a last word "ASC" or "DESC" (any letter
+    // case) is the direction and no part of the name, which is the other
+    // words. Nothing else is taken from a name: "uf, descricao DESC" is uf
+    // ascending and descricao descending, "ascendente" a name.
+    static QList<TCampoOrdem> SeparaOrdem(const QString& lista);
+    QList<TCampoOrdem> CamposIndice() const { return SeparaOrdem(indice_); }
     void SetIndexFieldNames(const QString& i);
     // A remembered sort list (saved settings): the same as SetIndexFieldNames,
     // except that a name the dataset does not have, now or when it opens, is

@@ -5,6 +5,8 @@
 #include "plataforma/consultainterno.h"
 #include "plataforma/filtroconsulta.h"
 
+#include <QRegularExpression>
+
 using namespace ConsultaInterno;
 
 // ---------------------------------------------------------------------------
@@ -82,6 +84,24 @@ void TConsulta::SetIndexFieldNamesTolerante(const QString& i) {
 
 void TConsulta::UpdateRecord() {
     if (estado_ == TDataSetState::dsEdit || estado_ == TDataSetState::dsInsert) emit AtualizandoRegistro();
+}
+
+QList<TCampoOrdem> TConsulta::SeparaOrdem(const QString& lista) {
+    QList<TCampoOrdem> r;
+    for (const QString& parte : separaNomes(lista)) {
+        static const QRegularExpression brancos(QStringLiteral("\\s+"));
+        QStringList palavras = parte.split(brancos, Qt::SkipEmptyParts);
+        TCampoOrdem c;
+        if (palavras.size() > 1) {
+            const QString ultima = palavras.last();
+            c.decrescente = ultima.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+            c.comDirecao = c.decrescente || ultima.compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0;
+            if (c.comDirecao) palavras.removeLast();
+        }
+        c.nome = palavras.join(QLatin1Char(' '));
+        r << c;
+    }
+    return r;
 }
 
 void TConsulta::SetIndexFieldNames(const QString& i) {

@@ -132,26 +132,21 @@ void TConsulta::reconstroiVisao(const Linha* manter) {
         };
         std::vector<Chave> chs;
         QStringList mantidas;  // parts kept by a tolerant list
-        for (const QString& parte : separaNomes(indice_)) {
-            QStringList palavras = parte.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            bool desc = false;
-            if (palavras.size() > 1) {
-                const QString ult = palavras.last();
-                if (ult.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0) desc = true;
-                if (desc || ult.compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0) palavras.removeLast();
-            }
-            TCampo* achado = FindField(palavras.join(QLatin1Char(' ')));
+        const QStringList partes = separaNomes(indice_);
+        const QList<TCampoOrdem> campos = SeparaOrdem(indice_);  // one per part
+        for (qsizetype i = 0; i < campos.size(); ++i) {
+            TCampo* achado = FindField(campos[i].nome);
             if (!achado) {
                 if (indiceTolerante_) continue;
-                erroCampoNaoEncontrado(palavras.join(QLatin1Char(' ')));
+                erroCampoNaoEncontrado(campos[i].nome);
             }
             const TCampo* chave = achado;
             if (!achado->ordenaPor_.isEmpty())
                 if (const TCampo* outro = FindField(achado->ordenaPor_); outro && outro->indice_ >= 0) chave = outro;
-            chs.push_back({chave->indice_, chave->tipo_, desc, {}, {}, {}});
-            mantidas << parte;
+            chs.push_back({chave->indice_, chave->tipo_, campos[i].decrescente, {}, {}, {}});
+            mantidas << partes[i];
         }
-        if (indiceTolerante_ && mantidas.size() != separaNomes(indice_).size()) indice_ = mantidas.join(QLatin1Char(','));
+        if (indiceTolerante_ && mantidas.size() != partes.size()) indice_ = mantidas.join(QLatin1Char(','));
         const QCollator& colador = ColadorOrdenacao();
         for (Chave& k : chs) {
             if (ehTexto(k.tipo)) {

@@ -13,6 +13,7 @@
 #include "relatorios/dbDMRelatorio.h"
 #include "relatorios/definicao.h"
 #include "relatorios/filtro.h"
+#include "relatorios/layout.h"
 #include "utilitarios/entertabc.h"
 
 #include <QAction>
@@ -29,6 +30,8 @@
 #include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <limits>
 
 TFCadastroRelatorio* FCadastroRelatorio = nullptr;
 TFCadastroCampoCalculado* FCadastroCampoCalculado = nullptr;
@@ -331,10 +334,6 @@ void TFCadastroRelatorio::FormShow() {
     DBEditC2->setFocus();
 }
 
-static_assert(TDefinicaoRelatorio::FonteMinima == TDBGridC::FonteMinima &&
-                  TDefinicaoRelatorio::FonteMaxima == TDBGridC::FonteMaxima,
-              "a report's font size has the grids' bounds");
-
 bool TFCadastroRelatorio::TamanhoFonteAceito() {
     TConsulta* t = DMRelatorio->TabRelatorio;
     TCampo* tamanho = t->Active() ? t->FindField(QStringLiteral("tamanhofonte")) : nullptr;
@@ -344,8 +343,15 @@ bool TFCadastroRelatorio::TamanhoFonteAceito() {
     // The size as it is stored (another program's 40, say) is none the user
     // typed: it is kept, and printing changes it only if it cannot print.
     if (antesGuardado && antes.toInt() == tamanho->AsInteger()) return true;
-    if (TDefinicaoRelatorio::TamanhoFonteValido(tamanho->AsInteger())) return true;
-    ExibeAlerta(TDBGridC::MensagemTamanhoFonte(), TAPressioneESC);
+    // A typed size is refused only where printing would change it: the
+    // printing's own rule, for the orientation chosen.
+    TDefinicaoRelatorio d;
+    if (TCampo* orientacao = t->FindField(QStringLiteral("orientacao"))) d.orientacao = orientacao->AsString();
+    const int digitado = tamanho->AsInteger();
+    if (TamanhoFonteQueImprime(digitado, d.Paisagem()) == digitado) return true;
+    ExibeAlerta(TDBGridC::MensagemTamanhoFonte(TamanhoFonteQueImprime(0, d.Paisagem()),
+                                               TamanhoFonteQueImprime(std::numeric_limits<int>::max(), d.Paisagem())),
+                TAPressioneESC);
     // As in the grids' column editor, the size the report had comes back.
     tamanho->SetAsInteger(antesGuardado ? antes.toInt() : TDefinicaoRelatorio::FontePadrao);
     DBEditC3->setFocus(Qt::OtherFocusReason);

@@ -75,10 +75,12 @@ public:
     void HabilitaFormatacao();
     void RestaurarCampos1Click();
     // True when "Tamanho" is empty, the size stored (whatever it is) or a
-    // size typed within 6 to 36; a size typed out of them, as in the grids'
-    // column editor: "O Tamanho da Fonte Deve Estar Entre 6 e 36!", the size
-    // the report had comes back as stored (10 for a new one), the field gets
-    // the focus and Confirmar saves nothing.
+    // typed size that prints as typed in the chosen orientation
+    // (TamanhoFonteQueImprime, layout.h); any other, in the grids' column
+    // editor's words with the printing's bounds: "O Tamanho da Fonte Deve
+    // Estar Entre 1 e 211!" (147 on landscape paper), the size the report
+    // had comes back as stored (10 for a new one), the field gets the focus
+    // and Confirmar saves nothing.
     bool TamanhoFonteAceito();
 
     void FormShow() override;

@@ -56,14 +56,11 @@ struct TDefinicaoRelatorio {
     QString orientacao;       // "Retrato"; anything else prints landscape
     int numerorelatorio = 0;  // above 0: supplied with the system
     // Font size of the printed columns, as stored (no size stored: the
-    // designed 10). The designer takes a size the user types only within
-    // the grids' bounds (6 to 36, see TDBGridC); a stored size is printed as
-    // it is wherever its rows fit the page, and only one that cannot print
-    // is changed at print (TamanhoFonteQueImprime, layout.h).
-    static constexpr int FonteMinima = 6;
-    static constexpr int FonteMaxima = 36;
+    // designed 10). A stored size is printed as it is wherever its rows fit
+    // the page, and only one that cannot print is changed at print
+    // (TamanhoFonteQueImprime, layout.h); the designer refuses a typed size
+    // by that same rule.
     static constexpr int FontePadrao = 10;
-    static bool TamanhoFonteValido(int pontos) { return pontos >= FonteMinima && pontos <= FonteMaxima; }
     int tamanhofonte = FontePadrao;
     bool zebrado = true;
     std::vector<TCampoDefinicao> campos;         // every column, by posicao

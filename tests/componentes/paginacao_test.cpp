@@ -84,7 +84,9 @@ protected:
             "create table municipio (codmunicipio serial primary key, nome varchar(30), codestado integer,"
             " caminho varchar(40));"
             "insert into municipio (nome, codestado, caminho) values ('São Paulo', 1, 'C:\\dir'),"
-            " ('Campinas', 1, 'C:dir'), ('Curitiba', 2, 'D:\\dir\\sub'), ('Paulo Frontin', 2, null);");
+            " ('Campinas', 1, 'C:dir'), ('Curitiba', 2, 'D:\\dir\\sub'), ('Paulo Frontin', 2, null);"
+            "create table artigo (codartigo serial primary key, descricao varchar(30), ascendente varchar(30));"
+            "insert into artigo (descricao, ascendente) values ('Bola', 'Zinco'), ('Anel', 'Alfa'), ('Caixa', 'Maná');");
     }
     void SetUp() override {
         SuitePg::SetUp();
@@ -151,6 +153,45 @@ TEST_F(PaginacaoPg, PaginasEContagem) {
     pag_.CampoOrdenacao = "preco; drop table produto";
     pag_.AbrirLista();
     EXPECT_EQ(banco_->consulta("select count(*) from produto"), "60");
+}
+
+// Sort texts as a saved order writes them (a blank before the name) on
+// columns whose names begin with "desc" and "asc": the sorted column's
+// label, and the page in that order, with and without a search.
+TEST_F(PaginacaoPg, OrdemPorColunasQueComecamComDescEAsc) {
+    q_->SetSQL("select codartigo, descricao, ascendente from artigo");
+    q_->DeclaraCampo("descricao").SetDisplayLabel("Descrição");
+    q_->DeclaraCampo("ascendente").SetDisplayLabel("Ascendente");
+    QLineEdit texto;
+    pag_.SetEdtPesquisa(&texto);
+    pag_.AbrirLista();
+    const auto codigos = [this] {
+        QStringList r;
+        for (q_->First(); !q_->Eof(); q_->Next()) r << q_->FieldByName("codartigo").AsString();
+        return r;
+    };
+    const struct {
+        const char* ordem;
+        const char* rotulo;
+        QStringList todos, comL;  // "l" searched: Bola, Anel and Alfa
+    } casos[] = {
+        {" descricao", "Descrição", {"2", "1", "3"}, {"2", "1"}},
+        {" descricao DESC", "Descrição", {"3", "1", "2"}, {"1", "2"}},
+        {" ascendente", "Ascendente", {"2", "3", "1"}, {"2", "1"}},
+        {" ascendente DESC", "Ascendente", {"1", "3", "2"}, {"1", "2"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ordem);
+        texto.clear();
+        pag_.TextoCampoOrdenado.clear();
+        pag_.OrdenacaoPadrao = c.ordem;
+        pag_.AdicionaPesquisa();
+        EXPECT_EQ(pag_.TextoCampoOrdenado, c.rotulo);
+        EXPECT_EQ(codigos(), c.todos);
+        QTest::keyClicks(&texto, "l");
+        pag_.AdicionaPesquisa();
+        EXPECT_EQ(codigos(), c.comL);
+    }
 }
 
 TEST_F(PaginacaoPg, PesquisaEntreENenhumaLinha) {

@@ -12,6 +12,7 @@
 #include "formularios/funcoesformulariospadrao.h"
 #include "formularios/listabasicopadrao.h"
 #include "formularios/listapadrao.h"
+#include "formularios/pesquisapadrao.h"
 #include "componentes/modeloconsulta.h"
 #include "plataforma/formatos.h"
 #include "plataforma/formulariomodal.h"
@@ -21,6 +22,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -54,6 +57,9 @@ TEST(PesquisaFiltrarLista, ExpressoesDasPesquisas) {
     EXPECT_EQ(ExpressaoPesquisaSimples("sul", "nomecidade ASC"), "nomecidade like'%sul%'");
     EXPECT_EQ(ExpressaoPesquisaSimples("d'o", " codcidade DESC , nomecidade"),
               "codcidade like'%d''o%' or nomecidade like'%d''o%'");
+    // Names beginning with "desc" and "asc" are names, whatever the direction.
+    EXPECT_EQ(ExpressaoPesquisaSimples("x", " uf, descricao DESC;ascendente asc , descricao"),
+              "uf like'%x%' or descricao like'%x%' or ascendente like'%x%' or descricao like'%x%'");
     EXPECT_EQ(ExpressaoPesquisaAvancada("sul*pr", {"nome", "uf"}),
               "(nome like'%sul%' or uf like'%sul%') and (nome like'%pr%' or uf like'%pr%')");
     EXPECT_EQ(ExpressaoPesquisaAvancada("|São Paulo| sp", {"nome"}),
@@ -604,6 +610,157 @@ TEST_F(FuncoesPg, ListasTeclasEFechamento) {
     filha->close();
     EXPECT_EQ(filha->eventos.join(","), "Fecha");
     EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+}
+
+// Columns whose names begin with "desc" and "asc" (descricao is the most
+// common name of all), sorted both ways by title clicks and by saved orders
+// (whose text, " descricao DESC", has a blank before each name): the list's
+// status bar names the sorted column, also when the list opens again with
+// the remembered order of a saved order deleted meanwhile; the search
+// form's simple search looks in the sorted column and its label says which
+// it is.
+TEST_F(FuncoesPg, OrdemPorColunasQueComecamComDescEAsc) {
+    banco_->executa(
+        "create table artigo (codartigo serial primary key, uf varchar(2), descricao varchar(30),"
+        " ascendente varchar(30));"
+        "insert into artigo (uf, descricao, ascendente) values ('PR', 'Bola', 'Zinco'), ('SP', 'Anel', 'Alfa'),"
+        " ('PR', 'Caixa', 'Maná');"
+        "insert into ordenacao (modulo, nomeordenacao, posicionainiciolista) values"
+        " ('Artigo', 'Por descrição', true), ('Artigo', 'Por ascendente', true);"
+        "insert into ordenacaocampo (codordenacao, campo, caption, decrescente, posicao)"
+        " select codordenacao, 'descricao', 'Descrição', true, 1 from ordenacao where nomeordenacao = 'Por descrição'"
+        " union all"
+        " select codordenacao, 'ascendente', 'Ascendente', false, 1 from ordenacao where nomeordenacao = 'Por ascendente';");
+    auto q = std::make_unique<TConsulta>(DMConexao->DBPostgres);
+    q->SetSQL("select codartigo, uf, descricao, ascendente from artigo order by codartigo");
+    q->DeclaraCampo("descricao").SetDisplayLabel("Descrição");
+    q->DeclaraCampo("ascendente").SetDisplayLabel("Ascendente");
+    q->Open();
+    TFonteDados fonte(nullptr, q.get());
+    const auto coluna = [&](const char* campo) {
+        QStringList r;
+        for (q->First(); !q->Eof(); q->Next()) r << q->FieldByName(campo).AsString();
+        return r;
+    };
+    const auto clicaTitulo = [](TDBGridC* g, const char* campo) {
+        QHeaderView* h = g->horizontalHeader();
+        const int secao = g->Modelo()->ColunaDoCampo(campo);
+        ASSERT_GE(secao, 0) << campo;
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(secao) + 5, 5));
+    };
+    const auto escolhe = [](QComboBox* c, const QString& texto) {
+        c->setFocus();
+        QTest::keyClick(c, Qt::Key_Home);
+        while (c->currentText() != texto && c->currentIndex() < c->count() - 1) QTest::keyClick(c, Qt::Key_Down);
+        EXPECT_EQ(c->currentText(), texto);
+    };
+    const struct Caso {
+        const char* campo;
+        const char* rotulo;
+        QStringList crescente, decrescente;  // codartigo
+        const char* ordemSalva;              // its direction
+        QString textoSalvo;                  // as the saved order is applied
+        QStringList salva;                   // codartigo in it
+        const char* busca;                   // typed in the simple search
+        QStringList achados;                 // codartigo, descending
+        QStringList achadosSalva;            // codartigo, in the saved order
+    } casos[] = {
+        {"descricao", "Descrição", {"2", "1", "3"}, {"3", "1", "2"}, "Por descrição", " descricao DESC",
+         {"3", "1", "2"}, "a", {"3", "1", "2"}, {"3", "1", "2"}},
+        {"ascendente", "Ascendente", {"2", "3", "1"}, {"1", "3", "2"}, "Por ascendente", " ascendente",
+         {"2", "3", "1"}, "N", {"1", "3"}, {"3", "1"}},
+    };
+    GravadorDialogos dialogos;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.campo);
+        {
+            TFListaPadrao lista;
+            lista.setObjectName("FListaArtigos");
+            lista.Modulo = "Artigo";
+            lista.DGLista->SetDataSource(&fonte);
+            lista.show();
+            ASSERT_TRUE(AguardaAtiva(&lista));
+            clicaTitulo(lista.DGLista, c.campo);
+            EXPECT_EQ(q->IndexFieldNames(), QString(c.campo) + " ASC");
+            EXPECT_EQ(coluna("codartigo"), c.crescente);
+            EXPECT_EQ(lista.PainelStatus[2]->text(), QString("Ordenação :  ") + c.rotulo);
+            clicaTitulo(lista.DGLista, c.campo);
+            EXPECT_EQ(q->IndexFieldNames(), QString(c.campo) + " DESC");
+            EXPECT_EQ(coluna("codartigo"), c.decrescente);
+            EXPECT_EQ(lista.PainelStatus[2]->text(), QString("Ordenação :  ") + c.rotulo);
+            const TColunasGrade* colunas = lista.DGLista->Columns();
+            EXPECT_EQ(colunas->Item(colunas->IndiceDoCampo(c.campo)).titulo, QString(c.rotulo) + " \u2191");
+            // Two columns, the second descending: no one column named.
+            lista.PainelStatus[2]->clear();
+            q->SetIndexFieldNames("uf, descricao DESC");
+            EXPECT_EQ(coluna("codartigo"), (QStringList{"3", "1", "2"}));
+            lista.PreencheStatusBar();
+            EXPECT_EQ(lista.PainelStatus[2]->text(), "");
+            lista.close();
+        }
+        for (int vez = 0; vez < 2; ++vez) {
+            SCOPED_TRACE(vez);
+            TFPesquisaPadrao pesquisa;
+            pesquisa.setObjectName("FPesquisaArtigos");
+            pesquisa.Modulo = "Artigo";
+            pesquisa.CampoCodigo = "codartigo";
+            pesquisa.DSPesquisa->SetDataSet(q.get());
+            pesquisa.show();
+            ASSERT_TRUE(AguardaAtiva(&pesquisa));
+            if (vez == 0) {
+                // By title clicks.
+                clicaTitulo(pesquisa.DGLista, c.campo);
+                clicaTitulo(pesquisa.DGLista, c.campo);
+                EXPECT_EQ(q->IndexFieldNames(), QString(c.campo) + " DESC");
+                EXPECT_EQ(pesquisa.lbPesquisaSimples->text(), c.rotulo);
+                pesquisa.edtPesquisaSimples->setFocus();
+                QTest::keyClicks(pesquisa.edtPesquisaSimples, c.busca);
+                EXPECT_EQ(coluna("codartigo"), c.achados);
+                pesquisa.edtPesquisaSimples->clear();
+                escolhe(pesquisa.dblOrdenacao, c.ordemSalva);
+            } else {
+                // The saved order chosen last time, applied as the form opens.
+                EXPECT_EQ(pesquisa.lbPesquisaSimples->text(), c.rotulo);
+            }
+            EXPECT_EQ(q->IndexFieldNames(), c.textoSalvo);
+            EXPECT_EQ(coluna("codartigo"), c.salva);
+            pesquisa.edtPesquisaSimples->setFocus();
+            QTest::keyClicks(pesquisa.edtPesquisaSimples, c.busca);
+            EXPECT_EQ(coluna("codartigo"), c.achadosSalva);
+            pesquisa.close();
+        }
+        {
+            TFListaPadrao lista;
+            lista.setObjectName("FListaArtigos");
+            lista.Modulo = "Artigo";
+            lista.DGLista->SetDataSource(&fonte);
+            lista.show();
+            ASSERT_TRUE(AguardaAtiva(&lista));
+            escolhe(lista.dblOrdenacao, c.ordemSalva);
+            EXPECT_EQ(coluna("codartigo"), c.salva);
+            EXPECT_EQ(lista.PainelStatus[2]->text(), QString("Ordenação :  ") + c.ordemSalva);
+            lista.close();
+        }
+        // The order is deleted elsewhere; the list remembers its text.
+        banco_->executa(QStringLiteral("delete from ordenacaocampo where codordenacao in (select codordenacao from "
+                                       "ordenacao where nomeordenacao = '%1');"
+                                       "delete from ordenacao where nomeordenacao = '%1';")
+                            .arg(c.ordemSalva));
+        {
+            TFListaPadrao lista;
+            lista.setObjectName("FListaArtigos");
+            lista.Modulo = "Artigo";
+            lista.DGLista->SetDataSource(&fonte);
+            lista.show();
+            ASSERT_TRUE(AguardaAtiva(&lista));
+            EXPECT_EQ(q->IndexFieldNames(), c.textoSalvo);
+            EXPECT_EQ(coluna("codartigo"), c.salva);
+            EXPECT_EQ(lista.PainelStatus[2]->text(), QString("Ordenação :  ") + c.rotulo);
+            lista.close();
+        }
+    }
+    EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+    banco_->executa("drop table artigo");
 }
 
 }  // namespace

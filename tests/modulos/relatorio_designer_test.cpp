@@ -21,10 +21,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <cmath>
 
 namespace {
 
@@ -238,48 +243,116 @@ TEST_F(RelatorioDesignerPg, FornecidoEExclusao) {
               "Exclusão|8");
 }
 
-// The designer's "Tamanho" takes the grids' font sizes, 6 to 36: 200 (and
-// every size out of them) is refused with the column editor's message, the
-// report's size comes back and the designer stays open, nothing saved; 36
-// is saved.
-TEST_F(RelatorioDesignerPg, TamanhoDaFonteForaDosLimites) {
+// The designer's "Tamanho" takes every size that prints as typed: 37 is
+// saved and printed at that size. A size printing would change (0, rows
+// taller than the page: 212 on portrait paper, 148 on landscape) is refused
+// with the printing's bounds for the orientation chosen, the report's size
+// comes back and the designer stays open, nothing saved.
+TEST_F(RelatorioDesignerPg, TamanhoDaFonteQueNaoImprimeComoDigitado) {
     banco->executa("insert into relatorio (codrelatorio, nomerelatorio, modulo, tamanhofonte) values"
-                   " (5, 'CINCO', 'Cidade', 12);");
+                   " (5, 'CINCO', 'Cidade', 12);"
+                   "insert into relatoriocampo (codrelatorio, campo, caption, posicao, visivel, largura, tipocampo)"
+                   " values (5, 'codcidade', 'Código', 0, true, 150, 'TIntegerField');");
     GravadorDialogos dialogos;
     RoteiroModal roteiro;
-    abreNoDesigner(roteiro, 5);
+    QTemporaryDir pasta;
+    const QString pdf = pasta.filePath("cinco.pdf");
+    roteiro.espera("FListaCidade", [](QDialog* cidades) {
+        Tecla(cidades, Qt::Key_F7);
+        Tecla(cidades, Qt::Key_F9);
+    });
+    roteiro.espera("FListaRelatorio", [](QDialog* lista) {
+        ASSERT_TRUE(DMRelatorio->QListaRelatorio->Locate("codrelatorio", Variant(qint32(5))));
+        Tecla(lista, Qt::Key_F2);
+        ASSERT_TRUE(DMRelatorio->QListaRelatorio->Locate("codrelatorio", Variant(qint32(5))));
+        Tecla(lista, Qt::Key_F7);  // prints it
+        Tecla(lista, Qt::Key_F9);
+    });
     roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
         auto* tamanho = Filho<TDBEditC>(f, "DBEditC3");
         EXPECT_EQ(tamanho->text(), "12");
-        for (const char* recusado : {"200", "5", "0", "37"}) {
-            SCOPED_TRACE(recusado);
-            escreve(tamanho, recusado);
+        auto* orientacao = Filho<TDBRadioGroup>(f, "rgOrientacao");
+        const struct {
+            const char* orientacao;  // radio item
+            const char* digitado;
+            const char* mensagem;
+        } recusados[] = {
+            {"item0", "0", "O Tamanho da Fonte Deve Estar Entre 1 e 211!"},
+            {"item0", "212", "O Tamanho da Fonte Deve Estar Entre 1 e 211!"},
+            {"item1", "148", "O Tamanho da Fonte Deve Estar Entre 1 e 147!"},
+            {"item1", "0", "O Tamanho da Fonte Deve Estar Entre 1 e 147!"},
+        };
+        for (const auto& c : recusados) {
+            SCOPED_TRACE(std::string(c.orientacao) + " " + c.digitado);
+            aperta(Filho<QRadioButton>(orientacao, c.orientacao));
+            escreve(tamanho, c.digitado);
             dialogos.limpa();
             Tecla(f, Qt::Key_F9);
-            EXPECT_EQ(dialogos.textos(), QStringList{"O Tamanho da Fonte Deve Estar Entre 6 e 36!"});
+            EXPECT_EQ(dialogos.textos(), QStringList{c.mensagem});
             EXPECT_TRUE(f->isVisible());
             EXPECT_EQ(tamanho->text(), "12");
             EXPECT_EQ(f->focusWidget(), tamanho);
             EXPECT_EQ(sql("select tamanhofonte from relatorio where codrelatorio = 5"), "12");
         }
-        escreve(tamanho, "36");
+        aperta(Filho<QRadioButton>(orientacao, "item0"));
+        escreve(tamanho, "37");
         dialogos.limpa();
         Tecla(f, Qt::Key_F9);
         EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
     });
+    roteiro.espera("FVisualizaRelatorio", [&](QDialog* f) {
+        auto* v = static_cast<TFVisualizaRelatorio*>(f);
+        EXPECT_EQ(v->Documento().orientacao, QPageLayout::Portrait);
+        EXPECT_TRUE(v->ExportaPdf(pdf));
+        f->reject();
+    });
     cFuncoesModuloCidade::ChamaLista();
     EXPECT_FALSE(roteiro.pendente());
-    EXPECT_EQ(sql("select tamanhofonte from relatorio where codrelatorio = 5"), "36");
+    EXPECT_EQ(sql("select tamanhofonte || '|' || orientacao from relatorio where codrelatorio = 5"), "37|Retrato");
     EXPECT_EQ(sql("select count(*) from historicoregistro where tabelabanco = 'relatorio'"), "1");
+
+    // The printed page, rendered at 144 dpi (two pixels a point): the first
+    // data row is shaded as high as a row of size 37 (37 x 17.00787402 / 10
+    // units of 3/4 point, 47.2 points; a pixel at each edge may be blended),
+    // and its code is drawn in that size (digits about 26 points high, not
+    // the 9 of size 12).
+    QProcess pdftoppm;
+    pdftoppm.start("pdftoppm", {"-png", "-r", "144", "-f", "1", "-l", "1", "-singlefile", pdf, pasta.filePath("p")});
+    ASSERT_TRUE(pdftoppm.waitForFinished(60000));
+    const QImage pagina(pasta.filePath("p.png"));
+    ASSERT_FALSE(pagina.isNull());
+    const QColor zebra(228, 228, 228);
+    const int x = 800;  // right of the column, inside the row's band
+    int topo = -1, base = -1;
+    for (int y = 0; y < pagina.height() && base < 0; ++y) {
+        const bool cinza = QColor(pagina.pixel(x, y)) == zebra;
+        if (cinza && topo < 0) topo = y;
+        if (!cinza && topo >= 0) base = y;
+    }
+    ASSERT_GE(topo, 0);
+    const double altura = 37 * 17.00787402 / 10 * 0.75 * 2;
+    EXPECT_LE(base - topo, std::ceil(altura)) << topo << " " << base;
+    EXPECT_GE(base - topo, std::floor(altura) - 2) << topo << " " << base;
+    int primeira = -1, ultima = -1;  // rows of the code's ink in that band
+    for (int y = topo; y < base; ++y)
+        for (int xx = 0; xx < x; ++xx)
+            if (qGray(pagina.pixel(xx, y)) < 128) {
+                if (primeira < 0) primeira = y;
+                ultima = y;
+                break;
+            }
+    ASSERT_GE(primeira, 0);
+    EXPECT_NEAR(ultima - primeira + 1, 2 * 26, 6) << primeira << " " << ultima;
 }
 
-// A size stored out of 6 to 36 (another program's 40) is none the user
-// typed: with only the report's name changed, Confirmar saves the name and
-// keeps 40. A size typed out of the bounds is still refused, and 40 (not
-// the bound) comes back, so the next Confirmar saves the report as stored.
+// A size stored that does not print as it is (another program's 300, rows
+// taller than the page) is none the user typed: with only the report's name
+// changed, Confirmar saves the name and keeps 300. A typed size that does
+// not print as typed is still refused, and 300 (not the bound) comes back,
+// so the next Confirmar saves the report as stored.
 TEST_F(RelatorioDesignerPg, TamanhoGuardadoForaDosLimitesSeMantem) {
     banco->executa("insert into relatorio (codrelatorio, nomerelatorio, modulo, tamanhofonte) values"
-                   " (6, 'SEIS', 'Cidade', 40);");
+                   " (6, 'SEIS', 'Cidade', 300);");
     GravadorDialogos dialogos;
     RoteiroModal roteiro;
     roteiro.espera("FListaCidade", [](QDialog* cidades) {
@@ -294,7 +367,7 @@ TEST_F(RelatorioDesignerPg, TamanhoGuardadoForaDosLimitesSeMantem) {
         Tecla(lista, Qt::Key_F9);
     });
     roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
-        EXPECT_EQ(Filho<TDBEditC>(f, "DBEditC3")->text(), "40");
+        EXPECT_EQ(Filho<TDBEditC>(f, "DBEditC3")->text(), "300");
         escreve(Filho<TDBEditC>(f, "DBEditC2"), "SEIS NOVO");
         dialogos.limpa();
         Tecla(f, Qt::Key_F9);
@@ -303,21 +376,21 @@ TEST_F(RelatorioDesignerPg, TamanhoGuardadoForaDosLimitesSeMantem) {
     });
     roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
         auto* tamanho = Filho<TDBEditC>(f, "DBEditC3");
-        EXPECT_EQ(tamanho->text(), "40");
-        escreve(tamanho, "37");
+        EXPECT_EQ(tamanho->text(), "300");
+        escreve(tamanho, "212");
         dialogos.limpa();
         Tecla(f, Qt::Key_F9);
-        EXPECT_EQ(dialogos.textos(), QStringList{"O Tamanho da Fonte Deve Estar Entre 6 e 36!"});
+        EXPECT_EQ(dialogos.textos(), QStringList{"O Tamanho da Fonte Deve Estar Entre 1 e 211!"});
         EXPECT_TRUE(f->isVisible());
-        EXPECT_EQ(tamanho->text(), "40");
-        EXPECT_EQ(sql("select tamanhofonte from relatorio where codrelatorio = 6"), "40");
+        EXPECT_EQ(tamanho->text(), "300");
+        EXPECT_EQ(sql("select tamanhofonte from relatorio where codrelatorio = 6"), "300");
         dialogos.limpa();
         Tecla(f, Qt::Key_F9);
         EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
     });
     cFuncoesModuloCidade::ChamaLista();
     EXPECT_FALSE(roteiro.pendente());
-    EXPECT_EQ(sql("select nomerelatorio || '|' || tamanhofonte from relatorio where codrelatorio = 6"), "SEIS NOVO|40");
+    EXPECT_EQ(sql("select nomerelatorio || '|' || tamanhofonte from relatorio where codrelatorio = 6"), "SEIS NOVO|300");
 }
 
 // A calculated column may name any numeric column of the report, a hidden

@@ -325,6 +325,55 @@ TEST_F(ConsultaPg, FiltroLocalEOrdenacaoPorIndice) {
     EXPECT_TRUE(q->Locate("coditem", Variant(qint32(2))));
 }
 
+// A sort list is taken apart by words: a last "ASC" or "DESC" (any case) is
+// the direction, never the beginning of a name such as descricao or
+// ascendente; a one-word part is a name, whatever it is.
+TEST(SeparaOrdem, DirecaoSoComoUltimaPalavra) {
+    const struct {
+        QString lista;
+        QStringList campos;  // name, "-" before a descending one, "!" after a written direction
+    } casos[] = {
+        {"uf, descricao DESC", {"uf", "-descricao!"}},
+        {"descricao", {"descricao"}},
+        {"ascendente ASC;descricao desc", {"ascendente!", "-descricao!"}},
+        {" ascendente  Desc ,, descricao\tasc ", {"-ascendente!", "descricao!"}},
+        {"desc", {"desc"}},
+        {"asc DESC", {"-asc!"}},
+        {"nome cidade ASC", {"nome cidade!"}},
+        {" , ;", {}},
+        {"", {}},
+    };
+    for (const auto& c : casos) {
+        QStringList r;
+        for (const TCampoOrdem& campo : TConsulta::SeparaOrdem(c.lista))
+            r << (campo.decrescente ? "-" : "") + campo.nome + (campo.comDirecao ? "!" : "");
+        EXPECT_EQ(r, c.campos) << c.lista.toStdString();
+    }
+}
+
+// The dataset sorts by columns named descricao and ascendente, both ways.
+TEST_F(ConsultaPg, OrdenaPorColunasQueComecamComDescEAsc) {
+    auto q = consulta(
+        "select * from (values (1, 'PR', 'Bola', 'Zinco'), (2, 'SP', 'Anel', 'Alfa'), (3, 'PR', 'Caixa', 'Maná'))"
+        " as t(cod, uf, descricao, ascendente)");
+    q->Open();
+    const struct {
+        const char* ordem;
+        QStringList cods;
+    } casos[] = {
+        {"descricao", {"2", "1", "3"}},
+        {"descricao DESC", {"3", "1", "2"}},
+        {"ascendente ASC", {"2", "3", "1"}},
+        {"ascendente desc", {"1", "3", "2"}},
+        {"uf, descricao DESC", {"3", "1", "2"}},
+        {"uf DESC; ascendente", {"2", "3", "1"}},
+    };
+    for (const auto& c : casos) {
+        q->SetIndexFieldNames(c.ordem);
+        EXPECT_EQ(coluna(*q, "cod"), c.cods) << c.ordem;
+    }
+}
+
 // Texts sort by the rules of Portuguese: accented letters beside their plain
 // ones, not after "Z"; letter case decides only between equal words.
 TEST_F(ConsultaPg, OrdenacaoDeTextosPeloIdioma) {

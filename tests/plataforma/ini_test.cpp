@@ -19,6 +19,12 @@ void escreve(const QString& caminho, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+// Every byte of a literal, NUL bytes included.
+template <size_t N>
+QByteArray comNul(const char (&s)[N]) {
+    return QByteArray(s, N - 1);
+}
+
 class Ini : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -183,4 +189,48 @@ TEST_F(Ini, ArquivoDoWindowsEmWindows1252) {
     EXPECT_EQ(conteudo(caminho()),
               "; configura\xC3\xA7\xC3\xA3o\r\n[bd]\r\nusuario=jo\xC3\xA3o\r\nsenha=s\xC4\x81\r\n");
     EXPECT_EQ(ini.ReadString("bd", "usuario", QString()), QStringLiteral("joão"));
+}
+
+// A file that is not text (a binary file, one with NUL bytes, a UTF-16 one)
+// reads as its defaults like a missing one, but says why it cannot be read
+// and where it is, and a write leaves it as it was. Text with tabs, CR LF,
+// a form feed, the end-of-file mark 26, a UTF-8 BOM or Windows-1252 letters
+// is read.
+TEST_F(Ini, ArquivoQueNaoETextoDizPorQueENaoEGravado) {
+    const QString naoTexto =
+        QStringLiteral("O arquivo de configuração %1 não pode ser lido: o arquivo não é de texto.").arg(caminho());
+    const struct {
+        const char* nome;
+        QByteArray bytes;
+        QString problema;
+        QString host;
+    } casos[] = {
+        {"NUL", comNul("[bd]\nhost=10.0.0.9\n\0\0\x01"), naoTexto, "127.0.0.1"},
+        {"binario", comNul("\x89PNG\r\n\x1A\n\0\0\0\rIHDR"), naoTexto, "127.0.0.1"},
+        {"utf-16", comNul("\xFF\xFE[\0b\0d\0]\0\r\0\n\0"), naoTexto, "127.0.0.1"},
+        {"ESC", "[bd]\nhost=10.0.0.9\x1B[0m\n", naoTexto, "127.0.0.1"},
+        {"texto", "[bd]\r\n\thost = 10.0.0.9\f\r\n\x1A", "", "10.0.0.9"},
+        {"utf-8 BOM", "\xEF\xBB\xBF[bd]\nhost=10.0.0.9\n", "", "10.0.0.9"},
+        {"windows-1252", "; configura\xE7\xE3o\n[bd]\nhost=10.0.0.9\n", "", "10.0.0.9"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        escreve(caminho(), c.bytes);
+        TIniFile ini(caminho());
+        EXPECT_EQ(ini.ProblemaLeitura(), c.problema);
+        EXPECT_EQ(ini.ReadString("bd", "host", "127.0.0.1"), c.host);
+        if (c.problema.isEmpty()) continue;
+        EXPECT_THROW(ini.WriteString("condicao", "naotentaratualizar", "1"), EIniFileException);
+        EXPECT_EQ(conteudo(caminho()), c.bytes);
+    }
+    QFile::remove(caminho());
+    EXPECT_EQ(TIniFile(caminho()).ProblemaLeitura(), "");
+
+    // A folder in its place cannot be opened.
+    QDir(dir.path()).mkdir("pasta.ini");
+    const QString pasta = TIniFile(dir.filePath("pasta.ini")).ProblemaLeitura();
+    EXPECT_TRUE(pasta.startsWith(QStringLiteral("O arquivo de configuração %1 não pode ser lido: não foi possível "
+                                                "abri-lo (")
+                                     .arg(dir.filePath("pasta.ini"))))
+        << pasta.toStdString();
 }

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -99,6 +100,51 @@ TEST(ConfiguracaoBanco, PadroesEPortaInvalida) {
     }
     PastaComIni pasta("[DadosBanco]\nPORTA=6543\n");
     EXPECT_EQ(LeConfiguracaoBanco().porta, 6543);
+}
+
+// An arquivo.ini that is not text (a picture another program left in its
+// place, with NUL bytes) beside the program: the shown login says the file
+// cannot be read and where it is, writes so in the error log, and ends as
+// when the server cannot be reached, without a word of the defaults'
+// server; the file stays byte for byte as it was.
+TEST(ConfiguracaoBanco, ArquivoQueNaoETextoEDitoEFicaComoEstava) {
+    PastaComIni pasta{QString()};
+    const QString caminho = pasta.pasta.path() + "/arquivo.ini";
+    const char binario[] = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x01\0[bd]\nhost=10.0.0.9\n";
+    const QByteArray bytes(binario, sizeof binario - 1);
+    {
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    const QDateTime antes = QFileInfo(caminho).lastModified();
+    const QString mensagem =
+        QStringLiteral("O arquivo de configuração %1 não pode ser lido: o arquivo não é de texto.").arg(CaminhoArquivoIni());
+    Modulos m;
+    GravadorDialogos dialogos;
+    {
+        TFLogin login;
+        login.show();
+        ASSERT_TRUE(Espera([&] { return login.TerminarAplicacao(); }, 30000)) << dialogos.textos().join(" | ").toStdString();
+        EXPECT_EQ(login.result(), QDialog::Rejected);
+        EXPECT_FALSE(login.isVisible());
+    }
+    EXPECT_EQ(dialogos.textos(), (QStringList{mensagem, "Não foi possivel Conectar ao Banco de Dados."}));
+    EXPECT_EQ(dialogos.pedidos().value(0).tipo, 2);
+    EXPECT_FALSE(dialogos.textos().join(" ").contains("127.0.0.1"));
+    EXPECT_FALSE(DMConexao->DBPostgres->Connected());
+    QString log;
+    for (const QFileInfo& f : QDir(pasta.pasta.path()).entryInfoList({"*.log"}, QDir::Files)) {
+        QFile arq(f.filePath());
+        if (arq.open(QIODevice::ReadOnly)) log += QString::fromUtf8(arq.readAll());
+    }
+    EXPECT_EQ(log.count(mensagem), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains("ConexaoBanco")) << log.toStdString();
+    EXPECT_TRUE(log.contains("CarregaListaEmpresas")) << log.toStdString();
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+    EXPECT_EQ(QFileInfo(caminho).lastModified(), antes);
 }
 
 TEST(ListaEmpresas, TextoDaConsulta) {
@@ -264,34 +310,45 @@ TEST_F(ListaEmpresasNoServidor, ConfereUsuarioESenha) {
     EXPECT_EQ(DMConexao->TabEmitente->FieldByName("razaosocial").AsString(), "BAR D'OESTE LTDA");
 }
 
-// An arquivo.ini a Windows editor saved in its code page (Windows-1252),
-// with an accented user name and password: the automatic login fills them
-// in as written and enters.
+// An arquivo.ini a Windows editor saved in its code page (Windows-1252), or
+// in UTF-8 with a byte-order mark, with an accented user name and password:
+// the automatic login fills them in as written and enters.
 TEST_F(ListaEmpresasNoServidor, LoginAutomaticoComArquivoDoWindows) {
     comEmitente->executa("INSERT INTO funcionario (nome, usuario, senha) VALUES ('JOÃO', 'joão', 'pão1');");
     const EnderecoServidor s = comEmitente->servidor();
-    PastaComIni pasta{QString()};
-    {
-        QFile f(pasta.pasta.path() + "/arquivo.ini");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("[bd]\r\nhost=%1\r\nnome=%2\r\n").arg(s.host, comEmitente->nome()).toUtf8() +
-                "usuario=jo\xE3o\r\nsenha=p\xE3o1\r\n" +
-                QStringLiteral("[dadosbanco]\r\nlogin=%1\r\nsenha=%2\r\nporta=%3\r\n")
-                    .arg(s.usuario, s.senha)
-                    .arg(s.porta)
-                    .toUtf8());
+    const struct {
+        const char* nome;
+        QByteArray inicio, usuario, senha;
+    } casos[] = {
+        {"windows-1252", "", "jo\xE3o", "p\xE3o1"},
+        {"utf-8 BOM", "\xEF\xBB\xBF", "jo\xC3\xA3o", "p\xC3\xA3o1"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        PastaComIni pasta{QString()};
+        {
+            QFile f(pasta.pasta.path() + "/arquivo.ini");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.inicio + QStringLiteral("[bd]\r\nhost=%1\r\nnome=%2\r\n").arg(s.host, comEmitente->nome()).toUtf8() +
+                    "usuario=" + c.usuario + "\r\nsenha=" + c.senha + "\r\n" +
+                    QStringLiteral("[dadosbanco]\r\nlogin=%1\r\nsenha=%2\r\nporta=%3\r\n")
+                        .arg(s.usuario, s.senha)
+                        .arg(s.porta)
+                        .toUtf8());
+        }
+        Modulos m;
+        GravadorDialogos dialogos;
+        TFLogin login;
+        login.FormShow();
+        ASSERT_FALSE(login.TerminarAplicacao()) << dialogos.textos().join(" | ").toStdString();
+        EXPECT_EQ(login.usuarioini, QStringLiteral("joão"));
+        // The automatic login confirms once its timer fires.
+        ASSERT_TRUE(
+            Espera([&] { return login.result() == QDialog::Accepted || !dialogos.textos().isEmpty(); }, 30000));
+        EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join(" | ").toStdString();
+        EXPECT_EQ(login.result(), QDialog::Accepted);
+        EXPECT_EQ(DMConexao->QFuncionarioLogado->FieldByName("nomefuncionario").AsString(), QStringLiteral("JOÃO"));
     }
-    Modulos m;
-    GravadorDialogos dialogos;
-    TFLogin login;
-    login.FormShow();
-    ASSERT_FALSE(login.TerminarAplicacao()) << dialogos.textos().join(" | ").toStdString();
-    EXPECT_EQ(login.usuarioini, QStringLiteral("joão"));
-    // The automatic login confirms once its timer fires.
-    ASSERT_TRUE(Espera([&] { return login.result() == QDialog::Accepted || !dialogos.textos().isEmpty(); }, 30000));
-    EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join(" | ").toStdString();
-    EXPECT_EQ(login.result(), QDialog::Accepted);
-    EXPECT_EQ(DMConexao->QFuncionarioLogado->FieldByName("nomefuncionario").AsString(), QStringLiteral("JOÃO"));
     comEmitente->executa("DELETE FROM funcionario WHERE usuario = 'joão';");
 }
 
