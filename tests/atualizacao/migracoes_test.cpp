@@ -231,7 +231,9 @@ INSTANTIATE_TEST_SUITE_P(Codificacoes, MigracoesCodificacao,
 TEST(Migracoes, RemoveAcentoRecriadoDaPosicaoDoScriptEmDiante) {
     const TAtualizacaoBanco& lista = ListaMigracoesPrograma();
     BancoTestePg banco("mig_acento", "base_migrada.sql", CodificacaoTeste::Latin1);
-    const auto existe = [&] { return banco.consulta("select to_regprocedure('remove_acento(text)') is not null"); };
+    const auto existe = [&] {
+        return banco.consulta("select to_regprocedure('remove_acento(text)') is not null").toStdString();
+    };
     ASSERT_EQ(existe(), "t");
     const struct {
         int versao;
