@@ -1,7 +1,6 @@
 #include "componentes/filtropadrao.h"
 
 #include "plataforma/conexao.h"
-
 #include "plataforma/excecao.h"
 #include "plataforma/formulariomodal.h"
 #include "plataforma/previateclado.h"
