@@ -247,8 +247,10 @@ QList<QPair<QString, QVariant>> TDobraCaixa::Parametros(const QString& parametro
 }
 
 QString DobraTexto(const QString& texto) {
-    // (what `familias` hands out stays where it is)
-    static const Familias& f = familias(QStringLiteral("UTF8"));
+    // The families of every character are worked out at the first letter
+    // outside ASCII (a text of ASCII alone, as the login's lists, never
+    // waits for them). What `familias` hands out stays where it is.
+    const Familias* f = nullptr;
     QString r;
     r.reserve(texto.size());
     for (qsizetype i = 0; i < texto.size(); ++i) {
@@ -260,7 +262,11 @@ QString DobraTexto(const QString& texto) {
         char32_t c = u;
         if (QChar::isHighSurrogate(u) && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
             c = QChar::surrogateToUcs4(u, texto[++i].unicode());
-        const char32_t d = f.destino.value(c, c);
+        if (!f) {
+            static const Familias& todas = familias(QStringLiteral("UTF8"));
+            f = &todas;
+        }
+        const char32_t d = f->destino.value(c, c);
         if (QChar::requiresSurrogates(d)) {
             r += QChar(QChar::highSurrogate(d));
             r += QChar(QChar::lowSurrogate(d));
