@@ -106,6 +106,8 @@ int TExecutorMigracoes::Aplica(int versao, const TAcompanhamento& acompanhamento
 
 TRecriacaoRemoveAcento RecriaRemoveAcentoSeFaltar(QSqlDatabase db, const TAtualizacaoBanco& lista) {
     TRecriacaoRemoveAcento r;
+    // remove_acento is PostgreSQL's: a MariaDB company database has none to miss.
+    if (db.driverName() != QLatin1String("QPSQL")) return r;
     if (PosicaoRemoveAcento >= lista.ListaAtualizacoes.Count()) return r;
     TExecutorMigracoes executor(db, lista);
     int versao = -1;

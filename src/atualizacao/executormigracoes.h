@@ -81,6 +81,7 @@ inline constexpr int PosicaoRemoveAcento = 5;
 // runs again. When the stored version is at or past its position and the
 // function is missing, runs this version's script for it on `db` (once:
 // nothing happens while the function exists) and says what came of it.
+// Nothing at all on a database that is not PostgreSQL's.
 struct TRecriacaoRemoveAcento {
     bool executada = false;  // the script ran
     bool criada = false;     // ... and the function exists now

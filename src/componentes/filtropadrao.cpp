@@ -1,5 +1,6 @@
 #include "componentes/filtropadrao.h"
 
+#include "plataforma/conexao.h"
 #include "plataforma/excecao.h"
 #include "plataforma/formulariomodal.h"
 #include "plataforma/previateclado.h"
@@ -401,12 +402,13 @@ namespace {
 
 template <class D>
 TCondicaoFiltro chamaFiltro(const QString& coluna, const QString& caption, QPlainTextEdit* memo,
-                            const QString& parametro) {
+                            const QString& parametro, const TDobraCaixa& dobra) {
     auto dialogo = std::make_unique<D>();
     dialogo->Coluna = coluna;
     dialogo->Caption = caption;
     dialogo->Parametro = parametro;
     dialogo->mFiltro = memo;
+    dialogo->Dobra = dobra;
     ExecutaModal(dialogo.get());
     return dialogo->Retorno;
 }
@@ -414,24 +416,24 @@ TCondicaoFiltro chamaFiltro(const QString& coluna, const QString& caption, QPlai
 }  // namespace
 
 TCondicaoFiltro ChamaFiltroString(const QString& coluna, const QString& caption, QPlainTextEdit* memo,
-                                  const QString& parametro) {
-    return chamaFiltro<TFFiltroString>(coluna, caption, memo, parametro);
+                                  const QString& parametro, const TDobraCaixa& dobra) {
+    return chamaFiltro<TFFiltroString>(coluna, caption, memo, parametro, dobra);
 }
 TCondicaoFiltro ChamaFiltroInteger(const QString& coluna, const QString& caption, QPlainTextEdit* memo,
-                                   const QString& parametro) {
-    return chamaFiltro<TFFiltroInteger>(coluna, caption, memo, parametro);
+                                   const QString& parametro, const TDobraCaixa& dobra) {
+    return chamaFiltro<TFFiltroInteger>(coluna, caption, memo, parametro, dobra);
 }
 TCondicaoFiltro ChamaFiltroDouble(const QString& coluna, const QString& caption, QPlainTextEdit* memo,
-                                  const QString& parametro) {
-    return chamaFiltro<TFFiltroDouble>(coluna, caption, memo, parametro);
+                                  const QString& parametro, const TDobraCaixa& dobra) {
+    return chamaFiltro<TFFiltroDouble>(coluna, caption, memo, parametro, dobra);
 }
 TCondicaoFiltro ChamaFiltroDate(const QString& coluna, const QString& caption, QPlainTextEdit* memo,
-                                const QString& parametro) {
-    return chamaFiltro<TFFiltroDate>(coluna, caption, memo, parametro);
+                                const QString& parametro, const TDobraCaixa& dobra) {
+    return chamaFiltro<TFFiltroDate>(coluna, caption, memo, parametro, dobra);
 }
 TCondicaoFiltro ChamaFiltroBoolean(const QString& coluna, const QString& caption, QPlainTextEdit* memo,
-                                   const QString& parametro) {
-    return chamaFiltro<TFFiltroBoolean>(coluna, caption, memo, parametro);
+                                   const QString& parametro, const TDobraCaixa& dobra) {
+    return chamaFiltro<TFFiltroBoolean>(coluna, caption, memo, parametro, dobra);
 }
 
 namespace {
@@ -451,7 +453,8 @@ void AdicionaFiltro(const QString& campo, const QString& caption, const QString&
                     QPlainTextEdit* memo, const QString& sqlOriginal, TConsulta* query) {
     // Only a field of the query itself names a column of the condition.
     if (!query || campo.isEmpty() || !query->FindField(campo)) return;
-    using Opener = TCondicaoFiltro (*)(const QString&, const QString&, QPlainTextEdit*, const QString&);
+    using Opener =
+        TCondicaoFiltro (*)(const QString&, const QString&, QPlainTextEdit*, const QString&, const TDobraCaixa&);
     Opener abre = nullptr;
     if (tipo == QLatin1String("TStringField")) abre = ChamaFiltroString;
     else if (tipo == QLatin1String("TIntegerField")) abre = ChamaFiltroInteger;
@@ -460,7 +463,10 @@ void AdicionaFiltro(const QString& campo, const QString& caption, const QString&
     else if (tipo == QLatin1String("TBooleanField")) abre = ChamaFiltroBoolean;
     if (!abre) return;
     const QString memoAntes = memo ? memo->toPlainText() : QString();
-    const TCondicaoFiltro condicao = abre(campo, caption, memo, parametro.ProximoParametro());
+    // Letter case ignored as every search of the session ignores it.
+    TConexao* conexao = query->Connection();
+    const TDobraCaixa dobra = conexao ? conexao->DobraCaixa() : TDobraCaixa();
+    const TCondicaoFiltro condicao = abre(campo, caption, memo, parametro.ProximoParametro(), dobra);
     if (condicao.vazia()) return;
     const TFiltrosAplicados antes = parametro;
     parametro.Adiciona(condicao);

@@ -222,17 +222,18 @@ protected:
 };
 
 // Openers: create the dialog, show it modally (through the modal-form seam),
-// hand back its condition (empty when none) and free it.
+// hand back its condition (empty when none) and free it. `dobra` is the
+// session's fold (TConexao::DobraCaixa) the text conditions ignore case by.
 TCondicaoFiltro ChamaFiltroString(const QString& coluna, const QString& caption, QPlainTextEdit* memo,
-                                  const QString& parametro);
+                                  const QString& parametro, const TDobraCaixa& dobra = {});
 TCondicaoFiltro ChamaFiltroInteger(const QString& coluna, const QString& caption, QPlainTextEdit* memo,
-                                   const QString& parametro);
+                                   const QString& parametro, const TDobraCaixa& dobra = {});
 TCondicaoFiltro ChamaFiltroDouble(const QString& coluna, const QString& caption, QPlainTextEdit* memo,
-                                  const QString& parametro);
+                                  const QString& parametro, const TDobraCaixa& dobra = {});
 TCondicaoFiltro ChamaFiltroDate(const QString& coluna, const QString& caption, QPlainTextEdit* memo,
-                                const QString& parametro);
+                                const QString& parametro, const TDobraCaixa& dobra = {});
 TCondicaoFiltro ChamaFiltroBoolean(const QString& coluna, const QString& caption, QPlainTextEdit* memo,
-                                   const QString& parametro);
+                                   const QString& parametro, const TDobraCaixa& dobra = {});
 
 // "Adicionar ": asks the condition for the chosen column in the dialog of its
 // field class and reopens the query with every condition so far. A column

@@ -79,8 +79,11 @@ bool campoSemDuplicado(const QString& tabela, TCampo* campoExtra, TCampo& campoC
     // value; the save names the field and what it cannot hold.
     TConexao* conexao = q->Connection();
     if (texto && conexao && !conexao->ForaDoBanco(campoTestado.AsString()).isEmpty()) return true;
+    // A text extra column (a city's state) ignores letter case too: "pr"
+    // written by another program is PR.
+    const bool extraTexto = campoExtra && !campoExtra->IsNull() && ehTexto(*campoExtra);
     TDobraCaixa dobra;
-    if (texto && conexao) dobra = conexao->DobraCaixa();
+    if ((texto || extraTexto) && conexao) dobra = conexao->DobraCaixa();
     if (texto) {
         // "maringa " is MARINGA: blanks at either end are no part of a name.
         // The value is kept without them, and a row stored with them
@@ -107,7 +110,12 @@ bool campoSemDuplicado(const QString& tabela, TCampo* campoExtra, TCampo& campoC
     const QVariant chaveOriginal = inserindo ? QVariant() : campoChave.OldValueQt();
     const bool comChave = chaveOriginal.isValid() && !chaveOriginal.isNull();
     if (comChave) sql += QStringLiteral(" and ") + nomeChave + QStringLiteral(" <> :chave");
-    if (campoExtra) {
+    if (extraTexto) {
+        sql += QStringLiteral(" and ") + dobra.Sql(identificador(campoExtra->FieldName()), QStringLiteral("caixa")) +
+               QStringLiteral(" = ") +
+               dobra.Sql(conexao && conexao->EhMySQL() ? QStringLiteral(":extra") : QStringLiteral("cast(:extra as text)"),
+                         QStringLiteral("caixa"));
+    } else if (campoExtra) {
         sql += QStringLiteral(" and ") + identificador(campoExtra->FieldName()) +
                (campoExtra->IsNull() ? QStringLiteral(" is null") : QStringLiteral(" = :extra"));
     }
@@ -116,10 +124,11 @@ bool campoSemDuplicado(const QString& tabela, TCampo* campoExtra, TCampo& campoC
         q->ParamByName(QStringLiteral("valor")).SetAsString(campoTestado.AsString().trimmed());
         if (!conexao || !conexao->EhMySQL())
             q->ParamByName(QStringLiteral("brancos")).SetAsString(conexao ? brancos(*conexao) : QString());
-        for (const auto& [nome, valor] : dobra.Parametros(QStringLiteral("caixa")))
-            q->ParamByName(nome).SetValorQt(valor);
     } else
         q->ParamByName(QStringLiteral("valor")).SetValorQt(campoTestado.AsQVariant());
+    if (texto || extraTexto)
+        for (const auto& [nome, valor] : dobra.Parametros(QStringLiteral("caixa")))
+            q->ParamByName(nome).SetValorQt(valor);
     if (comChave) q->ParamByName(QStringLiteral("chave")).SetValorQt(chaveOriginal);
     if (campoExtra && !campoExtra->IsNull())
         q->ParamByName(QStringLiteral("extra")).SetValorQt(campoExtra->AsQVariant());

@@ -20,7 +20,8 @@ bool VerificaCamposObrigatorios(QWidget* form);
 // in rows other than the one
 // being edited, that is other
 // than the stored row of the record's original key (a new record excludes
-// nothing), and, with an extra field, with the same extra value. The first duplicate gets the
+// nothing), and, with an extra field, with the same extra value (a text one,
+// such as a city's state, without regard to letter case). The first duplicate gets the
 // alert "<label> <value> já Informado no <key label> <key>" and the focus;
 // the result is false. A query the server refuses counts as a duplicate.
 bool VerificaRegistroExistente(const QString& tabela, const QString& chave, const QString& campoExtra, QWidget* form);

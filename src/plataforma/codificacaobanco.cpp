@@ -131,9 +131,23 @@ namespace {
 
 bool ehSubstituto(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
-// The key of a letter's case family: its capital of its small letter (so
-// that "ß" and "ẞ", "ı", "I" and "i", "µ" and "μ" share one).
-char32_t chaveFamilia(char32_t c) { return QChar::toUpper(QChar::toLower(c)); }
+// A letter's small letter. Qt gives none, character for character, for a
+// capital whose small form is written with more than one character: "İ" is
+// "i" followed by a combining dot; its letter is then the first of them.
+char32_t minuscula(char32_t c) {
+    const char32_t l = QChar::toLower(c);
+    if (l != c || !(QChar::isUpper(c) || QChar::category(c) == QChar::Letter_Titlecase)) return l;
+    const QList<uint> texto = QString::fromUcs4(&c, 1).toLower().toUcs4();
+    if (texto.size() < 2) return c;
+    for (qsizetype i = 1; i < texto.size(); ++i)
+        if (!QChar::isMark(texto[i])) return c;
+    return texto[0];
+}
+
+// The key of a letter's case family: the capital of its small letter (so
+// that "ß" and "ẞ", "İ", "ı", "I" and "i", "µ" and "μ", "K" and the Kelvin
+// sign share one).
+char32_t chaveFamilia(char32_t c) { return QChar::toUpper(minuscula(c)); }
 
 struct Familias {
     // letter -> the letter of its family the encoding holds that it is
@@ -154,8 +168,14 @@ const Familias& familias(const QString& codificacao) {
     for (char32_t c = 1; c <= 0x10FFFF; ++c) {
         if (ehSubstituto(c) || !guarda(r, c)) continue;
         const char32_t k = chaveFamilia(c);
-        if (k == c && QChar::toLower(c) == c && QChar::toUpper(c) == c) continue;  // no other case
+        if (k == c && minuscula(c) == c && QChar::toUpper(c) == c) continue;  // no other case of its own
         membros[k].append(c);
+    }
+    // A key that no other case reaches from itself is still a member of its
+    // family ("ß" has no capital of its own; "ẞ" is its capital).
+    for (auto m = membros.begin(); m != membros.end(); ++m) {
+        const char32_t k = m.key();
+        if (!ehSubstituto(k) && guarda(r, k) && chaveFamilia(k) == k && !m.value().contains(k)) m.value().append(k);
     }
     Familias f;
     QList<char32_t> todas;
@@ -175,7 +195,10 @@ const Familias& familias(const QString& codificacao) {
 
 }  // namespace
 
-QString LetrasComOutraCaixa(const QString& codificacao) { return familias(codificacao).letras; }
+QString LetrasComOutraCaixa(const QString& codificacao) {
+    if (codificacao.trimmed().compare(QLatin1String("SQL_ASCII"), Qt::CaseInsensitive) == 0) return QString();
+    return familias(codificacao).letras;
+}
 
 char32_t LetraDaFamilia(const QString& codificacao, char32_t c) {
     return familias(codificacao).destino.value(c, c);
@@ -221,4 +244,35 @@ QString TDobraCaixa::Sql(const QString& expressao, const QString& parametro) con
 QList<QPair<QString, QVariant>> TDobraCaixa::Parametros(const QString& parametro) const {
     if (mysql || de.isEmpty()) return {};
     return {{parametro + QStringLiteral("_de"), QVariant(de)}, {parametro + QStringLiteral("_para"), QVariant(para)}};
+}
+
+QString DobraTexto(const QString& texto) {
+    // The families of every character are worked out at the first letter
+    // outside ASCII (a text of ASCII alone, as the login's lists, never
+    // waits for them). What `familias` hands out stays where it is.
+    const Familias* f = nullptr;
+    QString r;
+    r.reserve(texto.size());
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const char16_t u = texto[i].unicode();
+        if (u < 0x80) {
+            r += QChar(u >= u'a' && u <= u'z' ? char16_t(u - 32) : u);
+            continue;
+        }
+        char32_t c = u;
+        if (QChar::isHighSurrogate(u) && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(u, texto[++i].unicode());
+        if (!f) {
+            static const Familias& todas = familias(QStringLiteral("UTF8"));
+            f = &todas;
+        }
+        const char32_t d = f->destino.value(c, c);
+        if (QChar::requiresSurrogates(d)) {
+            r += QChar(QChar::highSurrogate(d));
+            r += QChar(QChar::lowSurrogate(d));
+        } else {
+            r += QChar(static_cast<char16_t>(d));
+        }
+    }
+    return r;
 }

@@ -76,7 +76,10 @@ struct TDobraCaixa {
 
 // Every letter a database of that encoding holds that has a letter of
 // another case there too (ASCII included), in code point order: what the
-// server's upper() is asked about.
+// server's upper() is asked about. None on SQL_ASCII: such a database keeps
+// bytes, not characters, and its translate() would take a letter of several
+// bytes apart byte by byte ("ô" and "Õ" share their first byte); only
+// upper() folds there, ASCII alone.
 QString LetrasComOutraCaixa(const QString& codificacao);
 // The letter each of those is taken to: one letter per case family among
 // those the encoding holds (the capital when it holds it).
@@ -84,3 +87,9 @@ char32_t LetraDaFamilia(const QString& codificacao, char32_t c);
 // The fold of a session, from `letras` (LetrasComOutraCaixa) and what the
 // server's upper() made of them, character by character.
 TDobraCaixa DobraCaixaDoServidor(const QString& codificacao, const QString& letras, const QString& maiusculas);
+
+// The same rule in the program, for what is compared here (the datasets'
+// own filters and Locate): every letter taken to the letter of its case
+// family (LetraDaFamilia over every character). Two texts that differ only
+// in letter case fold to the same text, as they do on the server.
+QString DobraTexto(const QString& texto);

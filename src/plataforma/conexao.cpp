@@ -198,9 +198,8 @@ const TDobraCaixa& TConexao::DobraCaixa() {
     auto d = std::make_shared<TDobraCaixa>();
     if (EhMySQL()) {
         d->mysql = true;
-    } else {
-        const QString codificacao = CodificacaoBanco();
-        const QString letras = LetrasComOutraCaixa(codificacao);
+    } else if (const QString codificacao = CodificacaoBanco(), letras = LetrasComOutraCaixa(codificacao);
+               !letras.isEmpty()) {
         const QString maiusculas =
             ExecuteScalar(QStringLiteral("select upper(cast(:letras as text))"), {{QStringLiteral("letras"), Variant(letras)}})
                 .ParaTexto();

@@ -2,6 +2,7 @@
 // Lookup, and the signals that tell bound controls about them.
 #include "plataforma/consulta.h"
 
+#include "plataforma/codificacaobanco.h"
 #include "plataforma/consultainterno.h"
 #include "plataforma/excecao.h"
 #include "plataforma/linhasconsulta.h"
@@ -168,9 +169,10 @@ bool TConsulta::Locate(const QString& campos, const QList<Variant>& valores, int
             if (ehNulo(alvos[k]) || ehNulo(v)) {
                 ok = ehNulo(alvos[k]) && ehNulo(v);
             } else if (ehTexto(cs[k]->tipo_)) {
-                const QString s = v.toString(), a = alvos[k].toString();
-                const auto cs2 = ic ? Qt::CaseInsensitive : Qt::CaseSensitive;
-                ok = parcial ? s.startsWith(a, cs2) : s.compare(a, cs2) == 0;
+                // letter case ignored by the session's rule (DobraTexto)
+                const QString s = ic ? DobraTexto(v.toString()) : v.toString();
+                const QString a = ic ? DobraTexto(alvos[k].toString()) : alvos[k].toString();
+                ok = parcial ? s.startsWith(a) : s == a;
             } else {
                 ok = ComparaValoresCampo(cs[k]->tipo_, v, alvos[k], false) == 0;
             }

@@ -1,5 +1,6 @@
 #include "plataforma/filtroconsulta.h"
 
+#include "plataforma/codificacaobanco.h"
 #include "plataforma/consultainterno.h"
 #include "plataforma/linhasconsulta.h"
 #include "plataforma/textoexibicao.h"
@@ -24,8 +25,16 @@ struct TFiltroConsulta::No {
     // A pattern "%text%" without other wildcards: a plain search for `contem`
     // (the search form's live filter builds only these).
     bool soContem = false;
-    QString contem;
+    QString contem;  // folded (DobraTexto) when letter case is ignored
     Qt::CaseSensitivity caixa = Qt::CaseSensitive;
+    // Letter case ignored: the pattern and `contem` are folded, and so is
+    // the text they are matched against.
+    bool Contem(const QString& texto) const {
+        return caixa == Qt::CaseInsensitive ? DobraTexto(texto).contains(contem) : texto.contains(contem);
+    }
+    bool Casa(const QString& texto) const {
+        return padrao.match(caixa == Qt::CaseInsensitive ? DobraTexto(texto) : texto).hasMatch();
+    }
 };
 
 namespace {
@@ -210,15 +219,13 @@ private:
 
     static QRegularExpression padraoLike(const QString& p, bool ignoraCaixa) {
         QString re = QStringLiteral("\\A");
-        for (QChar c : p) {
+        for (QChar c : ignoraCaixa ? DobraTexto(p) : p) {
             if (c == QLatin1Char('%') || c == QLatin1Char('*')) re += QLatin1String(".*");
             else if (c == QLatin1Char('_')) re += QLatin1Char('.');
             else re += QRegularExpression::escape(QString(c));
         }
         re += QLatin1String("\\z");
-        QRegularExpression::PatternOptions opcoes = QRegularExpression::DotMatchesEverythingOption;
-        if (ignoraCaixa) opcoes |= QRegularExpression::CaseInsensitiveOption;
-        return QRegularExpression(re, opcoes);
+        return QRegularExpression(re, QRegularExpression::DotMatchesEverythingOption);
     }
 
     std::unique_ptr<F::No> comparacao() {
@@ -245,6 +252,7 @@ private:
             no->tipo = F::Tipo::Like;
             if (tk_.tipo != TokenFiltro::Texto) falha();
             no->padrao = padraoLike(tk_.texto, ignoraCaixa_);
+            no->caixa = ignoraCaixa_ ? Qt::CaseInsensitive : Qt::CaseSensitive;
             {
                 const QString& t = tk_.texto;
                 const QString meio = t.size() >= 2 ? t.mid(1, t.size() - 2) : QString();
@@ -252,8 +260,7 @@ private:
                 if (t.size() > 2 && (t.front() == QLatin1Char('%') || t.front() == QLatin1Char('*')) &&
                     (t.back() == QLatin1Char('%') || t.back() == QLatin1Char('*')) && !meio.contains(coringa)) {
                     no->soContem = true;
-                    no->contem = meio;
-                    no->caixa = ignoraCaixa_ ? Qt::CaseInsensitive : Qt::CaseSensitive;
+                    no->contem = ignoraCaixa_ ? DobraTexto(meio) : meio;
                 }
             }
             avanca();
@@ -311,9 +318,9 @@ bool avaliaContem(const TFiltroConsulta::No& n, const QVector<QVariant>& valores
         case T::Like: {
             const QVariant& v = valores[n.esq.campo];
             if (v.typeId() == QMetaType::QString)
-                return static_cast<const QString*>(v.constData())->contains(n.contem, n.caixa);
+                return n.Contem(*static_cast<const QString*>(v.constData()));
             if (ConsultaInterno::ehNulo(v)) return false;
-            return textoDaColuna(colunas[n.esq.campo], v).contains(n.contem, n.caixa);
+            return n.Contem(textoDaColuna(colunas[n.esq.campo], v));
         }
         case T::E:
             for (const auto& f : n.filhos)
@@ -382,7 +389,7 @@ bool TFiltroConsulta::Avalia(const QVector<QVariant>& valores) const {
             }
         }
         const QString sa = TCampo::TextoDe(tipoDe(a), va), sb = TCampo::TextoDe(tipoDe(b), vb);
-        return sa.compare(sb, ic ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        return ic ? DobraTexto(sa).compare(DobraTexto(sb)) : sa.compare(sb);
     };
     std::function<bool(const F::No&)> avalia = [&](const F::No& n) -> bool {
         switch (n.tipo) {
@@ -401,11 +408,11 @@ bool TFiltroConsulta::Avalia(const QVector<QVariant>& valores) const {
                 if (ehNulo(v)) return false;
                 if (n.soContem) {
                     const bool achou = v.typeId() == QMetaType::QString
-                                           ? static_cast<const QString*>(v.constData())->contains(n.contem, n.caixa)
-                                           : textoDe(n.esq, v).contains(n.contem, n.caixa);
+                                           ? n.Contem(*static_cast<const QString*>(v.constData()))
+                                           : n.Contem(textoDe(n.esq, v));
                     return achou != n.negado;
                 }
-                return n.padrao.match(textoDe(n.esq, v)).hasMatch() != n.negado;
+                return n.Casa(textoDe(n.esq, v)) != n.negado;
             }
             case F::Tipo::In: {
                 if (ehNulo(valor(n.esq))) return false;

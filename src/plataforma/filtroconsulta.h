@@ -9,6 +9,8 @@
 // [not] in (values), field is [not] null, or field op value with op one of
 // = <> != < > <= >=. Fields are names (any letter case) or [quoted names];
 // values are 'texts' ('' for a quote), numbers, true, false and null.
+// Letter case, when ignored, is ignored by the session's rule (DobraTexto in
+// codificacaobanco.h), the one the server's searches follow.
 // Compiling raises EDatabaseError: "Expressão de filtro inválida: <text>"
 // for a text that does not parse, "Field 'x' not found" for an unknown name.
 #include "plataforma/campoconsulta.h"
@@ -39,7 +41,8 @@ public:
     // Whether a row (its values in column order) passes the filter.
     bool Avalia(const QVector<QVariant>& valores) const;
     // When the whole filter is one plain search ("campo like '%texto%'",
-    // as the live filter writes it): its column, text and letter case.
+    // as the live filter writes it): its column, text and letter case (the
+    // text already folded by DobraTexto when case is ignored).
     bool BuscaSimples(int& campo, QString& texto, Qt::CaseSensitivity& caixa) const;
 
     // Parse tree (used by the parser in filtroconsulta.cpp).

@@ -1,5 +1,6 @@
 #include "plataforma/linhasconsulta.h"
 
+#include "plataforma/codificacaobanco.h"
 #include "plataforma/consultainterno.h"
 #include "plataforma/filtroconsulta.h"
 #include "plataforma/textoexibicao.h"
@@ -101,15 +102,15 @@ void TConsulta::reconstroiVisao(const Linha* manter) {
                 if (ehNulo(v)) continue;
                 if (v.typeId() == QMetaType::QString) {
                     const QString& t = *static_cast<const QString*>(v.constData());
-                    cb.textos[k] = dobrar ? t.toCaseFolded() : t;
+                    cb.textos[k] = dobrar ? DobraTexto(t) : t;
                 } else {
                     const QString t = TextoExibicao(formato, v);
-                    cb.textos[k] = dobrar ? t.toCaseFolded() : t;
+                    cb.textos[k] = dobrar ? DobraTexto(t) : t;
                 }
                 cb.ehTexto[k] = 1;
             }
         }
-        const QString agulha = dobrar ? textoBusca.toCaseFolded() : textoBusca;
+        const QString& agulha = textoBusca;  // folded already when case is ignored
         for (size_t k = 0; k < linhas_.size(); ++k) {
             const bool passa = cb.ehTexto[k] ? cb.textos[k].contains(agulha, Qt::CaseSensitive)
                                              : filtroCompilado_->Avalia(linhas_[k]->valores);

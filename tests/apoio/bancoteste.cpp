@@ -149,6 +149,8 @@ QString NomeCodificacao(CodificacaoTeste c) {
         return QStringLiteral("LATIN1");
     case CodificacaoTeste::Win1252:
         return QStringLiteral("WIN1252");
+    case CodificacaoTeste::SqlAscii:
+        return QStringLiteral("SQL_ASCII");
     }
     return QStringLiteral("UTF8");
 }

@@ -26,12 +26,13 @@ EnderecoServidor ServidorMyTeste();
 // run whole on each encoding:
 //     PAVIK_PG_CODIFICACAO=LATIN1 tests/test_modulos
 // A test that must cover every encoding names them (TodasCodificacoes) and
-// gives each to the database it creates.
-enum class CodificacaoTeste { Padrao, Utf8, Latin1, Win1252 };
+// gives each to the database it creates. SqlAscii (a database that keeps
+// bytes, not characters) is named only by the tests about it.
+enum class CodificacaoTeste { Padrao, Utf8, Latin1, Win1252, SqlAscii };
 inline constexpr CodificacaoTeste TodasCodificacoes[] = {CodificacaoTeste::Utf8, CodificacaoTeste::Latin1,
                                                          CodificacaoTeste::Win1252};
-// The server's name of the encoding ("UTF8", "LATIN1", "WIN1252"); Padrao
-// is resolved first.
+// The server's name of the encoding ("UTF8", "LATIN1", "WIN1252",
+// "SQL_ASCII"); Padrao is resolved first.
 QString NomeCodificacao(CodificacaoTeste c);
 // For test names of parameterised suites.
 void PrintTo(CodificacaoTeste c, std::ostream* os);

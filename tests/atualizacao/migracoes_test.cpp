@@ -2,6 +2,7 @@
 // program's own list, and the update entry on a base-schema database.
 #include "apoio/bancoteste.h"
 #include "atualizacao/atualizasistema.h"
+#include "atualizacao/executormigracoes.h"
 #include "atualizacao/listamigracoes.h"
 #include "plataforma/excecao.h"
 #include "plataforma/padroes.h"
@@ -220,6 +221,73 @@ INSTANTIATE_TEST_SUITE_P(Codificacoes, MigracoesCodificacao,
                          [](const ::testing::TestParamInfo<CodificacaoTeste>& i) {
                              return NomeCodificacao(i.param).toStdString();
                          });
+
+// remove_acento missing from a company database: created again by this
+// version's script once the stored version has reached the script's
+// position (from the position itself on; below it the migrations run the
+// script themselves); nothing while it exists. A script that fails leaves
+// it missing and says so. A MariaDB company database has no such function:
+// nothing is asked of it.
+TEST(Migracoes, RemoveAcentoRecriadoDaPosicaoDoScriptEmDiante) {
+    const TAtualizacaoBanco& lista = ListaMigracoesPrograma();
+    BancoTestePg banco("mig_acento", "base_migrada.sql", CodificacaoTeste::Latin1);
+    const auto existe = [&] {
+        return banco.consulta("select to_regprocedure('remove_acento(text)') is not null").toStdString();
+    };
+    ASSERT_EQ(existe(), "t");
+    const struct {
+        int versao;
+        bool apagada;
+        bool recusada;  // the server refuses to create functions
+        bool executada, criada;
+    } casos[] = {
+        {PosicaoRemoveAcento - 1, true, false, false, false},
+        {PosicaoRemoveAcento, true, false, true, true},
+        {PosicaoRemoveAcento + 1, true, false, true, true},
+        {1763, true, false, true, true},
+        {1763, false, false, false, false},
+        {PosicaoRemoveAcento, true, true, true, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(QStringLiteral("versão %1%2%3").arg(c.versao).arg(c.apagada ? " sem a função" : "").arg(c.recusada ? " recusada" : "").toStdString());
+        banco.executa(QStringLiteral("update configuracao set versaobanco = '%1';").arg(c.versao));
+        if (c.apagada) banco.executa("drop function if exists remove_acento(text);");
+        if (c.recusada)
+            banco.executa("create function recusa_funcao() returns event_trigger language plpgsql as "
+                          "$$ begin raise exception 'criação de função recusada'; end $$;"
+                          "create event trigger recusa_funcao on ddl_command_start when tag in ('CREATE FUNCTION') "
+                          "execute function recusa_funcao();");
+        TRecriacaoRemoveAcento r;
+        {
+            QSqlDatabase db = banco.abreConexao();
+            r = RecriaRemoveAcentoSeFaltar(db, lista);
+        }
+        EXPECT_EQ(r.executada, c.executada);
+        EXPECT_EQ(r.criada, c.criada);
+        EXPECT_EQ(existe(), c.apagada && !c.criada ? "f" : "t");
+        if (c.recusada) {
+            EXPECT_FALSE(r.erros.isEmpty());
+            EXPECT_TRUE(r.erros.join(' ').contains("criação de função recusada")) << r.erros.join('|').toStdString();
+            banco.executa("drop event trigger recusa_funcao; drop function recusa_funcao();");
+        } else {
+            EXPECT_TRUE(r.erros.isEmpty()) << r.erros.join('|').toStdString();
+        }
+        if (c.criada) {
+            EXPECT_EQ(banco.consulta("select remove_acento('SÃO João Ç')"), "SAO Joao C");
+        }
+    }
+
+    BancoTesteMy my("mig_acento_my");
+    my.executa("create table configuracao (codconfiguracao int auto_increment primary key, versaobanco varchar(20));"
+               "insert into configuracao (versaobanco) values ('1763');");
+    TRecriacaoRemoveAcento r;
+    {
+        QSqlDatabase db = my.abreConexao();
+        r = RecriaRemoveAcentoSeFaltar(db, lista);
+    }
+    EXPECT_FALSE(r.executada);
+    EXPECT_TRUE(r.erros.isEmpty()) << r.erros.join('|').toStdString();
+}
 
 TEST(Migracoes, ServidorFalhoOuNuvemMudaNaoParamOLogin) {
     PastaProgramaPropria pasta;

@@ -260,7 +260,8 @@ TEST_F(FuncoesPg, DuplicadoSemBrancosNasPontas) {
 // LATIN1 and WIN1252 ones with the C character type, where the server's own
 // upper() knows ASCII only) and on MariaDB tables of two character sets.
 // On UTF8 a name stored with an ideographic space (U+3000) at its end is
-// found without it.
+// found without it, and every letter of a case family is the same letter:
+// ẞ is ß, İ is I, the Kelvin sign is K.
 enum class BancoDuplicado { PgUtf8, PgLatin1, PgWin1252, MyUtf8mb4, MyLatin1 };
 void PrintTo(BancoDuplicado b, std::ostream* os) {
     const char* nomes[] = {"PgUtf8", "PgLatin1", "PgWin1252", "MyUtf8mb4", "MyLatin1"};
@@ -288,7 +289,9 @@ protected:
             Conecta(*DMConexao->DBPostgres, *pg_);
         }
         executa(QStringLiteral("insert into item (nome) values ('SÃO PAULO'), ('Æther'), ('Ðalia')"));
-        if (b == BancoDuplicado::PgUtf8) executa(QStringLiteral("insert into item (nome) values ('Apontador　')"));
+        if (b == BancoDuplicado::PgUtf8)
+            executa(QStringLiteral("insert into item (nome) values ('Apontador　'), ('STRAẞE'), ('İlha'), "
+                                   "('\u212Aelvin'), ('\u212Bngstrom')"));
     }
     void TearDown() override {
         delete DMConexao;
@@ -320,6 +323,12 @@ TEST_P(DuplicadoSemCaixa, OutraCaixaComAcentosEDuplicado) {
         {"são paulo do sul", ""},
         {"Santos", ""},
         {"apontador", utf8 ? "4" : ""},
+        // one family each, whichever of its letters was typed or stored
+        {"straße", utf8 ? "5" : ""},
+        {"STRASSE", ""},
+        {"ILHA", utf8 ? "6" : ""},
+        {"kelvin", utf8 ? "7" : ""},
+        {"ångstrom", utf8 ? "8" : ""},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.digitado.toStdString());

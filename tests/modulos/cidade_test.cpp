@@ -901,6 +901,70 @@ INSTANTIATE_TEST_SUITE_P(Codificacoes, CidadeCodificacao, ::testing::ValuesIn(To
                              return NomeCodificacao(i.param).toStdString();
                          });
 
+// The duplicate check of the city form against rows another program wrote:
+// the state ignores letter case as the name does ("pr" is PR); a name is a
+// duplicate of one told apart only by letter case, and never of one with
+// another letter ("avô" is not "AVÕ"). On SQL_ASCII, a database of bytes,
+// only ASCII letters fold ("avõ" is new there).
+class CidadeDuplicado : public CidadeCodificacao {};
+
+TEST_P(CidadeDuplicado, LinhasDeOutroProgramaEmOutraCaixa) {
+    banco->executa(QStringLiteral("insert into cidade (nomecidade, uf, codigomunicipio, regiao) values "
+                                  "('TAMBOARA', 'pr', 4126900, 'Sul'), ('AVÕ', 'sp', 3504909, 'Sudeste');"));
+    ASSERT_EQ(sql("show server_encoding"), NomeCodificacao(GetParam()));
+    const QString tamboara = sql("select codcidade from cidade where codigomunicipio = 4126900");
+    const QString avo = sql("select codcidade from cidade where codigomunicipio = 3504909");
+    const bool bytes = GetParam() == CodificacaoTeste::SqlAscii;
+    const QStringList sucesso{"Operação realizada com sucesso!"};
+    const struct {
+        QString nome;
+        const char* uf;
+        const char* ibge;
+        QStringList alerta;
+    } novos[] = {
+        {"tamboara", "PR", "4100011", {"Cidade tamboara já Informado no Código " + tamboara}},
+        {"Tamboara", "SP", "4100012", sucesso},
+        {"avô", "SP", "4100013", sucesso},
+        {"avõ", "SP", "4100014", bytes ? sucesso : QStringList{"Cidade avõ já Informado no Código " + avo}},
+        {"AVÕ", "SP", "4100015", {"Cidade AVÕ já Informado no Código " + avo}},
+        {"avõ", "PR", "4100016", sucesso},
+    };
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        for (size_t i = 0; i < std::size(novos); ++i) Tecla(lista, Qt::Key_F1);
+        Tecla(lista, Qt::Key_F9);
+    });
+    for (const auto& n : novos) {
+        roteiro.espera("FCadastroCidade", [&](QDialog* f) {
+            SCOPED_TRACE(n.nome.toStdString() + " " + n.uf);
+            auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+            digitaTexto(nome, n.nome);
+            escolhe(Filho<TDBComboBoxC>(f, "dbcUF"), n.uf);
+            digita(Filho<TDBEditC>(f, "DBEditC4"), n.ibge);
+            dialogos.limpa();
+            Tecla(f, Qt::Key_F9);
+            EXPECT_EQ(dialogos.textos(), n.alerta);
+            if (n.alerta == sucesso) return;
+            EXPECT_TRUE(f->isVisible());
+            Tecla(f, Qt::Key_F10);
+        });
+    }
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    for (const auto& n : novos)
+        EXPECT_EQ(sql(QStringLiteral("select count(*) from cidade where codigomunicipio = %1").arg(n.ibge)),
+                  n.alerta == sucesso ? "1" : "0")
+            << n.nome.toStdString() << " " << n.uf;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codificacoes, CidadeDuplicado,
+                         ::testing::Values(CodificacaoTeste::Utf8, CodificacaoTeste::Latin1, CodificacaoTeste::Win1252,
+                                           CodificacaoTeste::SqlAscii),
+                         [](const ::testing::TestParamInfo<CodificacaoTeste>& i) {
+                             return NomeCodificacao(i.param).toStdString();
+                         });
+
 // The history period typed key by key, with the cursor at the start of each
 // box: the dates keep what was typed; an impossible date, or a start after
 // the end, is refused with a message and the list stays as it was; Tab from

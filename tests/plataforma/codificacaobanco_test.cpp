@@ -184,3 +184,99 @@ INSTANTIATE_TEST_SUITE_P(Codificacoes, CodificacaoPg, ::testing::ValuesIn(TodasC
                          });
 
 }  // namespace
+
+namespace {
+
+// One case family per letter, whatever letter the family is reached by: a
+// capital whose small letter has no capital of its own in one character
+// (ẞ and ß), the dotted and dotless I of Turkish, the Kelvin and Ångström
+// signs, the micro sign. The program's fold takes every member to the same
+// letter; letters of different families stay apart.
+TEST(CodificacaoBanco, FamiliasDeCaixa) {
+    const struct {
+        QString a, b;
+        bool iguais;
+    } casos[] = {
+        {"straße", "STRAẞE", true},
+        {"STRAẞE", "Straße", true},
+        {"straße", "STRASSE", false},
+        {"İlha", "ilha", true},
+        {"ılha", "ILHA", true},
+        {"İLHA", "ılha", true},
+        {"\u212Aelvin", "kelvin", true},
+        {"\u212Aelvin", "KELVIN", true},
+        {"\u212Bngstrom", "ångstrom", true},
+        {"\u00B5g", "\u039CG", true},
+        {"são josé", "SÃO JOSÉ", true},
+        {"çaraí", "ÇARAÍ", true},
+        {"ÿpiranga", "Ÿpiranga", true},
+        {"avô", "AVÕ", false},
+        {"Æther", "æTHER", true},
+        {"\U00010428", "\U00010400", true},  // Deseret, beyond the BMP
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(s(c.a + " / " + c.b));
+        EXPECT_EQ(DobraTexto(c.a) == DobraTexto(c.b), c.iguais) << s(DobraTexto(c.a)) << " " << s(DobraTexto(c.b));
+        // The server's rule for a UTF8 database is the same family's letter.
+        const QList<uint> a = c.a.toUcs4(), b = c.b.toUcs4();
+        bool todas = a.size() == b.size();
+        for (qsizetype i = 0; todas && i < a.size(); ++i)
+            todas = LetraDaFamilia("UTF8", a[i]) == LetraDaFamilia("UTF8", b[i]);
+        EXPECT_EQ(todas, c.iguais);
+    }
+    // What the server folds is what the program folds: every letter's
+    // family letter is its fold.
+    for (const char32_t c : LetrasComOutraCaixa("UTF8").toUcs4())
+        ASSERT_EQ(DobraTexto(QString::fromUcs4(&c, 1)).toUcs4().value(0), LetraDaFamilia("UTF8", c))
+            << std::hex << static_cast<unsigned>(c);
+    // A SQL_ASCII database keeps bytes: nothing is asked of its upper(), and
+    // the fold is upper() alone.
+    EXPECT_TRUE(LetrasComOutraCaixa("SQL_ASCII").isEmpty());
+    EXPECT_FALSE(DobraCaixaDoServidor("SQL_ASCII", QString(), QString()).Traduz());
+}
+
+// The fold is the session's database's: a connection moved to a database of
+// another encoding (connected, or moved while closed) folds as a connection
+// opened there does, and its searches there run.
+TEST(CodificacaoBanco, DobraSegueOBancoDaConexao) {
+    BancoTestePg utf8("dobra_utf8", QString(), CodificacaoTeste::Utf8);
+    BancoTestePg latin1("dobra_latin1", QString(), CodificacaoTeste::Latin1);
+    for (const BancoTestePg* b : {&utf8, &latin1})
+        b->executa("create table item (coditem serial primary key, nome varchar(20));"
+                   "insert into item (nome) values ('SÃO JOSÉ');");
+    TConexao soLatin1;
+    Conecta(soLatin1, latin1);
+    const TDobraCaixa dobraLatin1 = soLatin1.DobraCaixa();
+    TConexao soUtf8;
+    Conecta(soUtf8, utf8);
+    const TDobraCaixa dobraUtf8 = soUtf8.DobraCaixa();
+    ASSERT_NE(dobraLatin1, dobraUtf8);
+
+    const auto achados = [](TConexao& con, const QString& texto) {
+        const TDobraCaixa& d = con.DobraCaixa();
+        TConsulta q(&con);
+        q.SetSQL(QStringLiteral("select count(*) from item where %1 = %2")
+                     .arg(d.Sql("nome", "caixa"), d.Sql("cast(:texto as text)", "caixa")));
+        q.ParamByName("texto").SetAsString(texto);
+        for (const auto& [nome, valor] : d.Parametros("caixa")) q.ParamByName(nome).SetValorQt(valor);
+        q.Open();
+        return q.Field(0).AsInteger();
+    };
+    for (const bool fechada : {false, true}) {
+        SCOPED_TRACE(fechada ? "movida fechada" : "movida conectada");
+        TConexao con;
+        Conecta(con, utf8);
+        EXPECT_EQ(con.DobraCaixa(), dobraUtf8);
+        EXPECT_EQ(achados(con, "são josé"), 1);
+        if (fechada) con.Disconnect();
+        con.SetDatabase(latin1.nome());
+        if (fechada) con.Connect();
+        EXPECT_EQ(con.CodificacaoBanco(), "LATIN1");
+        EXPECT_EQ(con.DobraCaixa(), dobraLatin1);
+        EXPECT_EQ(achados(con, "são josé"), 1);
+        con.SetDatabase(utf8.nome());
+        EXPECT_EQ(con.DobraCaixa(), dobraUtf8);
+    }
+}
+
+}  // namespace

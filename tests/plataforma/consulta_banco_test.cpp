@@ -630,7 +630,8 @@ TEST(ConsultaMy, ConectaAbreEVinculaParametro) {
 // A MariaDB text column holds only what its character set holds: a typed
 // character it lacks is refused before anything is written, naming the
 // field and the character as on PostgreSQL, whether the row is new or
-// edited; what the column's set holds is saved as typed.
+// edited; what the column's set holds is saved as typed (in latin1 the
+// five controls at 0x81, 0x8D, 0x8F, 0x90 and 0x9D too).
 TEST(ConsultaMy, CaractereQueAColunaNaoGuardaRecusadoAntesDeGravar) {
     BancoTesteMy banco("consulta_my_conjunto");
     banco.executa("create table t (id int primary key, nome varchar(30) character set latin1,"
@@ -647,6 +648,9 @@ TEST(ConsultaMy, CaractereQueAColunaNaoGuardaRecusadoAntesDeGravar) {
         {"nome", "Sol " + emoji, "O campo 'Nome' contém caracteres que o banco de dados (latin1) não aceita: " + emoji},
         {"nome", "Ilha ā", "O campo 'Nome' contém caracteres que o banco de dados (latin1) não aceita: ā"},
         {"nome", "São José €", ""},
+        // the five bytes Windows-1252 leaves empty are controls of the same
+        // code in MariaDB's latin1, which keeps them
+        {"nome", "Ctl\u0081\u008D\u008F\u0090\u009D", ""},
         {"bmp", emoji, "O campo 'bmp' contém caracteres que o banco de dados (utf8mb3) não aceita: " + emoji},
         {"bmp", "Ilha ā", ""},
         {"livre", "Sol " + emoji, ""},

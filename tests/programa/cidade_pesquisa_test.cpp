@@ -11,6 +11,7 @@
 #include "formularios/pesquisapadrao.h"
 #include "modulos/cidade/cFuncoesModuloCidade.h"
 #include "modulos/cidadeteste.h"
+#include "plataforma/codificacaobanco.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +262,87 @@ TEST_F(CidadePesquisaPg, FiltrosAplicadosNomeiamAPesquisaEmVigor) {
     cFuncoesModuloCidade::Pesquisa(&lookup);
     EXPECT_FALSE(roteiro.pendente());
 }
+
+// "Contém" in the Filtro tab ignores letter case for every letter the
+// database holds, on a LATIN1 or WIN1252 database with the C locale too
+// (where the server's own upper() knows ASCII only), and finds what the live
+// filter of the same column finds: one rule for both, a letter of a case
+// family found by any other (ı and İ are I).
+class CidadePesquisaCodificacao : public CidadePesquisaPg,
+                                  public ::testing::WithParamInterface<CodificacaoTeste> {
+protected:
+    CidadePesquisaCodificacao() { codificacao_ = GetParam(); }
+};
+
+TEST_P(CidadePesquisaCodificacao, ContemIgnoraCaixaComoOFiltroDaGrade) {
+    const bool utf8 = GetParam() == CodificacaoTeste::Utf8;
+    banco->executa("insert into cidade (nomecidade, uf, codigomunicipio, regiao) values"
+                   " ('SÃO JOSÉ DO RIO PRETO', 'SP', 3549805, 'Sudeste'), ('ÇARAÍ', 'MG', 3100001, 'Sudeste');");
+    if (utf8)
+        banco->executa("insert into cidade (nomecidade, uf, codigomunicipio, regiao) values"
+                       " ('İZMIR', 'EX', 9999901, 'Exterior'), ('STRAẞE', 'EX', 9999902, 'Exterior');");
+    const int todas = utf8 ? 10 : 8;
+    const struct {
+        QString texto;
+        int linhas;
+    } casos[] = {
+        {"são", 3},
+        {"SÃO JOSÉ", 2},
+        {"josé do", 1},
+        {"çaraí", 1},
+        {"ÇaRaÍ", 1},
+        {"ã", 3},
+        {"izmir", utf8 ? 1 : 0},
+        {"ızmır", utf8 ? 1 : 0},
+        {"straße", utf8 ? 1 : 0},
+        {"rio sul", 0},
+    };
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    TDBLookupComboBoxC lookup;
+    cFuncoesModuloCidade::Lista(&lookup);
+    roteiro.espera("FPesquisaCidade", [&](QDialog* f) {
+        TFPesquisaPadrao* p = pesquisa(f);
+        ASSERT_EQ(linhas(f), todas);
+        grade(f)->Ordenar("nomecidade");
+        for (const auto& c : casos) {
+            SCOPED_TRACE("filtro da grade: " + c.texto.toStdString());
+            if (!utf8 && !CaracteresForaDaCodificacao(c.texto, banco->codificacao()).isEmpty()) continue;
+            tecla(p->edtPesquisaSimples, c.texto);
+            EXPECT_EQ(linhas(f), c.linhas);
+            limpa(p->edtPesquisaSimples);
+            EXPECT_EQ(linhas(f), todas);
+        }
+        p->PcTipoPesquisa->setCurrentWidget(p->TabFiltro);
+        for (const auto& c : casos) {
+            SCOPED_TRACE("Contém: " + c.texto.toStdString());
+            if (!utf8 && !CaracteresForaDaCodificacao(c.texto, banco->codificacao()).isEmpty()) continue;
+            escolhe(Filho<TDBLookupComboBoxC>(f, "dblColunas"), "Cidade");
+            QTest::mouseClick(p->btnAdicionarFiltro, Qt::LeftButton);
+            EXPECT_EQ(linhas(f), c.linhas);
+            EXPECT_EQ(p->mFiltroAplicado->toPlainText(), "Cidade Contém " + c.texto);
+            QTest::mouseClick(p->btnLimparFiltro, Qt::LeftButton);
+            EXPECT_EQ(linhas(f), todas);
+        }
+        EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+        Tecla(f, Qt::Key_Escape);
+    });
+    for (const auto& c : casos) {
+        if (!utf8 && !CaracteresForaDaCodificacao(c.texto, NomeCodificacao(GetParam())).isEmpty()) continue;
+        roteiro.espera("FFiltroString", [&](QDialog* d) {
+            escolhe(Filho<QComboBox>(d, "cbOperador"), "Contém");
+            tecla(Filho<QLineEdit>(d, "edtcampo"), c.texto);
+            Tecla(d, Qt::Key_F9);
+        });
+    }
+    cFuncoesModuloCidade::Pesquisa(&lookup);
+    EXPECT_FALSE(roteiro.pendente());
+}
+
+INSTANTIATE_TEST_SUITE_P(Codificacoes, CidadePesquisaCodificacao, ::testing::ValuesIn(TodasCodificacoes),
+                         [](const ::testing::TestParamInfo<CodificacaoTeste>& i) {
+                             return NomeCodificacao(i.param).toStdString();
+                         });
 
 // The name of a city is unique within its state only.
 TEST_F(CidadePesquisaPg, NomeUnicoPorEstado) {

@@ -394,6 +394,47 @@ TEST_F(ListaEmpresasNoServidor, RemoveAcentoQueFaltaECriadoNoLogin) {
     }
 }
 
+// The function missing and the server refusing to create it: the login
+// goes on, and the error log says it could not be created (never that it
+// was), with the server's reason.
+TEST_F(ListaEmpresasNoServidor, RemoveAcentoQueNaoPodeSerCriadoFicaNoLog) {
+    BancoTestePg banco("login_acento_recusa", "base_migrada.sql", CodificacaoTeste::Latin1);
+    banco.executa(
+        "DROP FUNCTION remove_acento(text);"
+        "INSERT INTO cidade (nomecidade, uf) VALUES ('X', 'PR');"
+        "INSERT INTO regimetributario (nomeregime) VALUES ('R');"
+        "INSERT INTO emitente (codcidade, codregime, razaosocial) VALUES (1, 1, 'BAR');"
+        "INSERT INTO vcrtemitente (codemitente) VALUES (1);"
+        "INSERT INTO funcionario (nome, usuario, senha) VALUES ('ANA', 'ana', 's3nha');"
+        "CREATE FUNCTION recusa_funcao() RETURNS event_trigger LANGUAGE plpgsql AS "
+        "$$ BEGIN RAISE EXCEPTION 'funções não podem ser criadas aqui'; END $$;"
+        "CREATE EVENT TRIGGER recusa_funcao ON ddl_command_start WHEN TAG IN ('CREATE FUNCTION') "
+        "EXECUTE FUNCTION recusa_funcao();");
+    PastaComIni pasta(IniServidor(banco.servidor(), banco.nome()));
+    GravadorDialogos dialogos;
+    Modulos m;
+    TFLogin login;
+    login.CarregaListaEmpresas();
+    ASSERT_EQ(login.DBLookupComboBox1->currentData().toString(), banco.nome());
+    login.EdtUsuario->setText("ana");
+    login.EdtSenha->setText("s3nha");
+    login.BtnConfirmarClick();
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join(" | ").toStdString();
+    EXPECT_EQ(banco.consulta("select to_regprocedure('remove_acento(text)') is not null"), "f");
+    QString log;
+    for (const QFileInfo& f : QDir(pasta.pasta.path()).entryInfoList({"*.log"}, QDir::Files)) {
+        QFile arq(f.filePath());
+        if (arq.open(QIODevice::ReadOnly)) log += QString::fromUtf8(arq.readAll());
+    }
+    EXPECT_FALSE(log.contains("foi criada")) << log.toStdString();
+    const QString aviso =
+        QStringLiteral("A função remove_acento não existe no banco %1 e não pôde ser criada: ").arg(banco.nome());
+    ASSERT_EQ(log.count(aviso), 1) << log.toStdString();
+    EXPECT_TRUE(log.mid(log.indexOf(aviso)).contains("funções não podem ser criadas aqui")) << log.toStdString();
+    banco.executa("DROP EVENT TRIGGER recusa_funcao;");
+}
+
 // A company database without an issuing company: the login opens the
 // issuing-company form; what is confirmed there is found at the next login,
 // which opens no form.
