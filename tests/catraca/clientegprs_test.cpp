@@ -423,20 +423,23 @@ protected:
 
 }  // namespace
 
-// Each answer leaves as soon as it is decided: while the second request of
-// the same read is being decided, the first answer has already reached the
-// controller.
+// Each answer leaves as soon as it is decided: the controller's next card
+// comes while the first is being decided, and by the time it is decided the
+// first answer has already reached the controller.
 TEST_F(LinkComParBruto, EachAnswerLeavesBeforeTheNextDecision) {
     QByteArray chegouAntes;
     dono.decisao = [&](const QString& codigo) {
+        if (codigo == QStringLiteral("1")) {
+            par->write(stringToBytes(SimuladorCatraca::TextoRequisicao(QStringLiteral("2"))));
+            par->waitForBytesWritten(2000);
+        }
         if (codigo == QStringLiteral("2")) {
             par->waitForReadyRead(2000);
             chegouAntes = par->readAll();
         }
         return codigo == QStringLiteral("1");
     };
-    Envia(stringToBytes(SimuladorCatraca::TextoRequisicao(QStringLiteral("1"))) +
-          stringToBytes(SimuladorCatraca::TextoRequisicao(QStringLiteral("2"))));
+    Envia(stringToBytes(SimuladorCatraca::TextoRequisicao(QStringLiteral("1"))));
     ASSERT_TRUE(Espera([&] { return dono.codigos.size() == 2; }, Prazo));
     EXPECT_EQ(chegouAntes, stringToBytes(catraca::TextoAcessoLiberado));
     ASSERT_TRUE(Espera([&] { return par->bytesAvailable() >= 35 || par->waitForReadyRead(10); }, Prazo));
