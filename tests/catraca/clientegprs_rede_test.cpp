@@ -4,6 +4,7 @@
 // (apoio/redeatrasada.h). What the link measures of the path, and what it
 // does with it, is seen here with the path's speed under the test's hand.
 #include "catraca/clientegprs.h"
+#include "donofalso.h"
 
 #include "apoio/espera.h"
 #include "apoio/redeatrasada.h"
@@ -36,19 +37,6 @@ using namespace std::chrono_literals;
 namespace {
 
 using Lado = RedeAtrasada::Lado;
-
-class DonoNaRede : public IDonoLink {
-public:
-    QStringList status;
-    QStringList codigos;
-    std::function<bool(const QString&)> decisao = [](const QString&) { return true; };
-
-    void AdicionaStatus(const QString& linha) override { status << linha; }
-    bool MesaLivre(const QString& codigo, const TPrazoCartao&) override {
-        codigos << codigo;
-        return decisao(codigo);
-    }
-};
 
 // The calling thread works in the namespace while this lives: every socket
 // it creates meanwhile (the link's) belongs to it for good.
@@ -176,7 +164,7 @@ protected:
 
     RedeAtrasada rede;
     NoNamespace noPrograma{rede, Lado::Programa};
-    DonoNaRede dono;
+    DonoFalso dono;
     TClienteGPRS link{dono};
     QStringList erros;
 };

@@ -1,6 +1,7 @@
 // The link over a real loopback socket, with the controller simulator as the
 // server and a stand-in for the main window.
 #include "catraca/clientegprs.h"
+#include "donofalso.h"
 
 #include "apoio/espera.h"
 #include "apoio/gravadordialogos.h"
@@ -34,19 +35,6 @@
 namespace {
 
 constexpr int Prazo = 5000;
-
-class DonoFalso : public IDonoLink {
-public:
-    QStringList status;
-    QStringList codigos;
-    std::function<bool(const QString&)> decisao = [](const QString&) { return true; };
-
-    void AdicionaStatus(const QString& linha) override { status << linha; }
-    bool MesaLivre(const QString& codigo, const TPrazoCartao&) override {
-        codigos << codigo;
-        return decisao(codigo);
-    }
-};
 
 // The state notices of the link, each as "ativo/conectado" read when told
 // (e.g. "10": connecting).
