@@ -768,37 +768,63 @@ TEST(RedePontaAPonta, RespostaPerdidaNaoChegaDepoisDaEspera) {
 }
 
 // The answers read more than the controller's wait after their card (the
-// indices in `respostas`). The answers come in the order of their cards, a
-// card left past its wait getting none: each answer is given the oldest
-// card still free that it can answer (the same answer, read within the
-// card's wait, or at any time for a card `desculpado` says reached the
-// program late), which leaves the most cards for the answers after it.
-// `atendido`: the cards answered within their wait.
+// indices in `respostas`). An answer carries no card, and the answers come
+// in the order of their cards, a card left past its wait (or read together
+// with a newer one) getting none. So the answers are given cards in order,
+// each a card it answers (the same answer, read within the card's wait, or
+// at any time for a card `desculpado` says reached the program late), in
+// the way that leaves the fewest answers without a card, and of those the
+// most cards answered within their wait: an answer is called late only when
+// no such reading of the run excuses it. `atendido`: the cards answered
+// within their wait; `desculpadas`: the answers read late for such a card.
 std::vector<size_t> RespostasTarde(const std::vector<Relogio::time_point>& cartoes,
                                    const std::function<QString(size_t)>& respostaDe, const QStringList& respostas,
                                    const std::vector<Relogio::time_point>& lidas,
                                    const std::function<bool(size_t)>& desculpado, std::vector<bool>* atendido = nullptr,
                                    int* desculpadas = nullptr) {
-    std::vector<size_t> tarde;
-    if (atendido) atendido->assign(cartoes.size(), false);
-    size_t cartao = 0;
-    for (size_t i = 0; i < lidas.size() && i < static_cast<size_t>(respostas.size()); ++i) {
-        const auto serve = [&](size_t k) {
-            return respostaDe(k) == respostas[static_cast<qsizetype>(i)] &&
-                   (Ms(lidas[i] - cartoes[k]) <= EsperaDaCatracaMs || desculpado(k));
-        };
-        size_t k = cartao;
-        while (k < cartoes.size() && cartoes[k] <= lidas[i] && !serve(k)) ++k;
-        if (k < cartoes.size() && cartoes[k] <= lidas[i]) {
-            if (Ms(lidas[i] - cartoes[k]) > EsperaDaCatracaMs) {
-                if (desculpadas) ++*desculpadas;
-            } else if (atendido) {
-                (*atendido)[k] = true;
+    const size_t n = std::min(lidas.size(), static_cast<size_t>(respostas.size()));
+    const size_t m = cartoes.size();
+    std::vector<bool> perdoado(m);
+    for (size_t k = 0; k < m; ++k) perdoado[k] = desculpado(k);
+    // custo[i][j]: answers left without a card, less those in time, packed
+    // as one number (the first counts far more), for the answers from i on
+    // when the cards from j on are still free.
+    constexpr qint64 Peso = 1 << 20;
+    std::vector<std::vector<qint64>> custo(n + 1, std::vector<qint64>(m + 1, 0));
+    std::vector<std::vector<size_t>> escolha(n + 1, std::vector<size_t>(m + 1, m));
+    for (size_t i = n; i-- > 0;) {
+        for (size_t j = m + 1; j-- > 0;) {
+            qint64 melhor = Peso + custo[i + 1][j];
+            size_t qual = m;
+            for (size_t k = j; k < m && cartoes[k] <= lidas[i]; ++k) {
+                if (respostaDe(k) != respostas[static_cast<qsizetype>(i)]) continue;
+                const bool aTempo = Ms(lidas[i] - cartoes[k]) <= EsperaDaCatracaMs;
+                if (!aTempo && !perdoado[k]) continue;
+                const qint64 c = (aTempo ? -1 : 0) + custo[i + 1][k + 1];
+                if (c < melhor) {
+                    melhor = c;
+                    qual = k;
+                }
             }
-            cartao = k + 1;
-        } else {
-            tarde.push_back(i);
+            custo[i][j] = melhor;
+            escolha[i][j] = qual;
         }
+    }
+    std::vector<size_t> tarde;
+    if (atendido) atendido->assign(m, false);
+    size_t j = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t k = escolha[i][j];
+        if (k == m) {
+            tarde.push_back(i);
+            continue;
+        }
+        if (Ms(lidas[i] - cartoes[k]) > EsperaDaCatracaMs) {
+            if (desculpadas) ++*desculpadas;
+        } else if (atendido) {
+            (*atendido)[k] = true;
+        }
+        j = k + 1;
     }
     return tarde;
 }
@@ -1110,8 +1136,10 @@ TEST(RedeCelularPontaAPonta, DoisMinutosDeRedeCelularSemRespostaAtrasada) {
     m.rede.DefinePerda(0);
 
     // A card that reached the program late: a segment with its own bytes
-    // was dropped on the way, or its bytes were held in the program's kernel
-    // until earlier ones, dropped before, came again.
+    // was dropped on the way, its bytes were held in the program's kernel
+    // until earlier ones, dropped before, came again, or the controller's
+    // kernel itself sent them late.
+    constexpr auto RetidoNoControlador = std::chrono::milliseconds(250);
     const auto segmentos = m.rede.SegmentosComDados(Lado::Programa);
     // When the bytes [de, ate) of the connection on `porta` had all reached
     // the program (none: some never did).
@@ -1139,6 +1167,13 @@ TEST(RedeCelularPontaAPonta, DoisMinutosDeRedeCelularSemRespostaAtrasada) {
         const ControladorNaRede::Escrito& e = escritos[k];
         for (const auto& g : segmentos)
             if (g.porta == e.porta && !g.entregue && g.ate > e.de && g.de < e.ate) return true;
+        // Or the controller's own kernel held them (behind earlier bytes it
+        // had to send again, its window shut by the loss): the relay first
+        // saw them well after they were written.
+        std::optional<Relogio::time_point> visto;
+        for (const auto& g : segmentos)
+            if (g.porta == e.porta && g.ate > e.de && g.de < e.ate) visto = std::min(visto.value_or(g.lido), g.lido);
+        if (!visto || *visto - cartoes[k] > RetidoNoControlador) return true;
         const auto proprios = entregues(e.porta, e.de, e.ate);
         const auto emOrdem = entregues(e.porta, 0, e.ate);
         return !proprios || !emOrdem || *emOrdem > *proprios;
@@ -1165,8 +1200,12 @@ TEST(RedeCelularPontaAPonta, DoisMinutosDeRedeCelularSemRespostaAtrasada) {
     qint64 maiorSemResposta = 0;
     bool emCurso = false;
     Relogio::time_point desde{};  // the run's first card
+    qint64 maiorDe = 0;  // where the longest run began, from the start
     const auto fecha = [&](Relogio::time_point fim) {
-        if (emCurso) maiorSemResposta = std::max(maiorSemResposta, Ms(fim - desde));
+        if (emCurso && Ms(fim - desde) > maiorSemResposta) {
+            maiorSemResposta = Ms(fim - desde);
+            maiorDe = Ms(desde - inicio);
+        }
         emCurso = false;
     };
     for (size_t k = 0; k < cartoes.size(); ++k) {
@@ -1202,12 +1241,12 @@ TEST(RedeCelularPontaAPonta, DoisMinutosDeRedeCelularSemRespostaAtrasada) {
     }
     std::printf("[ rede celular, %s, %lld s, %d silêncios ] %zu cartões enviados (%d não escritos), %d atendidos a "
                 "tempo, %d lidos tarde com o cartão atrasado pela rede, %d lidos tarde sem desculpa, %zu sem "
-                "resposta; %d conexões; maior trecho conectado com cartões sem resposta a tempo: %lld ms; %zu dados "
-                "descartados a caminho do programa\n",
+                "resposta; %d conexões; maior trecho conectado com cartões sem resposta a tempo: %lld ms (de %lld ms); "
+                "%zu dados descartados a caminho do programa\n",
                 rc.nome, static_cast<long long>(rc.duracaoMs / 1000), silencios, cartoes.size(), naoEscritos, certos,
                 desculpadas, atrasadas, cartoes.size() - static_cast<size_t>(certos) - static_cast<size_t>(desculpadas),
                 m.controlador->Conexoes() - conexoesAntes + 1, static_cast<long long>(maiorSemResposta),
-                descartes.size());
+                static_cast<long long>(maiorDe), descartes.size());
     EXPECT_EQ(atrasadas, 0) << tarde.join(QStringLiteral("; ")).toStdString();
     EXPECT_LT(maiorSemResposta, 10000) << "conectado com cartões sem resposta a tempo por " << maiorSemResposta
                                        << " ms; " << tarde.join(QStringLiteral("; ")).toStdString();
