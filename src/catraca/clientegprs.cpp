@@ -226,18 +226,21 @@ void TClienteGPRS::FalhaNaConexao(const QString& mensagem, TFalhaConexao tipo) {
             return;
         }
         // The window is over: what happened over all of it is the report.
-        const QString relato = catraca::TextoFimReconexao(Ms(Relogio::now() - FReconexao.inicio), FReconexao.recusadas,
-                                                          FReconexao.semResposta, FReconexao.outras,
-                                                          FReconexao.ultimaOutra);
-        FReconexaoAte.reset();
-        FNovaTentativa.stop();
-        FDono.AdicionaStatus(relato);
-        AvisaEstado();
-        emit ErroSocket(relato);
+        DesisteDaReconexao(catraca::TextoFimReconexao(Ms(Relogio::now() - FReconexao.inicio), FReconexao.recusadas,
+                                                      FReconexao.semResposta, FReconexao.outras,
+                                                      FReconexao.ultimaOutra));
         return;
     }
     AvisaEstado();
     emit ErroSocket(mensagem);
+}
+
+void TClienteGPRS::DesisteDaReconexao(const QString& relato) {
+    FReconexaoAte.reset();
+    FNovaTentativa.stop();
+    FDono.AdicionaStatus(relato);
+    AvisaEstado();
+    emit ErroSocket(relato);
 }
 
 void TClienteGPRS::TReconexao::Conta(TFalhaConexao tipo, const QString& mensagem) {
@@ -316,16 +319,12 @@ void TClienteGPRS::Reinicia(const QString& mensagem, bool medeDeNovo, bool catra
         // A controller that takes connections and never takes an answer:
         // connecting again would only go round the same circle.
         FReconexaoAte.reset();
-        FNovaTentativa.stop();
         Fecha(true);
         FDono.AdicionaStatus(mensagem);
-        const QString relato =
+        DesisteDaReconexao(
             QStringLiteral("A catraca não confirmou nenhuma resposta em %1 reinícios seguidos da conexão; o sistema "
                            "deixou de reconectar. Verifique a catraca e conecte novamente.")
-                .arg(FReiniciosSemConfirmacao);
-        FDono.AdicionaStatus(relato);
-        AvisaEstado();
-        emit ErroSocket(relato);
+                .arg(FReiniciosSemConfirmacao));
         return;
     }
     // The reset was the program's own choice, not a lost link: it connects

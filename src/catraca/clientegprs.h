@@ -361,6 +361,9 @@ private:
     // when it failed at once); otherwise reported. At the window's end what
     // happened over all of it is reported.
     void FalhaNaConexao(const QString& mensagem, TFalhaConexao tipo);
+    // The link's own attempts end: `relato` goes to the status log and is
+    // reported as a lost link, left to the owner.
+    void DesisteDaReconexao(const QString& relato);
     // The options the link needs on a connected socket; false (with what was
     // refused in `falha`) when the kernel refused one.
     bool ConfiguraSocket(int fd, QString& falha);

@@ -79,6 +79,37 @@ EscutaLocal EscutaNoLaco(int fila, int bufferRecepcao = 0) {
     return r;
 }
 
+// A kernel that takes only the head of an answer while `aperta` holds (as
+// under memory pressure): each such write is a reset of the link's own.
+class LinkComKernelQueAperta : public TClienteGPRS {
+public:
+    using TClienteGPRS::TClienteGPRS;
+    bool aperta = true;
+
+protected:
+    ssize_t EnviaAoKernel(int fd, const char* dados, size_t tamanho) override {
+        return TClienteGPRS::EnviaAoKernel(fd, dados, aperta ? tamanho / 2 : tamanho);
+    }
+};
+
+// Connections that fill the listening queue on `porta`, never accepted:
+// the kernel then drops a new connection's SYN, so an attempt goes
+// unanswered. The caller closes them.
+std::vector<int> EncheFilaDeEscuta(quint16 porta) {
+    sockaddr_in e{};
+    e.sin_family = AF_INET;
+    e.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    e.sin_port = htons(porta);
+    std::vector<int> fila;
+    for (int i = 0; i < 2; ++i) {
+        const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ::connect(c, reinterpret_cast<sockaddr*>(&e), sizeof e);
+        fila.push_back(c);
+    }
+    Espera([] { return false; }, 200);
+    return fila;
+}
+
 // Socket errors the link reported.
 struct ErrosSocket {
     QStringList mensagens;
@@ -709,19 +740,9 @@ TEST(LinkCatracaControladorQueNaoLe, AnAnswerTakenOnlyInPartResetsTheLink) {
   enum class Controlador { Escutando, VoltaAEscutar, NuncaMais };
   for (const Controlador caso : {Controlador::Escutando, Controlador::VoltaAEscutar, Controlador::NuncaMais}) {
     SCOPED_TRACE(static_cast<int>(caso));
-    // The kernel, as under memory pressure: it takes the first half.
-    class LinkComKernelApertado : public TClienteGPRS {
-    public:
-        using TClienteGPRS::TClienteGPRS;
-
-    protected:
-        ssize_t EnviaAoKernel(int fd, const char* dados, size_t tamanho) override {
-            return TClienteGPRS::EnviaAoKernel(fd, dados, tamanho / 2);
-        }
-    };
     ControladorBruto controlador;
     DonoFalso dono;
-    LinkComKernelApertado link(dono);
+    LinkComKernelQueAperta link(dono);  // the kernel takes the first half
     ErrosSocket erros(link);
     ASSERT_TRUE(controlador.Aceita(link));
     if (caso != Controlador::Escutando) controlador.FechaEscuta();
@@ -996,18 +1017,7 @@ TEST(LinkCatracaSemServidor, AnAddressThatNeverAnswersIsGivenUpAfterEightSeconds
     const EscutaLocal escutaLocal = EscutaNoLaco(0);
     const int escuta = escutaLocal.fd;
     ASSERT_GE(escuta, 0);
-    sockaddr_in e{};
-    e.sin_family = AF_INET;
-    e.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    e.sin_port = htons(escutaLocal.porta);
-    // Connections that fill the queue, never accepted.
-    std::vector<int> fila;
-    for (int i = 0; i < 2; ++i) {
-        const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        ::connect(c, reinterpret_cast<sockaddr*>(&e), sizeof e);
-        fila.push_back(c);
-    }
-    Espera([] { return false; }, 200);
+    const std::vector<int> fila = EncheFilaDeEscuta(escutaLocal.porta);
     DonoFalso dono;
     TClienteGPRS link(dono);
     ErrosSocket erros(link);
@@ -1131,22 +1141,6 @@ TEST_F(LinkCatraca, OQueSeAprendeuDaRedeEsqueceSeComOutroControlador) {
     }
 }
 
-namespace {
-
-// A kernel that takes only the head of an answer while `aperta` holds (as
-// under memory pressure): each such write is a reset of the link's own.
-class LinkComKernelQueAperta : public TClienteGPRS {
-public:
-    using TClienteGPRS::TClienteGPRS;
-    bool aperta = true;
-
-protected:
-    ssize_t EnviaAoKernel(int fd, const char* dados, size_t tamanho) override {
-        return TClienteGPRS::EnviaAoKernel(fd, dados, aperta ? tamanho / 2 : tamanho);
-    }
-};
-
-}  // namespace
 
 // "Desconectar" while the link reconnects by itself (between two attempts)
 // ends the attempts at once: no attempt after it, nothing reported, the link
@@ -1192,19 +1186,8 @@ TEST(LinkCatracaReconexao, AnAttemptNeverOutlastsTheWindow) {
     LinkComKernelQueAperta link(dono);
     ErrosSocket erros(link);
     ASSERT_TRUE(controlador.Aceita(link));
-    // Connections that fill the queue, never accepted: the controller no
-    // longer answers a new one.
-    std::vector<int> fila;
-    sockaddr_in e{};
-    e.sin_family = AF_INET;
-    e.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    e.sin_port = htons(controlador.Porta());
-    for (int i = 0; i < 2; ++i) {
-        const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        ::connect(c, reinterpret_cast<sockaddr*>(&e), sizeof e);
-        fila.push_back(c);
-    }
-    Espera([] { return false; }, 200);
+    // The controller no longer answers a new connection.
+    const std::vector<int> fila = EncheFilaDeEscuta(controlador.Porta());
     QElapsedTimer desdeOReinicio;
     desdeOReinicio.start();
     link.EnviarAcessoLiberado();
