@@ -2,6 +2,7 @@
 
 #include "DecisaoAcesso.h"
 
+#include "catraca/errossocket.h"
 #include "catraca/requisicao.h"
 #include "plataforma/conexao.h"
 #include "utilitarios/funcoesuteis.h"
@@ -164,7 +165,7 @@ TConexao& TServicoCatraca::conexao() {
         // answers in flight are still followed.
         conexao_->SetVigia({[this] { return link_.DescritorLeitura(); },
                             [this](TConexao::Relogio::time_point antes) { link_.VistoVazio(antes); },
-                            [this] { link_.AcompanhaEmVoo(); }, TClienteGPRS::IntervaloEspiaMs});
+                            [this] { link_.AcompanhaEmVoo(); }, static_cast<int>(catraca::IntervaloEspia.count())});
     }
     return *conexao_;
 }

@@ -1,6 +1,7 @@
 #include "UPrincipal.h"
 
 #include "ThreadCatraca.h"
+#include "catraca/errossocket.h"
 #include "catraca/requisicao.h"
 #include "dados/UDM1.h"
 #include "dados/dbDMConexao.h"

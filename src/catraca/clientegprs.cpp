@@ -1,6 +1,7 @@
 #include "catraca/clientegprs.h"
 
 #include "catraca/errossocket.h"
+#include "catraca/reconexao.h"
 #include "catraca/requisicao.h"
 #include "plataforma/conexao.h"
 #include "plataforma/excecao.h"
@@ -63,10 +64,6 @@ bool FalhaDoBanco(const std::exception_ptr& falha) {
     }
 }
 
-qint64 Ms(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
-}
-
 }  // namespace
 
 bool TClienteGPRS::DefineOpcao(int fd, int nivel, int nome, const void* valor, socklen_t tamanho) {
@@ -87,9 +84,9 @@ bool TClienteGPRS::ConfiguraSocket(int fd, QString& falha) {
     const int sim = 1;
     const int tamanho = BufferEnvio;
     const linger l{1, 0};
-    const int ocioso = KeepAliveOcioso;
-    const int intervalo = KeepAliveIntervalo;
-    const int sondas = KeepAliveSondas;
+    const int ocioso = static_cast<int>(catraca::KeepAliveOcioso.count());
+    const int intervalo = static_cast<int>(catraca::KeepAliveIntervalo.count());
+    const int sondas = catraca::KeepAliveSondas;
     const unsigned int desligado = 0;
     const struct {
         const char* nome;
@@ -134,7 +131,7 @@ TClienteGPRS::TClienteGPRS(IDonoLink& dono, QObject* parent) : QObject(parent), 
         // A connection established is told by doOnConnect once it is ready;
         // one closing is told once it has closed; the steps of the program's
         // own reset and its new attempts are told once, at their end.
-        if (!FReconexaoAte && s != QAbstractSocket::ConnectedState && s != QAbstractSocket::ClosingState)
+        if (!FReconexao.Ativa() && s != QAbstractSocket::ConnectedState && s != QAbstractSocket::ClosingState)
             AvisaEstado();
     });
     FVerificaFila.setSingleShot(true);
@@ -150,7 +147,7 @@ TClienteGPRS::TClienteGPRS(IDonoLink& dono, QObject* parent) : QObject(parent), 
         if (FSocket.state() != QAbstractSocket::UnconnectedState) FSocket.abort();
         Ativar();
     });
-    FEspia.setInterval(IntervaloEspiaMs);
+    FEspia.setInterval(catraca::IntervaloEspia);
     FEspia.setTimerType(Qt::PreciseTimer);
     connect(&FEspia, &QTimer::timeout, this, &TClienteGPRS::Espia);
 }
@@ -169,24 +166,20 @@ void TClienteGPRS::EsqueceARede() {
 void TClienteGPRS::Ativar() {
     if (FSocket.state() != QAbstractSocket::UnconnectedState) return;
     FNovaTentativa.stop();
-    // The owner's attempt (not one of the link's own reconnection): the
-    // resets counted so far are forgotten.
-    if (!FReconexaoAte) FReiniciosSemConfirmacao = 0;
+    // Not one of the link's own reconnection: the operator's.
+    if (!FReconexao.Ativa()) FReconexao.PeloOperador();
     FDecodificador.Reinicia();
     // Nothing the controller sends can have arrived before this (and once
     // connected, nothing before the connection was established).
     FInicioTentativa = Relogio::now();
     FVistoVazio = FInicioTentativa;
     if (FPort < 0 || FPort > std::numeric_limits<quint16>::max()) {
-        FReconexaoAte.reset();
-        emit ErroSocket(QStringLiteral("Porta inválida: %1").arg(FPort));
+        FReconexao.Termina();
+        emit ErroSocket(catraca::PortaInvalida(FPort));
         return;
     }
-    // An attempt of a reconnection never outlasts its window.
-    qint64 limite = TempoConexaoMs;
-    if (FReconexaoAte) limite = std::clamp<qint64>(Ms(*FReconexaoAte - FInicioTentativa), 1, TempoConexaoMs);
-    FLimiteTentativaMs = static_cast<int>(limite);
-    FTempoConexao.start(FLimiteTentativaMs);
+    FLimiteTentativa = FReconexao.LimiteDaTentativa(FInicioTentativa);
+    FTempoConexao.start(FLimiteTentativa);
     // Unbuffered: Qt never reads the socket, the link does (see doOnRead).
     FSocket.connectToHost(FHost, static_cast<quint16>(FPort), QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
@@ -195,71 +188,42 @@ void TClienteGPRS::AoTempoDeConexao() {
     if (FSocket.state() != QAbstractSocket::HostLookupState && FSocket.state() != QAbstractSocket::ConnectingState)
         return;
     FSocket.abort();
-    FalhaNaConexao(QStringLiteral("A catraca não respondeu à conexão em %1 s.").arg((FLimiteTentativaMs + 500) / 1000),
-                   TFalhaConexao::SemResposta);
+    FalhaNaConexao(catraca::TentativaSemRespostaEm(FLimiteTentativa));
 }
 
 void TClienteGPRS::AoErro(QAbstractSocket::SocketError erro) {
     // Only a connection attempt fails here (the link reads and writes the
     // connected socket itself).
-    const QString mensagem = catraca::TextoFalhaConexao(erro, FSocket.errorString());
-    TFalhaConexao tipo = TFalhaConexao::Outra;
-    if (erro == QAbstractSocket::ConnectionRefusedError)
-        tipo = TFalhaConexao::Recusada;
-    else if (mensagem == catraca::TextoFalhaConexao(QAbstractSocket::SocketTimeoutError, {}))
-        tipo = TFalhaConexao::SemResposta;
-    FalhaNaConexao(mensagem, tipo);
+    FalhaNaConexao(catraca::FalhaDaTentativa(erro, FSocket.errorString()));
 }
 
-void TClienteGPRS::FalhaNaConexao(const QString& mensagem, TFalhaConexao tipo) {
+void TClienteGPRS::FalhaNaConexao(const catraca::TFalha& falha) {
     FTempoConexao.stop();
-    if (FReconexaoAte) {
-        FReconexao.Conta(tipo, mensagem);
-        const qint64 resta = Ms(*FReconexaoAte - Relogio::now());
-        if (resta > 0) {
-            // An attempt that failed at once is tried again after a pause
-            // (never a busy loop); one that waited its time, at once.
-            const qint64 pausa = tipo == TFalhaConexao::SemResposta ? 0 : std::min<qint64>(PausaReconexaoMs, resta);
-            FDono.AdicionaStatus(mensagem + QStringLiteral(" Tentando novamente."));
-            // Once the failed socket has settled.
-            FNovaTentativa.start(static_cast<int>(std::max<qint64>(pausa, 0)));
+    if (FReconexao.Ativa()) {
+        const catraca::TReconexao::TDepoisDaFalha d = FReconexao.Falhou(falha, Relogio::now());
+        if (d.desiste) {
+            DesisteDaReconexao(d.linha);
             return;
         }
-        // The window is over: what happened over all of it is the report.
-        DesisteDaReconexao(catraca::TextoFimReconexao(Ms(Relogio::now() - FReconexao.inicio), FReconexao.recusadas,
-                                                      FReconexao.semResposta, FReconexao.outras,
-                                                      FReconexao.ultimaOutra));
+        FDono.AdicionaStatus(d.linha);
+        // Once the failed socket has settled.
+        FNovaTentativa.start(d.pausa);
         return;
     }
     AvisaEstado();
-    emit ErroSocket(mensagem);
+    emit ErroSocket(falha.texto);
 }
 
 void TClienteGPRS::DesisteDaReconexao(const QString& relato) {
-    FReconexaoAte.reset();
+    FReconexao.Termina();
     FNovaTentativa.stop();
     FDono.AdicionaStatus(relato);
     AvisaEstado();
     emit ErroSocket(relato);
 }
 
-void TClienteGPRS::TReconexao::Conta(TFalhaConexao tipo, const QString& mensagem) {
-    switch (tipo) {
-    case TFalhaConexao::Recusada:
-        ++recusadas;
-        break;
-    case TFalhaConexao::SemResposta:
-        ++semResposta;
-        break;
-    case TFalhaConexao::Outra:
-        ++outras;
-        ultimaOutra = mensagem;
-        break;
-    }
-}
-
 void TClienteGPRS::Desativar() {
-    FReconexaoAte.reset();
+    FReconexao.Termina();
     FNovaTentativa.stop();
     Fecha(false);
     AvisaEstado();
@@ -294,9 +258,7 @@ void TClienteGPRS::Fecha(bool descarta) {
     // is told goodbye (if the kernel refuses that, the reset stands).
     if (!descarta && fd >= 0 && FSocket.state() == QAbstractSocket::ConnectedState && FilaEnvio(fd, SIOCOUTQ) == 0 &&
         !FechamentoGracioso(fd, true))
-        FDono.AdicionaStatus(QStringLiteral("O sistema recusou o encerramento normal da conexão com a catraca (%1); "
-                                            "ela foi reiniciada.")
-                                 .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        FDono.AdicionaStatus(catraca::EncerramentoNormalRecusado(QString::fromLocal8Bit(std::strerror(errno))));
     FechaLeitura();
     FSocket.abort();
     FDecodificador.Reinicia();
@@ -309,46 +271,47 @@ void TClienteGPRS::Fecha(bool descarta) {
     FConfirmouNestaConexao = false;
 }
 
-void TClienteGPRS::Reinicia(const QString& mensagem, bool medeDeNovo, bool catracaNaoLe) {
+void TClienteGPRS::NotaJanela(const catraca::TIdaEVolta& kernel) {
+    if (kernel.bordaDaJanela < 0) return;
+    FBordaMaxima = std::max(FBordaMaxima, kernel.bordaDaJanela);
+}
+
+catraca::TConexaoVista TClienteGPRS::VistaDaConexao(Relogio::time_point agora) {
+    const int fd = FDescritor >= 0 ? FDescritor : static_cast<int>(FSocket.socketDescriptor());
+    const catraca::TIdaEVolta kernel = catraca::IdaEVoltaDe(fd);
+    NotaJanela(kernel);
+    catraca::TConexaoVista vista;
+    vista.catracaLeu = catraca::CatracaLeu(FBordaInicial, FBordaMaxima, FConfirmouNestaConexao);
+    if (kernel.semReceber.count() >= 0) vista.ouvidaEm = agora - kernel.semReceber;
+    return vista;
+}
+
+void TClienteGPRS::Reinicia(catraca::TMotivoReinicio motivo, const QString& mensagem, bool medeDeNovo) {
     if (FSocket.state() == QAbstractSocket::UnconnectedState) return;
-    // An answer acknowledged on this connection starts the count again,
-    // unless the connection ends because the controller stopped reading:
-    // what its kernel acknowledged then waits unread in its buffer.
-    if (FConfirmouNestaConexao && !catracaNaoLe) FReiniciosSemConfirmacao = 0;
-    if (++FReiniciosSemConfirmacao >= ReiniciosSemConfirmacaoMax) {
-        // A controller that takes connections and never takes an answer:
-        // connecting again would only go round the same circle.
-        FReconexaoAte.reset();
-        Fecha(true);
-        FDono.AdicionaStatus(mensagem);
-        DesisteDaReconexao(
-            QStringLiteral("A catraca não confirmou nenhuma resposta em %1 reinícios seguidos da conexão; o sistema "
-                           "deixou de reconectar. Verifique a catraca e conecte novamente.")
-                .arg(FReiniciosSemConfirmacao));
-        return;
-    }
-    // The reset was the program's own choice, not a lost link: it connects
-    // again, through a silence the link would have survived, and the window
-    // sees a link connecting meanwhile.
     const Relogio::time_point agora = Relogio::now();
-    FReconexaoAte = agora + std::chrono::milliseconds(JanelaReconexaoMs);
-    FReconexao = TReconexao{};
-    FReconexao.inicio = agora;
+    // Decided before the connection is closed, so that a reconnection is
+    // seen as one from the start (the window sees the link connecting).
+    const bool reconecta = FReconexao.Reinicia(motivo, VistaDaConexao(agora), agora);
     Fecha(true);
     if (medeDeNovo) FIdaEVoltaHerdada = {};
-    FDono.AdicionaStatus(mensagem + QStringLiteral(" Conectando novamente."));
+    if (!reconecta) {
+        FDono.AdicionaStatus(mensagem);
+        DesisteDaReconexao(catraca::TextoParada(FReconexao.ConexoesSemLeitura()));
+        return;
+    }
+    FDono.AdicionaStatus(catraca::ReconectandoApos(mensagem));
     Ativar();
     AvisaEstado();
 }
 
 bool TClienteGPRS::Ativo() const {
-    return FSocket.state() != QAbstractSocket::UnconnectedState || FReconexaoAte.has_value();
+    return FSocket.state() != QAbstractSocket::UnconnectedState || FReconexao.Ativa();
 }
 
 bool TClienteGPRS::Conectado() const { return FSocket.state() == QAbstractSocket::ConnectedState; }
 
 void TClienteGPRS::doOnConnect() {
-    FReconexaoAte.reset();
+    FReconexao.Conectou();
     FNovaTentativa.stop();
     const qintptr fd = FSocket.socketDescriptor();
     // Before anything else is done on it: when the kernel established the
@@ -356,10 +319,12 @@ void TClienteGPRS::doOnConnect() {
     const Relogio::time_point agora = Relogio::now();
     const catraca::TIdaEVolta kernel = catraca::IdaEVoltaDe(static_cast<int>(fd));
     FVistoVazio = std::max(FVistoVazio, catraca::EstabelecidaEm(FInicioTentativa, agora, kernel.semEnviar));
+    // Where the controller's window stood before any answer.
+    FBordaInicial = FBordaMaxima = kernel.bordaDaJanela;
+    FConfirmouNestaConexao = false;
     QString falha;
     if (fd < 0 || !ConfiguraSocket(static_cast<int>(fd), falha)) {
-        const QString mensagem =
-            QStringLiteral("A conexão com a catraca foi encerrada: o sistema recusou a opção %1 do socket.").arg(falha);
+        const QString mensagem = catraca::OpcaoRecusadaAoConectar(falha);
         FDono.AdicionaStatus(mensagem);
         Fecha(true);
         AvisaEstado();
@@ -370,8 +335,7 @@ void TClienteGPRS::doOnConnect() {
     FCartoesSemTempo = 0;
     AbreLeitura();
     if (FDescritor < 0) {
-        const QString mensagem = QStringLiteral("A conexão com a catraca foi encerrada: não foi possível lê-la (%1).")
-                                     .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        const QString mensagem = catraca::LeituraImpossivelAoConectar(QString::fromLocal8Bit(std::strerror(errno)));
         FDono.AdicionaStatus(mensagem);
         Fecha(true);
         AvisaEstado();
@@ -452,8 +416,12 @@ void TClienteGPRS::doOnRead() {
         // controller sends a card only once the one before was answered or
         // given up, so of the cards read together only the newest is still
         // awaited.
+        const quint64 conexao = FConexao;
         std::vector<ItemRecebido> itens;
         bool leu = false;
+        // The connection ended in this turn (with this error): what was read
+        // before its end is still logged.
+        std::optional<int> fim;
         for (int leituras = 0; leituras < MaxLeiturasJuntas && FDescritor >= 0; ++leituras) {
             QByteArray bytes;
             int erro = 0;
@@ -462,7 +430,7 @@ void TClienteGPRS::doOnRead() {
             const qint64 n = Le(bytes, erro);
             if (n == 0) break;
             if (n < 0) {
-                Encerra(erro);
+                fim = erro;
                 break;
             }
             leu = true;
@@ -476,12 +444,19 @@ void TClienteGPRS::doOnRead() {
                 FDono.AdicionaStatus(catraca::MsgFalhaRecebimento);
             }
         }
-        if (!leu) break;
-        if (!AtendeLidos(itens)) return;
+        // What the controller sent carries its window as it stands after
+        // reading what it has read.
+        if (leu) NotaJanela(catraca::IdaEVoltaDe(FDescritor));
+        const bool seguiu = !leu || AtendeLidos(itens, fim.has_value());
+        if (fim) {
+            if (conexao == FConexao) Encerra(*fim);
+            return;
+        }
+        if (!leu || !seguiu) return;
     }
 }
 
-bool TClienteGPRS::AtendeLidos(const std::vector<ItemRecebido>& itens) {
+bool TClienteGPRS::AtendeLidos(const std::vector<ItemRecebido>& itens, bool semResposta) {
     // What each text asks for, and which is the newest card.
     std::vector<std::optional<TratamentoTexto>> tratamentos(itens.size());
     std::optional<size_t> ultimoCartao;
@@ -512,13 +487,18 @@ bool TClienteGPRS::AtendeLidos(const std::vector<ItemRecebido>& itens) {
             FDono.AdicionaStatus(catraca::MsgCartaoSuperado);
             continue;
         }
+        if (semResposta) {
+            // Its connection is over: no answer can reach the controller.
+            FDono.AdicionaStatus(catraca::MsgFalhaRecebimento);
+            continue;
+        }
         TrataCartao(*tratamentos[i], itens[i].chegada);
     }
     return true;
 }
 
 void TClienteGPRS::Encerra(int erro) {
-    FReconexaoAte.reset();
+    FReconexao.Termina();
     FNovaTentativa.stop();
     if (FSocket.state() == QAbstractSocket::UnconnectedState) {
         FechaLeitura();
@@ -528,7 +508,7 @@ void TClienteGPRS::Encerra(int erro) {
     FechaLeitura();
     // ETIMEDOUT: the kernel gave the path up (keep-alive probes or an
     // answer went unacknowledged).
-    const QString mensagem = catraca::TextoConexaoPerdida(erro);
+    const QString mensagem = catraca::ConexaoPerdida(erro).texto;
     Fecha(false);
     AvisaEstado();
     emit ErroSocket(mensagem);
@@ -576,10 +556,9 @@ void TClienteGPRS::TrataCartao(const TratamentoTexto& t, Relogio::time_point che
             return;
         }
         if (++FCartoesSemTempo >= CartoesSemTempoParaMedir)
-            Reinicia(QStringLiteral("%1 cartões seguidos ficaram sem resposta porque a ida e volta estimada da rede "
-                                    "(%2 ms) não deixava tempo; a conexão foi reiniciada para medi-la de novo.")
-                         .arg(FCartoesSemTempo)
-                         .arg(idaEVolta.count() / 1000),
+            Reinicia(catraca::TMotivoReinicio::MedirDeNovo,
+                     catraca::ReinicioMedirDeNovo(FCartoesSemTempo,
+                                                  std::chrono::duration_cast<std::chrono::milliseconds>(idaEVolta)),
                      true);
     }
 }
@@ -624,7 +603,7 @@ void TClienteGPRS::EnviarPacote(const QString& aPacote) {
         if (escritos >= 0) {
             // Part of the frame left: the rest can never follow in time, and
             // the controller would read the next answer as its tail.
-            Reinicia(QStringLiteral("A catraca não recebeu uma resposta inteira; a conexão foi reiniciada."));
+            Reinicia(catraca::TMotivoReinicio::EnvioParcial, catraca::ReinicioEnvioParcial());
             throw std::runtime_error("envio parcial");
         }
         Encerra(errno);
@@ -649,10 +628,7 @@ void TClienteGPRS::VerificaFilaEnvio() {
     const Relogio::time_point limite = naoEnviada->enviada + FPrazoDecisao;
     const Relogio::time_point agora = Relogio::now();
     if (agora >= limite) {
-        Reinicia(QStringLiteral("A catraca parou de receber as respostas por mais de %1 ms; a conexão foi "
-                                "reiniciada e as respostas não entregues, descartadas.")
-                     .arg(FPrazoDecisao.count()),
-                 false, true);
+        Reinicia(catraca::TMotivoReinicio::CatracaNaoLe, catraca::ReinicioCatracaNaoLe(FPrazoDecisao));
         return;
     }
     // Looked at again when the oldest unsent answer would outlive the
@@ -663,16 +639,15 @@ void TClienteGPRS::VerificaFilaEnvio() {
 
 void TClienteGPRS::DefineTempoLimiteUsuario(bool ligado) {
     if (FDescritor < 0 || ligado == FLimiteUsuarioLigado) return;
-    const unsigned int ms = ligado ? TempoLimiteUsuarioMs : 0;
+    const unsigned int ms = ligado ? static_cast<unsigned int>(catraca::LimiteSemConfirmacao.count()) : 0;
     if (DefineOpcao(FDescritor, IPPROTO_TCP, TCP_USER_TIMEOUT, &ms, sizeof ms)) {
         FLimiteUsuarioLigado = ligado;
         return;
     }
     // Not held: the link goes on as the option stands (tried again with the
     // next answer), and says so.
-    FDono.AdicionaStatus(QStringLiteral("O sistema recusou a opção TCP_USER_TIMEOUT %1 do socket da catraca (%2).")
-                             .arg(ms)
-                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    FDono.AdicionaStatus(catraca::OpcaoRecusada(QStringLiteral("TCP_USER_TIMEOUT"), ms,
+                                                QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 int TClienteGPRS::TempoLimiteUsuarioAtual() const {
@@ -716,6 +691,7 @@ void TClienteGPRS::VerificaEmVoo(std::chrono::milliseconds folga) {
     }
     FOlhadaEmVoo = agora;
     catraca::TIdaEVolta rede = catraca::IdaEVoltaDe(FDescritor);
+    NotaJanela(rede);
     if (rede.minima.count() > 0 && (FMenorIdaEVolta.count() == 0 || rede.minima < FMenorIdaEVolta))
         FMenorIdaEVolta = rede.minima;
     if (FEmVoo.empty()) {
@@ -744,8 +720,7 @@ void TClienteGPRS::VerificaEmVoo(std::chrono::milliseconds folga) {
                                                                FEmVoo.size() == 1, ultimaCopia));
     }
     if (agora + folga >= momento) {
-        Reinicia(QStringLiteral("Uma resposta sem confirmação da catraca já não chegaria a tempo; a conexão foi "
-                                "reiniciada para que não fosse entregue atrasada."));
+        Reinicia(catraca::TMotivoReinicio::RespostaAtrasaria, catraca::ReinicioRespostaAtrasaria());
         return;
     }
     const auto espera = std::chrono::duration_cast<std::chrono::milliseconds>(momento - agora - folga);

@@ -20,10 +20,12 @@
 //   is logged, then "Cartão sem resposta: a catraca já enviou outro cartão
 //   depois dele.". A frame split over reads is put together; bytes that
 //   cannot belong to a frame are skipped and logged (DecodificadorQuadros).
+//   Every text read is logged, also one read together with the end of the
+//   connection (no answer can follow it then).
 // - A card's age is never underestimated. The kernel dates a block of merged
 //   unread segments by the newest of them, so its stamp says nothing safe of
 //   the older bytes; the link instead remembers the last moment it saw the
-//   socket empty (it looks every IntervaloEspiaMs, and the owner's database
+//   socket empty (it looks every IntervaloEspia, and the owner's database
 //   wait looks for it while a lookup runs) and every byte found afterwards
 //   counts from then. A look that did not happen (the process stopped or
 //   starved) leaves that moment where it was, so the gap counts against the
@@ -72,18 +74,30 @@
 //   not passed; a failed lookup is not such a card): the estimate is dropped
 //   and a new connection measures its own, so an estimate never silences the
 //   link.
-// - Except: the ReiniciosSemConfirmacaoMax-th reset of its own in a row with
-//   no answer acknowledged between them (answers acknowledged on a connection
-//   that then ends because the controller stopped reading do not count: they
-//   wait unread in its buffer) is not followed by a reconnection. The loss is
-//   reported like any lost link ("A catraca não confirmou nenhuma resposta em
-//   3 reinícios seguidos da conexão; …") and left to the operator.
+// - Except for a controller that takes no answer at all: after the third
+//   connection in a row (TReconexao::ConexoesSemLeituraMax) on which the
+//   controller read no answer, each ended by a reset that speaks of the
+//   controller (an answer taken in part, answers left unsent), the link
+//   does not connect again. The loss is reported like any lost link ("A
+//   catraca não leu nenhuma resposta em 3 conexões seguidas; …") and left to
+//   the operator. Whether the controller read is told by the window it
+//   advertised (catraca::CatracaLeu): it reopens only as the controller's
+//   program takes what its kernel holds; acknowledged answers may still
+//   wait there unread. A connection on which it read starts the count again;
+//   a reset for the path's round trip never counts, since the path may
+//   recover. The operator's own "Conectar" starts it again too.
 //
-// When it connects again by itself: only after one of its own resets. It
-// keeps trying for JanelaReconexaoMs, the silence an established link
-// survives (its keep-alive probes' span). Each attempt gets TempoConexaoMs,
-// cut so that none outlasts the window; one that fails at once (refused, say)
-// is tried again after PausaReconexaoMs, never at once. Each failure is in the
+// When it connects again by itself: only after one of its own resets
+// (catraca/reconexao.h decides; the link does what it says). It keeps
+// trying for JanelaReconexao at least, and in any case until the silence
+// since the controller was last heard (data or an acknowledgement) has
+// lasted SilencioSobrevivido, what an idle link survives: a reset of its own
+// never makes the link more fragile than an idle link on the same silence.
+// Each attempt gets TempoConexao, cut so that none outlasts the
+// reconnection (within one, the kernel sends its SYN again after 1, 3 and
+// 7 s, so a path that returns is tried within 4 s); one that fails at once
+// (refused, say) is tried again after PausaReconexao, never at once. Each
+// failure is in the
 // status log as a Portuguese sentence followed by " Tentando novamente." (see
 // catraca/errossocket.h). Meanwhile the link is Ativo and not Conectado: the
 // window shows it connecting, keeps "Desconectar" (which ends the attempts at
@@ -93,7 +107,7 @@
 // the time tried).
 // A link lost because the network or the controller went away (the end of
 // the connection, a read or write failure, keep-alive given up), and the
-// operator's own attempt (one attempt of TempoConexaoMs), are reported and
+// operator's own attempt (one attempt of TempoConexao), are reported and
 // left to the operator. A dead path is found by keep-alive on an idle link
 // (KeepAliveOcioso, KeepAliveIntervalo, KeepAliveSondas: one lost probe, or a
 // silence shorter than the probes' span, never ends it); TCP_USER_TIMEOUT is
@@ -124,6 +138,7 @@
 #include "catraca/idaevolta.h"
 #include "catraca/prazocartao.h"
 #include "catraca/quadro.h"
+#include "catraca/reconexao.h"
 #include "catraca/requisicao.h"
 #include "catraca/sinalparada.h"
 
@@ -177,9 +192,10 @@ public:
         FPort = porta;
     }
 
-    // Starts connecting to Host:Port (nothing happens while already active).
-    // The outcome arrives later: connected, or ErroSocket. Each change of
-    // Ativo or Conectado is told once by EstadoAlterado.
+    // The operator's attempt: starts connecting to Host:Port (nothing
+    // happens while already active). The outcome arrives later: connected,
+    // or ErroSocket. Each change of Ativo or Conectado is told once by
+    // EstadoAlterado.
     void Ativar();
     // Disconnects and closes at once (a reconnection of the link's own under
     // way ends too); a partial frame is forgotten. With
@@ -190,21 +206,12 @@ public:
     bool Conectado() const;
 
     // Frames the text and hands it to the kernel with one write, at once or
-    // never: nothing is kept to be sent later (a late "released" would open
-    // the turnstile for whoever stands there by then). Dropped silently while
-    // the connection is not established; an answer the socket cannot take
-    // whole now is dropped with "Erro ao enviar dados." in the status log. A
-    // write the socket takes only in part would leave half a frame on the
-    // wire: the link is reset. A failed write ends the link like any lost
-    // link.
-    //
-    // Every answer written is followed until the controller acknowledges
-    // it. One the kernel still holds NOT YET SENT past the deadline (the
-    // controller stopped reading) resets the link: a reset throws away what
-    // waits, a graceful close would still deliver it. One on the wire but
-    // unacknowledged resets the link before the kernel's next copy of it
-    // could leave too late to arrive in time (VerificaEmVoo); its
-    // acknowledgement measures the path's round trip.
+    // never ("An answer goes on the connection its card came on" at the head
+    // of this header). Dropped silently while the connection is not
+    // established; one the socket cannot take whole now is dropped with
+    // "Erro ao enviar dados.". A write the socket takes only in part resets
+    // the link; a failed write ends it like any lost link. Every answer
+    // written is then followed until acknowledged ("When the link resets").
     void EnviarPacote(const QString& aPacote);
 
     // The socket's send buffer, asked for once connected: what the
@@ -212,39 +219,13 @@ public:
     // hundred answers), while answers in flight to one that reads with
     // delayed acknowledgements still fit.
     static constexpr int BufferEnvio = 16384;
-    // The link's times as the socket options and timers take them (whole
-    // seconds, milliseconds); what each is and why: plataforma/temposcatraca.h.
-    // While an answer is unacknowledged (and only then), the kernel gives
-    // the connection up once data has gone unacknowledged this long (the
-    // controller's own wait); on an idle link the limit is off, so that
-    // keep-alive counts its probes (a limit would end the link at the second
-    // probe after ONE lost probe or reply).
-    static constexpr int TempoLimiteUsuarioMs = static_cast<int>(catraca::LimiteSemConfirmacao.count());
-    // Keep-alive: seconds idle before the first probe, seconds between
-    // probes, probes unanswered in a row before the link is given up.
-    static constexpr int KeepAliveOcioso = static_cast<int>(catraca::KeepAliveOcioso.count());
-    static constexpr int KeepAliveIntervalo = static_cast<int>(catraca::KeepAliveIntervalo.count());
-    static constexpr int KeepAliveSondas = catraca::KeepAliveSondas;
-    // A connection attempt the other end never answers is given up after
-    // this long.
-    static constexpr int TempoConexaoMs = static_cast<int>(catraca::TempoConexao.count());
-    // After a reset of its own the link keeps trying to connect for this
-    // long, and waits this long between two attempts when one failed at once.
-    static constexpr int JanelaReconexaoMs = static_cast<int>(catraca::JanelaReconexao.count());
-    static constexpr int PausaReconexaoMs = static_cast<int>(catraca::PausaReconexao.count());
     // Cards in a row left unanswered only because of the estimated round
     // trip before the link measures it again (through a reset).
     static constexpr int CartoesSemTempoParaMedir = 2;
-    // Resets of the link's own in a row, with no answer acknowledged between
-    // them, after which the loss is reported and left to the operator.
-    static constexpr int ReiniciosSemConfirmacaoMax = 3;
     // Reads taken together before what they brought is answered (each
     // takes what the socket holds, up to 256 KiB): a controller that sends
     // without pause still gets its newest card answered.
     static constexpr int MaxLeiturasJuntas = 16;
-    // How often the link looks at the socket while nothing else does (a
-    // database wait of its owner looks as often).
-    static constexpr int IntervaloEspiaMs = static_cast<int>(catraca::IntervaloEspia.count());
     // Room asked for besides an answer's own bytes before it is written
     // (see CabeNoEnvio).
     static constexpr quint32 MargemEnvio = 4096;
@@ -257,11 +238,8 @@ public:
     // in hand as soon as it can.
     void SetParada(const TSinalParada* parada) { FParada = parada; }
 
-    // How long after its frame arrives a request may still be answered (the
-    // controller stops waiting a little later); zero for no limit. Past it
-    // the card gets no answer and the log says "Falha ao receber dados do
-    // equipamento.": a late release could open the turnstile for whoever
-    // stands there by then.
+    // The program's own limit on a card's wait ([catraca] prazoconsulta;
+    // zero for none): see "The card's deadline" at the head of this header.
     std::chrono::milliseconds PrazoDecisao() const { return FPrazoDecisao; }
     void SetPrazoDecisao(std::chrono::milliseconds prazo) { FPrazoDecisao = prazo; }
 
@@ -287,12 +265,12 @@ public:
     // not connected).
     int TempoLimiteUsuarioAtual() const;
 
-    // The path's round trip as the link knows it now (catraca::
-    // IdaEVoltaEstimada); the shortest one it measured to this controller
-    // over all its connections; the estimate carried to the next connection.
+    // The round trip charged now ("The round trip charged" at the head of
+    // this header); the shortest one measured to this controller over all
+    // the link's connections; the latest measure of this connection (zero
+    // before its first); the estimate carried from the previous connection.
     std::chrono::microseconds IdaEVoltaAtual() const;
     std::chrono::microseconds MenorIdaEVolta() const { return FMenorIdaEVolta; }
-    // What the connection's latest acknowledged answer took (zero before).
     std::chrono::microseconds UltimaMedida() const { return FUltimaMedida; }
     std::chrono::microseconds IdaEVoltaHerdada() const { return FIdaEVoltaHerdada; }
 
@@ -322,9 +300,10 @@ protected:
 
 private:
     // What one turn of reading brought, in order: every text logged, the
-    // newest card answered, the older ones left unanswered. False when the
+    // newest card answered, the older ones left unanswered; with `semResposta`
+    // (the connection ended in the same turn) only logged. False when the
     // link stopped or its connection ended meanwhile.
-    bool AtendeLidos(const std::vector<ItemRecebido>& itens);
+    bool AtendeLidos(const std::vector<ItemRecebido>& itens, bool semResposta = false);
     // Decides and answers one card (its lines already logged). `chegada`:
     // no later than the frame's arrival.
     void TrataCartao(const TratamentoTexto& t, Relogio::time_point chegada);
@@ -345,22 +324,19 @@ private:
     // Closes the link, thrown away with a reset when answers still wait in
     // the kernel (or always, with `descarta`).
     void Fecha(bool descarta);
-    // The program's own reset: ends the link with a reset (answers still in
-    // the kernel are thrown away), says why in the status log and connects
-    // again at once, trying for JanelaReconexaoMs. `medeDeNovo`: the
-    // estimated round trip is dropped, and the new connection measures its
-    // own. `catracaNaoLe`: the reset is because the controller stopped
-    // reading. The third reset of its own in a row with no answer
-    // acknowledged between them (ReiniciosSemConfirmacaoMax) is reported as
-    // a lost link instead, and nothing reconnects.
-    void Reinicia(const QString& mensagem, bool medeDeNovo = false, bool catracaNaoLe = false);
-    // How a connection attempt failed.
-    enum class TFalhaConexao { Recusada, SemResposta, Outra };
-    // A connection attempt failed with `mensagem`: during a reconnection of
-    // the link's own, tried again while its window lasts (after a pause
-    // when it failed at once); otherwise reported. At the window's end what
-    // happened over all of it is reported.
-    void FalhaNaConexao(const QString& mensagem, TFalhaConexao tipo);
+    // The program's own reset, for `motivo` (said in the status log as
+    // `mensagem`): the connection is reset and the link connects again or
+    // stops, as FReconexao decides. `medeDeNovo`: the estimated round trip
+    // is dropped, and the new connection measures its own.
+    void Reinicia(catraca::TMotivoReinicio motivo, const QString& mensagem, bool medeDeNovo = false);
+    // What the link saw of the connection now: whether the controller read
+    // on it, when it was last heard.
+    catraca::TConexaoVista VistaDaConexao(Relogio::time_point agora);
+    // Notes how far the controller's window has reached (catraca::CatracaLeu).
+    void NotaJanela(const catraca::TIdaEVolta& kernel);
+    // A connection attempt failed: during a reconnection of the link's own,
+    // as FReconexao says; the operator's own attempt is reported.
+    void FalhaNaConexao(const catraca::TFalha& falha);
     // The link's own attempts end: `relato` goes to the status log and is
     // reported as a lost link, left to the owner.
     void DesisteDaReconexao(const QString& relato);
@@ -372,13 +348,14 @@ private:
     bool FechamentoGracioso(int fd, bool gracioso);
     // Forgets what was learnt of the path (another controller).
     void EsqueceARede();
-    // The path's round trip now, from the kernel's figures `kernel`.
+    // The round trip charged now, from the kernel's figures `kernel`.
     std::chrono::microseconds IdaEVoltaCom(const catraca::TIdaEVolta& kernel) const;
     // Follows the answers the controller has not acknowledged yet: off the
     // list once acknowledged (the newest of them measures the round trip; the
-    // unacknowledged limit goes off with the last), and the link reset when one still unacknowledged reaches its
-    // moment (MomentoDoReinicio), or will before `folga` passes. Otherwise
-    // the next look is set for that moment.
+    // unacknowledged limit goes off with the last), and the link reset when
+    // one still unacknowledged reaches its moment (MomentoDoReinicio), or
+    // will before `folga` passes. Otherwise the next look is set for that
+    // moment.
     void VerificaEmVoo(std::chrono::milliseconds folga = catraca::FolgaDoTemporizador);
     void DefineTempoLimiteUsuario(bool ligado);
     void AoTempoDeConexao();
@@ -404,9 +381,8 @@ private:
     // the link knows), oldest first: the running byte count at the end of
     // each, when it was written, when its card arrived (a release by hand:
     // when it was written) and when the kernel was first seen to have sent
-    // it all (its round trip counts from then, not from time spent waiting
-    // for a controller that did not read). The unsent ones are the newest
-    // of them. Never more entries than the send buffer holds answers.
+    // it all. The unsent ones are the newest of them. Never more entries
+    // than the send buffer holds answers.
     struct TEmVoo {
         quint64 fim;
         Relogio::time_point enviada;
@@ -421,19 +397,14 @@ private:
     QTimer FVerificaVoo;
     Relogio::time_point FVistoVazio{};
     QTimer FEspia;
-    // The round trip the connection's latest acknowledged answer took (from
-    // when the kernel was seen to have sent it to its acknowledgement); zero
-    // before the first.
     std::chrono::microseconds FUltimaMedida{0};
-    // The estimate the previous connection to this controller ended with
-    // (zero when none, or dropped to be measured again).
+    // Zero when none, or dropped to be measured again.
     std::chrono::microseconds FIdaEVoltaHerdada{0};
-    // The shortest round trip measured to this controller, over every
-    // connection of the link: a new connection's own minimum rests on a few
-    // measures and is often far above what the path can do.
+    // A new connection's own minimum rests on a few measures and is often
+    // far above what the path can do.
     std::chrono::microseconds FMenorIdaEVolta{0};
     bool FLimiteUsuarioLigado = false;
-    // While a card is decided: when it arrived and the connection it came on.
+    // While a card is decided: when it arrived.
     std::optional<Relogio::time_point> FChegadaDoCartao;
     // Counts the connections established (the one a card came on).
     quint64 FConexao = 0;
@@ -441,24 +412,16 @@ private:
     int FCartoesSemTempo = 0;
     // When the current connection attempt began, and how long it may take.
     Relogio::time_point FInicioTentativa{};
-    int FLimiteTentativaMs = TempoConexaoMs;
-    // While the link connects again after a reset of its own: until when it
-    // keeps trying. The states in between are not news.
-    std::optional<Relogio::time_point> FReconexaoAte;
-    // What the attempts of that reconnection met, since it began.
-    struct TReconexao {
-        Relogio::time_point inicio{};
-        int recusadas = 0;
-        int semResposta = 0;
-        int outras = 0;
-        QString ultimaOutra;
-        void Conta(TFalhaConexao tipo, const QString& mensagem);
-    } FReconexao;
-    // Resets of the link's own in a row since an answer was acknowledged on
-    // a connection that did not end because the controller stopped reading
-    // (or since the owner last connected); whether this connection has had
-    // an answer acknowledged.
-    int FReiniciosSemConfirmacao = 0;
+    std::chrono::milliseconds FLimiteTentativa = catraca::TempoConexao;
+    // The link's own reconnection and its count of connections on which the
+    // controller read nothing. While it is under way, the states in between
+    // are not news.
+    catraca::TReconexao FReconexao;
+    // The right edge of the controller's window as the connection was
+    // established and the furthest since (-1: the kernel does not say), and
+    // whether an answer of the connection was acknowledged.
+    qint64 FBordaInicial = -1;
+    qint64 FBordaMaxima = -1;
     bool FConfirmouNestaConexao = false;
     QTimer FNovaTentativa;
     QTimer FTempoConexao;

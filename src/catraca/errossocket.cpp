@@ -10,14 +10,6 @@ namespace catraca {
 
 namespace {
 
-const QString Recusada = QStringLiteral("A catraca recusou a conexão.");
-const QString SemResposta = QStringLiteral("A catraca não respondeu à conexão.");
-const QString NaoEncontrada = QStringLiteral("O endereço da catraca não foi encontrado.");
-const QString RedeInacessivel = QStringLiteral("A rede até a catraca está inacessível.");
-const QString CatracaInacessivel = QStringLiteral("A catraca está inacessível pela rede.");
-const QString Reiniciada = QStringLiteral("A catraca reiniciou a conexão.");
-const QString Encerrada = QStringLiteral("A catraca encerrou a conexão.");
-
 // Qt's own text for a network failure, translated or not.
 bool TextoQtE(const QString& texto, const char* original) {
     return texto == QLatin1String(original) ||
@@ -31,55 +23,88 @@ QString ComPonto(QString texto) {
 }
 
 // Seconds, rounded up: never shorter than what was tried.
-qint64 SegundosAoMenos(qint64 ms) { return ms <= 0 ? 0 : (ms + 999) / 1000; }
+qint64 SegundosAoMenos(std::chrono::milliseconds d) { return d.count() <= 0 ? 0 : (d.count() + 999) / 1000; }
+
+// The one text of each kind that has one.
+TFalha Falha(TTipoFalha tipo) {
+    switch (tipo) {
+    case TTipoFalha::Recusada:
+        return {tipo, QStringLiteral("A catraca recusou a conexão.")};
+    case TTipoFalha::SemResposta:
+        return {tipo, QStringLiteral("A catraca não respondeu à conexão.")};
+    case TTipoFalha::NaoEncontrada:
+        return {tipo, QStringLiteral("O endereço da catraca não foi encontrado.")};
+    case TTipoFalha::RedeInacessivel:
+        return {tipo, QStringLiteral("A rede até a catraca está inacessível.")};
+    case TTipoFalha::CatracaInacessivel:
+        return {tipo, QStringLiteral("A catraca está inacessível pela rede.")};
+    case TTipoFalha::Reiniciada:
+        return {tipo, QStringLiteral("A catraca reiniciou a conexão.")};
+    case TTipoFalha::Encerrada:
+        return {tipo, QStringLiteral("A catraca encerrou a conexão.")};
+    case TTipoFalha::PerdidaPelaRede:
+        return {tipo, QStringLiteral("A catraca deixou de responder pela rede; a conexão foi dada como perdida.")};
+    case TTipoFalha::Outra:
+        break;
+    }
+    return {TTipoFalha::Outra, QString()};
+}
+
+QString ErroDoSistema(int erro) { return QString::fromLocal8Bit(std::strerror(erro)); }
 
 }  // namespace
 
-QString TextoFalhaConexao(QAbstractSocket::SocketError erro, const QString& textoQt) {
+TFalha FalhaDaTentativa(QAbstractSocket::SocketError erro, const QString& textoQt) {
     switch (erro) {
     case QAbstractSocket::ConnectionRefusedError:
-        return Recusada;
+        return Falha(TTipoFalha::Recusada);
     case QAbstractSocket::HostNotFoundError:
-        return NaoEncontrada;
+        return Falha(TTipoFalha::NaoEncontrada);
     case QAbstractSocket::SocketTimeoutError:
-        return SemResposta;
+        return Falha(TTipoFalha::SemResposta);
     case QAbstractSocket::RemoteHostClosedError:
-        return Encerrada;
+        return Falha(TTipoFalha::Encerrada);
     case QAbstractSocket::NetworkError:
-        if (TextoQtE(textoQt, "Network unreachable")) return RedeInacessivel;
-        if (TextoQtE(textoQt, "Host unreachable")) return CatracaInacessivel;
-        if (TextoQtE(textoQt, "Connection timed out")) return SemResposta;
-        if (TextoQtE(textoQt, "Connection reset by peer")) return Reiniciada;
+        if (TextoQtE(textoQt, "Network unreachable")) return Falha(TTipoFalha::RedeInacessivel);
+        if (TextoQtE(textoQt, "Host unreachable")) return Falha(TTipoFalha::CatracaInacessivel);
+        if (TextoQtE(textoQt, "Connection timed out")) return Falha(TTipoFalha::SemResposta);
+        if (TextoQtE(textoQt, "Connection reset by peer")) return Falha(TTipoFalha::Reiniciada);
         break;
     default:
         break;
     }
-    return ComPonto(QStringLiteral("Falha na conexão com a catraca: %1").arg(textoQt));
+    return {TTipoFalha::Outra, ComPonto(QStringLiteral("Falha na conexão com a catraca: %1").arg(textoQt))};
 }
 
-QString TextoConexaoPerdida(int erro) {
+TFalha TentativaSemRespostaEm(std::chrono::milliseconds limite) {
+    return {TTipoFalha::SemResposta,
+            QStringLiteral("A catraca não respondeu à conexão em %1 s.").arg((limite.count() + 500) / 1000)};
+}
+
+TFalha ConexaoPerdida(int erro) {
     switch (erro) {
     case 0:
     case EPIPE:
-        return Encerrada;
+        return Falha(TTipoFalha::Encerrada);
     case ECONNRESET:
-        return Reiniciada;
+        return Falha(TTipoFalha::Reiniciada);
     case ECONNREFUSED:
-        return Recusada;
+        return Falha(TTipoFalha::Recusada);
     case ETIMEDOUT:
-        return QStringLiteral("A catraca deixou de responder pela rede; a conexão foi dada como perdida.");
+        return Falha(TTipoFalha::PerdidaPelaRede);
     case ENETUNREACH:
-        return RedeInacessivel;
+        return Falha(TTipoFalha::RedeInacessivel);
     case EHOSTUNREACH:
-        return CatracaInacessivel;
+        return Falha(TTipoFalha::CatracaInacessivel);
     default:
-        return ComPonto(QStringLiteral("A conexão com a catraca foi perdida: %1")
-                            .arg(QString::fromLocal8Bit(std::strerror(erro))));
+        return {TTipoFalha::Outra,
+                ComPonto(QStringLiteral("A conexão com a catraca foi perdida: %1").arg(ErroDoSistema(erro)))};
     }
 }
 
-QString TextoFimReconexao(qint64 duracaoMs, int recusadas, int semResposta, int outras, const QString& ultimaOutra) {
-    const qint64 s = SegundosAoMenos(duracaoMs);
+QString TextoFimReconexao(std::chrono::milliseconds duracao, int recusadas, int semResposta, int outras,
+                          const QString& ultimaOutra) {
+    const qint64 s = SegundosAoMenos(duracao);
     const int tentativas = recusadas + semResposta + outras;
     const QString vezes = tentativas == 1 ? QStringLiteral("1 tentativa") : QStringLiteral("%1 tentativas").arg(tentativas);
     if (tentativas > 0 && recusadas == tentativas)
@@ -95,5 +120,56 @@ QString TextoFimReconexao(qint64 duracaoMs, int recusadas, int semResposta, int 
         .arg(s)
         .arg(vezes, partes.join(QStringLiteral(", ")));
 }
+
+QString TextoParada(int conexoes) {
+    return QStringLiteral("A catraca não leu nenhuma resposta em %1 conexões seguidas; o sistema deixou de "
+                          "reconectar. Verifique a catraca e conecte novamente.")
+        .arg(conexoes);
+}
+
+QString TentandoNovamente(const QString& falha) { return falha + QStringLiteral(" Tentando novamente."); }
+
+QString ReinicioEnvioParcial() {
+    return QStringLiteral("A catraca não recebeu uma resposta inteira; a conexão foi reiniciada.");
+}
+
+QString ReinicioCatracaNaoLe(std::chrono::milliseconds prazo) {
+    return QStringLiteral("A catraca parou de receber as respostas por mais de %1 ms; a conexão foi reiniciada e as "
+                          "respostas não entregues, descartadas.")
+        .arg(prazo.count());
+}
+
+QString ReinicioRespostaAtrasaria() {
+    return QStringLiteral("Uma resposta sem confirmação da catraca já não chegaria a tempo; a conexão foi reiniciada "
+                          "para que não fosse entregue atrasada.");
+}
+
+QString ReinicioMedirDeNovo(int cartoes, std::chrono::milliseconds idaEVolta) {
+    return QStringLiteral("%1 cartões seguidos ficaram sem resposta porque a ida e volta estimada da rede (%2 ms) não "
+                          "deixava tempo; a conexão foi reiniciada para medi-la de novo.")
+        .arg(cartoes)
+        .arg(idaEVolta.count());
+}
+
+QString ReconectandoApos(const QString& motivo) { return motivo + QStringLiteral(" Conectando novamente."); }
+
+QString OpcaoRecusadaAoConectar(const QString& opcao) {
+    return QStringLiteral("A conexão com a catraca foi encerrada: o sistema recusou a opção %1 do socket.").arg(opcao);
+}
+
+QString LeituraImpossivelAoConectar(const QString& erroSistema) {
+    return QStringLiteral("A conexão com a catraca foi encerrada: não foi possível lê-la (%1).").arg(erroSistema);
+}
+
+QString OpcaoRecusada(const QString& opcao, unsigned int valor, const QString& erroSistema) {
+    return QStringLiteral("O sistema recusou a opção %1 %2 do socket da catraca (%3).").arg(opcao).arg(valor).arg(erroSistema);
+}
+
+QString EncerramentoNormalRecusado(const QString& erroSistema) {
+    return QStringLiteral("O sistema recusou o encerramento normal da conexão com a catraca (%1); ela foi reiniciada.")
+        .arg(erroSistema);
+}
+
+QString PortaInvalida(int porta) { return QStringLiteral("Porta inválida: %1").arg(porta); }
 
 }  // namespace catraca

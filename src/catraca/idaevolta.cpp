@@ -23,7 +23,11 @@ TIdaEVolta IdaEVoltaDe(int fd) {
     r.variacao = microseconds(info.tcpi_rttvar);
     r.rto = microseconds(info.tcpi_rto);
     r.semEnviar = milliseconds(info.tcpi_last_data_sent);
+    r.semReceber = milliseconds(std::min(info.tcpi_last_data_recv, info.tcpi_last_ack_recv));
     r.recuos = info.tcpi_backoff;
+    if (tamanho >= offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd) {
+        r.bordaDaJanela = static_cast<qint64>(info.tcpi_bytes_acked) + info.tcpi_snd_wnd;
+    }
     if (tamanho >= offsetof(tcp_info, tcpi_min_rtt) + sizeof info.tcpi_min_rtt && info.tcpi_min_rtt != ~0u)
         r.minima = microseconds(info.tcpi_min_rtt);
     r.conhecida = true;

@@ -13,6 +13,8 @@
 #include "catraca/prazocartao.h"
 #include "plataforma/temposcatraca.h"
 
+#include <QtGlobal>
+
 #include <chrono>
 #include <optional>
 
@@ -32,6 +34,13 @@ struct TIdaEVolta {
     // Since the connection last sent data (before its first answer: since
     // it was established); negative when the kernel did not say.
     std::chrono::milliseconds semEnviar{-1};
+    // Since the controller was last heard on the connection (data or an
+    // acknowledgement); negative when the kernel did not say.
+    std::chrono::milliseconds semReceber{-1};
+    // The right edge of the window the controller advertised: the bytes it
+    // acknowledged (the handshake counts one) plus its window; -1 when the
+    // kernel does not say (before Linux 6.2).
+    qint64 bordaDaJanela = -1;
     bool conhecida = false;                 // false: the kernel said nothing (no socket)
 };
 

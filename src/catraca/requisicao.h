@@ -13,17 +13,7 @@ namespace catraca {
 inline const QString TextoAcessoLiberado = QStringLiteral("01+REON+00+6]5]Acesso liberado]");
 inline const QString TextoAcessoNegado = QStringLiteral("01+REON+00+30]5]Acesso Negado]");
 
-// Status-log lines of the link.
-inline const QString MsgFalhaRecebimento = QStringLiteral("Falha ao receber dados do equipamento.");
-inline const QString MsgErroEnvio = QStringLiteral("Erro ao enviar dados.");
-inline const QString PrefixoConectado = QStringLiteral("Conectado à ");
-inline const QString PrefixoConectando = QStringLiteral("Conectando à ");
-// A card read together with a newer one: the controller no longer waits for it.
-inline const QString MsgCartaoSuperado =
-    QStringLiteral("Cartão sem resposta: a catraca já enviou outro cartão depois dele.");
-// The operator's release found the link not connected (reset meanwhile).
-inline const QString MsgLiberacaoSemConexao =
-    QStringLiteral("Liberação manual não enviada: a catraca não está conectada.");
+// The link's status lines: catraca/errossocket.h.
 
 }  // namespace catraca
 

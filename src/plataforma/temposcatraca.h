@@ -73,8 +73,14 @@ inline constexpr int KeepAliveSondas = 11;
 // long: the kernel sends its SYN again 1, 3 and 7 s after the first, so up
 // to three lost ones still leave the last a second to be answered.
 inline constexpr std::chrono::milliseconds TempoConexao{8000};
-// After a reset of its own the link keeps trying to connect for this long:
-// the silence an established link survives (its keep-alive probes' span).
+// The silence an idle link survives, counted from when the controller was
+// last heard: keep-alive gives the path up this long into it (its last
+// probe leaves 2 s before).
+inline constexpr std::chrono::milliseconds SilencioSobrevivido = KeepAliveOcioso + KeepAliveIntervalo * KeepAliveSondas;
+// After a reset of its own the link keeps trying to connect for at least
+// this long (its keep-alive probes' span), and in any case until the silence
+// since the controller was last heard has lasted SilencioSobrevivido: a
+// reset of its own never makes the link more fragile than an idle one.
 inline constexpr std::chrono::milliseconds JanelaReconexao = KeepAliveIntervalo * (KeepAliveSondas - 1);
 // Between two such attempts when one failed at once (refused, say): the
 // controller is not hammered while it restarts.

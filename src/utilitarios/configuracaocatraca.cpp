@@ -12,7 +12,7 @@ int LinhasStatusMaximo() {
 }
 
 std::optional<std::chrono::milliseconds> PrazoDecisaoDe(const QString& texto) {
-    const std::optional<qint64> ms = InteiroDeTexto(texto, PrazoDecisaoMinimoMs, PrazoDecisaoMaximoMs);
+    const std::optional<qint64> ms = InteiroDeTexto(texto, catraca::PrazoDecisaoMinimo.count(), catraca::PrazoDecisaoMaximo.count());
     if (!ms) return std::nullopt;
     return std::chrono::milliseconds(*ms);
 }
@@ -28,10 +28,10 @@ std::chrono::milliseconds PrazoDecisaoConfigurado() {
                      QStringLiteral("Valor recusado em [catraca] prazoconsulta: \"%1\" (um número inteiro de %2 a "
                                     "%3 ms); vale o padrão de %4 ms.")
                          .arg(texto.trimmed())
-                         .arg(PrazoDecisaoMinimoMs)
-                         .arg(PrazoDecisaoMaximoMs)
-                         .arg(PrazoDecisaoPadraoMs),
+                         .arg(catraca::PrazoDecisaoMinimo.count())
+                         .arg(catraca::PrazoDecisaoMaximo.count())
+                         .arg(catraca::PrazoDecisaoPadrao.count()),
                      false);
     }
-    return std::chrono::milliseconds(PrazoDecisaoPadraoMs);
+    return catraca::PrazoDecisaoPadrao;
 }

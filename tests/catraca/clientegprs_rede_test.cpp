@@ -9,6 +9,7 @@
 #include "apoio/espera.h"
 #include "apoio/redeatrasada.h"
 #include "catraca/quadro.h"
+#include "catraca/errossocket.h"
 #include "catraca/requisicao.h"
 #include "plataforma/excecao.h"
 #include "simuladorcatraca.h"

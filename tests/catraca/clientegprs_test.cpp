@@ -5,6 +5,7 @@
 
 #include "apoio/espera.h"
 #include "apoio/gravadordialogos.h"
+#include "catraca/errossocket.h"
 #include "catraca/requisicao.h"
 #include "plataforma/erropadrao.h"
 #include "simuladorcatraca.h"
@@ -108,6 +109,18 @@ std::vector<int> EncheFilaDeEscuta(quint16 porta) {
     }
     Espera([] { return false; }, 200);
     return fila;
+}
+
+// How long the link's own reconnection lasts after a reset that came
+// `desdeAConexao` ms after the connection, the controller silent since
+// (milliseconds; no shorter than catraca::JanelaReconexao).
+qint64 JanelaApos(qint64 desdeAConexao) {
+    return std::max<qint64>(catraca::JanelaReconexao.count(), catraca::SilencioSobrevivido.count() - desdeAConexao);
+}
+// The seconds its report may name for it: the reset and the last word of
+// the controller are a few milliseconds apart, and the time is rounded up.
+QString SegundosDaJanela(qint64 janela) {
+    return QStringLiteral("(%1|%2|%3)").arg(janela / 1000).arg(janela / 1000 + 1).arg(catraca::SilencioSobrevivido.count() / 1000);
 }
 
 // Socket errors the link reported.
@@ -744,11 +757,16 @@ TEST(LinkCatracaControladorQueNaoLe, AnAnswerTakenOnlyInPartResetsTheLink) {
     DonoFalso dono;
     LinkComKernelQueAperta link(dono);  // the kernel takes the first half
     ErrosSocket erros(link);
+    QElapsedTimer desdeAConexao;
+    desdeAConexao.start();
     ASSERT_TRUE(controlador.Aceita(link));
     if (caso != Controlador::Escutando) controlador.FechaEscuta();
     NoticiasEstado noticias(link);
     QElapsedTimer desdeOReinicio;
     desdeOReinicio.start();
+    // The controller was last heard as the connection was made: the
+    // reconnection lasts until that silence is what an idle link survives.
+    const qint64 janela = JanelaApos(desdeAConexao.elapsed());
     link.EnviarAcessoLiberado();
     EXPECT_TRUE(erros.mensagens.isEmpty());
     EXPECT_EQ(dono.status.mid(0, 2),
@@ -766,24 +784,22 @@ TEST(LinkCatracaControladorQueNaoLe, AnAnswerTakenOnlyInPartResetsTheLink) {
         ASSERT_TRUE(controlador.VoltaAEscutar()) << std::strerror(errno);
     }
     if (caso == Controlador::NuncaMais) {
-        EXPECT_TRUE(Espera([&] { return !erros.mensagens.isEmpty(); }, TClienteGPRS::JanelaReconexaoMs + 5000));
+        EXPECT_TRUE(Espera([&] { return !erros.mensagens.isEmpty(); }, static_cast<int>(janela) + 5000));
         // Not before the window was over, and once.
-        EXPECT_GE(desdeOReinicio.elapsed(), TClienteGPRS::JanelaReconexaoMs - 50);
+        EXPECT_GE(desdeOReinicio.elapsed(), janela - 50);
         EXPECT_FALSE(link.Ativo());
         Espera([] { return false; }, 1500);
         EXPECT_EQ(erros.mensagens.size(), 1);
         // Refused at once, each attempt is tried again after a pause: a
         // few a second, never a busy loop.
         EXPECT_GE(tentativas(), 5);
-        EXPECT_LE(tentativas(), TClienteGPRS::JanelaReconexaoMs / TClienteGPRS::PausaReconexaoMs + 2);
+        EXPECT_LE(tentativas(), catraca::SilencioSobrevivido / catraca::PausaReconexao + 2);
         EXPECT_EQ(dono.status.filter(QStringLiteral("Tentando novamente.")).first(),
                   QStringLiteral("A catraca recusou a conexão. Tentando novamente."));
         // The report says what happened over the whole window, for no less
         // than the time tried.
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^A catraca recusou a conexão durante %1 s \\(%2 tentativas\\)\\.$")
-                                           .arg(QStringLiteral("(%1|%2)")
-                                                    .arg(TClienteGPRS::JanelaReconexaoMs / 1000)
-                                                    .arg(TClienteGPRS::JanelaReconexaoMs / 1000 + 1))
+                                           .arg(SegundosDaJanela(janela))
                                            .arg(tentativas() + 1))
                         .match(erros.mensagens.value(0))
                         .hasMatch())
@@ -993,7 +1009,7 @@ TEST(LinkCatracaControladorQueNaoLe, TheUnacknowledgedLimitIsOnOnlyWhileAnAnswer
         ::ioctl(fd, SIOCOUTQNSD, &naoEnviados);
     }
     ASSERT_GT(naoEnviados, 0) << "o controlador recebeu tudo";
-    EXPECT_EQ(link.TempoLimiteUsuarioAtual(), TClienteGPRS::TempoLimiteUsuarioMs);
+    EXPECT_EQ(link.TempoLimiteUsuarioAtual(), static_cast<int>(catraca::LimiteSemConfirmacao.count()));
     // The controller reads everything: acknowledged, the limit goes off.
     const auto leTudo = [&] {
         char bloco[4096];
@@ -1168,7 +1184,7 @@ TEST(LinkCatracaReconexao, DisconnectingDuringItsOwnReconnectionEndsIt) {
         EXPECT_FALSE(link.Ativo());
         const qsizetype linhas = dono.status.size();
         // Listening (again): a further attempt would be taken here.
-        const int outra = controlador.AceitaOutra(3 * TClienteGPRS::PausaReconexaoMs);
+        const int outra = controlador.AceitaOutra(3 * static_cast<int>(catraca::PausaReconexao.count()));
         EXPECT_LT(outra, 0) << "o link tentou de novo depois de Desconectar";
         if (outra >= 0) ::close(outra);
         EXPECT_EQ(dono.status.size(), linhas) << dono.status.join('\n').toStdString();
@@ -1185,23 +1201,25 @@ TEST(LinkCatracaReconexao, AnAttemptNeverOutlastsTheWindow) {
     DonoFalso dono;
     LinkComKernelQueAperta link(dono);
     ErrosSocket erros(link);
+    QElapsedTimer desdeAConexao;
+    desdeAConexao.start();
     ASSERT_TRUE(controlador.Aceita(link));
     // The controller no longer answers a new connection.
     const std::vector<int> fila = EncheFilaDeEscuta(controlador.Porta());
     QElapsedTimer desdeOReinicio;
     desdeOReinicio.start();
+    const qint64 janela = JanelaApos(desdeAConexao.elapsed());
     link.EnviarAcessoLiberado();
-    const int janela = TClienteGPRS::JanelaReconexaoMs;
-    ASSERT_TRUE(Espera([&] { return !erros.mensagens.isEmpty(); }, janela + TClienteGPRS::TempoConexaoMs + 2000));
+    const qint64 tentativa = catraca::TempoConexao.count();
+    ASSERT_TRUE(Espera([&] { return !erros.mensagens.isEmpty(); }, static_cast<int>(janela + tentativa) + 2000));
     const qint64 ms = desdeOReinicio.elapsed();
     EXPECT_GE(ms, janela - 50);
-    // Uncut, the third attempt would take its whole 8 s, past the window.
-    EXPECT_LT(ms, janela + 2000);
-    const int tentativas = (janela + TClienteGPRS::TempoConexaoMs - 1) / TClienteGPRS::TempoConexaoMs;
+    // Uncut, the last attempt would take its whole 8 s, past the window.
+    EXPECT_LT(ms, catraca::SilencioSobrevivido.count() + 2000);
+    const int tentativas = static_cast<int>((ms + tentativa - 1) / tentativa);
     ASSERT_EQ(erros.mensagens.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^A catraca não respondeu à conexão durante (%1|%2) s \\(%3 tentativas\\)\\.$")
-                                       .arg(janela / 1000)
-                                       .arg(janela / 1000 + 1)
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^A catraca não respondeu à conexão durante %1 s \\(%2 tentativas\\)\\.$")
+                                       .arg(SegundosDaJanela(janela))
                                        .arg(tentativas))
                     .match(erros.mensagens[0])
                     .hasMatch())
@@ -1213,11 +1231,14 @@ TEST(LinkCatracaReconexao, AnAttemptNeverOutlastsTheWindow) {
 
 // A controller that takes connections and never takes an answer would have
 // the link reset and reconnect for as long as the program runs: after three
-// resets of its own in a row with no answer acknowledged between them the
-// loss is reported like any lost link and left to the operator. An answer
-// acknowledged starts the count again.
-TEST(LinkCatracaReconexao, ThreeOwnResetsWithoutAnAcknowledgedAnswerAreReported) {
-    ControladorBruto controlador;
+// connections in a row on which it read no answer, each ended by a reset of
+// the link's own, the loss is reported like any lost link and left to the
+// operator. A connection on which the controller read an answer (and sent
+// its next card) starts the count again; answers its kernel acknowledged
+// and that wait there unread do not.
+TEST(LinkCatracaReconexao, ThreeConnectionsWithoutAnAnswerReadAreReported) {
+    // A small device's buffer, which holds what it holds.
+    ControladorBruto controlador(2048);
     DonoFalso dono;
     LinkComKernelQueAperta link(dono);
     ErrosSocket erros(link);
@@ -1234,24 +1255,42 @@ TEST(LinkCatracaReconexao, ThreeOwnResetsWithoutAnAcknowledgedAnswerAreReported)
         return Espera([&] { return link.Conectado(); }, Prazo);
     };
     ASSERT_TRUE(reinicia());
-    ASSERT_TRUE(reinicia());
-    // A whole answer, acknowledged by the controller's kernel.
+    // A whole answer, acknowledged by the controller's kernel, not read.
     link.aperta = false;
     link.EnviarAcessoNegado();
     ASSERT_TRUE(Espera([&] { return link.UltimaMedida().count() > 0; }, Prazo));
     ASSERT_TRUE(reinicia());
+    // On this connection the controller works for a while: it sends a card,
+    // reads its answer, and so on.
+    link.aperta = false;
+    const QByteArray liberado = stringToBytes(catraca::TextoAcessoLiberado);
+    const QByteArray cartao = stringToBytes(SimuladorCatraca::TextoRequisicao(QStringLiteral("7")));
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_EQ(::send(pares.back(), cartao.constData(), static_cast<size_t>(cartao.size()), MSG_NOSIGNAL),
+                  cartao.size());
+        QByteArray lidos;
+        ASSERT_TRUE(Espera([&] {
+            char b[256];
+            const ssize_t n = ::recv(pares.back(), b, sizeof b, MSG_DONTWAIT);
+            if (n > 0) lidos.append(b, n);
+            return lidos.size() >= liberado.size();
+        }, Prazo));
+        ASSERT_EQ(lidos, liberado);
+    }
     ASSERT_TRUE(reinicia());
-    EXPECT_TRUE(erros.mensagens.isEmpty());
+    ASSERT_TRUE(reinicia());
+    ASSERT_TRUE(reinicia());
+    EXPECT_TRUE(erros.mensagens.isEmpty()) << erros.mensagens.join(" | ").toStdString();
     // The third in a row.
     link.aperta = true;
     link.EnviarAcessoLiberado();
-    const QString relato = QStringLiteral("A catraca não confirmou nenhuma resposta em 3 reinícios seguidos da conexão; "
-                                          "o sistema deixou de reconectar. Verifique a catraca e conecte novamente.");
+    const QString relato = QStringLiteral("A catraca não leu nenhuma resposta em 3 conexões seguidas; o sistema deixou "
+                                          "de reconectar. Verifique a catraca e conecte novamente.");
     ASSERT_TRUE(Espera([&] { return !erros.mensagens.isEmpty(); }, Prazo));
     EXPECT_EQ(erros.mensagens, QStringList{relato});
     EXPECT_FALSE(link.Ativo());
     EXPECT_TRUE(dono.status.contains(relato)) << dono.status.join('\n').toStdString();
-    const int outra = controlador.AceitaOutra(2 * TClienteGPRS::PausaReconexaoMs);
+    const int outra = controlador.AceitaOutra(2 * static_cast<int>(catraca::PausaReconexao.count()));
     EXPECT_LT(outra, 0) << "o link tentou de novo";
     if (outra >= 0) ::close(outra);
     // The operator's own attempt is a new start.

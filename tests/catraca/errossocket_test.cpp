@@ -22,7 +22,7 @@ TEST(ErrosSocket, EachFailureTheLinkMeetsIsAPortugueseSentence) {
         {E::SocketAccessError, "Permission denied", "Falha na conexão com a catraca: Permission denied."},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(catraca::TextoFalhaConexao(c.erro, QString::fromLatin1(c.textoQt)), QString::fromUtf8(c.esperado))
+        EXPECT_EQ(catraca::FalhaDaTentativa(c.erro, QString::fromLatin1(c.textoQt)).texto, QString::fromUtf8(c.esperado))
             << c.textoQt;
 
     struct CasoErrno {
@@ -35,7 +35,7 @@ TEST(ErrosSocket, EachFailureTheLinkMeetsIsAPortugueseSentence) {
         {ENETUNREACH, "A rede até a catraca está inacessível."},
         {EHOSTUNREACH, "A catraca está inacessível pela rede."},
     };
-    for (const CasoErrno& c : perdas) EXPECT_EQ(catraca::TextoConexaoPerdida(c.erro), QString::fromUtf8(c.esperado));
+    for (const CasoErrno& c : perdas) EXPECT_EQ(catraca::ConexaoPerdida(c.erro).texto, QString::fromUtf8(c.esperado));
 }
 
 // The report at the end of a reconnection names what the attempts met and a
@@ -56,7 +56,7 @@ TEST(ErrosSocket, TheReconnectionReportSaysWhatHappenedOverTheWholeWindow) {
                          "concluída)."},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(catraca::TextoFimReconexao(c.ms, c.recusadas, c.semResposta, c.outras,
+        EXPECT_EQ(catraca::TextoFimReconexao(std::chrono::milliseconds(c.ms), c.recusadas, c.semResposta, c.outras,
                                              QStringLiteral("A rede até a catraca está inacessível.")),
                   QString::fromUtf8(c.esperado));
 }

@@ -309,7 +309,9 @@ TEST(CatracaHostilPontaAPonta, ControladorQueParaDeLerEDepoisRecusaTemUmRelatoNo
     ASSERT_TRUE(Espera([&] { return m.programa->ContaDialogos("ErroPadrao") > erros; }, 35000)) << m.Diagnostico();
     EXPECT_GE(desdeOReinicio.elapsed(), 19000);
     const QString relato = m.programa->Dialogos().last().texto;
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^A catraca recusou a conexão durante 2[01] s \\(\\d+ tentativas\\)\\.$"))
+    // The window: until the controller has been silent (since its last
+    // card, just before the reset) for what an idle link survives.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^A catraca recusou a conexão durante 2[6-9] s \\(\\d+ tentativas\\)\\.$"))
                     .match(relato)
                     .hasMatch())
         << relato.toStdString();
@@ -319,9 +321,9 @@ TEST(CatracaHostilPontaAPonta, ControladorQueParaDeLerEDepoisRecusaTemUmRelatoNo
 }
 
 // A controller that takes every connection and never reads: each connection
-// fills its buffer and the program resets it. After the third such reset in
-// a row the loss is reported like any lost link and left to the operator:
-// no further connection.
+// fills its buffer and the program resets it. After the third such
+// connection in a row the loss is reported like any lost link and left to
+// the operator: no further connection.
 TEST(CatracaHostilPontaAPonta, ControladorQueNuncaLeEDeixadoAoOperadorNoTerceiroReinicio) {
     Montagem m("e2e_hostil_nunca_le", 4096);
     ASSERT_TRUE(m.ligado) << m.Diagnostico();
@@ -337,8 +339,8 @@ TEST(CatracaHostilPontaAPonta, ControladorQueNuncaLeEDeixadoAoOperadorNoTerceiro
         ::close(par);
     }
     EXPECT_TRUE(m.programa->AguardaDialogo(
-        QStringLiteral("A catraca não confirmou nenhuma resposta em 3 reinícios seguidos da conexão; o sistema deixou "
-                       "de reconectar. Verifique a catraca e conecte novamente."),
+        QStringLiteral("A catraca não leu nenhuma resposta em 3 conexões seguidas; o sistema deixou de reconectar. "
+                       "Verifique a catraca e conecte novamente."),
         5000))
         << m.Diagnostico();
     EXPECT_FALSE(m.controlador.OutraConexaoEm(3000));

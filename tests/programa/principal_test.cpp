@@ -3,6 +3,7 @@
 #include "UPrincipal.h"
 #include "ThreadCatraca.h"
 #include "catraca/quadro.h"
+#include "catraca/errossocket.h"
 #include "catraca/requisicao.h"
 #include "apoio/bancoteste.h"
 #include "espera.h"
@@ -684,7 +685,7 @@ TEST_F(JanelaReconexao, ControladorQueParaDeLerERecusaTerminaNumRelatoDaJanelaIn
     QElapsedTimer t;
     t.start();
     int amostras = 0;
-    while (dialogos.pedidos().isEmpty() && t.elapsed() < 30000) {
+    while (dialogos.pedidos().isEmpty() && t.elapsed() < 40000) {
         ++amostras;
         ASSERT_EQ(janela->lbStatus->text(), "Conectando à 127.0.0.1…");
         ASSERT_EQ(janela->btnConectar->text(), "Desconectar");
