@@ -117,10 +117,10 @@ std::vector<int> EncheFilaDeEscuta(quint16 porta) {
 qint64 JanelaApos(qint64 desdeAConexao) {
     return std::max<qint64>(catraca::JanelaReconexao.count(), catraca::SilencioSobrevivido.count() - desdeAConexao);
 }
-// The seconds its report may name for it: the reset and the last word of
-// the controller are a few milliseconds apart, and the time is rounded up.
+// The seconds its report may name for it: never less than the window, and
+// the last failure is seen a little after its end (the time is rounded up).
 QString SegundosDaJanela(qint64 janela) {
-    return QStringLiteral("(%1|%2|%3)").arg(janela / 1000).arg(janela / 1000 + 1).arg(catraca::SilencioSobrevivido.count() / 1000);
+    return QStringLiteral("(%1|%2|%3)").arg(janela / 1000).arg(janela / 1000 + 1).arg(janela / 1000 + 2);
 }
 
 // Socket errors the link reported.
