@@ -12,13 +12,16 @@
 #include "catraca/errossocket.h"
 #include "catraca/requisicao.h"
 #include "plataforma/excecao.h"
+#include "plataforma/temposcatraca.h"
 #include "simuladorcatraca.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -298,4 +301,173 @@ TEST_F(LinkNaRedeLenta, AIdaEVoltaContaDeQuandoARespostaSaiu) {
     EXPECT_LT(medida, 1200ms) << "contada da escrita";
     EXPECT_TRUE(link.Conectado());
     EXPECT_TRUE(dono.status.filter(QStringLiteral("reiniciada")).isEmpty()) << dono.status.join('\n').toStdString();
+}
+
+namespace {
+
+// Whether the controller's newest connection is the one the link is
+// connected on now (the same port at both ends).
+bool ConexaoDoLink(TClienteGPRS& link, const ControladorNaRede& controlador) {
+    sockaddr_in local{}, par{};
+    socklen_t tl = sizeof local, tp = sizeof par;
+    return link.Conectado() && controlador.Par() >= 0 &&
+           ::getsockname(static_cast<int>(link.Socket().socketDescriptor()), reinterpret_cast<sockaddr*>(&local), &tl) == 0 &&
+           ::getpeername(controlador.Par(), reinterpret_cast<sockaddr*>(&par), &tp) == 0 && local.sin_port == par.sin_port;
+}
+
+// For up to `ms`, as a controller does: it takes each connection the link
+// makes and, once the link is connected on the newest, sends a card, the
+// next once its wait for the one before is over, until one is answered.
+// How long until that answer (ms; -1 if none came), and the cards sent.
+struct Atendimento {
+    qint64 ms = -1;
+    int cartoes = 0;
+};
+Atendimento PrimeiroCartaoAtendido(TClienteGPRS& link, ControladorNaRede& controlador, int ms) {
+    Atendimento r;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        while (controlador.Aceita(0)) {
+        }
+        const qsizetype antes = controlador.Le().size();
+        if (!ConexaoDoLink(link, controlador) || !controlador.EnviaCartao(QStringLiteral("5%1").arg(r.cartoes))) {
+            Espera([] { return false; }, 20);
+            continue;
+        }
+        ++r.cartoes;
+        const auto espera = std::min<qint64>(catraca::EsperaDaCatraca.count(), ms - t.elapsed());
+        if (Espera([&] { return controlador.Le().size() > antes; }, static_cast<int>(espera)) &&
+            controlador.Le().last() == catraca::TextoAcessoLiberado) {
+            r.ms = t.elapsed();
+            return r;
+        }
+    }
+    return r;
+}
+
+}  // namespace
+
+// A path that slows for a while past what any answer can spare (1.6 s each
+// way: the round trip alone outlasts the controller's wait), then is fast
+// again. Meanwhile the link resets again and again, for an answer left
+// unacknowledged and to measure the path again: those resets are the
+// path's, not a controller that takes no answer, and never make the link
+// give up. Fast again, the link is back and answers within 10 s, and
+// nothing is reported.
+TEST_F(LinkNaRedeLenta, UmCaminhoLentoDemaisPorUmTempoNaoFazOLinkDesistir) {
+    ControladorNaRede controlador(rede);
+    rede.DefineAtraso(20ms);
+    Conecta(controlador);
+    ASSERT_EQ(Cartao(controlador, QStringLiteral("1")), catraca::TextoAcessoLiberado) << dono.status.join('\n').toStdString();
+    rede.DefineAtraso(1600ms);
+    // A card every 2.5 s; the controller reads every answer that comes and
+    // takes every connection the link makes.
+    QElapsedTimer lento;
+    lento.start();
+    const qsizetype respostasAntes = controlador.Le().size();
+    int cartoes = 0;
+    while (lento.elapsed() < 43000) {
+        while (controlador.Aceita(0)) {
+        }
+        if (controlador.EnviaCartao(QStringLiteral("2%1").arg(cartoes))) ++cartoes;
+        const qint64 proximo = lento.elapsed() + 2500;
+        Espera([&] {
+            controlador.Le();
+            while (controlador.Aceita(0)) {
+            }
+            return lento.elapsed() >= std::min<qint64>(proximo, 43000);
+        }, 3000);
+    }
+    const qsizetype respostasNoLento = controlador.Le().size() - respostasAntes;
+    const qsizetype reinicios = dono.status.filter(QStringLiteral("Conectando novamente.")).size();
+    rede.DefineAtraso(20ms);
+    const Atendimento a = PrimeiroCartaoAtendido(link, controlador, 10000);
+    std::printf("[ 1,6 s cada sentido por 43 s ] %d cartões, %lld respostas, %lld reinícios próprios, %d conexões; "
+                "rápida de novo: %s (%d cartões)\n",
+                cartoes, static_cast<long long>(respostasNoLento), static_cast<long long>(reinicios),
+                controlador.Conexoes(),
+                a.ms < 0 ? "nenhum cartão atendido em 10 s" : qPrintable(QStringLiteral("atendido em %1 ms").arg(a.ms)),
+                a.cartoes);
+    EXPECT_GE(a.ms, 0) << "o link não voltou a atender em 10 s\n" << dono.status.join('\n').toStdString();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(" | ").toStdString();
+}
+
+namespace {
+
+// A card answered and acknowledged over a fast path (20 ms each way); then
+// the next card is written and everything from the link's next segment on
+// (its acknowledgement or its answer) is dropped, both ways, for `silencio`:
+// an answer in flight lost in the silence. When the path returns (taken as
+// the card's write plus the silence: never later than it does).
+std::chrono::steady_clock::time_point RespostaPerdidaNumSilencio(TClienteGPRS& link, ControladorNaRede& controlador,
+                                                                 RedeAtrasada& rede, std::chrono::milliseconds silencio) {
+    rede.SilenciaNoProximo(Lado::Programa, silencio);
+    const auto escrito = std::chrono::steady_clock::now();
+    if (!controlador.EnviaCartao(QStringLiteral("2"))) ADD_FAILURE() << "cartão não escrito";
+    // The link resets over the lost answer, as it does today and will.
+    if (!Espera([&] { return !link.Conectado(); }, static_cast<int>(catraca::EsperaDaCatraca.count()) + 2000))
+        ADD_FAILURE() << "o link não reiniciou sobre a resposta perdida";
+    return escrito + silencio;
+}
+
+int MsAte(std::chrono::steady_clock::time_point momento) {
+    return static_cast<int>(
+        std::max<qint64>(0, std::chrono::duration_cast<std::chrono::milliseconds>(momento - std::chrono::steady_clock::now()).count()));
+}
+
+}  // namespace
+
+// An answer in flight does not make a silence fatal that an idle link
+// survives (its keep-alive span, 6 s idle and 11 probes 2 s apart): 25 s in
+// which nothing passes, starting with the lost answer of a card. The link
+// resets over the answer and keeps connecting until the path returns; then
+// it is connected again and answers the next card within 15 s, and nothing
+// is reported.
+TEST_F(LinkNaRedeLenta, UmSilencioQueOLinkOciosoSobreviveNaoDerrubaOLinkComRespostaEmVoo) {
+    ControladorNaRede controlador(rede);
+    rede.DefineAtraso(20ms);
+    Conecta(controlador);
+    ASSERT_EQ(Cartao(controlador, QStringLiteral("1")), catraca::TextoAcessoLiberado) << dono.status.join('\n').toStdString();
+    ASSERT_TRUE(Espera([&] { return link.UltimaMedida().count() > 0; }, 5000));
+    const auto volta = RespostaPerdidaNumSilencio(link, controlador, rede, 25s);
+    Espera([] { return false; }, MsAte(volta));
+    const qsizetype errosNoSilencio = erros.size();
+    const Atendimento a = PrimeiroCartaoAtendido(link, controlador, 15000);
+    std::printf("[ 25 s de silêncio com uma resposta em voo ] %s; %s (%d cartões)\n",
+                errosNoSilencio == 0 ? "nada informado no silêncio" : qPrintable(erros.value(0)),
+                a.ms < 0 ? "nenhum cartão atendido em 15 s depois do silêncio"
+                         : qPrintable(QStringLiteral("atendido %1 ms depois do silêncio").arg(a.ms)),
+                a.cartoes);
+    EXPECT_GE(a.ms, 0) << "o link não voltou a atender em 15 s\n" << dono.status.join('\n').toStdString();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(" | ").toStdString();
+}
+
+// A silence longer than an idle link survives (35 s), begun with the lost
+// answer of a card: the link resets over the answer, tries to connect for
+// as long as a silence may still be survived, then reports the loss once and
+// is left to the operator: no further attempt when the path returns.
+TEST_F(LinkNaRedeLenta, UmSilencioAlemDoQueOLinkOciosoSobreviveEInformado) {
+    ControladorNaRede controlador(rede);
+    rede.DefineAtraso(20ms);
+    Conecta(controlador);
+    ASSERT_EQ(Cartao(controlador, QStringLiteral("1")), catraca::TextoAcessoLiberado) << dono.status.join('\n').toStdString();
+    ASSERT_TRUE(Espera([&] { return link.UltimaMedida().count() > 0; }, 5000));
+    const auto volta = RespostaPerdidaNumSilencio(link, controlador, rede, 35s);
+    const auto inicio = volta - 35s;
+    ASSERT_TRUE(Espera([&] { return !erros.isEmpty(); }, MsAte(volta))) << "nada informado durante o silêncio\n"
+                                                                         << dono.status.join('\n').toStdString();
+    std::printf("[ 35 s de silêncio com uma resposta em voo ] informado %lld ms depois da escrita do cartão: %s\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count()),
+                qPrintable(erros.value(0)));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^A catraca não respondeu à conexão durante \\d+ s \\(\\d+ tentativas?\\)\\.$"))
+                    .match(erros.value(0))
+                    .hasMatch())
+        << erros.value(0).toStdString();
+    EXPECT_FALSE(link.Ativo());
+    // The path returns: nothing connects, nothing more is reported.
+    Espera([] { return false; }, MsAte(volta));
+    EXPECT_FALSE(controlador.Aceita(static_cast<int>((2 * catraca::PausaReconexao).count()))) << "o link tentou de novo";
+    EXPECT_EQ(erros.size(), 1) << erros.join(" | ").toStdString();
 }
