@@ -38,69 +38,12 @@ constexpr int Prazo = 5000;
 const QString TextoDesistencia =
     QStringLiteral("A catraca não leu nenhuma resposta em 3 conexões seguidas; o sistema deixou de reconectar. "
                    "Verifique a catraca e conecte novamente.");
-// What that text and the older wording of it share.
-const QString DeixouDeReconectar = QStringLiteral("o sistema deixou de reconectar");
 const QString ParouDeReceber = QStringLiteral("A catraca parou de receber as respostas");
 
-// The controller: a listening socket with a small device's receive buffer;
-// it takes the link's connections (the newest in place of the one before),
-// sends cards on the newest and reads its answers only when told.
-class ControladorNoLaco {
+// The controller, with a small device's receive buffer.
+class ControladorNoLaco : public ControladorDeTeste {
 public:
-    explicit ControladorNoLaco(int bufferRecepcao = 2048) {
-        const EscutaLocal escuta = EscutaNoLaco(4, bufferRecepcao);
-        escuta_ = escuta.fd;
-        porta_ = escuta.porta;
-        // Never blocking: the link connects on its event loop, run meanwhile.
-        if (escuta_ >= 0) ::fcntl(escuta_, F_SETFL, ::fcntl(escuta_, F_GETFL) | O_NONBLOCK);
-    }
-    ~ControladorNoLaco() {
-        for (const int c : conexoes_) ::close(c);
-        if (escuta_ >= 0) ::close(escuta_);
-    }
-    bool Escutando() const { return escuta_ >= 0; }
-    quint16 Porta() const { return porta_; }
-    int Conexoes() const { return static_cast<int>(conexoes_.size()); }
-    int Par() const { return conexoes_.empty() ? -1 : conexoes_.back(); }
-
-    // Takes the link's next connection (the event loop runs meanwhile).
-    bool Aceita(int ms) {
-        int c = -1;
-        if (!Espera([&] { return (c = ::accept4(escuta_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0; }, ms))
-            return false;
-        conexoes_.push_back(c);
-        decodificador_.Reinicia();
-        return true;
-    }
-    // One card on the newest connection, whole.
-    bool EnviaCartao(const QString& codigo) {
-        const QByteArray b = stringToBytes(SimuladorCatraca::TextoRequisicao(codigo));
-        return ::send(Par(), b.constData(), static_cast<size_t>(b.size()), MSG_NOSIGNAL) == b.size();
-    }
-    // Reads the newest connection until one more answer is in (empty when
-    // none came within the time).
-    QString LeResposta(int ms) {
-        QString resposta;
-        Espera([&] {
-            char b[256];
-            ssize_t n = 0;
-            while (pendentes_.empty() && (n = ::recv(Par(), b, sizeof b, MSG_DONTWAIT)) > 0)
-                for (const ItemRecebido& i : decodificador_.Alimenta(QByteArray(b, static_cast<qsizetype>(n))))
-                    if (i.tipo == ItemRecebido::Tipo::Texto) pendentes_.push_back(i.texto);
-            if (pendentes_.empty()) return false;
-            resposta = pendentes_.front();
-            pendentes_.erase(pendentes_.begin());
-            return true;
-        }, ms);
-        return resposta;
-    }
-
-private:
-    int escuta_ = -1;
-    quint16 porta_ = 0;
-    std::vector<int> conexoes_;
-    DecodificadorQuadros decodificador_;
-    std::vector<QString> pendentes_;
+    ControladorNoLaco() : ControladorDeTeste(EscutaNoLaco(4, 2048)) {}
 };
 
 class LinkCatracaReiniciosProprios : public ::testing::Test {
@@ -201,7 +144,7 @@ TEST_F(LinkCatracaReiniciosProprios, UmaCatracaQueLeuAsRespostasNaoEDeixadaAoOpe
     }
     EXPECT_EQ(CartaoLido(QStringLiteral("9")), catraca::TextoAcessoLiberado);
     EXPECT_TRUE(erros.mensagens.isEmpty()) << erros.mensagens.join(" | ").toStdString();
-    EXPECT_TRUE(dono.status.filter(DeixouDeReconectar).isEmpty()) << FimDoLog(dono.status);
+    EXPECT_FALSE(dono.status.contains(TextoDesistencia)) << FimDoLog(dono.status);
     EXPECT_EQ(controlador.Conexoes(), 4);
 }
 
@@ -226,7 +169,6 @@ TEST_F(LinkCatracaReiniciosProprios, UmaCatracaQueNuncaLeEDeixadaAoOperadorNoTer
     }
     EXPECT_EQ(reinicios, 3);
     ASSERT_EQ(erros.mensagens.size(), 1) << erros.mensagens.join(" | ").toStdString();
-    EXPECT_TRUE(erros.mensagens[0].contains(DeixouDeReconectar)) << erros.mensagens[0].toStdString();
     EXPECT_EQ(erros.mensagens[0].toStdString(), TextoDesistencia.toStdString());
     EXPECT_FALSE(link.Ativo());
     // Nothing connects again, nothing more is reported.

@@ -4,6 +4,7 @@
 // (apoio/redeatrasada.h). What the link measures of the path, and what it
 // does with it, is seen here with the path's speed under the test's hand.
 #include "catraca/clientegprs.h"
+#include "controladores.h"
 #include "donofalso.h"
 
 #include "apoio/espera.h"
@@ -66,63 +67,17 @@ private:
 // connection in place of the one before, writes cards on it and reads the
 // answers when the test asks (never on its own: a controller that does not
 // read is one of the cases). `bufferRecepcao` > 0: a small device's.
-class ControladorNaRede {
+class ControladorNaRede : public ControladorDeTeste {
 public:
-    ControladorNaRede(const RedeAtrasada& rede, int bufferRecepcao = 0) {
-        rede.NoNamespace(Lado::Controlador, [&] { escuta_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); });
-        if (escuta_ < 0) return;
-        if (bufferRecepcao > 0)
-            ::setsockopt(escuta_, SOL_SOCKET, SO_RCVBUF, &bufferRecepcao, sizeof bufferRecepcao);
-        sockaddr_in e{};
-        e.sin_family = AF_INET;
-        ::inet_pton(AF_INET, RedeAtrasada::IpControlador, &e.sin_addr);
-        socklen_t t = sizeof e;
-        if (::bind(escuta_, reinterpret_cast<sockaddr*>(&e), sizeof e) != 0 || ::listen(escuta_, 4) != 0 ||
-            ::getsockname(escuta_, reinterpret_cast<sockaddr*>(&e), &t) != 0) {
-            ::close(escuta_);
-            escuta_ = -1;
-            return;
-        }
-        porta_ = ntohs(e.sin_port);
-    }
-    ~ControladorNaRede() {
-        for (const int c : conexoes_) ::close(c);
-        if (escuta_ >= 0) ::close(escuta_);
-    }
-    bool Escutando() const { return escuta_ >= 0; }
-    quint16 Porta() const { return porta_; }
-    int Conexoes() const { return static_cast<int>(conexoes_.size()); }
-
-    // Takes the link's next connection (the event loop runs meanwhile).
-    bool Aceita(int ms) {
-        int c = -1;
-        if (!Espera([&] { return (c = ::accept4(escuta_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0; }, ms))
-            return false;
-        conexoes_.push_back(c);
-        decodificador_.Reinicia();
-        return true;
-    }
-    int Par() const { return conexoes_.empty() ? -1 : conexoes_.back(); }
-    bool EnviaCartao(const QString& codigo) {
-        const QByteArray b = stringToBytes(SimuladorCatraca::TextoRequisicao(codigo));
-        return ::send(Par(), b.constData(), static_cast<size_t>(b.size()), MSG_NOSIGNAL) == b.size();
-    }
-    // Reads what the newest connection holds; the answers read so far.
-    const QStringList& Le() {
-        char b[4096];
-        ssize_t n = 0;
-        while (Par() >= 0 && (n = ::recv(Par(), b, sizeof b, MSG_DONTWAIT)) > 0)
-            for (const ItemRecebido& i : decodificador_.Alimenta(QByteArray(b, n)))
-                if (i.tipo == ItemRecebido::Tipo::Texto) respostas_ << i.texto;
-        return respostas_;
-    }
+    explicit ControladorNaRede(const RedeAtrasada& rede, int bufferRecepcao = 0)
+        : ControladorDeTeste(EscutaNaRede(rede, bufferRecepcao)) {}
 
 private:
-    int escuta_ = -1;
-    quint16 porta_ = 0;
-    std::vector<int> conexoes_;
-    DecodificadorQuadros decodificador_;
-    QStringList respostas_;
+    static EscutaLocal EscutaNaRede(const RedeAtrasada& rede, int bufferRecepcao) {
+        int fd = -1;
+        rede.NoNamespace(Lado::Controlador, [&] { fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); });
+        return Escuta(fd, RedeAtrasada::IpControlador, 4, bufferRecepcao);
+    }
 };
 
 class LinkNaRedeLenta : public ::testing::Test {

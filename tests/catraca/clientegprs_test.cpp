@@ -1,6 +1,7 @@
 // The link over a real loopback socket, with the controller simulator as the
 // server and a stand-in for the main window.
 #include "catraca/clientegprs.h"
+#include "controladores.h"
 #include "donofalso.h"
 
 #include "apoio/espera.h"
@@ -54,32 +55,6 @@ quint16 PortaSemServidor() {
     return livre.listen(QHostAddress::LocalHost) ? livre.serverPort() : 0;
 }
 
-// A socket listening on a loopback port (fd -1 if it could not be had):
-// `fila` the backlog, `bufferRecepcao` > 0 the receive buffer the accepted
-// connections inherit (a small device's).
-struct EscutaLocal {
-    int fd = -1;
-    quint16 porta = 0;
-};
-EscutaLocal EscutaNoLaco(int fila, int bufferRecepcao = 0) {
-    EscutaLocal r;
-    r.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (r.fd < 0) return r;
-    if (bufferRecepcao > 0) ::setsockopt(r.fd, SOL_SOCKET, SO_RCVBUF, &bufferRecepcao, sizeof bufferRecepcao);
-    sockaddr_in e{};
-    e.sin_family = AF_INET;
-    e.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t t = sizeof e;
-    if (::bind(r.fd, reinterpret_cast<sockaddr*>(&e), sizeof e) != 0 || ::listen(r.fd, fila) != 0 ||
-        ::getsockname(r.fd, reinterpret_cast<sockaddr*>(&e), &t) != 0) {
-        ::close(r.fd);
-        r.fd = -1;
-        return r;
-    }
-    r.porta = ntohs(e.sin_port);
-    return r;
-}
-
 // A kernel that takes only the head of an answer while `aperta` holds (as
 // under memory pressure): each such write is a reset of the link's own.
 class LinkComKernelQueAperta : public TClienteGPRS {
@@ -123,13 +98,6 @@ QString SegundosDaJanela(qint64 janela) {
     return QStringLiteral("(%1|%2|%3)").arg(janela / 1000).arg(janela / 1000 + 1).arg(janela / 1000 + 2);
 }
 
-// Socket errors the link reported.
-struct ErrosSocket {
-    QStringList mensagens;
-    explicit ErrosSocket(TClienteGPRS& link) {
-        QObject::connect(&link, &TClienteGPRS::ErroSocket, [this](const QString& m) { mensagens << m; });
-    }
-};
 
 class LinkCatraca : public ::testing::Test {
 protected:
