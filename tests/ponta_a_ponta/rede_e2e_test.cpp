@@ -970,6 +970,33 @@ TEST(RedePontaAPonta, ReinicioProprioAtravessaUmSilencio) {
     EXPECT_EQ(m.programa->ContaDialogos("ErroPadrao"), erros) << m.Diagnostico().toStdString();
 }
 
+// An answer in flight as a 25 s silence begins (nothing passes either way
+// from the answer on): the program resets the link about 3 s into it, and
+// keeps connecting until the silence is what an idle link survives (its
+// keep-alive gives the path up 28 s into a silence). The path returns at
+// 25 s: within 15 s the link is back by itself, a card is answered, and
+// nothing was shown.
+TEST(RedePontaAPonta, SilencioQueOLinkOciosoSobreviveNaoDerrubaORespostaEmVoo) {
+    MontagemRede m("e2e_rede_silencio_resposta", 50ms);
+    ASSERT_TRUE(m.erro.isEmpty()) << m.erro.toStdString();
+    ASSERT_TRUE(CartoesRespondidos(m, 2)) << m.Diagnostico().toStdString();
+    const int erros = m.programa->ContaDialogos("ErroPadrao");
+    Relogio::time_point escrito;
+    ASSERT_TRUE(ReinicioPorSilencio(m, 25000ms, escrito))
+        << "o programa não reiniciou a conexão\n" << m.Diagnostico().toStdString();
+    const Relogio::time_point volta = escrito + 25000ms;
+    const bool voltou = m.controlador->OutraConexao(static_cast<int>(Ms(volta - Relogio::now()) + 15000));
+    ASSERT_TRUE(voltou) << "sem nova conexão\n" << m.Diagnostico().toStdString();
+    Pausa(300);
+    EXPECT_TRUE(CartaoRespondido(m, "123", Liberado)) << m.Diagnostico().toStdString();
+    const qint64 depois = Ms(Relogio::now() - volta);
+    std::printf("[ 25 s de silêncio com resposta em voo ] conectado de novo %lld ms depois da volta; atendido %lld ms "
+                "depois\n",
+                static_cast<long long>(Ms(m.controlador->Aceitas().back() - volta)), static_cast<long long>(depois));
+    EXPECT_LE(depois, 15000);
+    EXPECT_EQ(m.programa->ContaDialogos("ErroPadrao"), erros) << m.Diagnostico().toStdString();
+}
+
 // A reconnection of the program's own whose handshake takes 1.5 s (its first
 // SYN lost, the path slow for a moment), the path fast again by the time the
 // controller takes it and sends a card at once; the program, busy (here
