@@ -97,13 +97,13 @@
 // reconnection (within one, the kernel sends its SYN again after 1, 3 and
 // 7 s, so a path that returns is tried within 4 s); one that fails at once
 // (refused, say) is tried again after PausaReconexao, never at once. Each
-// failure is in the
-// status log as a Portuguese sentence followed by " Tentando novamente." (see
-// catraca/errossocket.h). Meanwhile the link is Ativo and not Conectado: the
-// window shows it connecting, keeps "Desconectar" (which ends the attempts at
-// once) and offers no manual release. When the window is over, what all its
+// failure is in the status log as a Portuguese sentence followed by "
+// Tentando novamente." (every sentence of the link: catraca/errossocket.h).
+// Meanwhile the link is Ativo and not Conectado: the window shows it
+// connecting, keeps "Desconectar" (which ends the attempts at once) and
+// offers no manual release. When the reconnection is over, what all its
 // attempts met is reported once, in the status log and as a lost link ("A
-// catraca recusou a conexão durante 20 s (19 tentativas).", for no less than
+// catraca recusou a conexão durante 28 s (27 tentativas).", for no less than
 // the time tried).
 // A link lost because the network or the controller went away (the end of
 // the connection, a read or write failure, keep-alive given up), and the
