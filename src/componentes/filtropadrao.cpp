@@ -1,5 +1,6 @@
 #include "componentes/filtropadrao.h"
 
+#include "plataforma/condicaotexto.h"
 #include "plataforma/conexao.h"
 #include "plataforma/excecao.h"
 #include "plataforma/formulariomodal.h"
@@ -38,13 +39,7 @@ bool identificadorValido(const QString& nome) {
 }
 
 QString operadorComparacao(const QString& op) {
-    if (op == QLatin1String("Igual")) return QStringLiteral(" = ");
-    if (op == QLatin1String("Diferente")) return QStringLiteral(" <> ");
-    if (op == QLatin1String("Maior")) return QStringLiteral(" > ");
-    if (op == QLatin1String("Maior ou Igual")) return QStringLiteral(" >= ");
-    if (op == QLatin1String("Menor")) return QStringLiteral(" < ");
-    if (op == QLatin1String("Menor ou Igual")) return QStringLiteral(" <= ");
-    return QString();
+    return QLatin1Char(' ') + OperadorComparacaoSql(op) + QLatin1Char(' ');
 }
 
 }  // namespace
@@ -59,12 +54,6 @@ QStringList OperadoresFiltroPesquisa(const QString& classe) {
         return {QStringLiteral("Igual"), QStringLiteral("Menor ou Igual"), QStringLiteral("Menor"),
                 QStringLiteral("Maior"), QStringLiteral("Maior ou Igual")};
     return {};
-}
-
-QString EscapaBarraPadrao(const QString& texto) {
-    QString r = texto;
-    r.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    return r;
 }
 
 bool LeNumeroDigitado(const QString& texto, double* numero) {
@@ -96,13 +85,12 @@ TResultadoFiltro MontaCondicaoFiltro(const QString& classe, const QString& colun
     const QString resumo = caption + QLatin1Char(' ') + operador + QLatin1Char(' ') + valor;
     if (classe == QLatin1String("TStringField")) {
         const QString caixa = parametro + QStringLiteral("_caixa");
-        const QString valorDobrado = dobra.Sql(QStringLiteral("cast(") + p + QStringLiteral(" as text)"), caixa);
         if (operador == QStringLiteral("Contém")) {
-            c.sql = QLatin1Char(' ') + dobra.Sql(coluna, caixa) + QStringLiteral(" like ") + valorDobrado +
-                    QLatin1Char(' ');
-            c.valores.append({parametro, QVariant(QLatin1Char('%') + EscapaBarraPadrao(valor) + QLatin1Char('%'))});
+            c.sql = QLatin1Char(' ') + SqlContem(dobra, coluna, p, caixa) + QLatin1Char(' ');
+            c.valores.append({parametro, QVariant(PadraoContem(valor))});
         } else {
-            c.sql = QLatin1Char(' ') + dobra.Sql(coluna, caixa) + operadorComparacao(operador) + valorDobrado;
+            c.sql = QLatin1Char(' ') + dobra.Sql(coluna, caixa) + operadorComparacao(operador) +
+                    dobra.Sql(TextoSql(p, dobra.mysql), caixa);
             c.valores.append({parametro, QVariant(valor)});
         }
         c.valores += dobra.Parametros(caixa);

@@ -55,18 +55,13 @@ QStringList OperadoresFiltroPesquisa(const QString& classeCampo);
 // "TDateField", "TBooleanField"), `parametro` the name its value is bound
 // to. Texts ignore letter case by `dobra`, the session's fold (see
 // codificacaobanco.h): "Igual" and "Diferente" compare the folded texts,
-// "Contém" is a like with the value between "%" (typed % and _ keep their
-// pattern meaning). Numbers read with a comma or a point as decimal separator; dates
+// "Contém" is the program's one "contains" (condicaotexto.h: typed % and _
+// keep their pattern meaning, a backslash is searched as typed). Numbers read with a comma or a point as decimal separator; dates
 // as dd/mm/yyyy; Booleans from "Sim" / "Não". An empty value or operator
 // gives nothing; a value that does not read gives `erro`.
 TResultadoFiltro MontaCondicaoFiltro(const QString& classeCampo, const QString& coluna, const QString& caption,
                                      const QString& operador, const QString& valor, const QString& parametro,
                                      const TDobraCaixa& dobra = {});
-
-// A typed text made safe inside a LIKE / ILIKE pattern whose escape
-// character is the backslash: every backslash doubled, so "C:\dir" finds
-// that very text; "%" and "_" keep their pattern meaning.
-QString EscapaBarraPadrao(const QString& texto);
 
 // A number typed by the user: digits with an optional sign and one decimal
 // separator ("," or "."); thousands separators are refused. False when the

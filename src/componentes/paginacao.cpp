@@ -2,6 +2,7 @@
 
 #include "componentes/colunasgrade.h"
 #include "componentes/filtropadrao.h"
+#include "plataforma/condicaotexto.h"
 #include "plataforma/conexao.h"
 #include "plataforma/excecao.h"
 #include "plataforma/textosql.h"
@@ -42,17 +43,14 @@ bool identificador(const QString& s) {
     return r.match(s).hasMatch();
 }
 
+// The comparison of a number or date: "Entre" takes its first value as the
+// lower bound and its second as the upper; no operator (or "Contém") is
+// "Igual".
 QString comparacao(const QString& op, int contador) {
-    if (op.isEmpty() || op == QStringLiteral("Contém") || op == QLatin1String("Igual")) return QStringLiteral(" = ");
-    if (op == QLatin1String("Maior")) return QStringLiteral(" > ");
-    if (op == QLatin1String("Maior ou Igual")) return QStringLiteral(" >= ");
-    if (op == QLatin1String("Menor")) return QStringLiteral(" < ");
-    if (op == QLatin1String("Menor ou Igual")) return QStringLiteral(" <= ");
-    if (op == QLatin1String("Entre")) {
-        if (contador == 1) return QStringLiteral(" >= ");
-        if (contador == 2) return QStringLiteral(" <= ");
-    }
-    return QString();
+    QString sql;
+    if (op == QLatin1String("Entre")) sql = contador == 1 ? QStringLiteral(">=") : contador == 2 ? QStringLiteral("<=") : QString();
+    else sql = OperadorComparacaoSql(op.isEmpty() || op == QStringLiteral("Contém") ? QStringLiteral("Igual") : op);
+    return sql.isEmpty() ? sql : QLatin1Char(' ') + sql + QLatin1Char(' ');
 }
 
 // A date, or a date and time, as dd/mm/yyyy [hh:mm[:ss]].
@@ -165,11 +163,7 @@ QString CondicaoPesquisaPaginacao(const QList<TCampoPaginacao>& campos, const QS
                         const QString caixa = QStringLiteral("ppesqcaixa");
                         if (!dobrou && valores) *valores += dobra.Parametros(caixa);
                         dobrou = true;
-                        cond = dobra.Sql(c.nome, caixa) + QStringLiteral(" like ") +
-                               dobra.Sql(QStringLiteral("cast(") +
-                                             parametro(QLatin1Char('%') + EscapaBarraPadrao(termo) + QLatin1Char('%')) +
-                                             QStringLiteral(" as text)"),
-                                         caixa);
+                        cond = SqlContem(dobra, c.nome, parametro(PadraoContem(termo)), caixa);
                     }
                     break;
                 case Classe::Numero: {

@@ -1,6 +1,7 @@
 #include "orm/clCampoValor.h"
 
 #include "orm/clLiteralSQL.h"
+#include "plataforma/condicaotexto.h"
 
 #include <cmath>
 
@@ -126,11 +127,14 @@ QString Condicao(const TCampoValor& cv, bool IsPG, const TInfoCampo& aCampo, boo
     // Letter case ignored (PostgreSQL): both sides folded by the session's
     // rule; its two texts are written once and serve both sides.
     QString sqlDe, sqlPara;
-    auto F = [&](const QString& x) {
+    auto textosDobra = [&] {
         if (dobra.Traduz() && sqlDe.isEmpty()) {
             sqlDe = Q(dobra.de);
             sqlPara = Q(dobra.para);
         }
+    };
+    auto F = [&](const QString& x) {
+        textosDobra();
         return dobra.SqlCom(x, sqlDe, sqlPara);
     };
     auto texto = [](const QString& x) { return QLatin1String("cast(") + x + QLatin1String(" as text)"); };
@@ -150,19 +154,20 @@ QString Condicao(const TCampoValor& cv, bool IsPG, const TInfoCampo& aCampo, boo
                        F(QLatin1String("remove_acento(") + Lp() + QLatin1Char(')')) + QLatin1Char(' ');
             }
             return C + QLatin1String(" like ") + Lp();
-        case twLikeAll:
-            if (IsPG) {
-                const QString coluna = F(C);
-                return coluna + QLatin1String(" like ") + F(texto(Q(pct + Rp() + pct)));
-            }
-            return C + QLatin1String(" like ") + Q(pct + Rp() + pct);
+        case twLikeAll: {
+            // MariaDB: the column's collation already ignores letter case.
+            TDobraCaixa doDialeto = dobra;
+            doDialeto.mysql = !IsPG;
+            if (IsPG) textosDobra();
+            return SqlContemCom(doDialeto, C, Q(PadraoContem(R())), sqlDe, sqlPara);
+        }
         case twLikeAllSemAcento:
             if (IsPG) {
                 const QString coluna = F(QLatin1String("remove_acento(") + C + QLatin1Char(')'));
                 return QLatin1Char(' ') + coluna + QLatin1String(" like ") +
-                       F(QLatin1String("remove_acento(") + Q(pct + Rp() + pct) + QLatin1Char(')'));
+                       F(QLatin1String("remove_acento(") + Q(PadraoContem(R())) + QLatin1Char(')'));
             }
-            return C + QLatin1String(" like ") + Q(pct + Rp() + pct);
+            return C + QLatin1String(" like ") + Q(PadraoContem(R()));
         case twLikeAllOnlyNumber:
         case twLikeEndOnlyNumber: {
             const QString padrao = cv.TipoWhere == twLikeAllOnlyNumber ? pct + Rp() + pct : Rp() + pct;

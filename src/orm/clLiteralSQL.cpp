@@ -37,13 +37,6 @@ QString Aspas(const QString& texto, bool pg) {
     return QLatin1Char('\'') + r + QLatin1Char('\'');
 }
 
-QString EscapaPadraoLike(const QString& texto) {
-    if (!texto.contains(QLatin1Char('\\'))) return texto;
-    QString r = texto;
-    r.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-    return r;
-}
-
 namespace {
 QString Dois(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 }  // namespace

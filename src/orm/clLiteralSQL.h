@@ -31,10 +31,6 @@ QString TextoMapeador(const QString& texto, int tamanhoMaximo, bool pg);
 // on MySQL, "\" doubled.
 QString Aspas(const QString& texto, bool pg);
 
-// Backslashes doubled: a value put inside a LIKE pattern, where the
-// backslash is the escape character in both dialects.
-QString EscapaPadraoLike(const QString& texto);
-
 // Date-time number written with the patterns of the system's formatting:
 // "yyyy-mm-dd hh:nn:ss", "yyyy-mm-dd", "hh:nn:ss" (":" is the locale's time
 // separator; fractions of a second are dropped).

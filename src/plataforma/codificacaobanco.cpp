@@ -208,7 +208,8 @@ TDobraCaixa DobraCaixaDoServidor(const QString& codificacao, const QString& letr
     const QList<uint> de = letras.toUcs4();
     const QList<uint> servidor = maiusculas.toUcs4();
     TDobraCaixa d;
-    if (de.size() != servidor.size()) return d;
+    d.soAscii = codificacao.trimmed().compare(QLatin1String("SQL_ASCII"), Qt::CaseInsensitive) == 0;
+    if (d.soAscii || de.size() != servidor.size()) return d;
     // What upper() gives -> the letter it must end as. The first letter
     // that decides a character wins; one upper() already leaves right is
     // kept as it is.
@@ -244,6 +245,14 @@ QString TDobraCaixa::Sql(const QString& expressao, const QString& parametro) con
 QList<QPair<QString, QVariant>> TDobraCaixa::Parametros(const QString& parametro) const {
     if (mysql || de.isEmpty()) return {};
     return {{parametro + QStringLiteral("_de"), QVariant(de)}, {parametro + QStringLiteral("_para"), QVariant(para)}};
+}
+
+QString TDobraCaixa::Texto(const QString& texto) const {
+    if (!soAscii) return DobraTexto(texto);
+    QString r = texto;
+    for (QChar& c : r)
+        if (c.unicode() >= u'a' && c.unicode() <= u'z') c = QChar(char16_t(c.unicode() - 32));
+    return r;
 }
 
 QString DobraTexto(const QString& texto) {

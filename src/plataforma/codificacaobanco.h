@@ -54,10 +54,16 @@ QString MensagemErroCodificacao(const QString& mensagem, const QString& estadoSq
 // On the server that is upper() followed by a translate() of what upper()
 // left out (or did otherwise), worked out once per session from what the
 // server's upper() makes of those letters.
+// A SQL_ASCII database keeps bytes, not characters: there the server folds
+// ASCII letters alone, and so does the program (soAscii), so that a word
+// finds the same rows whether the server or the program compares.
+// One rule per session (TConexao::DobraCaixa): the server's side (Sql,
+// SqlCom) and the program's side (Texto) fold alike.
 struct TDobraCaixa {
     QString de;    // characters as the server's upper() gives them
     QString para;  // the letter each one is taken to
     bool mysql = false;  // MariaDB: its upper() follows the column's character set
+    bool soAscii = false;  // SQL_ASCII: only ASCII letters fold
 
     // SQL of the text expression `expressao` folded; `parametro` names the
     // two parameters it uses (":<parametro>_de", ":<parametro>_para"), bound
@@ -71,6 +77,10 @@ struct TDobraCaixa {
     // `sqlPara` are the statement's forms of de and para (parameters or
     // literals), unused when Traduz() is false.
     QString SqlCom(const QString& expressao, const QString& sqlDe, const QString& sqlPara) const;
+    // The program's side of the same fold, for what it compares itself (the
+    // datasets' own filters, the live filter and Locate): DobraTexto, or
+    // ASCII letters alone on SQL_ASCII.
+    QString Texto(const QString& texto) const;
     bool operator==(const TDobraCaixa&) const = default;
 };
 
@@ -85,11 +95,13 @@ QString LetrasComOutraCaixa(const QString& codificacao);
 // those the encoding holds (the capital when it holds it).
 char32_t LetraDaFamilia(const QString& codificacao, char32_t c);
 // The fold of a session, from `letras` (LetrasComOutraCaixa) and what the
-// server's upper() made of them, character by character.
+// server's upper() made of them, character by character (on SQL_ASCII, no
+// letters: ASCII alone).
 TDobraCaixa DobraCaixaDoServidor(const QString& codificacao, const QString& letras, const QString& maiusculas);
 
-// The same rule in the program, for what is compared here (the datasets'
-// own filters and Locate): every letter taken to the letter of its case
-// family (LetraDaFamilia over every character). Two texts that differ only
-// in letter case fold to the same text, as they do on the server.
+// The same rule in the program for a database that holds characters: every
+// letter taken to the letter of its case family (LetraDaFamilia over every
+// character). Two texts that differ only in letter case fold to the same
+// text, as they do on the server. What compares for a session goes through
+// its TDobraCaixa::Texto, which is this but on SQL_ASCII.
 QString DobraTexto(const QString& texto);

@@ -198,11 +198,13 @@ const TDobraCaixa& TConexao::DobraCaixa() {
     auto d = std::make_shared<TDobraCaixa>();
     if (EhMySQL()) {
         d->mysql = true;
-    } else if (const QString codificacao = CodificacaoBanco(), letras = LetrasComOutraCaixa(codificacao);
-               !letras.isEmpty()) {
+    } else {
+        const QString codificacao = CodificacaoBanco(), letras = LetrasComOutraCaixa(codificacao);
         const QString maiusculas =
-            ExecuteScalar(QStringLiteral("select upper(cast(:letras as text))"), {{QStringLiteral("letras"), Variant(letras)}})
-                .ParaTexto();
+            letras.isEmpty() ? QString()
+                             : ExecuteScalar(QStringLiteral("select upper(cast(:letras as text))"),
+                                             {{QStringLiteral("letras"), Variant(letras)}})
+                                   .ParaTexto();
         *d = DobraCaixaDoServidor(codificacao, letras, maiusculas);
     }
     dobraCaixa_ = d;

@@ -312,6 +312,10 @@ private:
     const QVariant& valorCampo(int indice) const;
     void defineValorCampo(TCampo& c, const QVariant& v);
     bool passaFiltro(Linha* l);
+    // How the session folds letter case (TConexao::DobraCaixa) for what the
+    // dataset compares itself; the fold of a database of characters without
+    // a connected session.
+    TDobraCaixa dobraDaSessao() const;
     void descartaPreparo();
 
     QPointer<TConexao> conexao_;
@@ -354,6 +358,7 @@ private:
     struct TCacheBusca {
         int campo = -1;
         bool dobrado = false;
+        bool soAscii = false;  // folded by the SQL_ASCII rule
         quint64 geracao = 0;
         std::vector<QString> textos;
         std::vector<char> ehTexto;

@@ -160,6 +160,7 @@ bool TConsulta::Locate(const QString& campos, const QList<Variant>& valores, int
         alvos.push_back(v);
     }
     const bool ic = opcoes & loCaseInsensitive;
+    const TDobraCaixa dobra = ic ? dobraDaSessao() : TDobraCaixa();
     const bool parcial = opcoes & loPartialKey;
     for (size_t r = 0; r < visao_.size(); ++r) {
         const Linha* l = visao_[r];
@@ -169,9 +170,9 @@ bool TConsulta::Locate(const QString& campos, const QList<Variant>& valores, int
             if (ehNulo(alvos[k]) || ehNulo(v)) {
                 ok = ehNulo(alvos[k]) && ehNulo(v);
             } else if (ehTexto(cs[k]->tipo_)) {
-                // letter case ignored by the session's rule (DobraTexto)
-                const QString s = ic ? DobraTexto(v.toString()) : v.toString();
-                const QString a = ic ? DobraTexto(alvos[k].toString()) : alvos[k].toString();
+                // letter case ignored by the session's rule
+                const QString s = ic ? dobra.Texto(v.toString()) : v.toString();
+                const QString a = ic ? dobra.Texto(alvos[k].toString()) : alvos[k].toString();
                 ok = parcial ? s.startsWith(a) : s == a;
             } else {
                 ok = ComparaValoresCampo(cs[k]->tipo_, v, alvos[k], false) == 0;

@@ -25,15 +25,16 @@ struct TFiltroConsulta::No {
     // A pattern "%text%" without other wildcards: a plain search for `contem`
     // (the search form's live filter builds only these).
     bool soContem = false;
-    QString contem;  // folded (DobraTexto) when letter case is ignored
+    QString contem;  // folded (by `dobra`) when letter case is ignored
     Qt::CaseSensitivity caixa = Qt::CaseSensitive;
+    const TDobraCaixa* dobra = nullptr;  // the filter's fold, when letter case is ignored
     // Letter case ignored: the pattern and `contem` are folded, and so is
     // the text they are matched against.
     bool Contem(const QString& texto) const {
-        return caixa == Qt::CaseInsensitive ? DobraTexto(texto).contains(contem) : texto.contains(contem);
+        return caixa == Qt::CaseInsensitive ? dobra->Texto(texto).contains(contem) : texto.contains(contem);
     }
     bool Casa(const QString& texto) const {
-        return padrao.match(caixa == Qt::CaseInsensitive ? DobraTexto(texto) : texto).hasMatch();
+        return padrao.match(caixa == Qt::CaseInsensitive ? dobra->Texto(texto) : texto).hasMatch();
     }
 };
 
@@ -49,8 +50,9 @@ struct TokenFiltro {
 class ParserFiltro {
 public:
     using F = TFiltroConsulta;
-    ParserFiltro(const QString& s, const QVector<TColunaFiltro>& colunas, bool ignoraCaixa)
-        : s_(s), colunas_(colunas), ignoraCaixa_(ignoraCaixa) {
+    // `dobra`: the fold when letter case is ignored, null when it counts.
+    ParserFiltro(const QString& s, const QVector<TColunaFiltro>& colunas, const TDobraCaixa* dobra)
+        : s_(s), colunas_(colunas), ignoraCaixa_(dobra != nullptr), dobra_(dobra) {
         avanca();
     }
 
@@ -217,9 +219,9 @@ private:
         return o;
     }
 
-    static QRegularExpression padraoLike(const QString& p, bool ignoraCaixa) {
+    QRegularExpression padraoLike(const QString& p) const {
         QString re = QStringLiteral("\\A");
-        for (QChar c : ignoraCaixa ? DobraTexto(p) : p) {
+        for (QChar c : ignoraCaixa_ ? dobra_->Texto(p) : p) {
             if (c == QLatin1Char('%') || c == QLatin1Char('*')) re += QLatin1String(".*");
             else if (c == QLatin1Char('_')) re += QLatin1Char('.');
             else re += QRegularExpression::escape(QString(c));
@@ -251,8 +253,9 @@ private:
             avanca();
             no->tipo = F::Tipo::Like;
             if (tk_.tipo != TokenFiltro::Texto) falha();
-            no->padrao = padraoLike(tk_.texto, ignoraCaixa_);
+            no->padrao = padraoLike(tk_.texto);
             no->caixa = ignoraCaixa_ ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            no->dobra = dobra_;
             {
                 const QString& t = tk_.texto;
                 const QString meio = t.size() >= 2 ? t.mid(1, t.size() - 2) : QString();
@@ -260,7 +263,7 @@ private:
                 if (t.size() > 2 && (t.front() == QLatin1Char('%') || t.front() == QLatin1Char('*')) &&
                     (t.back() == QLatin1Char('%') || t.back() == QLatin1Char('*')) && !meio.contains(coringa)) {
                     no->soContem = true;
-                    no->contem = ignoraCaixa_ ? DobraTexto(meio) : meio;
+                    no->contem = ignoraCaixa_ ? dobra_->Texto(meio) : meio;
                 }
             }
             avanca();
@@ -293,6 +296,7 @@ private:
     TokenFiltro tk_;
     const QVector<TColunaFiltro>& colunas_;
     bool ignoraCaixa_;
+    const TDobraCaixa* dobra_;
 };
 
 }  // namespace
@@ -335,9 +339,10 @@ bool avaliaContem(const TFiltroConsulta::No& n, const QVector<QVariant>& valores
 
 }  // namespace
 
-TFiltroConsulta::TFiltroConsulta(const QString& expressao, const QVector<TColunaFiltro>& colunas, bool ignoraCaixa)
-    : colunas_(colunas), ignoraCaixa_(ignoraCaixa) {
-    ParserFiltro p(expressao, colunas_, ignoraCaixa_);
+TFiltroConsulta::TFiltroConsulta(const QString& expressao, const QVector<TColunaFiltro>& colunas, bool ignoraCaixa,
+                                 const TDobraCaixa& dobra)
+    : colunas_(colunas), ignoraCaixa_(ignoraCaixa), dobra_(dobra) {
+    ParserFiltro p(expressao, colunas_, ignoraCaixa_ ? &dobra_ : nullptr);
     raiz_ = p.analisa();
     soContem_ = raiz_ && arvoreSoContem(*raiz_);
 }
@@ -389,7 +394,7 @@ bool TFiltroConsulta::Avalia(const QVector<QVariant>& valores) const {
             }
         }
         const QString sa = TCampo::TextoDe(tipoDe(a), va), sb = TCampo::TextoDe(tipoDe(b), vb);
-        return ic ? DobraTexto(sa).compare(DobraTexto(sb)) : sa.compare(sb);
+        return ic ? dobra_.Texto(sa).compare(dobra_.Texto(sb)) : sa.compare(sb);
     };
     std::function<bool(const F::No&)> avalia = [&](const F::No& n) -> bool {
         switch (n.tipo) {

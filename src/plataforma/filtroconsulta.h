@@ -9,11 +9,13 @@
 // [not] in (values), field is [not] null, or field op value with op one of
 // = <> != < > <= >=. Fields are names (any letter case) or [quoted names];
 // values are 'texts' ('' for a quote), numbers, true, false and null.
-// Letter case, when ignored, is ignored by the session's rule (DobraTexto in
-// codificacaobanco.h), the one the server's searches follow.
+// Letter case, when ignored, is ignored by the session's rule (its
+// TDobraCaixa::Texto, codificacaobanco.h), the one the server's searches
+// follow.
 // Compiling raises EDatabaseError: "Expressão de filtro inválida: <text>"
 // for a text that does not parse, "Field 'x' not found" for an unknown name.
 #include "plataforma/campoconsulta.h"
+#include "plataforma/codificacaobanco.h"
 
 #include <QString>
 #include <QVariant>
@@ -33,7 +35,10 @@ struct TColunaFiltro {
 
 class TFiltroConsulta {
 public:
-    TFiltroConsulta(const QString& expressao, const QVector<TColunaFiltro>& colunas, bool ignoraCaixa);
+    // `dobra`: the session's fold, used when letter case is ignored (the
+    // default folds every letter, as a session of a database of characters).
+    TFiltroConsulta(const QString& expressao, const QVector<TColunaFiltro>& colunas, bool ignoraCaixa,
+                    const TDobraCaixa& dobra = {});
     ~TFiltroConsulta();
     TFiltroConsulta(const TFiltroConsulta&) = delete;
     TFiltroConsulta& operator=(const TFiltroConsulta&) = delete;
@@ -42,8 +47,10 @@ public:
     bool Avalia(const QVector<QVariant>& valores) const;
     // When the whole filter is one plain search ("campo like '%texto%'",
     // as the live filter writes it): its column, text and letter case (the
-    // text already folded by DobraTexto when case is ignored).
+    // text already folded by the filter's fold when case is ignored).
     bool BuscaSimples(int& campo, QString& texto, Qt::CaseSensitivity& caixa) const;
+    // The fold the filter ignores letter case by.
+    const TDobraCaixa& Dobra() const { return dobra_; }
 
     // Parse tree (used by the parser in filtroconsulta.cpp).
     enum class Tipo { Ou, E, Nao, Comparacao, Like, In, EhNulo };
@@ -53,6 +60,7 @@ public:
 private:
     QVector<TColunaFiltro> colunas_;
     bool ignoraCaixa_ = false;
+    TDobraCaixa dobra_;
     std::unique_ptr<No> raiz_;
     // The tree holds only "and", "or" and plain-contains likes over text
     // (the search forms' live filters): evaluated by a lean path.

@@ -55,6 +55,11 @@ const QCollator& ColadorOrdenacao() {
 // The view: filtered and sorted rows
 // ---------------------------------------------------------------------------
 
+TDobraCaixa TConsulta::dobraDaSessao() const {
+    TConexao* c = conexao_.data();
+    return c && c->Connected() ? c->DobraCaixa() : TDobraCaixa();
+}
+
 bool TConsulta::passaFiltro(Linha* l) {
     avaliando_ = l;
     struct Restaura {
@@ -76,7 +81,8 @@ void TConsulta::reconstroiVisao(const Linha* manter) {
         QVector<TColunaFiltro> colunas;
         colunas.reserve(static_cast<int>(campos_.size()));
         for (const TCampo* c : campos_) colunas.append({c->FieldName(), c->DataType(), c->DisplayValues()});
-        filtroCompilado_ = std::make_shared<TFiltroConsulta>(filtro_, colunas, opcoesFiltro_ & foCaseInsensitive);
+        filtroCompilado_ = std::make_shared<TFiltroConsulta>(filtro_, colunas, opcoesFiltro_ & foCaseInsensitive,
+                                                             dobraDaSessao());
     }
     int campoBusca = -1;
     QString textoBusca;
@@ -87,11 +93,13 @@ void TConsulta::reconstroiVisao(const Linha* manter) {
         // whole list: the column's texts are kept side by side (folded once
         // when case is ignored) until the rows change.
         const bool dobrar = caixaBusca == Qt::CaseInsensitive;
+        const TDobraCaixa& dobra = filtroCompilado_->Dobra();
         TCacheBusca& cb = cacheBusca_;
-        if (cb.campo != campoBusca || cb.dobrado != dobrar || cb.geracao != geracaoLinhas_ ||
-            cb.textos.size() != linhas_.size()) {
+        if (cb.campo != campoBusca || cb.dobrado != dobrar || cb.soAscii != dobra.soAscii ||
+            cb.geracao != geracaoLinhas_ || cb.textos.size() != linhas_.size()) {
             cb.campo = campoBusca;
             cb.dobrado = dobrar;
+            cb.soAscii = dobra.soAscii;
             cb.geracao = geracaoLinhas_;
             cb.textos.assign(linhas_.size(), QString());
             cb.ehTexto.assign(linhas_.size(), 0);
@@ -102,10 +110,10 @@ void TConsulta::reconstroiVisao(const Linha* manter) {
                 if (ehNulo(v)) continue;
                 if (v.typeId() == QMetaType::QString) {
                     const QString& t = *static_cast<const QString*>(v.constData());
-                    cb.textos[k] = dobrar ? DobraTexto(t) : t;
+                    cb.textos[k] = dobrar ? dobra.Texto(t) : t;
                 } else {
                     const QString t = TextoExibicao(formato, v);
-                    cb.textos[k] = dobrar ? DobraTexto(t) : t;
+                    cb.textos[k] = dobrar ? dobra.Texto(t) : t;
                 }
                 cb.ehTexto[k] = 1;
             }

@@ -1,5 +1,6 @@
 #include "relatorios/filtro.h"
 
+#include "plataforma/condicaotexto.h"
 #include "plataforma/textosql.h"
 #include "relatorios/definicao.h"
 
@@ -11,23 +12,15 @@ namespace {
 
 const char* const AliasConsulta = "relatorio";
 
-QString identificador(const QString& nome) {
+// The column as a quoted identifier of the subquery ("relatorio"."x" on
+// PostgreSQL, `relatorio`.`x` on MariaDB).
+QString identificador(const QString& nome, bool mysql) {
+    const QChar aspa = mysql ? QLatin1Char('`') : QLatin1Char('"');
     QString n = nome;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QStringLiteral("%1.\"%2\"").arg(QLatin1String(AliasConsulta), n);
+    n.replace(aspa, QString(2, aspa));
+    return QLatin1String(AliasConsulta) + QLatin1Char('.') + aspa + n + aspa;
 }
 
-// Operator text of a comparison word; empty for the pattern words and for
-// unknown ones.
-QString comparacao(const QString& filtro) {
-    if (filtro == QLatin1String("Maior ou Igual")) return QStringLiteral(">=");
-    if (filtro == QLatin1String("Menor ou Igual")) return QStringLiteral("<=");
-    if (filtro == QLatin1String("Maior")) return QStringLiteral(">");
-    if (filtro == QLatin1String("Menor")) return QStringLiteral("<");
-    if (filtro == QLatin1String("Igual")) return QStringLiteral("=");
-    if (filtro == QLatin1String("Diferente")) return QStringLiteral("<>");
-    return QString();
-}
 
 bool contem(const QString& f) { return f == QStringLiteral("Contém"); }
 bool naoContem(const QString& f) { return f == QStringLiteral("Não Contém"); }
@@ -99,7 +92,7 @@ QStringList OperadoresFiltro(const QString& tipocampo) {
     return {};
 }
 
-bool OperadorConhecido(const QString& filtro) { return !comparacao(filtro).isEmpty() || contem(filtro) || naoContem(filtro); }
+bool OperadorConhecido(const QString& filtro) { return !OperadorComparacaoSql(filtro).isEmpty() || contem(filtro) || naoContem(filtro); }
 
 std::optional<TCondicaoFiltroRelatorio> CondicaoFiltro(const QString& coluna, const QString& filtro, TTipoValor tipo,
                                               const QString& resposta, const QString& legenda,
@@ -108,26 +101,24 @@ std::optional<TCondicaoFiltroRelatorio> CondicaoFiltro(const QString& coluna, co
         throw EFiltroRelatorio(
             QStringLiteral("O filtro \"%1\" tem o operador \"%2\", que não é conhecido. O relatório não foi impresso.")
                 .arg(legenda, filtro));
-    const QString col = identificador(coluna);
+    const QString col = identificador(coluna, dobra.mysql);
     const QString marca = QLatin1Char(':') + parametro;
     if (contem(filtro) || naoContem(filtro)) {
         // A pattern over the column's text, whatever its kind.
-        const QString alvo = tipo == TTipoValor::TNenhum ? col : QStringLiteral("cast(%1 as text)").arg(col);
+        const QString alvo = tipo == TTipoValor::TNenhum ? col : TextoSql(col, dobra.mysql);
         if (tipo != TTipoValor::TNenhum && resposta.trimmed().isEmpty()) return std::nullopt;
         TCondicaoFiltroRelatorio c;
-        c.parametros.append({parametro, QVariant(QLatin1Char('%') + resposta + QLatin1Char('%'))});
+        c.parametros.append({parametro, QVariant(PadraoContem(resposta))});
         const QString caixa = parametro + QStringLiteral("_caixa");
         c.parametros += dobra.Parametros(caixa);
-        const QString coluna = dobra.Sql(alvo, caixa);
-        const QString padrao = dobra.Sql(QStringLiteral("cast(%1 as text)").arg(marca), caixa);
-        c.texto = contem(filtro) ? QStringLiteral("%1 like %2").arg(coluna, padrao)
-                                 : QStringLiteral("(%1 is null or %2 not like %3)").arg(alvo, coluna, padrao);
+        const QString condicao = SqlContem(dobra, alvo, marca, caixa);
+        c.texto = contem(filtro) ? condicao : QStringLiteral("(%1 is null or not (%2))").arg(alvo, condicao);
         return c;
     }
     const QVariant valor = valorDaResposta(tipo, resposta, legenda);
     if (!valor.isValid()) return std::nullopt;
     TCondicaoFiltroRelatorio c;
-    c.texto = QStringLiteral("%1 %2 %3").arg(col, comparacao(filtro), marca);
+    c.texto = QStringLiteral("%1 %2 %3").arg(col, OperadorComparacaoSql(filtro), marca);
     c.parametros.append({parametro, valor});
     return c;
 }

@@ -2,8 +2,9 @@
 // The conditions of report filters and the print query of a saved report.
 //
 // Every answer is bound as a parameter, never written into the statement:
-// whole numbers, decimals (typed with a comma), texts (patterns ignoring letter case for
-// "Contém" and "Não Contém") and dates (dd/mm/yyyy). The column a filter or
+// whole numbers, decimals (typed with a comma), texts ("Contém" and "Não
+// Contém" are the program's one "contains", condicaotexto.h) and dates
+// (dd/mm/yyyy). The column a filter or
 // a sort column names must be a field of the module's query (a known list);
 // the statement then names it as a quoted identifier.
 #include "plataforma/codificacaobanco.h"
@@ -53,7 +54,8 @@ struct TCondicaoFiltroRelatorio {
 // a checked field name; `parametro` is the name (without ":") the answer is
 // bound under. Raises EFiltroRelatorio naming `legenda` for a malformed
 // answer or an unknown operator. "Contém" and "Não Contém" ignore letter
-// case by `dobra`, the session's fold (see codificacaobanco.h).
+// case by `dobra`, the session's fold (see codificacaobanco.h), whose
+// dialect (dobra.mysql) also decides how the column is quoted.
 std::optional<TCondicaoFiltroRelatorio> CondicaoFiltro(const QString& coluna, const QString& filtro, TTipoValor tipo,
                                               const QString& resposta, const QString& legenda,
                                               const QString& parametro, const TDobraCaixa& dobra = {});

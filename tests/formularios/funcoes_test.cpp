@@ -772,4 +772,62 @@ TEST_F(FuncoesPg, OrdemPorColunasQueComecamComDescEAsc) {
     banco_->executa("drop table artigo");
 }
 
+// The live filter and the advanced search match the text the grid shows,
+// in any letter case: a yes/no column by its display values ("sim" finds
+// "Sim"), money by its "R$" text.
+TEST_F(FuncoesPg, PesquisaNoTextoExibidoEmQualquerCaixa) {
+    banco_->executa(
+        "create table peca (codpeca integer primary key, nome varchar(30), ativo boolean, preco numeric(10,2));"
+        "insert into peca values (1, 'Caneta', true, 2.5), (2, 'Lápis', false, 1), (3, 'Borracha', true, 12);");
+    auto q = std::make_unique<TConsulta>(DMConexao->DBPostgres);
+    q->SetSQL("select codpeca, nome, ativo, preco from peca order by codpeca");
+    q->DeclaraCampo("ativo").SetDisplayValues("Sim;Não");
+    q->DeclaraCampo("preco").SetDataType(TTipoCampo::ftCurrency);
+    q->Open();
+    const auto achados = [&] {
+        QStringList r;
+        for (q->First(); !q->Eof(); q->Next()) r << q->FieldByName("codpeca").AsString();
+        r.sort();
+        return r;
+    };
+    const struct {
+        const char* coluna;  // sorted by, for the live filter; none: the advanced search
+        const char* busca;
+        QStringList codigos;
+    } casos[] = {
+        {"ativo", "sim", {"1", "3"}},
+        {"ativo", "SIM", {"1", "3"}},
+        {"ativo", "não", {"2"}},
+        {"ativo", "NÃO", {"2"}},
+        {"preco", "r$ 1", {"2", "3"}},
+        {"preco", "R$ 2,5", {"1"}},
+        {nullptr, "sim", {"1", "3"}},
+        {nullptr, "r$ 12", {"3"}},
+        {nullptr, "nÃo", {"2"}},
+    };
+    GravadorDialogos dialogos;
+    TFPesquisaPadrao pesquisa;
+    pesquisa.setObjectName("FPesquisaPecas");
+    pesquisa.Modulo = "Peca";
+    pesquisa.CampoCodigo = "codpeca";
+    pesquisa.DSPesquisa->SetDataSet(q.get());
+    pesquisa.show();
+    ASSERT_TRUE(AguardaAtiva(&pesquisa));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.coluna ? c.coluna : "avançada") + ": " + c.busca);
+        QLineEdit* caixa = c.coluna ? pesquisa.edtPesquisaSimples : pesquisa.edtPesquisaAvancada;
+        pesquisa.PcTipoPesquisa->setCurrentWidget(c.coluna ? pesquisa.TabPesquisaSimples : pesquisa.TabPesquisaAvancada);
+        if (c.coluna) pesquisa.DGLista->Ordenar(c.coluna);
+        caixa->setFocus();
+        for (const QChar l : QString::fromUtf8(c.busca)) QTest::sendKeyEvent(QTest::Click, caixa, Qt::Key_unknown, QString(l), Qt::NoModifier);
+        EXPECT_EQ(caixa->text(), QString::fromUtf8(c.busca));
+        if (!c.coluna) QTest::mouseClick(pesquisa.BtnPesquisar, Qt::LeftButton);
+        EXPECT_EQ(achados(), c.codigos);
+        caixa->clear();
+    }
+    EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+    pesquisa.close();
+    banco_->executa("drop table peca");
+}
+
 }  // namespace

@@ -230,9 +230,13 @@ TEST(CodificacaoBanco, FamiliasDeCaixa) {
         ASSERT_EQ(DobraTexto(QString::fromUcs4(&c, 1)).toUcs4().value(0), LetraDaFamilia("UTF8", c))
             << std::hex << static_cast<unsigned>(c);
     // A SQL_ASCII database keeps bytes: nothing is asked of its upper(), and
-    // the fold is upper() alone.
+    // the fold is upper() alone, in the program too: ASCII letters only.
     EXPECT_TRUE(LetrasComOutraCaixa("SQL_ASCII").isEmpty());
-    EXPECT_FALSE(DobraCaixaDoServidor("SQL_ASCII", QString(), QString()).Traduz());
+    const TDobraCaixa bytes = DobraCaixaDoServidor("SQL_ASCII", QString(), QString());
+    EXPECT_FALSE(bytes.Traduz());
+    EXPECT_EQ(bytes.Texto("avõ São"), "AVõ SãO");
+    EXPECT_NE(bytes.Texto("avõ"), bytes.Texto("AVÕ"));
+    EXPECT_EQ(TDobraCaixa().Texto("avõ"), TDobraCaixa().Texto("AVÕ"));
 }
 
 // The fold is the session's database's: a connection moved to a database of

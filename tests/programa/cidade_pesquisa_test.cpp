@@ -344,6 +344,98 @@ INSTANTIATE_TEST_SUITE_P(Codificacoes, CidadePesquisaCodificacao, ::testing::Val
                              return NomeCodificacao(i.param).toStdString();
                          });
 
+// One fold per session: on SQL_ASCII (a database of bytes) the server folds
+// ASCII letters alone, and so does the program, so that a word finds the
+// same rows in the live filter, the Filtro tab ("Contém" and "Igual") and
+// Locate; on a database of characters every letter folds in all of them.
+class CidadePesquisaUmaDobra : public CidadePesquisaPg, public ::testing::WithParamInterface<CodificacaoTeste> {
+protected:
+    CidadePesquisaUmaDobra() { codificacao_ = GetParam(); }
+};
+
+TEST_P(CidadePesquisaUmaDobra, MesmaPalavraMesmasLinhas) {
+    const bool bytes = GetParam() == CodificacaoTeste::SqlAscii;
+    ASSERT_EQ(sql("show server_encoding"), NomeCodificacao(GetParam()));
+    // Besides "São Paulo" and "São José" of the fixture.
+    banco->executa("insert into cidade (nomecidade, uf, codigomunicipio, regiao) values"
+                   " ('SÃO JOSÉ', 'SC', 4216603, 'Sul'), ('SÃO PAULO', 'SP', 3550309, 'Sudeste'),"
+                   " ('são carlos', 'SP', 3548906, 'Sudeste');");
+    const struct {
+        QString texto;
+        int contem, contemBytes;  // rows holding the word
+        int igual, igualBytes;    // rows that are the word
+    } casos[] = {
+        {"são", 5, 3, 0, 0},
+        {"SÃO", 5, 2, 0, 0},
+        {"são josé", 2, 1, 2, 1},
+        {"SÃO JOSÉ", 2, 1, 2, 1},
+        {"são carlos", 1, 1, 1, 1},
+        {"SÃO CARLOS", 1, 0, 1, 0},
+        {"SAO", 0, 0, 0, 0},
+    };
+    auto contem = [&](const auto& c) { return bytes ? c.contemBytes : c.contem; };
+    auto igual = [&](const auto& c) { return bytes ? c.igualBytes : c.igual; };
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    TDBLookupComboBoxC lookup;
+    cFuncoesModuloCidade::Lista(&lookup);
+    roteiro.espera("FPesquisaCidade", [&](QDialog* f) {
+        TFPesquisaPadrao* p = pesquisa(f);
+        ASSERT_EQ(linhas(f), 9);
+        grade(f)->Ordenar("nomecidade");
+        for (const auto& c : casos) {
+            SCOPED_TRACE("filtro da grade: " + c.texto.toStdString());
+            tecla(p->edtPesquisaSimples, c.texto);
+            EXPECT_EQ(linhas(f), contem(c));
+            limpa(p->edtPesquisaSimples);
+        }
+        // Locate finds a row where "Igual" finds one, and one of those.
+        TConsulta* q = DMCidade->QPesquisaCidade;
+        TDobraCaixa regra;
+        regra.soAscii = bytes;
+        for (const auto& c : casos) {
+            SCOPED_TRACE("Locate: " + c.texto.toStdString());
+            ASSERT_TRUE(q->Locate("nomecidade", Variant(QString("Maringa")), loCaseInsensitive));
+            EXPECT_EQ(q->FieldByName("nomecidade").AsString(), "MARINGA");
+            const bool achou = q->Locate("nomecidade", Variant(c.texto), loCaseInsensitive);
+            EXPECT_EQ(achou, igual(c) > 0);
+            if (achou) {
+                EXPECT_EQ(regra.Texto(q->FieldByName("nomecidade").AsString()), regra.Texto(c.texto));
+            }
+        }
+        p->PcTipoPesquisa->setCurrentWidget(p->TabFiltro);
+        for (const auto& c : casos) {
+            for (const char* operador : {"Contém", "Igual"}) {
+                SCOPED_TRACE(std::string(operador) + ": " + c.texto.toStdString());
+                escolhe(Filho<TDBLookupComboBoxC>(f, "dblColunas"), "Cidade");
+                QTest::mouseClick(p->btnAdicionarFiltro, Qt::LeftButton);
+                EXPECT_EQ(linhas(f), QString(operador) == "Igual" ? igual(c) : contem(c));
+                EXPECT_EQ(p->mFiltroAplicado->toPlainText(), QString("Cidade ") + operador + " " + c.texto);
+                QTest::mouseClick(p->btnLimparFiltro, Qt::LeftButton);
+            }
+        }
+        EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+        Tecla(f, Qt::Key_Escape);
+    });
+    for (const auto& c : casos) {
+        for (const char* operador : {"Contém", "Igual"}) {
+            roteiro.espera("FFiltroString", [&, operador](QDialog* d) {
+                escolhe(Filho<QComboBox>(d, "cbOperador"), operador);
+                tecla(Filho<QLineEdit>(d, "edtcampo"), c.texto);
+                Tecla(d, Qt::Key_F9);
+            });
+        }
+    }
+    cFuncoesModuloCidade::Pesquisa(&lookup);
+    EXPECT_FALSE(roteiro.pendente());
+}
+
+INSTANTIATE_TEST_SUITE_P(Codificacoes, CidadePesquisaUmaDobra,
+                         ::testing::Values(CodificacaoTeste::Utf8, CodificacaoTeste::SqlAscii),
+                         [](const ::testing::TestParamInfo<CodificacaoTeste>& i) {
+                             return NomeCodificacao(i.param).toStdString();
+                         });
+
 // The name of a city is unique within its state only.
 TEST_F(CidadePesquisaPg, NomeUnicoPorEstado) {
     GravadorDialogos dialogos;
