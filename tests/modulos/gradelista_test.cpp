@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -142,6 +143,74 @@ TEST_F(GradeListaPg, EditorDeColunasRecusaFonteForaDosLimites) {
     cFuncoesModuloCidade::ChamaLista();
     EXPECT_FALSE(roteiro.pendente());
     EXPECT_EQ(sql("select tamanhofonte from configuracaoformulariolistas"), "36");
+}
+
+// However the user leaves a size out of bounds (Enter, Esc, the window's
+// close, Tab or Shift+Tab to the next field, a click on the column list),
+// the same one message, the box gets the old size back with the focus and
+// the dialog stays open; Esc then closes it with the old size. "Restaurar
+// Padrão" drops the size typed without a message.
+TEST_F(GradeListaPg, EditorDeColunasConfereAFonteDeQualquerSaida) {
+    struct Saida {
+        const char* nome;
+        std::function<void(QDialog*)> sai;
+    };
+    const Saida saidas[] = {
+        {"Enter", [](QDialog* e) { Tecla(e, Qt::Key_Return); }},
+        {"Esc", [](QDialog* e) { Tecla(e, Qt::Key_Escape); }},
+        {"fechar", [](QDialog* e) { e->close(); }},
+        {"Tab", [](QDialog* e) { Tecla(e, Qt::Key_Tab); }},
+        {"Shift+Tab", [](QDialog* e) { Tecla(e, Qt::Key_Backtab, Qt::ShiftModifier); }},
+        {"clique na lista",
+         [](QDialog* e) {
+             auto* campos = Filho<QListWidget>(e, "clCampos");
+             QTest::mouseClick(campos->viewport(), Qt::LeftButton, {}, campos->visualItemRect(campos->item(0)).center());
+         }},
+    };
+    const QString mensagem = "O Tamanho da Fonte Deve Estar Entre 6 e 36!";
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        TDBGridC* g = grade(lista);
+        const int antes = g->TamanhoFonte();
+        for (const Saida& s : saidas) {
+            SCOPED_TRACE(s.nome);
+            roteiro.espera("FEditarLista", [&](QDialog* e) {
+                auto* fonte = Filho<QLineEdit>(e, "EdtFonte");
+                fonte->setFocus();
+                fonte->selectAll();
+                QTest::keyClicks(fonte, "5");
+                dialogos.limpa();
+                s.sai(e);
+                ASSERT_TRUE(Espera([&] { return !dialogos.textos().isEmpty(); }));
+                EXPECT_EQ(dialogos.textos(), QStringList{mensagem});
+                ASSERT_TRUE(e->isVisible());
+                EXPECT_EQ(fonte->text(), QString::number(antes));
+                EXPECT_EQ(e->focusWidget(), fonte);
+                Tecla(e, Qt::Key_Escape);
+                EXPECT_FALSE(e->isVisible());
+                EXPECT_EQ(dialogos.textos(), QStringList{mensagem});
+            });
+            abreColunas(lista);
+            EXPECT_FALSE(roteiro.pendente());
+            EXPECT_EQ(g->TamanhoFonte(), antes);
+        }
+        roteiro.espera("FEditarLista", [&](QDialog* e) {
+            auto* fonte = Filho<QLineEdit>(e, "EdtFonte");
+            fonte->setFocus();
+            fonte->selectAll();
+            QTest::keyClicks(fonte, "5");
+            dialogos.limpa();
+            restaura(e);
+            EXPECT_FALSE(e->isVisible());
+        });
+        abreColunas(lista);
+        EXPECT_EQ(g->TamanhoFonte(), TDBGridC::FontePadrao);
+        Tecla(lista, Qt::Key_F9);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
 }
 
 // "Restaurar Padrão" after the user changed everything (the largest font,
