@@ -454,6 +454,62 @@ TEST_F(GradeListaPg, SetaDaOrdenacaoNaoFicaNoTituloGuardado) {
     EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
 }
 
+// A saved sort order names no direction for an ascending column (" nomecidade"):
+// it sorts, but draws no arrow and no bold title, neither when it is chosen
+// (after a title click had drawn one) nor when the list opens in it with the
+// order itself deleted; a click on its column then sorts it ascending.
+TEST_F(GradeListaPg, OrdenacaoSalvaSemDirecaoNaoDesenhaSeta) {
+    banco->executa(
+        "insert into ordenacao (modulo, nomeordenacao, posicionainiciolista) values ('Cidade', 'POR CIDADE', true);"
+        "insert into ordenacaocampo (codordenacao, campo, caption, decrescente, posicao) values"
+        " (1, 'nomecidade', 'Cidade', false, 1);");
+    const auto semSeta = [](TDBGridC* g) {
+        for (const TColunaGrade& c : g->Columns()->Itens()) {
+            EXPECT_FALSE(c.titulo.contains(kSetaAsc) || c.titulo.contains(kSetaDesc)) << c.titulo.toStdString();
+            EXPECT_FALSE(c.tituloNegrito) << c.titulo.toStdString();
+        }
+    };
+    const auto cidades = [](TDBGridC* g) {
+        QStringList r;
+        TModeloConsulta* m = g->Modelo();
+        for (int l = 0; l < m->rowCount(); ++l)
+            r << m->data(m->index(l, m->ColunaDoCampo("nomecidade"))).toString();
+        return r;
+    };
+    const QStringList porNome{"CASCAVEL", "LONDRINA", "MARINGA"};
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        auto* l = static_cast<TFListaPadrao*>(lista);
+        TDBGridC* g = grade(lista);
+        clicaTitulo(g, "nomecidade");
+        clicaTitulo(g, "nomecidade");
+        ASSERT_EQ(tituloDe(g, "nomecidade"), "Cidade" + kSetaDesc);
+        escolhe(l->dblOrdenacao, "POR CIDADE");
+        EXPECT_EQ(Filho<QLabel>(lista, "PainelStatus2")->text(), "Ordenação :  POR CIDADE");
+        EXPECT_EQ(cidades(g), porNome);
+        semSeta(g);
+        Tecla(lista, Qt::Key_F9);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_EQ(sql("select ordenacao from configuracaoformulariolistas"), " nomecidade");
+
+    banco->executa("delete from ordenacaocampo; delete from ordenacao;");
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        TDBGridC* g = grade(lista);
+        EXPECT_EQ(static_cast<TFListaPadrao*>(lista)->CodigoUltimaOrdenacao, 0);
+        EXPECT_EQ(cidades(g), porNome);
+        semSeta(g);
+        clicaTitulo(g, "nomecidade");
+        EXPECT_EQ(tituloDe(g, "nomecidade"), "Cidade" + kSetaAsc);
+        EXPECT_EQ(cidades(g), porNome);
+        Tecla(lista, Qt::Key_F9);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+}
+
 // The status bar names the order the rows are in: the clicked column, the
 // saved order chosen in " Ordenação Personalizada " (also when the list
 // opens with it remembered), and the clicked column again after that.
