@@ -170,17 +170,22 @@ TEST_F(GradeListaPg, EditorDeColunasConfereAFonteDeQualquerSaida) {
     const QString mensagem = "O Tamanho da Fonte Deve Estar Entre 6 e 36!";
     GravadorDialogos dialogos;
     RoteiroModal roteiro;
+    // 5 typed over the size, no message yet.
+    const auto digita5 = [&dialogos](QDialog* e) {
+        auto* fonte = Filho<QLineEdit>(e, "EdtFonte");
+        fonte->setFocus();
+        fonte->selectAll();
+        QTest::keyClicks(fonte, "5");
+        dialogos.limpa();
+        return fonte;
+    };
     roteiro.espera("FListaCidade", [&](QDialog* lista) {
         TDBGridC* g = grade(lista);
         const int antes = g->TamanhoFonte();
         for (const Saida& s : saidas) {
             SCOPED_TRACE(s.nome);
             roteiro.espera("FEditarLista", [&](QDialog* e) {
-                auto* fonte = Filho<QLineEdit>(e, "EdtFonte");
-                fonte->setFocus();
-                fonte->selectAll();
-                QTest::keyClicks(fonte, "5");
-                dialogos.limpa();
+                QLineEdit* fonte = digita5(e);
                 s.sai(e);
                 ASSERT_TRUE(Espera([&] { return !dialogos.textos().isEmpty(); }));
                 EXPECT_EQ(dialogos.textos(), QStringList{mensagem});
@@ -196,11 +201,7 @@ TEST_F(GradeListaPg, EditorDeColunasConfereAFonteDeQualquerSaida) {
             EXPECT_EQ(g->TamanhoFonte(), antes);
         }
         roteiro.espera("FEditarLista", [&](QDialog* e) {
-            auto* fonte = Filho<QLineEdit>(e, "EdtFonte");
-            fonte->setFocus();
-            fonte->selectAll();
-            QTest::keyClicks(fonte, "5");
-            dialogos.limpa();
+            digita5(e);
             restaura(e);
             EXPECT_FALSE(e->isVisible());
         });

@@ -38,6 +38,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -492,6 +493,22 @@ TEST_F(ListaEmpresasNoServidor, SemEmitenteAbreOFormularioEAProximaEntradaOEncon
     EXPECT_EQ(entra("BAR NOVO LTDA"), 1);
 }
 
+// Sends this process a SIGTERM from `vigia` (every 50 ms) once the
+// migration's session of `banco` waits on a lock and `pronto` says so too.
+void SigtermQuandoMigracaoPresa(QTimer& vigia, const BancoTestePg& banco, std::function<bool()> pronto) {
+    vigia.setInterval(50);
+    QObject::connect(&vigia, &QTimer::timeout, [&vigia, &banco, pronto = std::move(pronto)] {
+        const QString presa =
+            QStringLiteral("select count(*) from pg_stat_activity where datname = '%1' and "
+                           "application_name = 'PavikAtualizacao' and wait_event_type = 'Lock'")
+                .arg(banco.nome());
+        if (banco.consulta(presa) != "1" || !pronto()) return;
+        vigia.stop();
+        ::kill(::getpid(), SIGTERM);
+    });
+    vigia.start();
+}
+
 // Another station keeps configuracao locked (its own migrations): the
 // login's migrations wait for it with the progress window shown, and a stop
 // signal then ends the login before the lock is gone (it is kept for a
@@ -535,21 +552,12 @@ TEST(MigracoesComSigterm, LoginEsperandoTravaDeConfiguracaoMostraAJanelaEPara) {
     bool janelaVista = false;
     QElapsedTimer presaHa;
     QTimer vigia;
-    vigia.setInterval(50);
-    QObject::connect(&vigia, &QTimer::timeout, [&] {
-        const QString presa =
-            QStringLiteral("select count(*) from pg_stat_activity where datname = '%1' and "
-                           "application_name = 'PavikAtualizacao' and wait_event_type = 'Lock'")
-                .arg(banco.nome());
-        if (banco.consulta(presa) != "1") return;
+    SigtermQuandoMigracaoPresa(vigia, banco, [&] {
         if (!presaHa.isValid()) presaHa.start();
         const TFStatusAtualizacao* janela = EstadoAtualizacao().status;
         janelaVista = janela && janela->isVisible();
-        if (!janelaVista && presaHa.elapsed() < 20000) return;
-        vigia.stop();
-        ::kill(::getpid(), SIGTERM);
+        return janelaVista || presaHa.elapsed() >= 20000;
     });
-    vigia.start();
     login.BtnConfirmarClick();
     vigia.stop();
     InstalaTerminoPorSinal([] { QCoreApplication::exit(0); });
@@ -602,17 +610,7 @@ TEST(MigracoesComSigterm, ScriptParaAntesDoProximoComando) {
     });
     // Once the migration's session waits on the lock, the signal comes.
     QTimer vigia;
-    vigia.setInterval(50);
-    QObject::connect(&vigia, &QTimer::timeout, [&] {
-        const QString presa =
-            QStringLiteral("select count(*) from pg_stat_activity where datname = '%1' and "
-                           "application_name = 'PavikAtualizacao' and wait_event_type = 'Lock'")
-                .arg(banco.nome());
-        if (banco.consulta(presa) != "1") return;
-        vigia.stop();
-        ::kill(::getpid(), SIGTERM);
-    });
-    vigia.start();
+    SigtermQuandoMigracaoPresa(vigia, banco, [] { return true; });
     // The relay runs on a thread of its own: the wait for the run's end
     // after the signal runs no event loop here.
     const EnderecoServidor s = banco.servidor();
