@@ -511,8 +511,8 @@ void SigtermQuandoMigracaoPresa(QTimer& vigia, const BancoTestePg& banco, std::f
 
 // Another station keeps configuracao locked (its own migrations): the
 // login's migrations wait for it with the progress window shown, and a stop
-// signal then ends the login before the lock is gone (it is kept for a
-// minute): the waiting statement is cancelled on the server, the version is
+// signal then ends the login before the lock is gone (it is kept for half
+// a minute): the waiting statement is cancelled on the server, the version is
 // not recorded and nothing else of the login reads the database.
 TEST(MigracoesComSigterm, LoginEsperandoTravaDeConfiguracaoMostraAJanelaEPara) {
     BancoTestePg banco("login_trava_config", "base_migrada.sql");
@@ -535,7 +535,7 @@ TEST(MigracoesComSigterm, LoginEsperandoTravaDeConfiguracaoMostraAJanelaEPara) {
     QSqlDatabase trava = banco.abreConexao(QStringLiteral("trava_configuracao"));
     {
         QSqlQuery q(trava);
-        ASSERT_TRUE(q.exec("set idle_in_transaction_session_timeout = '60s'") && trava.transaction() &&
+        ASSERT_TRUE(q.exec("set idle_in_transaction_session_timeout = '30s'") && trava.transaction() &&
                     q.exec("lock table configuracao in access exclusive mode"))
             << q.lastError().text().toStdString();
     }
@@ -547,7 +547,7 @@ TEST(MigracoesComSigterm, LoginEsperandoTravaDeConfiguracaoMostraAJanelaEPara) {
         QCoreApplication::exit(0);
     });
     // Once the migration's session waits on the lock with the window shown,
-    // the signal comes (without the window, after 20 s of waiting all the
+    // the signal comes (without the window, after 15 s of waiting all the
     // same, so that the test says what failed).
     bool janelaVista = false;
     QElapsedTimer presaHa;
@@ -556,7 +556,7 @@ TEST(MigracoesComSigterm, LoginEsperandoTravaDeConfiguracaoMostraAJanelaEPara) {
         if (!presaHa.isValid()) presaHa.start();
         const TFStatusAtualizacao* janela = EstadoAtualizacao().status;
         janelaVista = janela && janela->isVisible();
-        return janelaVista || presaHa.elapsed() >= 20000;
+        return janelaVista || presaHa.elapsed() >= 15000;
     });
     login.BtnConfirmarClick();
     vigia.stop();
