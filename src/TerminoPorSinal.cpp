@@ -42,6 +42,7 @@ void InstalaTerminoPorSinal(std::function<void()> acao) {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
 }
 
 bool TerminoPorSinalPedido() { return terminoPedido; }

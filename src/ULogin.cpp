@@ -11,6 +11,7 @@
 #include "utilitarios/funcoesuteis.h"
 #include "utilitarios/guardaerro.h"
 #include "InicioAtualizacao.h"
+#include "TerminoPorSinal.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -271,6 +272,12 @@ QString TFLogin::bancoEscolhido() const {
 
 void TFLogin::BtnConfirmarClick() {
     if (!DBLookupComboBox1->currentText().isEmpty()) AtivarDB();
+    // Asked to end while the database was activated: nothing more is read.
+    if (TerminoPorSinalPedido()) {
+        Timer1->stop();
+        reject();
+        return;
+    }
 
     TConsulta* q = DMConexao->QFuncionarioLogado;
     q->Close();
@@ -306,6 +313,11 @@ void TFLogin::AtivarDB() {
         DMConexao->DBPostgres->SetDatabase(bancoEscolhido());
         // Bring the chosen database to the newest schema.
         ExecutaMigracoes();
+        // A stop asked for during the migrations (their wait for a lock
+        // another station holds included) ends the login here: the
+        // configuration's tables may be locked still, and a read of them
+        // here could not be cancelled.
+        if (TerminoPorSinalPedido()) return;
         ReabreConfiguracao();
         if (DMConexao->TabEmitente->IsEmpty() ||
             DMConexao->TabEmitente->FieldByName(QStringLiteral("codemitente")).AsInteger() < 1) {

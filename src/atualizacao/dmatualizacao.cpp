@@ -7,6 +7,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QUuid>
 
 namespace {
@@ -99,14 +100,27 @@ void TDMAtualizacao::AtualizaBanco(bool offline) {
     TTarefaFundo tarefa;
     QPointer<TFStatusAtualizacao> janela = Status;
     bool mostrada = false;
-    connect(&tarefa, &TTarefaFundo::Progresso, this, [&janela, &mostrada](qint64 comecadas, qint64 total) {
+    const auto mostra = [&janela, &mostrada] {
+        if (mostrada || !janela) return;
+        mostrada = true;
+        janela->show();
+        janela->LbStatus->setText(QStringLiteral("Atualizando Banco de Dados"));
+        // No count yet: the bar shows it is busy until the first version.
+        janela->ProgressBar1->setRange(0, 0);
+    };
+    // A run that has not begun a version by then waits for something (a
+    // lock another station holds on the schema's tables, a slow server):
+    // the window shows it waits.
+    QTimer espera;
+    espera.setSingleShot(true);
+    espera.setInterval(EsperaAntesDaJanela);
+    connect(&espera, &QTimer::timeout, this, mostra);
+    connect(&tarefa, &TTarefaFundo::Progresso, this, [&janela, &mostra](qint64 comecadas, qint64 total) {
         const qint64 versao = comecadas - 1;
         if (!janela) return;
-        if (!mostrada) {
-            mostrada = true;
-            janela->show();
-            janela->LbStatus->setText(QStringLiteral("Atualizando Banco de Dados"));
-            janela->ProgressBar1->setMaximum(static_cast<int>(total));
+        mostra();
+        if (janela->ProgressBar1->maximum() != static_cast<int>(total)) {
+            janela->ProgressBar1->setRange(0, static_cast<int>(total));
             janela->ProgressBar1->setValue(0);
         }
         janela->LbStatus->setText(
@@ -115,6 +129,7 @@ void TDMAtualizacao::AtualizaBanco(bool offline) {
     });
     // The connection is the task's own: Qt's connections belong to the
     // thread that opened them.
+    espera.start();
     TResultadoTarefa<int> fim = tarefa.Executa(
         [c = *c, lista, offline, interrupcao](TAndamentoTarefa& andamento) {
             // Closed and removed on this thread, however the run ends.

@@ -50,11 +50,15 @@ public:
     bool ConectaBancoLocal(bool offline);
     // Applies the missing versions of `lista` on a connection of its own,
     // opened, used and closed by a background task; the progress window
-    // (Status) is shown once there is something to apply and follows the
-    // versions. The window's thread waits with its loop running (no user
-    // input); the application's end stops the run between two statements,
-    // cancelling on the server a statement that is held there. Never raises.
+    // (Status) is shown once there is something to apply, or once the run
+    // has gone on for EsperaAntesDaJanela without beginning a version (it
+    // waits: for a lock another station holds on configuracao, say), and
+    // follows the versions. The window's thread waits with its loop running
+    // (no user input); the application's end stops the run between two
+    // statements, cancelling on the server a statement that is held there
+    // (the wait for that lock included). Never raises.
     void AtualizaBanco(bool offline);
+    static constexpr int EsperaAntesDaJanela = 2000;  // ms
     // Disconnects and connects ConnectNuvem (connect timeout at most 3 s);
     // failures ignored. False when not connected.
     bool ConectaNuvem();

@@ -6,7 +6,9 @@
 #include "utilitarios/alerta.h"
 #include "utilitarios/funcoesuteis.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -41,6 +43,7 @@ TFEditarLista::TFEditarLista(QWidget* parent) : QDialog(parent, Qt::Tool) {
     btnLimparXXX->setAutoDefault(false);
     layout->addWidget(btnLimparXXX);
     connect(btnLimparXXX, &QPushButton::clicked, this, &TFEditarLista::btnLimparXXXClick);
+    EdtFonte->installEventFilter(this);
     // Esc closes the dialog (its choices are applied all the same); Enter in
     // the font size closes it too.
     new TPreviaTeclado(this, [this](QKeyEvent* e) {
@@ -71,15 +74,38 @@ bool TFEditarLista::FonteAceita() const {
     return ok && TDBGridC::TamanhoFonteValido(tamanho);
 }
 
+bool TFEditarLista::ConfereFonte() {
+    if (FonteAceita()) return true;
+    ExibeAlerta(TDBGridC::MensagemTamanhoFonte(), TAPressioneESC);
+    EdtFonte->setText(fonteAnterior_);
+    EdtFonte->setFocus();
+    EdtFonte->selectAll();
+    return false;
+}
+
 void TFEditarLista::done(int r) {
-    if (!Restaurar && !FonteAceita()) {
-        ExibeAlerta(TDBGridC::MensagemTamanhoFonte(), TAPressioneESC);
-        EdtFonte->setText(fonteAnterior_);
-        EdtFonte->setFocus();
-        EdtFonte->selectAll();
-        return;
-    }
+    if (!Restaurar && !ConfereFonte()) return;
     QDialog::done(r);
+}
+
+bool TFEditarLista::eventFilter(QObject* o, QEvent* e) {
+    if (o == EdtFonte && e->type() == QEvent::FocusOut) {
+        // The focus moved on inside the dialog (Tab, a click): the size is
+        // checked once the move is over, unless it went to "Restaurar
+        // Padrão", which drops the size typed. The window losing the focus
+        // (to the alert itself, another program) checks nothing.
+        const auto motivo = static_cast<QFocusEvent*>(e)->reason();
+        const bool dentro = motivo == Qt::TabFocusReason || motivo == Qt::BacktabFocusReason ||
+                            motivo == Qt::MouseFocusReason || motivo == Qt::ShortcutFocusReason ||
+                            motivo == Qt::OtherFocusReason;
+        if (dentro && QApplication::focusWidget() != btnLimparXXX)
+            QMetaObject::invokeMethod(
+                this, [this] {
+                    if (isVisible() && !Restaurar) ConfereFonte();
+                },
+                Qt::QueuedConnection);
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 void TFEditarLista::btnLimparXXXClick() {

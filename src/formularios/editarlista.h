@@ -4,9 +4,11 @@
 // bold, or back to the default layout. Only columns whose caption differs
 // from their field name are offered. Whichever way the dialog is closed, its
 // result is applied (EditaLayoutGrid below). A font size out of the grid's
-// bounds (TDBGridC::FonteMinima .. FonteMaxima) is refused with an alert
-// when the dialog is closed: the box gets the grid's size back and the
-// dialog stays open.
+// bounds (TDBGridC::FonteMinima .. FonteMaxima) is refused with one alert
+// however the user leaves it: closing the dialog (Enter, Esc, the window's
+// close) or moving the focus on from the box (Tab, a click): the box gets the
+// grid's size back and the focus, and the dialog stays open. "Restaurar
+// Padrão" drops the size typed and checks nothing.
 #include <QDialog>
 
 class QCheckBox;
@@ -49,8 +51,12 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void done(int r) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // The size typed is accepted; otherwise the alert, and the box gets the
+    // grid's size back with the focus.
+    bool ConfereFonte();
     QString fonteAnterior_;
 };
 

@@ -20,6 +20,9 @@ struct Conteudo {
     // Read as Windows-1252 (not valid UTF-8): written back in it while it
     // holds every character.
     bool windows1252 = false;
+    // Read as UTF-16 (a byte-order mark FF FE or FE FF): written back in it,
+    // mark included, whatever it holds.
+    std::optional<QStringConverter::Encoding> utf16;
     QString fimLinha = QStringLiteral("\n");
     bool terminaComFimLinha = true;
     // Why a file that is there cannot be read (TIniFile::ProblemaLeitura);
@@ -27,15 +30,40 @@ struct Conteudo {
     QString problema;
 };
 
-// A byte no text file holds: a control character other than tab, the line
-// ends, vertical tab, form feed and the end-of-file mark (26) old editors
-// leave.
+// A character no text file holds: a control character other than tab, the
+// line ends, vertical tab, form feed and the end-of-file mark (26) old
+// editors leave.
+bool ehControle(char16_t c) { return c < 0x20 && !(c >= 0x09 && c <= 0x0D) && c != 0x1A; }
+
 bool ehTexto(const QByteArray& bytes) {
-    for (const char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b < 0x20 && !(b >= 0x09 && b <= 0x0D) && b != 0x1A) return false;
-    }
+    for (const char ch : bytes)
+        if (ehControle(static_cast<unsigned char>(ch))) return false;
     return true;
+}
+
+bool ehTexto(const QString& texto) {
+    for (const QChar ch : texto)
+        if (ehControle(ch.unicode())) return false;
+    return true;
+}
+
+// The encoding of a file that opens with a UTF-16 byte-order mark (the
+// "Unicode" of a Windows editor), little- or big-endian.
+std::optional<QStringConverter::Encoding> utf16PelaMarca(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xFE")) return QStringConverter::Utf16LE;
+    if (bytes.startsWith("\xFE\xFF")) return QStringConverter::Utf16BE;
+    return std::nullopt;
+}
+
+// The lines of the text, with its line-end style.
+void separaLinhas(Conteudo& c, const QString& texto) {
+    if (texto.contains(QLatin1String("\r\n"))) c.fimLinha = QStringLiteral("\r\n");
+    if (texto.isEmpty()) return;
+    c.terminaComFimLinha = texto.endsWith(QLatin1Char('\n'));
+    c.linhas = texto.split(QLatin1Char('\n'));
+    if (c.terminaComFimLinha) c.linhas.removeLast();
+    for (QString& l : c.linhas)
+        if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
 }
 
 QString naoPodeSerLido(const QString& caminho, const QString& motivo) {
@@ -56,17 +84,28 @@ Conteudo carrega(const QString& caminho) {
         c.problema = naoPodeSerLido(caminho, QStringLiteral("não foi possível lê-lo (%1).").arg(f.errorString()));
         return c;
     }
+    const QString naoETexto = naoPodeSerLido(caminho, QStringLiteral("o arquivo não é de texto."));
+    if (const auto utf16 = utf16PelaMarca(bytes)) {
+        // A UTF-16 file is text like any other once decoded: an odd byte, a
+        // lone surrogate or a control character makes it not text.
+        QStringDecoder decodificador(*utf16, QStringConverter::Flag::Stateless);
+        const QString texto = decodificador(bytes.sliced(2));
+        if (decodificador.hasError() || bytes.size() % 2 != 0 || !ehTexto(texto)) {
+            c.problema = naoETexto;
+            return c;
+        }
+        c.utf16 = utf16;
+        separaLinhas(c, texto);
+        return c;
+    }
     if (!ehTexto(bytes)) {
-        c.problema = naoPodeSerLido(caminho, QStringLiteral("o arquivo não é de texto."));
+        c.problema = naoETexto;
         return c;
     }
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         c.bom = true;
         bytes.remove(0, 3);
     }
-    if (bytes.contains("\r\n")) c.fimLinha = QStringLiteral("\r\n");
-    if (bytes.isEmpty()) return c;
-    c.terminaComFimLinha = bytes.endsWith('\n');
     // Valid UTF-8 is UTF-8; anything else was written by a Windows program
     // in its ANSI code page.
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
@@ -76,10 +115,7 @@ Conteudo carrega(const QString& caminho) {
         texto = ansi(bytes);
         c.windows1252 = true;
     }
-    c.linhas = texto.split(QLatin1Char('\n'));
-    if (c.terminaComFimLinha) c.linhas.removeLast();
-    for (QString& l : c.linhas)
-        if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+    separaLinhas(c, texto);
     return c;
 }
 
@@ -93,7 +129,11 @@ void grava(const QString& caminho, const Conteudo& c) {
     }
     QByteArray bytes;
     bool escrito = false;
-    if (c.windows1252) {
+    if (c.utf16) {
+        bytes = *c.utf16 == QStringConverter::Utf16LE ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        bytes += QStringEncoder(*c.utf16, QStringConverter::Flag::Stateless)(texto);
+        escrito = true;
+    } else if (c.windows1252) {
         QStringEncoder ansi(Windows1252, QStringConverter::Flag::Stateless);
         bytes = ansi(texto);
         // A character the code page has not: the whole file becomes UTF-8.

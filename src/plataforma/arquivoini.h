@@ -2,19 +2,23 @@
 // Ini files (section / key = value), read and written the way the Windows
 // profile API does it: section and key names ignore case, blanks around names
 // and values are dropped, a value wrapped in double quotes loses the quotes.
-// The file is plain text, read as UTF-8 when it is valid UTF-8 and as
-// Windows-1252 otherwise (a file written by a Windows program), and read
-// again on every call, so two objects over the same file always agree. A
-// missing file reads as empty (every read returns its default, nothing is
-// raised). So does a file that is there but cannot be read, or is not text
-// (a control character other than tab, the line ends, vertical tab, form
-// feed and the end-of-file mark 26: a binary file, a UTF-16 one); it is
-// never written (EIniFileException), and ProblemaLeitura says what is wrong
-// with it, for the one who reads a setting that matters. Writing keeps every
-// other line of the file as it was (comments, unknown sections, blank lines,
-// the line-end style, the encoding: a file read as Windows-1252 stays in it
-// unless a value written holds a character it has not, and then the whole
-// file becomes UTF-8) and replaces the file in one step.
+// The file is plain text: UTF-16 when it opens with a UTF-16 byte-order mark
+// (little- or big-endian, the "Unicode" of a Windows editor), otherwise
+// UTF-8 when it is valid UTF-8 (with or without its mark) and Windows-1252
+// when not (a file written by a Windows program). It is read again on every
+// call, so two objects over the same file always agree. A missing file reads
+// as empty (every read returns its default, nothing is raised). So does a
+// file that is there but cannot be read, or is not text (a control character
+// other than tab, the line ends, vertical tab, form feed and the end-of-file
+// mark 26: a binary file, NUL bytes without a UTF-16 mark; or a UTF-16 one
+// that does not decode); it is never written (EIniFileException), and
+// ProblemaLeitura says what is wrong with it, for the one who reads a
+// setting that matters. Writing keeps every other line of the file as it was
+// (comments, unknown sections, blank lines, the line-end style, the
+// encoding: a UTF-16 file stays in it with its mark; a file read as
+// Windows-1252 stays in it unless a value written holds a character it has
+// not, and then the whole file becomes UTF-8) and replaces the file in one
+// step.
 #include "plataforma/excecao.h"
 
 #include <QString>

@@ -303,6 +303,52 @@ TEST_F(PaginacaoPg, PesquisaSobreJuncaoAliasAgrupamentoEUniao) {
     }
 }
 
+// A sort text that names its column with the table ("m.nome", as the grid
+// sorts a joined list by the field's origin) keeps its order on every page,
+// with and without a search (the search renames the columns by place).
+// Each case lists the first column of the rows, page after page, two a page.
+TEST_F(PaginacaoPg, OrdemPorColunaComTabelaEmTodasAsPaginas) {
+    TConsulta q(con_.get());
+    q.SetSQL("select m.codmunicipio, m.nome, e.nome as estado from municipio m join estado e"
+             " on e.codestado = m.codestado");
+    TPaginacao pag;
+    pag.SetQuery(&q);
+    QComboBox limite;
+    limite.addItem("2");
+    pag.SetCbLimit(&limite);
+    QLineEdit texto;
+    pag.SetEdtPesquisa(&texto);
+    const auto paginas = [&] {
+        QStringList r;
+        pag.Ir_Primeira();
+        for (;;) {
+            for (q.First(); !q.Eof(); q.Next()) r << q.FieldByName("codmunicipio").AsString();
+            if (pag.PaginaAtual >= pag.PaginaTotal) return r;
+            pag.Ir_Proxima();
+        }
+    };
+    const struct {
+        const char* ordem;
+        QStringList todos, comPaulo;  // "paulo": the city's or the state's name
+    } casos[] = {
+        {"m.nome DESC", {"1", "4", "3", "2"}, {"1", "4", "2"}},
+        {" m.nome", {"2", "3", "4", "1"}, {"2", "4", "1"}},
+        {"M.NOME asc", {"2", "3", "4", "1"}, {"2", "4", "1"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ordem);
+        pag.CampoOrdenacao = c.ordem;
+        texto.clear();
+        pag.AdicionaPesquisa();
+        EXPECT_EQ(pag.TotalRegistros, 4);
+        EXPECT_EQ(paginas(), c.todos);
+        QTest::keyClicks(&texto, "paulo");
+        pag.AdicionaPesquisa();
+        EXPECT_EQ(pag.TotalRegistros, 3);
+        EXPECT_EQ(paginas(), c.comPaulo);
+    }
+}
+
 // Rows removed under the list: the page shown is clamped to the new last
 // page, and the page buttons never name a page past the count.
 TEST_F(PaginacaoPg, PaginaAtualAcompanhaLinhasQueSomem) {

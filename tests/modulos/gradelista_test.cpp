@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -142,6 +143,75 @@ TEST_F(GradeListaPg, EditorDeColunasRecusaFonteForaDosLimites) {
     cFuncoesModuloCidade::ChamaLista();
     EXPECT_FALSE(roteiro.pendente());
     EXPECT_EQ(sql("select tamanhofonte from configuracaoformulariolistas"), "36");
+}
+
+// However the user leaves a size out of bounds (Enter, Esc, the window's
+// close, Tab or Shift+Tab to the next field, a click on the column list),
+// the same one message, the box gets the old size back with the focus and
+// the dialog stays open; Esc then closes it with the old size. "Restaurar
+// Padrão" drops the size typed without a message.
+TEST_F(GradeListaPg, EditorDeColunasConfereAFonteDeQualquerSaida) {
+    struct Saida {
+        const char* nome;
+        std::function<void(QDialog*)> sai;
+    };
+    const Saida saidas[] = {
+        {"Enter", [](QDialog* e) { Tecla(e, Qt::Key_Return); }},
+        {"Esc", [](QDialog* e) { Tecla(e, Qt::Key_Escape); }},
+        {"fechar", [](QDialog* e) { e->close(); }},
+        {"Tab", [](QDialog* e) { Tecla(e, Qt::Key_Tab); }},
+        {"Shift+Tab", [](QDialog* e) { Tecla(e, Qt::Key_Backtab, Qt::ShiftModifier); }},
+        {"clique na lista",
+         [](QDialog* e) {
+             auto* campos = Filho<QListWidget>(e, "clCampos");
+             QTest::mouseClick(campos->viewport(), Qt::LeftButton, {}, campos->visualItemRect(campos->item(0)).center());
+         }},
+    };
+    const QString mensagem = "O Tamanho da Fonte Deve Estar Entre 6 e 36!";
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    // 5 typed over the size, no message yet.
+    const auto digita5 = [&dialogos](QDialog* e) {
+        auto* fonte = Filho<QLineEdit>(e, "EdtFonte");
+        fonte->setFocus();
+        fonte->selectAll();
+        QTest::keyClicks(fonte, "5");
+        dialogos.limpa();
+        return fonte;
+    };
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        TDBGridC* g = grade(lista);
+        const int antes = g->TamanhoFonte();
+        for (const Saida& s : saidas) {
+            SCOPED_TRACE(s.nome);
+            roteiro.espera("FEditarLista", [&](QDialog* e) {
+                QLineEdit* fonte = digita5(e);
+                s.sai(e);
+                ASSERT_TRUE(Espera([&] { return !dialogos.textos().isEmpty(); }));
+                EXPECT_EQ(dialogos.textos(), QStringList{mensagem});
+                ASSERT_TRUE(e->isVisible());
+                EXPECT_EQ(fonte->text(), QString::number(antes));
+                EXPECT_EQ(e->focusWidget(), fonte);
+                Tecla(e, Qt::Key_Escape);
+                EXPECT_FALSE(e->isVisible());
+                EXPECT_EQ(dialogos.textos(), QStringList{mensagem});
+            });
+            abreColunas(lista);
+            EXPECT_FALSE(roteiro.pendente());
+            EXPECT_EQ(g->TamanhoFonte(), antes);
+        }
+        roteiro.espera("FEditarLista", [&](QDialog* e) {
+            digita5(e);
+            restaura(e);
+            EXPECT_FALSE(e->isVisible());
+        });
+        abreColunas(lista);
+        EXPECT_EQ(g->TamanhoFonte(), TDBGridC::FontePadrao);
+        Tecla(lista, Qt::Key_F9);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
 }
 
 // "Restaurar Padrão" after the user changed everything (the largest font,
@@ -381,6 +451,62 @@ TEST_F(GradeListaPg, SetaDaOrdenacaoNaoFicaNoTituloGuardado) {
             << c.ordenacao;
         EXPECT_FALSE(texto("select convert_from(lista, 'UTF8') from configuracaoformulariolistas").contains(kSetaAsc));
     }
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+}
+
+// A saved sort order names no direction for an ascending column (" nomecidade"):
+// it sorts, but draws no arrow and no bold title, neither when it is chosen
+// (after a title click had drawn one) nor when the list opens in it with the
+// order itself deleted; a click on its column then sorts it ascending.
+TEST_F(GradeListaPg, OrdenacaoSalvaSemDirecaoNaoDesenhaSeta) {
+    banco->executa(
+        "insert into ordenacao (modulo, nomeordenacao, posicionainiciolista) values ('Cidade', 'POR CIDADE', true);"
+        "insert into ordenacaocampo (codordenacao, campo, caption, decrescente, posicao) values"
+        " (1, 'nomecidade', 'Cidade', false, 1);");
+    const auto semSeta = [](TDBGridC* g) {
+        for (const TColunaGrade& c : g->Columns()->Itens()) {
+            EXPECT_FALSE(c.titulo.contains(kSetaAsc) || c.titulo.contains(kSetaDesc)) << c.titulo.toStdString();
+            EXPECT_FALSE(c.tituloNegrito) << c.titulo.toStdString();
+        }
+    };
+    const auto cidades = [](TDBGridC* g) {
+        QStringList r;
+        TModeloConsulta* m = g->Modelo();
+        for (int l = 0; l < m->rowCount(); ++l)
+            r << m->data(m->index(l, m->ColunaDoCampo("nomecidade"))).toString();
+        return r;
+    };
+    const QStringList porNome{"CASCAVEL", "LONDRINA", "MARINGA"};
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        auto* l = static_cast<TFListaPadrao*>(lista);
+        TDBGridC* g = grade(lista);
+        clicaTitulo(g, "nomecidade");
+        clicaTitulo(g, "nomecidade");
+        ASSERT_EQ(tituloDe(g, "nomecidade"), "Cidade" + kSetaDesc);
+        escolhe(l->dblOrdenacao, "POR CIDADE");
+        EXPECT_EQ(Filho<QLabel>(lista, "PainelStatus2")->text(), "Ordenação :  POR CIDADE");
+        EXPECT_EQ(cidades(g), porNome);
+        semSeta(g);
+        Tecla(lista, Qt::Key_F9);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_EQ(sql("select ordenacao from configuracaoformulariolistas"), " nomecidade");
+
+    banco->executa("delete from ordenacaocampo; delete from ordenacao;");
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        TDBGridC* g = grade(lista);
+        EXPECT_EQ(static_cast<TFListaPadrao*>(lista)->CodigoUltimaOrdenacao, 0);
+        EXPECT_EQ(cidades(g), porNome);
+        semSeta(g);
+        clicaTitulo(g, "nomecidade");
+        EXPECT_EQ(tituloDe(g, "nomecidade"), "Cidade" + kSetaAsc);
+        EXPECT_EQ(cidades(g), porNome);
+        Tecla(lista, Qt::Key_F9);
+    });
+    cFuncoesModuloCidade::ChamaLista();
     EXPECT_FALSE(roteiro.pendente());
     EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 namespace {
@@ -191,8 +192,44 @@ TEST_F(Ini, ArquivoDoWindowsEmWindows1252) {
     EXPECT_EQ(ini.ReadString("bd", "usuario", QString()), QStringLiteral("joão"));
 }
 
-// A file that is not text (a binary file, one with NUL bytes, a UTF-16 one)
-// reads as its defaults like a missing one, but says why it cannot be read
+namespace {
+
+// The text in UTF-16 with its byte-order mark, as a Windows editor saves
+// "Unicode" (little-endian) and "Unicode big endian".
+QByteArray emUtf16(QStringConverter::Encoding codificacao, const QString& texto) {
+    QByteArray bytes = codificacao == QStringConverter::Utf16LE ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    return bytes + QStringEncoder(codificacao)(texto);
+}
+
+}  // namespace
+
+// A file a Windows editor saved as "Unicode" (UTF-16 with its byte-order
+// mark, either byte order) reads like its UTF-8 twin, and a write keeps it
+// in the same UTF-16 with its mark, whatever the value written holds.
+TEST_F(Ini, ArquivoDoWindowsEmUtf16) {
+    const QString texto = QStringLiteral("; configuração\r\n[bd]\r\nhost=10.0.0.9\r\nusuario=joão\r\n");
+    const struct {
+        const char* nome;
+        QStringConverter::Encoding codificacao;
+    } casos[] = {{"utf-16 LE", QStringConverter::Utf16LE}, {"utf-16 BE", QStringConverter::Utf16BE}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        escreve(caminho(), emUtf16(c.codificacao, texto));
+        TIniFile ini(caminho());
+        EXPECT_EQ(ini.ProblemaLeitura(), "");
+        EXPECT_EQ(ini.ReadString("bd", "host", "127.0.0.1"), "10.0.0.9");
+        EXPECT_EQ(ini.ReadString("bd", "usuario", QString()), QStringLiteral("joão"));
+        EXPECT_EQ(ini.ReadSection("bd"), (QStringList{"host", "usuario"}));
+
+        ini.WriteString("bd", "senha", QStringLiteral("pão \u0101 \U0001F600"));
+        EXPECT_EQ(conteudo(caminho()),
+                  emUtf16(c.codificacao, texto + QStringLiteral("senha=pão \u0101 \U0001F600\r\n")));
+        EXPECT_EQ(ini.ReadString("bd", "senha", QString()), QStringLiteral("pão \u0101 \U0001F600"));
+    }
+}
+
+// A file that is not text (a binary file, one with NUL bytes, UTF-16 without
+// its byte-order mark or that does not decode) reads as its defaults like a missing one, but says why it cannot be read
 // and where it is, and a write leaves it as it was. Text with tabs, CR LF,
 // a form feed, the end-of-file mark 26, a UTF-8 BOM or Windows-1252 letters
 // is read.
@@ -207,7 +244,9 @@ TEST_F(Ini, ArquivoQueNaoETextoDizPorQueENaoEGravado) {
     } casos[] = {
         {"NUL", comNul("[bd]\nhost=10.0.0.9\n\0\0\x01"), naoTexto, "127.0.0.1"},
         {"binario", comNul("\x89PNG\r\n\x1A\n\0\0\0\rIHDR"), naoTexto, "127.0.0.1"},
-        {"utf-16", comNul("\xFF\xFE[\0b\0d\0]\0\r\0\n\0"), naoTexto, "127.0.0.1"},
+        {"utf-16 sem marca", comNul("[\0b\0d\0]\0\r\0\n\0"), naoTexto, "127.0.0.1"},
+        {"utf-16 com byte a mais", comNul("\xFF\xFE[\0b\0d\0]\0\r\0\n\0h"), naoTexto, "127.0.0.1"},
+        {"utf-16 com NUL", comNul("\xFE\xFF\0[\0b\0d\0]\0\n\0\0"), naoTexto, "127.0.0.1"},
         {"ESC", "[bd]\nhost=10.0.0.9\x1B[0m\n", naoTexto, "127.0.0.1"},
         {"texto", "[bd]\r\n\thost = 10.0.0.9\f\r\n\x1A", "", "10.0.0.9"},
         {"utf-8 BOM", "\xEF\xBB\xBF[bd]\nhost=10.0.0.9\n", "", "10.0.0.9"},

@@ -1,11 +1,14 @@
-// Asked to end (SIGTERM) before its main window exists, the program ends by
-// itself within 5 s, without that window and without ever connecting to the
-// controller: while it waits at the login window (a wrong password keeps it
-// there), and while the migrations at login are held by a lock that another
-// session keeps on the table the last version alters (that version is then
-// not recorded).
+// Asked to end (SIGTERM, or SIGINT from a terminal) before its main window
+// exists, the program ends by itself within 5 s, without that window and
+// without ever connecting to the controller: while it waits at the login
+// window (a wrong password keeps it there), and while the migrations at
+// login are held by a lock that another session keeps for a minute, on the
+// table the last version alters or on configuracao itself (another
+// station's migrations): it is gone before the lock is, its waiting statement
+// cancelled on the server, and the version is not recorded.
 #include "programa.h"
 #include "simuladorcatraca.h"
+#include "apoio/espera.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +24,16 @@ namespace {
 struct CasoTermino {
     const char* nome;
     const char* senha;
-    bool migracaoPresa;
+    const char* tabelaPresa;  // locked by another session, or none
+    const char* modoTrava;
+    int sinal;
 };
 
 void PrintTo(const CasoTermino& c, std::ostream* os) { *os << c.nome; }
 
 class TerminoAntesDaJanelaPrincipal : public ::testing::TestWithParam<CasoTermino> {};
 
-TEST_P(TerminoAntesDaJanelaPrincipal, SigtermEncerraEmCincoSegundosSemAJanela) {
+TEST_P(TerminoAntesDaJanelaPrincipal, SinalDeParadaEncerraEmCincoSegundosSemAJanela) {
     const CasoTermino& c = GetParam();
     BancoTestePg banco(QStringLiteral("e2e_termino_%1").arg(c.nome), "base_migrada.sql");
     banco.executaArquivo(PastaFonte() + "/db/demo.sql");
@@ -37,24 +42,30 @@ TEST_P(TerminoAntesDaJanelaPrincipal, SigtermEncerraEmCincoSegundosSemAJanela) {
     banco.executa(QStringLiteral("UPDATE configuracao2 SET torvex_ip = '127.0.0.1', torvex_porta = %1;")
                       .arg(simulador.Porta()));
 
-    // The last version (it alters configuracao2) waits for this session's
-    // lock for as long as the test keeps it.
+    // The last version (it alters configuracao2), or the reading of the
+    // version itself, waits for this session's lock for as long as the test
+    // keeps it, a minute at most.
     QSqlDatabase trava;
-    if (c.migracaoPresa) {
+    QString pidTrava;
+    if (c.tabelaPresa) {
         banco.executa("UPDATE configuracao SET versaobanco = '1762';");
         trava = banco.abreConexao(QStringLiteral("trava_termino"));
         QSqlQuery q(trava);
-        ASSERT_TRUE(trava.transaction() && q.exec("LOCK TABLE configuracao2 IN ACCESS SHARE MODE"))
+        ASSERT_TRUE(q.exec("SET idle_in_transaction_session_timeout = '60s'") && trava.transaction() &&
+                    q.exec(QStringLiteral("LOCK TABLE %1 IN %2 MODE").arg(c.tabelaPresa, c.modoTrava)) &&
+                    q.exec("SELECT pg_backend_pid()") && q.next())
             << q.lastError().text().toStdString();
+        pidTrava = q.value(0).toString();
     }
+    const QString sessoesMigracao =
+        QStringLiteral("select count(*) from pg_stat_activity where datname = '%1' and "
+                       "application_name = 'PavikAtualizacao'")
+            .arg(banco.nome());
 
     ProgramaEmTeste programa(ProgramaEmTeste::IniPara(banco, "demo", c.senha));
     programa.Inicia();
-    if (c.migracaoPresa) {
-        const QString presa = QStringLiteral(
-                                  "select count(*) from pg_stat_activity where datname = '%1' and "
-                                  "application_name = 'PavikAtualizacao' and wait_event_type = 'Lock'")
-                                  .arg(banco.nome());
+    if (c.tabelaPresa) {
+        const QString presa = sessoesMigracao + " and wait_event_type = 'Lock'";
         QDeadlineTimer prazo(40000);
         while (banco.consulta(presa) != "1" && !prazo.hasExpired() && programa.EmExecucao()) QThread::msleep(100);
         ASSERT_EQ(banco.consulta(presa), "1") << programa.Saida().toStdString();
@@ -63,10 +74,18 @@ TEST_P(TerminoAntesDaJanelaPrincipal, SigtermEncerraEmCincoSegundosSemAJanela) {
             << programa.Saida().toStdString();
     }
 
-    ASSERT_EQ(::kill(static_cast<pid_t>(programa.Pid()), SIGTERM), 0);
-    EXPECT_TRUE(programa.AguardaFim(5000)) << "o programa não terminou em 5 s depois do SIGTERM";
+    ASSERT_EQ(::kill(static_cast<pid_t>(programa.Pid()), c.sinal), 0);
+    EXPECT_TRUE(programa.AguardaFim(5000)) << "o programa não terminou em 5 s depois do sinal";
     EXPECT_EQ(programa.CodigoSaida(), 0) << programa.Saida().toStdString();
-    if (c.migracaoPresa) {
+    if (c.tabelaPresa) {
+        // Gone while the lock is still held, its waiting statement cancelled
+        // (a session of a program that is gone would wait on and run it).
+        EXPECT_EQ(banco.consulta(QStringLiteral("select count(*) from pg_locks where pid = %1 and relation = "
+                                                "'%2'::regclass and granted")
+                                     .arg(pidTrava, c.tabelaPresa)),
+                  "1");
+        EXPECT_TRUE(Espera([&] { return banco.consulta(sessoesMigracao) == "0"; }, 10000))
+            << "a sessão das migrações ficou esperando a trava";
         trava.rollback();
         EXPECT_EQ(banco.consulta("select versaobanco from configuracao"), "1762");
     }
@@ -77,8 +96,10 @@ TEST_P(TerminoAntesDaJanelaPrincipal, SigtermEncerraEmCincoSegundosSemAJanela) {
 }
 
 const CasoTermino CasosTermino[] = {
-    {"login", "errada", false},
-    {"migracoes", "demo", true},
+    {"login", "errada", nullptr, nullptr, SIGTERM},
+    {"migracoes", "demo", "configuracao2", "ACCESS SHARE", SIGTERM},
+    {"configuracao", "demo", "configuracao", "ACCESS EXCLUSIVE", SIGTERM},
+    {"configuracao_sigint", "demo", "configuracao", "ACCESS EXCLUSIVE", SIGINT},
 };
 
 INSTANTIATE_TEST_SUITE_P(Momentos, TerminoAntesDaJanelaPrincipal, ::testing::ValuesIn(CasosTermino),

@@ -20,6 +20,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +30,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QStringEncoder>
 #include <QTextStream>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -36,6 +38,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -310,31 +313,36 @@ TEST_F(ListaEmpresasNoServidor, ConfereUsuarioESenha) {
     EXPECT_EQ(DMConexao->TabEmitente->FieldByName("razaosocial").AsString(), "BAR D'OESTE LTDA");
 }
 
-// An arquivo.ini a Windows editor saved in its code page (Windows-1252), or
-// in UTF-8 with a byte-order mark, with an accented user name and password:
-// the automatic login fills them in as written and enters.
+// An arquivo.ini a Windows editor saved in its code page (Windows-1252), in
+// UTF-8 with a byte-order mark, or as "Unicode" (UTF-16 with its mark, either
+// byte order), with an accented user name and password: the automatic login
+// fills them in as written and enters.
 TEST_F(ListaEmpresasNoServidor, LoginAutomaticoComArquivoDoWindows) {
     comEmitente->executa("INSERT INTO funcionario (nome, usuario, senha) VALUES ('JOÃO', 'joão', 'pão1');");
     const EnderecoServidor s = comEmitente->servidor();
+    const QString texto = QStringLiteral("[bd]\r\nhost=%1\r\nnome=%2\r\nusuario=joão\r\nsenha=pão1\r\n"
+                                         "[dadosbanco]\r\nlogin=%3\r\nsenha=%4\r\nporta=%5\r\n")
+                              .arg(s.host, comEmitente->nome(), s.usuario, s.senha)
+                              .arg(s.porta);
     const struct {
         const char* nome;
-        QByteArray inicio, usuario, senha;
+        QByteArray marca;
+        const char* codificacao;
     } casos[] = {
-        {"windows-1252", "", "jo\xE3o", "p\xE3o1"},
-        {"utf-8 BOM", "\xEF\xBB\xBF", "jo\xC3\xA3o", "p\xC3\xA3o1"},
+        {"windows-1252", "", "windows-1252"},
+        {"utf-8 BOM", "\xEF\xBB\xBF", "UTF-8"},
+        {"utf-16 LE", "\xFF\xFE", "UTF-16LE"},
+        {"utf-16 BE", "\xFE\xFF", "UTF-16BE"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         PastaComIni pasta{QString()};
         {
+            QStringEncoder codifica(c.codificacao);
+            ASSERT_TRUE(codifica.isValid());
             QFile f(pasta.pasta.path() + "/arquivo.ini");
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(c.inicio + QStringLiteral("[bd]\r\nhost=%1\r\nnome=%2\r\n").arg(s.host, comEmitente->nome()).toUtf8() +
-                    "usuario=" + c.usuario + "\r\nsenha=" + c.senha + "\r\n" +
-                    QStringLiteral("[dadosbanco]\r\nlogin=%1\r\nsenha=%2\r\nporta=%3\r\n")
-                        .arg(s.usuario, s.senha)
-                        .arg(s.porta)
-                        .toUtf8());
+            f.write(c.marca + QByteArray(codifica(texto)));
         }
         Modulos m;
         GravadorDialogos dialogos;
@@ -485,6 +493,91 @@ TEST_F(ListaEmpresasNoServidor, SemEmitenteAbreOFormularioEAProximaEntradaOEncon
     EXPECT_EQ(entra("BAR NOVO LTDA"), 1);
 }
 
+// Sends this process a SIGTERM from `vigia` (every 50 ms) once the
+// migration's session of `banco` waits on a lock and `pronto` says so too.
+void SigtermQuandoMigracaoPresa(QTimer& vigia, const BancoTestePg& banco, std::function<bool()> pronto) {
+    vigia.setInterval(50);
+    QObject::connect(&vigia, &QTimer::timeout, [&vigia, &banco, pronto = std::move(pronto)] {
+        const QString presa =
+            QStringLiteral("select count(*) from pg_stat_activity where datname = '%1' and "
+                           "application_name = 'PavikAtualizacao' and wait_event_type = 'Lock'")
+                .arg(banco.nome());
+        if (banco.consulta(presa) != "1" || !pronto()) return;
+        vigia.stop();
+        ::kill(::getpid(), SIGTERM);
+    });
+    vigia.start();
+}
+
+// Another station keeps configuracao locked (its own migrations): the
+// login's migrations wait for it with the progress window shown, and a stop
+// signal then ends the login before the lock is gone (it is kept for half
+// a minute): the waiting statement is cancelled on the server, the version is
+// not recorded and nothing else of the login reads the database.
+TEST(MigracoesComSigterm, LoginEsperandoTravaDeConfiguracaoMostraAJanelaEPara) {
+    BancoTestePg banco("login_trava_config", "base_migrada.sql");
+    banco.executa(
+        "INSERT INTO cidade (nomecidade, uf) VALUES ('X', 'PR');"
+        "INSERT INTO regimetributario (nomeregime) VALUES ('R');"
+        "INSERT INTO emitente (codcidade, codregime, razaosocial) VALUES (1, 1, 'BAR');"
+        "INSERT INTO vcrtemitente (codemitente) VALUES (1);"
+        "INSERT INTO funcionario (nome, usuario, senha) VALUES ('ANA', 'ana', 's3nha');"
+        "UPDATE configuracao SET versaobanco = '1762';");
+    PastaComIni pasta(IniServidor(banco.servidor(), banco.nome()));
+    Modulos m;
+    GravadorDialogos dialogos;
+    TFLogin login;
+    login.CarregaListaEmpresas();
+    ASSERT_EQ(login.DBLookupComboBox1->currentData().toString(), banco.nome());
+    login.EdtUsuario->setText("ana");
+    login.EdtSenha->setText("s3nha");
+
+    QSqlDatabase trava = banco.abreConexao(QStringLiteral("trava_configuracao"));
+    {
+        QSqlQuery q(trava);
+        ASSERT_TRUE(q.exec("set idle_in_transaction_session_timeout = '30s'") && trava.transaction() &&
+                    q.exec("lock table configuracao in access exclusive mode"))
+            << q.lastError().text().toStdString();
+    }
+    const QString travada = "select count(*) from pg_locks where relation = 'configuracao'::regclass and "
+                            "mode = 'AccessExclusiveLock' and granted";
+    bool sinal = false;
+    InstalaTerminoPorSinal([&sinal] {
+        sinal = true;
+        QCoreApplication::exit(0);
+    });
+    // Once the migration's session waits on the lock with the window shown,
+    // the signal comes (without the window, after 15 s of waiting all the
+    // same, so that the test says what failed).
+    bool janelaVista = false;
+    QElapsedTimer presaHa;
+    QTimer vigia;
+    SigtermQuandoMigracaoPresa(vigia, banco, [&] {
+        if (!presaHa.isValid()) presaHa.start();
+        const TFStatusAtualizacao* janela = EstadoAtualizacao().status;
+        janelaVista = janela && janela->isVisible();
+        return janelaVista || presaHa.elapsed() >= 15000;
+    });
+    login.BtnConfirmarClick();
+    vigia.stop();
+    InstalaTerminoPorSinal([] { QCoreApplication::exit(0); });
+    EXPECT_TRUE(sinal);
+    EXPECT_TRUE(janelaVista);
+    EXPECT_EQ(EstadoAtualizacao().status->LbStatus->text(), "Atualizando Banco de Dados");
+    // Ended while the lock was still held, and without the login going on.
+    EXPECT_EQ(banco.consulta(travada), "1");
+    EXPECT_NE(login.result(), QDialog::Accepted);
+    EXPECT_FALSE(DMConexao->QConfiguracao->Active());
+    EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join(" | ").toStdString();
+    trava.rollback();
+    EXPECT_EQ(banco.consulta("select versaobanco from configuracao"), "1762");
+    // The migration's session is gone, not left waiting to run later.
+    EXPECT_TRUE(Espera([&] {
+        return banco.consulta("select count(*) from pg_stat_activity where datname = '" + banco.nome() +
+                              "' and application_name = 'PavikAtualizacao'") == "0";
+    }));
+}
+
 // A SIGTERM while the migrations run stops the script under way before its
 // next statement: the statement the server holds (waiting for a lock another
 // session keeps) is cancelled, the statements after it never run, and the
@@ -517,17 +610,7 @@ TEST(MigracoesComSigterm, ScriptParaAntesDoProximoComando) {
     });
     // Once the migration's session waits on the lock, the signal comes.
     QTimer vigia;
-    vigia.setInterval(50);
-    QObject::connect(&vigia, &QTimer::timeout, [&] {
-        const QString presa =
-            QStringLiteral("select count(*) from pg_stat_activity where datname = '%1' and "
-                           "application_name = 'PavikAtualizacao' and wait_event_type = 'Lock'")
-                .arg(banco.nome());
-        if (banco.consulta(presa) != "1") return;
-        vigia.stop();
-        ::kill(::getpid(), SIGTERM);
-    });
-    vigia.start();
+    SigtermQuandoMigracaoPresa(vigia, banco, [] { return true; });
     // The relay runs on a thread of its own: the wait for the run's end
     // after the signal runs no event loop here.
     const EnderecoServidor s = banco.servidor();
