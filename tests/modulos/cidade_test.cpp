@@ -992,12 +992,14 @@ TEST_P(CidadeDuplicado, LinhasDeOutroProgramaEmOutraCaixa) {
             << n.nome.toStdString() << " " << n.uf;
 }
 
-INSTANTIATE_TEST_SUITE_P(Codificacoes, CidadeDuplicado,
-                         ::testing::Values(CodificacaoTeste::Utf8, CodificacaoTeste::Latin1, CodificacaoTeste::Win1252,
-                                           CodificacaoTeste::SqlAscii),
-                         [](const ::testing::TestParamInfo<CodificacaoTeste>& i) {
-                             return NomeCodificacao(i.param).toStdString();
-                         });
+// Every encoding, SQL_ASCII included, by its name.
+constexpr CodificacaoTeste ComSqlAscii[] = {CodificacaoTeste::Utf8, CodificacaoTeste::Latin1,
+                                            CodificacaoTeste::Win1252, CodificacaoTeste::SqlAscii};
+std::string nomeDoTeste(const ::testing::TestParamInfo<CodificacaoTeste>& i) {
+    return NomeCodificacao(i.param).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Codificacoes, CidadeDuplicado, ::testing::ValuesIn(ComSqlAscii), nomeDoTeste);
 
 // A new city whose name fits its 41 characters but not the database's own
 // measure: on SQL_ASCII, a database of bytes, "SÃO JOÃO DA BOA VISTA DO
@@ -1066,12 +1068,7 @@ TEST_P(CidadeComprimento, NomeMaiorQueOBancoGuardaRecusadoEmPortugues) {
     EXPECT_EQ(sql("select count(*) from historicoregistro"), "1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Codificacoes, CidadeComprimento,
-                         ::testing::Values(CodificacaoTeste::Utf8, CodificacaoTeste::Latin1, CodificacaoTeste::Win1252,
-                                           CodificacaoTeste::SqlAscii),
-                         [](const ::testing::TestParamInfo<CodificacaoTeste>& i) {
-                             return NomeCodificacao(i.param).toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(Codificacoes, CidadeComprimento, ::testing::ValuesIn(ComSqlAscii), nomeDoTeste);
 
 // The history period typed key by key, with the cursor at the start of each
 // box: the dates keep what was typed; an impossible date, or a start after

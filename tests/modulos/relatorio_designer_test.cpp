@@ -66,6 +66,18 @@ protected:
             Tecla(lista, Qt::Key_F9);
         });
     }
+    // The steps to the designer of a new report: the city list's reports
+    // (F7), a new one (F1).
+    static void abreNovoNoDesigner(RoteiroModal& roteiro) {
+        roteiro.espera("FListaCidade", [](QDialog* cidades) {
+            Tecla(cidades, Qt::Key_F7);
+            Tecla(cidades, Qt::Key_F9);
+        });
+        roteiro.espera("FListaRelatorio", [](QDialog* lista) {
+            Tecla(lista, Qt::Key_F1);
+            Tecla(lista, Qt::Key_F9);
+        });
+    }
     static QLineEdit* linha(QWidget* f, const char* nome) { return Filho<QLineEdit>(f, nome); }
     static void escreve(QLineEdit* e, const QString& texto) {
         e->setFocus();
@@ -474,14 +486,7 @@ TEST_F(RelatorioDesignerLatin1, NomeQueOBancoNaoGuarda) {
     GravadorDialogos dialogos;
     dialogos.respondeSempre([](const PedidoDialogo&) { return true; });
     RoteiroModal roteiro;
-    roteiro.espera("FListaCidade", [&](QDialog* cidades) {
-        Tecla(cidades, Qt::Key_F7);
-        Tecla(cidades, Qt::Key_F9);
-    });
-    roteiro.espera("FListaRelatorio", [&](QDialog* lista) {
-        Tecla(lista, Qt::Key_F1);
-        Tecla(lista, Qt::Key_F9);
-    });
+    abreNovoNoDesigner(roteiro);
     roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
         auto* nome = Filho<TDBEditC>(f, "DBEditC2");
         nome->setFocus();
@@ -515,14 +520,7 @@ TEST_F(RelatorioDesignerLatin1, TituloDeColunaQueOBancoNaoGuarda) {
     GravadorDialogos dialogos;
     dialogos.respondeSempre([](const PedidoDialogo&) { return true; });
     RoteiroModal roteiro;
-    roteiro.espera("FListaCidade", [&](QDialog* cidades) {
-        Tecla(cidades, Qt::Key_F7);
-        Tecla(cidades, Qt::Key_F9);
-    });
-    roteiro.espera("FListaRelatorio", [&](QDialog* lista) {
-        Tecla(lista, Qt::Key_F1);
-        Tecla(lista, Qt::Key_F9);
-    });
+    abreNovoNoDesigner(roteiro);
     roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
         auto* nome = Filho<TDBEditC>(f, "DBEditC2");
         nome->setFocus();
@@ -566,14 +564,7 @@ TEST_F(RelatorioDesignerLatin1, ValorDoFiltroRecusadoDevolveOFocoAoEditor) {
     GravadorDialogos dialogos;
     dialogos.respondeSempre([](const PedidoDialogo&) { return true; });
     RoteiroModal roteiro;
-    roteiro.espera("FListaCidade", [&](QDialog* cidades) {
-        Tecla(cidades, Qt::Key_F7);
-        Tecla(cidades, Qt::Key_F9);
-    });
-    roteiro.espera("FListaRelatorio", [&](QDialog* lista) {
-        Tecla(lista, Qt::Key_F1);
-        Tecla(lista, Qt::Key_F9);
-    });
+    abreNovoNoDesigner(roteiro);
     roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
         auto* nome = Filho<TDBEditC>(f, "DBEditC2");
         nome->setFocus();
