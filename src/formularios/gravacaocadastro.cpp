@@ -106,8 +106,8 @@ bool GravaExato(const TGravacao& g) {
         // A typed character the database cannot hold, or a text longer than
         // its column, is named before any row (the history's included) is
         // sent.
-        dataset->VerificaTextosDoBanco();
-        for (TConsulta* outro : g.VerificaTambem) outro->VerificaTextosDoBanco();
+        dataset->VerificaCaracteresDoBanco(true);
+        for (TConsulta* outro : g.VerificaTambem) outro->VerificaCaracteresDoBanco(true);
         const bool inserindo = dataset->State() == TDataSetState::dsInsert;
         const bool editando = dataset->State() == TDataSetState::dsEdit;
         if (inserindo || editando) {

@@ -56,7 +56,7 @@ struct TGravacao {
 //  - the typed characters the database cannot hold, and a typed text longer
 //    than its column holds in the database's own measure (bytes on
 //    SQL_ASCII), are named (with the field as the form shows it) before
-//    anything is written (TConsulta::VerificaTextosDoBanco);
+//    anything is written (TConsulta::VerificaCaracteresDoBanco);
 //  - when the row is being edited or inserted, the history row (with
 //    Historico), the row and Junto are written in one transaction (the
 //    open one, or one of its own). A changed row is written only where it

@@ -165,7 +165,10 @@ void TConexao::Connect() {
     // comes next in that transaction must not run on a new session as if
     // nothing happened, so the loss is raised instead (the next use connects).
     const bool transacaoPerdida = emTransacao_;
-    if (QSqlDatabase::contains(nomeConexao_)) Disconnect();
+    if (QSqlDatabase::contains(nomeConexao_)) {
+        Disconnect();
+        perdida_ = true;
+    }
     emTransacao_ = false;
     if (transacaoPerdida) throw EDatabaseError(MensagemConexaoPerdida());
     if (restanteMs() == 0 || desistiu()) prazoEsgotado();
@@ -188,10 +191,14 @@ void TConexao::Connect() {
     if (erro.isValid()) {
         QSqlDatabase::removeDatabase(nomeConexao_);
         if (restanteMs() == 0) prazoEsgotado();
+        // A session lost to a restart of the server, which does not take a
+        // new one yet: said as the loss, not in libpq's words.
+        if (perdida_ && !EhMySQL()) throw EDatabaseError(MensagemConexaoPerdida());
         LancaErro(erro);
     }
     emTransacao_ = false;
     pendente_ = false;
+    perdida_ = false;
     politica_ = Banco().numericalPrecisionPolicy();
     if (!EhMySQL()) {
         const QVariant h = Banco().driver()->handle();
@@ -202,6 +209,7 @@ void TConexao::Connect() {
 }
 
 void TConexao::Disconnect() {
+    perdida_ = false;
     if (!QSqlDatabase::contains(nomeConexao_)) return;
     emit AntesDeDesconectar();
     esqueceSessaoPg();
@@ -523,8 +531,10 @@ std::shared_ptr<QSqlQuery> TConexao::PreparadaQt(const QString& texto) {
 PGconn* TConexao::conexaoPg() {
     if (!Connected()) Connect();
     if (!pg_) throw EDatabaseError(QStringLiteral("A conexão não é uma sessão PostgreSQL."));
-    if (pendente_) recolhePendente();
-    if (!Connected()) Connect();
+    if (pendente_) {
+        recolhePendente();
+        if (!Connected()) Connect();
+    }
     return pg_;
 }
 

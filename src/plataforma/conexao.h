@@ -313,6 +313,8 @@ private:
     QString nomeAplicacao_;
     int tempoLimite_ = TempoLimitePadrao;
     bool emTransacao_ = false;
+    // The session was lost and no new one has been opened since.
+    bool perdida_ = false;
     PGconn* pg_ = nullptr;  // the open PostgreSQL session behind the Qt connection
     std::optional<Relogio::time_point> prazo_;
     int desistencia_ = -1;

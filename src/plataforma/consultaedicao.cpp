@@ -119,7 +119,7 @@ void TConsulta::Post() {
     for (TCampo* c : campos_)
         if (c->requerido_ && !c->somenteLeitura_ && ehNulo(buffer_[c->indice_]))
             throw EDatabaseError(QStringLiteral("O campo '%1' deve ter um valor.").arg(c->DisplayLabel()));
-    VerificaTextosDoBanco();
+    VerificaCaracteresDoBanco();
     Linha* manter = nullptr;
     if (estado_ == TDataSetState::dsInsert) {
         auto l = std::make_shared<Linha>();
@@ -285,7 +285,7 @@ void TConsulta::CancelUpdates() {
     emiteDados();
 }
 
-void TConsulta::VerificaTextosDoBanco() {
+void TConsulta::VerificaCaracteresDoBanco(bool comprimento) {
     if (estado_ != TDataSetState::dsEdit && estado_ != TDataSetState::dsInsert) return;
     if (!conexao_) return;
     // The encoding is the session's: a lost one is opened again first.
@@ -306,7 +306,7 @@ void TConsulta::VerificaTextosDoBanco() {
         if (mysql && conjunto.isEmpty()) continue;
         const QString fora = mysql ? CaracteresForaDoConjuntoMySQL(texto, conjunto) : conexao_->ForaDoBanco(texto);
         if (!fora.isEmpty()) throw EDatabaseError(MensagemCaracteresForaDoBanco(c->DisplayLabel(), fora, conjunto));
-        if (!col || col->comprimento <= 0) continue;
+        if (!comprimento || !col || col->comprimento <= 0) continue;
         const qsizetype comprimento = ComprimentoNoBanco(texto, conjunto);
         if (comprimento > col->comprimento)
             throw EDatabaseError(MensagemTextoLongoParaOBanco(c->DisplayLabel(), col->comprimento, comprimento, conjunto));

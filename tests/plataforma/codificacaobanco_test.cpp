@@ -185,6 +185,7 @@ TEST_P(ComprimentoPg, TextoMaiorQueAColunaRecusadoNaMedidaDoBanco) {
         q.FieldByName("sigla").SetAsString(c.sigla);
         QString recusa;
         try {
+            q.VerificaCaracteresDoBanco(true);  // as the forms' exact save checks
             q.Post();
         } catch (const EDatabaseError& e) {
             recusa = e.Message();

@@ -73,6 +73,20 @@ TEST_F(SessaoPerdida, OciosaConectaDeNovoSemErro) {
     }
 }
 
+// Ended by a server that does not take a new session yet (still starting:
+// here the connection points at a port nobody listens on): the loss is said
+// in Portuguese, not in libpq's words, at every try until the server is
+// back; then the next statement runs.
+TEST_F(SessaoPerdida, ServidorQueAindaNaoVoltouDizQueFoiPerdida) {
+    const int porta = con_->Port();
+    con_->SetPort(1);
+    encerra(pid());
+    for (int vez = 0; vez < 2; ++vez) esperaPerda([&] { con_->Execute("insert into marca values (1)"); });
+    con_->SetPort(porta);
+    con_->Execute("insert into marca values (2)");
+    EXPECT_EQ(outra_.ExecuteScalar("select string_agg(n::text, ',') from marca").ParaTexto(), "2");
+}
+
 // Ended inside an open transaction: what was written in it is gone, and the
 // rest of the transaction does not go on in a new session as if nothing
 // happened: the loss is raised, and the next use connects again.
