@@ -103,10 +103,11 @@ bool GravaExato(const TGravacao& g) {
     bool gravado = false;
     GuardaErro(g.Modulo, g.TabelaLog.isEmpty() ? g.Tabela : g.TabelaLog, g.Rotina, [&] {
         dataset->UpdateRecord();
-        // A typed character the database cannot hold is named before any
-        // row (the history's included) is sent.
-        dataset->VerificaCaracteresDoBanco();
-        for (TConsulta* outro : g.VerificaTambem) outro->VerificaCaracteresDoBanco();
+        // A typed character the database cannot hold, or a text longer than
+        // its column, is named before any row (the history's included) is
+        // sent.
+        dataset->VerificaCaracteresDoBanco(true);
+        for (TConsulta* outro : g.VerificaTambem) outro->VerificaCaracteresDoBanco(true);
         const bool inserindo = dataset->State() == TDataSetState::dsInsert;
         const bool editando = dataset->State() == TDataSetState::dsEdit;
         if (inserindo || editando) {

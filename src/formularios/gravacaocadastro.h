@@ -41,7 +41,8 @@ struct TGravacao {
     // navigation button's save does neither).
     bool Fechar = true;
     // Other datasets of the form whose typed text must be held by the
-    // database too: checked before anything is written.
+    // database too (characters and length): checked before anything is
+    // written.
     QList<TConsulta*> VerificaTambem;
     // What is written with the row, after it, in its transaction.
     std::function<void()> Junto;
@@ -52,8 +53,10 @@ struct TGravacao {
     bool EditaAposRecusa = false;
 };
 // The save:
-//  - the typed characters the database cannot hold are named (with the
-//    field as the form shows it) before anything is written;
+//  - the typed characters the database cannot hold, and a typed text longer
+//    than its column holds in the database's own measure (bytes on
+//    SQL_ASCII), are named (with the field as the form shows it) before
+//    anything is written (TConsulta::VerificaCaracteresDoBanco);
 //  - when the row is being edited or inserted, the history row (with
 //    Historico), the row and Junto are written in one transaction (the
 //    open one, or one of its own). A changed row is written only where it

@@ -111,6 +111,37 @@ QString MensagemCaracteresForaDoBanco(const QString& campo, const QString& carac
         .arg(campo, codificacao, nomeiaCaracteres(caracteres));
 }
 
+namespace {
+bool ehSqlAscii(const QString& codificacao) {
+    return codificacao.trimmed().compare(QLatin1String("SQL_ASCII"), Qt::CaseInsensitive) == 0;
+}
+}  // namespace
+
+qsizetype ComprimentoNoBanco(const QString& texto, const QString& codificacao) {
+    qsizetype fim = texto.size();
+    while (fim > 0 && texto[fim - 1] == QLatin1Char(' ')) --fim;
+    const QStringView conta = QStringView(texto).left(fim);
+    if (ehSqlAscii(codificacao)) return conta.toUtf8().size();
+    return conta.toUcs4().size();
+}
+
+QString MensagemTextoLongoParaOBanco(const QString& campo, int maximo, qsizetype comprimento,
+                                     const QString& codificacao) {
+    if (ehSqlAscii(codificacao))
+        return QStringLiteral("O campo '%1' aceita no máximo %2 bytes no banco de dados (%3), em que cada letra "
+                              "acentuada ocupa mais de um; o texto informado ocupa %4.")
+            .arg(campo)
+            .arg(maximo)
+            .arg(codificacao)
+            .arg(comprimento);
+    return QStringLiteral("O campo '%1' aceita no máximo %2 caracteres no banco de dados (%3); o texto informado "
+                          "tem %4.")
+        .arg(campo)
+        .arg(maximo)
+        .arg(codificacao)
+        .arg(comprimento);
+}
+
 QString MensagemErroCodificacao(const QString& mensagem, const QString& estadoSql) {
     if (estadoSql != QLatin1String("22P05")) return mensagem;
     static const QRegularExpression byte(QStringLiteral("0x([0-9a-fA-F]{2})"));
@@ -196,7 +227,7 @@ const Familias& familias(const QString& codificacao) {
 }  // namespace
 
 QString LetrasComOutraCaixa(const QString& codificacao) {
-    if (codificacao.trimmed().compare(QLatin1String("SQL_ASCII"), Qt::CaseInsensitive) == 0) return QString();
+    if (ehSqlAscii(codificacao)) return QString();
     return familias(codificacao).letras;
 }
 

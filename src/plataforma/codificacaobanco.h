@@ -36,6 +36,21 @@ QString CaracteresForaDoConjuntoMySQL(const QString& texto, const QString& conju
 // que o banco de dados (LATIN1) não aceita: ā ō".
 QString MensagemCaracteresForaDoBanco(const QString& campo, const QString& caracteres, const QString& codificacao);
 
+// How long `texto` is in a character column with a declared length
+// (character varying(n), character(n)) of a database of that encoding, in
+// the measure the server holds it to n: bytes on SQL_ASCII (the database
+// keeps the UTF-8 bytes the session sends, "Ç" is two), characters on every
+// other encoding (also in a MariaDB column, whatever its character set).
+// Blanks at the end are left out: the server drops those past n instead of
+// refusing the text, so the text fits when this is n or less.
+qsizetype ComprimentoNoBanco(const QString& texto, const QString& codificacao);
+
+// The message of a value typed in a field that is longer than its column
+// holds: "O campo 'Cidade' aceita no máximo 41 caracteres no banco de dados
+// (UTF8); o texto informado tem 45." (in bytes on SQL_ASCII).
+QString MensagemTextoLongoParaOBanco(const QString& campo, int maximo, qsizetype comprimento,
+                                     const QString& codificacao);
+
 // The server's refusal of a text its database cannot hold (SQLSTATE 22P05,
 // "character with byte sequence 0xc4 0x81 in encoding "UTF8" has no
 // equivalent in encoding "LATIN1""), said plainly: "O texto informado contém

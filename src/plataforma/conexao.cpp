@@ -94,9 +94,42 @@ QSqlDatabase TConexao::Banco() const { return QSqlDatabase::database(nomeConexao
 bool TConexao::Connected() const {
     // The open session answers without the Qt connection registry (a lock
     // and a copy per call); a session libpq found broken counts as closed.
-    if (pg_) return PQstatus(pg_) == CONNECTION_OK;
+    if (pg_) return sessaoPgAberta();
     if (!QSqlDatabase::contains(nomeConexao_)) return false;
     return QSqlDatabase::database(nomeConexao_, false).isOpen();
+}
+
+bool TConexao::sessaoPgAberta() const {
+    if (PQstatus(pg_) != CONNECTION_OK) return false;
+    // An idle session has nothing to read: whatever the server sent since
+    // the last statement is read now. A session the server ended (it was
+    // restarted, or the session terminated) has sent its notice and closed
+    // the socket; libpq then finds it broken, before any statement is sent
+    // on it. A statement in flight is left alone.
+    if (pendente_ || PQtransactionStatus(pg_) == PQTRANS_ACTIVE) return true;
+    // The notice and the end of the stream may take two reads (libpq stops
+    // at the data it got); a few looks, not a loop a chatty server could
+    // keep going.
+    for (int olhada = 0; olhada < 4 && PQstatus(pg_) == CONNECTION_OK; ++olhada) {
+        pollfd p{PQsocket(pg_), POLLIN, 0};
+        if (p.fd < 0 || ::poll(&p, 1, 0) <= 0 || !p.revents) break;
+        if (!PQconsumeInput(pg_)) break;
+    }
+    return PQstatus(pg_) == CONNECTION_OK;
+}
+
+namespace {
+// The server's codes of a session it ended (an administrator's command, a
+// shutdown, a crash of another process) and of a broken connection.
+bool sessaoEncerradaPeloServidor(const QString& estadoSql) {
+    return estadoSql == QLatin1String("57P01") || estadoSql == QLatin1String("57P02") ||
+           estadoSql == QLatin1String("57P03") || estadoSql.startsWith(QLatin1String("08"));
+}
+}  // namespace
+
+QString MensagemConexaoPerdida() {
+    return QStringLiteral("A conexão com o banco de dados foi perdida (o servidor foi reiniciado ou encerrou a "
+                          "sessão). Tente novamente.");
 }
 
 void TConexao::configura(QSqlDatabase& db) const {
@@ -128,8 +161,16 @@ void TConexao::configura(QSqlDatabase& db) const {
 void TConexao::Connect() {
     if (Connected()) return;
     // A session the server dropped is let go first, so that datasets release
-    // what they prepared on it.
-    if (QSqlDatabase::contains(nomeConexao_)) Disconnect();
+    // what they prepared on it. Its open transaction is lost with it: what
+    // comes next in that transaction must not run on a new session as if
+    // nothing happened, so the loss is raised instead (the next use connects).
+    const bool transacaoPerdida = emTransacao_;
+    if (QSqlDatabase::contains(nomeConexao_)) {
+        Disconnect();
+        perdida_ = true;
+    }
+    emTransacao_ = false;
+    if (transacaoPerdida) throw EDatabaseError(MensagemConexaoPerdida());
     if (restanteMs() == 0 || desistiu()) prazoEsgotado();
     QSqlError erro;
     {
@@ -150,10 +191,14 @@ void TConexao::Connect() {
     if (erro.isValid()) {
         QSqlDatabase::removeDatabase(nomeConexao_);
         if (restanteMs() == 0) prazoEsgotado();
+        // A session lost to a restart of the server, which does not take a
+        // new one yet: said as the loss, not in libpq's words.
+        if (perdida_ && !EhMySQL()) throw EDatabaseError(MensagemConexaoPerdida());
         LancaErro(erro);
     }
     emTransacao_ = false;
     pendente_ = false;
+    perdida_ = false;
     politica_ = Banco().numericalPrecisionPolicy();
     if (!EhMySQL()) {
         const QVariant h = Banco().driver()->handle();
@@ -164,6 +209,7 @@ void TConexao::Connect() {
 }
 
 void TConexao::Disconnect() {
+    perdida_ = false;
     if (!QSqlDatabase::contains(nomeConexao_)) return;
     emit AntesDeDesconectar();
     esqueceSessaoPg();
@@ -230,6 +276,12 @@ void TConexao::EncerraTransacaoAbortada() {
 
 void TConexao::LancaErroComando(const QSqlError& e) {
     EncerraTransacaoAbortada();
+    lancaErroSessao(e);
+}
+
+void TConexao::lancaErroSessao(const QSqlError& e) const {
+    if (pg_ && (PQstatus(pg_) == CONNECTION_BAD || sessaoEncerradaPeloServidor(e.nativeErrorCode())))
+        throw EDatabaseError(MensagemConexaoPerdida());
     LancaErro(e);
 }
 
@@ -308,7 +360,7 @@ void TConexao::StartTransaction() {
     if (!Connected()) Connect();
     if (emTransacao_) throw EDatabaseError(QStringLiteral("Transaction already active"));
     QSqlDatabase db = Banco();
-    if (!db.transaction()) LancaErro(db.lastError());
+    if (!db.transaction()) lancaErroSessao(db.lastError());
     emTransacao_ = true;
 }
 
@@ -319,7 +371,7 @@ void TConexao::Commit() {
         const QSqlError e = db.lastError();
         db.rollback();
         emTransacao_ = false;
-        LancaErro(e);
+        lancaErroSessao(e);
     }
     emTransacao_ = false;
 }
@@ -328,7 +380,7 @@ void TConexao::Rollback() {
     if (!emTransacao_) return;
     QSqlDatabase db = Banco();
     emTransacao_ = false;
-    if (!db.rollback()) LancaErro(db.lastError());
+    if (!db.rollback()) lancaErroSessao(db.lastError());
 }
 
 qint64 TConexao::UltimoIdInserido() {
@@ -385,7 +437,9 @@ void TConexao::carregaInfoPg(TInfoTabela& info) {
                 // so the position is counted from its lower bound (1 = first).
                 " coalesce(array_position(i.indkey::int2[], a.attnum) - array_lower(i.indkey::int2[], 1) + 1, 0),"
                 " a.attidentity,"
-                " a.attnum, a.attrelid::bigint"
+                " a.attnum, a.attrelid::bigint,"
+                // The declared length of character varying(n) and character(n).
+                " case when a.atttypid in (1042, 1043) and a.atttypmod >= 4 then a.atttypmod - 4 else 0 end"
                 " from pg_attribute a"
                 " left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum"
                 " left join pg_index i on i.indrelid = a.attrelid and i.indisprimary"
@@ -405,6 +459,7 @@ void TConexao::carregaInfoPg(TInfoTabela& info) {
         c.autoIncremento = !identidade.isEmpty() || c.padrao.startsWith(QLatin1String("nextval("));
         c.numero = q.value(6).toInt();
         info.oid = static_cast<quint32>(q.value(7).toLongLong());
+        c.comprimento = q.value(8).toInt();
         if (c.chavePrimaria) chave.append({posChave, c.nome});
         info.colunas.append(c);
     }
@@ -418,7 +473,8 @@ void TConexao::carregaInfoMy(TInfoTabela& info) {
     q.setForwardOnly(true);
     Executa(q,
             QStringLiteral("select column_name, column_type, column_default, is_nullable, column_key, extra,"
-                           " character_set_name"
+                           " character_set_name,"
+                           " case when data_type in ('char', 'varchar') then character_maximum_length else 0 end"
                            " from information_schema.columns"
                            " where table_schema = database() and table_name = :tabela"
                            " order by ordinal_position"),
@@ -433,6 +489,7 @@ void TConexao::carregaInfoMy(TInfoTabela& info) {
         c.chavePrimaria = q.value(4).toString().compare(QLatin1String("PRI"), Qt::CaseInsensitive) == 0;
         c.autoIncremento = q.value(5).toString().contains(QLatin1String("auto_increment"), Qt::CaseInsensitive);
         c.conjunto = q.value(6).toString();
+        c.comprimento = q.value(7).toInt();
         if (c.chavePrimaria) info.chavePrimaria << c.nome;
         info.colunas.append(c);
     }
@@ -476,8 +533,10 @@ std::shared_ptr<QSqlQuery> TConexao::PreparadaQt(const QString& texto) {
 PGconn* TConexao::conexaoPg() {
     if (!Connected()) Connect();
     if (!pg_) throw EDatabaseError(QStringLiteral("A conexão não é uma sessão PostgreSQL."));
-    if (pendente_) recolhePendente();
-    if (!Connected()) Connect();
+    if (pendente_) {
+        recolhePendente();
+        if (!Connected()) Connect();
+    }
     return pg_;
 }
 
@@ -595,6 +654,13 @@ void TConexao::lancaErroPg(PGconn* c, const PGresult* r) {
         const char* primaria = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
         m = QString::fromUtf8(primaria ? primaria : PQresultErrorMessage(r));
     }
+    const char* estado = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    if (PQstatus(c) == CONNECTION_BAD || (estado && sessaoEncerradaPeloServidor(QString::fromLatin1(estado)))) {
+        // The session is gone (the server restarted, or ended it): libpq's
+        // own words, in English, would be all the user gets.
+        emTransacao_ = false;
+        throw EDatabaseError(MensagemConexaoPerdida());
+    }
     if (m.trimmed().isEmpty()) m = QString::fromUtf8(PQerrorMessage(c));
     m = m.trimmed();
     for (const char* p : {"ERROR:", "FATAL:", "ERRO:", "PANIC:"})
@@ -602,10 +668,7 @@ void TConexao::lancaErroPg(PGconn* c, const PGresult* r) {
     const int linha = m.indexOf(QLatin1Char('\n'));
     if (linha >= 0) m = m.left(linha).trimmed();
     if (m.isEmpty()) m = QStringLiteral("Erro de banco de dados");
-    if (r) {
-        const char* estado = PQresultErrorField(r, PG_DIAG_SQLSTATE);
-        m = MensagemErroCodificacao(m, QString::fromLatin1(estado ? estado : ""));
-    }
+    if (r) m = MensagemErroCodificacao(m, QString::fromLatin1(estado ? estado : ""));
     if (PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) == PQTRANS_INERROR) EncerraTransacaoAbortada();
     throw EDatabaseError(m);
 }

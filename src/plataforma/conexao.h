@@ -56,6 +56,7 @@ struct TInfoColuna {
     bool autoIncremento = false;  // serial/identity (PostgreSQL) or AUTO_INCREMENT (MySQL)
     int numero = 0;               // column number in the table (PostgreSQL attnum)
     QString conjunto;             // MySQL: the text column's character set ("latin1", "utf8mb4"...)
+    int comprimento = 0;          // character varying(n) and character(n): n (0: no such limit)
 };
 
 struct TInfoTabela {
@@ -68,6 +69,11 @@ struct TInfoTabela {
     // Column by name, ignoring letter case; nullptr when absent.
     const TInfoColuna* Coluna(const QString& nome) const;
 };
+
+// "A conexão com o banco de dados foi perdida …": a statement that failed
+// because the session ended under it (the server restarted, or ended the
+// session) says so in these words, never in the server's or the driver's.
+QString MensagemConexaoPerdida();
 
 class TConexao : public QObject {
     Q_OBJECT
@@ -108,8 +114,17 @@ public:
     bool EhMySQL() const;       // provider is MySQL (letter case ignored)
     bool EhPostgreSQL() const { return !EhMySQL(); }
 
+    // Connect opens a new session when there is none or the one there was
+    // has been lost; a transaction open on a lost session is not carried
+    // over: the loss is raised (MensagemConexaoPerdida) and the next use
+    // connects.
     void Connect();
     void Disconnect();
+    // False also for a session the server has ended while it was idle (its
+    // notice read now): every "if (!Connected()) Connect()" before a
+    // statement then runs that statement on a new session, instead of
+    // sending it on to a session that is gone. A statement already sent is
+    // never sent again: its failure is raised as MensagemConexaoPerdida.
     bool Connected() const;
     void SetConnected(bool c) { c ? Connect() : Disconnect(); }
 
@@ -262,6 +277,10 @@ signals:
 private:
     friend class TPrazoConexao;
     void configura(QSqlDatabase& db) const;
+    // Connected() of an open PostgreSQL session (see there).
+    bool sessaoPgAberta() const;
+    // LancaErro, but a session found broken says MensagemConexaoPerdida.
+    [[noreturn]] void lancaErroSessao(const class QSqlError& e) const;
     PGconn* conexaoPg();
     // Milliseconds left before the deadline (-1 without one).
     qint64 restanteMs() const;
@@ -294,6 +313,8 @@ private:
     QString nomeAplicacao_;
     int tempoLimite_ = TempoLimitePadrao;
     bool emTransacao_ = false;
+    // The session was lost and no new one has been opened since.
+    bool perdida_ = false;
     PGconn* pg_ = nullptr;  // the open PostgreSQL session behind the Qt connection
     std::optional<Relogio::time_point> prazo_;
     int desistencia_ = -1;

@@ -164,12 +164,15 @@ public:
     void UpdateRecord();
     bool Modified() const { return modificado_; }
     // In edit or insert state: raises EDatabaseError naming the first field
-    // to be written whose text holds a character the connected database
-    // cannot hold (a LATIN1 or WIN1252 database, a MariaDB column whose
-    // character set lacks it), so that nothing of the
-    // save is sent. Post checks it too; a save that writes other rows first
-    // (a history row) checks before them.
-    void VerificaCaracteresDoBanco();
+    // to be written whose text the connected database cannot hold: a
+    // character it lacks (a LATIN1 or WIN1252 database, a MariaDB column
+    // whose character set lacks it), and, with `comprimento`, more than the
+    // column's declared length in the database's own measure
+    // (ComprimentoNoBanco: bytes on SQL_ASCII), so that nothing of the save
+    // is sent. Post checks the characters too; the forms' exact save
+    // (GravaExato), which writes other rows first (a history row), checks
+    // both before them.
+    void VerificaCaracteresDoBanco(bool comprimento = false);
 
     // --- cached updates ---
     bool UpdatesPending() const;

@@ -82,7 +82,7 @@ void TConsulta::Open() {
             const QSqlError e = q->lastError();
             conexao_->EncerraTransacaoAbortada();
             descartaPreparo();
-            TConexao::LancaErro(e);
+            conexao_->LancaErroComando(e);
         }
     } else {
         avulsa = std::make_unique<QSqlQuery>(conexao_->Banco());

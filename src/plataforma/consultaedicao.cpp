@@ -285,9 +285,11 @@ void TConsulta::CancelUpdates() {
     emiteDados();
 }
 
-void TConsulta::VerificaCaracteresDoBanco() {
+void TConsulta::VerificaCaracteresDoBanco(bool comprimento) {
     if (estado_ != TDataSetState::dsEdit && estado_ != TDataSetState::dsInsert) return;
-    if (!conexao_ || !conexao_->Connected()) return;
+    if (!conexao_) return;
+    // The encoding is the session's: a lost one is opened again first.
+    verificaConexao();
     const bool mysql = conexao_->EhMySQL();
     const QString codificacao = conexao_->CodificacaoBanco();
     if (codificacao.isEmpty() && !mysql) return;
@@ -297,16 +299,16 @@ void TConsulta::VerificaCaracteresDoBanco() {
         if (c->somenteLeitura_ || (catalogo_ && !c->colunaAtualizavel_)) continue;
         const QVariant& v = buffer_[c->indice_];
         if (v.typeId() != QMetaType::QString) continue;
-        if (mysql) {
-            // MariaDB: each text column has its own character set.
-            const TInfoColuna* col = catalogo_ ? catalogo_->Coluna(c->coluna_) : nullptr;
-            if (!col || col->conjunto.isEmpty()) continue;
-            const QString fora = CaracteresForaDoConjuntoMySQL(v.toString(), col->conjunto);
-            if (!fora.isEmpty())
-                throw EDatabaseError(MensagemCaracteresForaDoBanco(c->DisplayLabel(), fora, col->conjunto));
-            continue;
-        }
-        const QString fora = conexao_->ForaDoBanco(v.toString());
-        if (!fora.isEmpty()) throw EDatabaseError(MensagemCaracteresForaDoBanco(c->DisplayLabel(), fora, codificacao));
+        const QString texto = v.toString();
+        const TInfoColuna* col = catalogo_ ? catalogo_->Coluna(c->coluna_) : nullptr;
+        // MariaDB: each text column has its own character set.
+        const QString conjunto = mysql ? (col ? col->conjunto : QString()) : codificacao;
+        if (mysql && conjunto.isEmpty()) continue;
+        const QString fora = mysql ? CaracteresForaDoConjuntoMySQL(texto, conjunto) : conexao_->ForaDoBanco(texto);
+        if (!fora.isEmpty()) throw EDatabaseError(MensagemCaracteresForaDoBanco(c->DisplayLabel(), fora, conjunto));
+        if (!comprimento || !col || col->comprimento <= 0) continue;
+        const qsizetype comprimento = ComprimentoNoBanco(texto, conjunto);
+        if (comprimento > col->comprimento)
+            throw EDatabaseError(MensagemTextoLongoParaOBanco(c->DisplayLabel(), col->comprimento, comprimento, conjunto));
     }
 }

@@ -15,7 +15,13 @@
 #include <QSqlError>
 #include <QUuid>
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <libpq-fe.h>
+
+#include <cerrno>
+#include <csignal>
 
 namespace {
 
@@ -205,6 +211,19 @@ void BancoTestePg::executaNoServidor(const QString& sql) {
 void BancoTestePg::executaArquivo(const QString& caminho) const {
     auto r = roda("psql", argsPsql(servidor_, nome_) << "-f" << caminho, "PGPASSWORD", servidor_.senha);
     if (r.codigo != 0) ADD_FAILURE() << "fixture " << caminho.toStdString() << " falhou: " << r.erro.toStdString();
+}
+
+void BancoTestePg::encerraSessao(int pid) const {
+    consulta(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+    // The server runs on this machine: its process is looked at directly.
+    QDeadlineTimer prazo(10000);
+    while (!(::kill(pid, 0) != 0 && errno == ESRCH)) {
+        if (prazo.hasExpired()) {
+            ADD_FAILURE() << "the server process " << pid << " is still there";
+            return;
+        }
+        QThread::msleep(2);
+    }
 }
 
 QString BancoTestePg::consulta(const QString& sql) const {

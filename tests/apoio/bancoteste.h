@@ -64,6 +64,10 @@ public:
     static void executaNoServidor(const QString& sql);
     // Value of the first column of the first row of a query (empty when no row).
     QString consulta(const QString& sql) const;
+    // Ends the server's session `pid` (as a restart of the server ends every
+    // session) and waits until its process is gone, its socket closed; fails
+    // the test when it is still there after 10 s.
+    void encerraSessao(int pid) const;
     // A Qt connection to this database under a fresh connection name.
     QSqlDatabase abreConexao(const QString& nomeConexao = QString()) const;
 

@@ -569,6 +569,40 @@ TEST_F(CidadePg, ListaSemEscContagemAtualizadaEOrdemApagada) {
     EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
 }
 
+// The database server restarts under a running list (here the program's
+// session is ended by another one, as a restart ends every session): F5
+// reads the list again at once, on a new session; closing the list saves
+// its settings; the next list opens; never a message about it.
+TEST_F(CidadePg, ListaSegueQuandoOServidorEncerraASessao) {
+    const auto encerraSessao = [&] {
+        banco->encerraSessao(DMConexao->DBPostgres->ExecuteScalar("select pg_backend_pid()").ParaInt32());
+    };
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(lista));
+        auto* registros = Filho<QLabel>(lista, "PainelStatus1");
+        EXPECT_EQ(registros->text(), "Registros : 3");
+        banco->executa("insert into cidade (nomecidade, uf) values ('TOLEDO', 'PR')");
+        encerraSessao();
+        Tecla(lista, Qt::Key_F5);
+        EXPECT_EQ(registros->text(), "Registros : 4");
+        encerraSessao();
+        Tecla(lista, Qt::Key_F9);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select count(*) from configuracaoformulario where formulario = 'FListaCidade'"), "1");
+    encerraSessao();
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        EXPECT_EQ(Filho<QLabel>(lista, "PainelStatus1")->text(), "Registros : 4");
+        Tecla(lista, Qt::Key_F9);
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join("|").toStdString();
+}
+
 // The history browser: clicking the item already checked in a filter does
 // nothing (no second administrator question, no second alert); the date-time
 // and employee columns show their whole values at the designed width.
@@ -958,12 +992,83 @@ TEST_P(CidadeDuplicado, LinhasDeOutroProgramaEmOutraCaixa) {
             << n.nome.toStdString() << " " << n.uf;
 }
 
-INSTANTIATE_TEST_SUITE_P(Codificacoes, CidadeDuplicado,
-                         ::testing::Values(CodificacaoTeste::Utf8, CodificacaoTeste::Latin1, CodificacaoTeste::Win1252,
-                                           CodificacaoTeste::SqlAscii),
-                         [](const ::testing::TestParamInfo<CodificacaoTeste>& i) {
-                             return NomeCodificacao(i.param).toStdString();
-                         });
+// Every encoding, SQL_ASCII included, by its name.
+constexpr CodificacaoTeste ComSqlAscii[] = {CodificacaoTeste::Utf8, CodificacaoTeste::Latin1,
+                                            CodificacaoTeste::Win1252, CodificacaoTeste::SqlAscii};
+std::string nomeDoTeste(const ::testing::TestParamInfo<CodificacaoTeste>& i) {
+    return NomeCodificacao(i.param).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Codificacoes, CidadeDuplicado, ::testing::ValuesIn(ComSqlAscii), nomeDoTeste);
+
+// A new city whose name fits its 41 characters but not the database's own
+// measure: on SQL_ASCII, a database of bytes, "SÃO JOÃO DA BOA VISTA DO
+// ÇÃOÇÃOÇÃOÇÃO" (37 characters) takes 47. It is refused in Portuguese,
+// naming the field, before anything is written (no city, no history row);
+// the name stays as typed with the focus on it, typing goes on there, and
+// the first name that fits (41 bytes) is stored as shown. Where the
+// database counts characters, it is stored at once.
+class CidadeComprimento : public CidadeCodificacao {};
+
+TEST_P(CidadeComprimento, NomeMaiorQueOBancoGuardaRecusadoEmPortugues) {
+    const QString longo = QStringLiteral("SÃO JOÃO DA BOA VISTA DO ÇÃOÇÃOÇÃOÇÃO");
+    ASSERT_EQ(longo.size(), 37);
+    const bool bytes = banco->codificacao() == QLatin1String("SQL_ASCII");
+    const QString cidades = sql("select count(*) from cidade");
+    const QStringList sucesso{"Operação realizada com sucesso!"};
+    auto recusa = [](int ocupa) {
+        return QStringList{QStringLiteral("O campo 'Cidade' aceita no máximo 41 bytes no banco de dados (SQL_ASCII), "
+                                          "em que cada letra acentuada ocupa mais de um; o texto informado ocupa %1.")
+                               .arg(ocupa)};
+    };
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FListaCidade", [&](QDialog* lista) {
+        Tecla(lista, Qt::Key_F1);
+        Tecla(lista, Qt::Key_F9);
+    });
+    roteiro.espera("FCadastroCidade", [&](QDialog* f) {
+        auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+        digitaTexto(nome, longo);
+        escolhe(Filho<TDBComboBoxC>(f, "dbcUF"), "SP");
+        digita(Filho<TDBEditC>(f, "DBEditC4"), "3549102");
+        nome->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(nome, Qt::Key_End);
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        if (!bytes) {
+            EXPECT_EQ(dialogos.textos(), sucesso);
+            return;
+        }
+        // 47 bytes, then 42 with the last "ÇÃO" gone (still one too many),
+        // then 41.
+        const struct {
+            int apaga;
+            QStringList alerta;
+        } passos[] = {{0, recusa(47)}, {3, recusa(42)}, {1, sucesso}};
+        for (const auto& p : passos) {
+            if (p.apaga > 0) {
+                ASSERT_TRUE(Espera([&] { return f->focusWidget() == nome; })) << "the name has no focus";
+                for (int i = 0; i < p.apaga; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+                dialogos.limpa();
+                Tecla(f, Qt::Key_F9);
+            }
+            EXPECT_EQ(dialogos.textos(), p.alerta);
+            if (p.alerta == sucesso) break;
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_EQ(sql("select count(*) from cidade"), cidades);
+            EXPECT_EQ(sql("select count(*) from historicoregistro"), "0");
+            EXPECT_EQ(DMCidade->TabCidade->State(), TDataSetState::dsInsert);
+        }
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select nomecidade from cidade where codigomunicipio = 3549102"),
+              bytes ? longo.left(33) : longo);
+    EXPECT_EQ(sql("select count(*) from historicoregistro"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Codificacoes, CidadeComprimento, ::testing::ValuesIn(ComSqlAscii), nomeDoTeste);
 
 // The history period typed key by key, with the cursor at the start of each
 // box: the dates keep what was typed; an impossible date, or a start after

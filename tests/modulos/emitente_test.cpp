@@ -480,6 +480,51 @@ TEST_F(EmitentePg, FalhaDoVcrtemitenteNaoGravaEMantemODigitado) {
     EXPECT_EQ(sql("select count(*) from emitente"), "1");
 }
 
+// An existing company whose save the server refuses after the company's
+// row was written (its vcrtemitente step, refused once by a rule of the
+// database): the rollback takes the company's change back too, the error is
+// shown, no success; the form keeps what was typed with the focus on that
+// field, and the next Confirmar stores exactly what is shown, with the
+// success only then.
+TEST_F(EmitentePg, FalhaDoVcrtemitenteAoAlterarGravaODigitadoDepois) {
+    banco->executa(
+        "insert into emitente (codcidade, codregime, razaosocial, nomefantasia, logradouro, numero, bairro, cep, "
+        "telefone, responsavel, cnpjcpf) values (1, 1, 'ANTIGA', 'A', 'R', '1', 'B', '8', '(32)3333-4444', 'ANA', "
+        "'11.222.333/0001-81'); insert into vcrtemitente (codemitente) select max(codemitente) from emitente;"
+        "create function recusa_vcrt() returns trigger language plpgsql as $$ begin "
+        "raise exception 'vcrt recusado'; end $$;"
+        "create trigger recusa_vcrt before insert on vcrtemitente for each statement "
+        "execute function recusa_vcrt();");
+    DMConexao->TabEmitente->Refresh();
+    GravadorDialogos dialogos;
+    RoteiroModal roteiro;
+    roteiro.espera("FEmitente", [&](QDialog* f) {
+        ASSERT_TRUE(AguardaAtiva(f));
+        TDBEditC* razaoSocial = edit(f, 1);
+        ASSERT_EQ(razaoSocial->text(), "ANTIGA");
+        razaoSocial->setFocus(Qt::MouseFocusReason);
+        razaoSocial->selectAll();
+        teclado(f, "NOVA RAZAO");
+        dialogos.limpa();
+        QTest::mouseClick(Filho<QPushButton>(f, "BtnConfirmar"), Qt::LeftButton);
+        ASSERT_EQ(dialogos.textos().size(), 1);
+        EXPECT_TRUE(dialogos.textos()[0].contains("vcrt recusado")) << dialogos.textos()[0].toStdString();
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(sql("select razaosocial from emitente"), "ANTIGA");
+        EXPECT_EQ(razaoSocial->text(), "NOVA RAZAO");
+        EXPECT_TRUE(Espera([&] { return f->focusWidget() == razaoSocial; })) << "the field has no focus";
+        banco->executa("drop trigger recusa_vcrt on vcrtemitente;");
+        teclado(f, " SUL");
+        dialogos.limpa();
+        QTest::mouseClick(Filho<QPushButton>(f, "BtnConfirmar"), Qt::LeftButton);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    ChamaEmitente();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select razaosocial from emitente"), "NOVA RAZAO SUL");
+    EXPECT_EQ(sql("select count(*) from vcrtemitente"), "1");
+}
+
 // Cancelar leaves the table untouched; on an existing company the form
 // edits that row and the change is written.
 TEST_F(EmitentePg, CancelarEAlterar) {

@@ -66,6 +66,18 @@ protected:
             Tecla(lista, Qt::Key_F9);
         });
     }
+    // The steps to the designer of a new report: the city list's reports
+    // (F7), a new one (F1).
+    static void abreNovoNoDesigner(RoteiroModal& roteiro) {
+        roteiro.espera("FListaCidade", [](QDialog* cidades) {
+            Tecla(cidades, Qt::Key_F7);
+            Tecla(cidades, Qt::Key_F9);
+        });
+        roteiro.espera("FListaRelatorio", [](QDialog* lista) {
+            Tecla(lista, Qt::Key_F1);
+            Tecla(lista, Qt::Key_F9);
+        });
+    }
     static QLineEdit* linha(QWidget* f, const char* nome) { return Filho<QLineEdit>(f, nome); }
     static void escreve(QLineEdit* e, const QString& texto) {
         e->setFocus();
@@ -474,14 +486,7 @@ TEST_F(RelatorioDesignerLatin1, NomeQueOBancoNaoGuarda) {
     GravadorDialogos dialogos;
     dialogos.respondeSempre([](const PedidoDialogo&) { return true; });
     RoteiroModal roteiro;
-    roteiro.espera("FListaCidade", [&](QDialog* cidades) {
-        Tecla(cidades, Qt::Key_F7);
-        Tecla(cidades, Qt::Key_F9);
-    });
-    roteiro.espera("FListaRelatorio", [&](QDialog* lista) {
-        Tecla(lista, Qt::Key_F1);
-        Tecla(lista, Qt::Key_F9);
-    });
+    abreNovoNoDesigner(roteiro);
     roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
         auto* nome = Filho<TDBEditC>(f, "DBEditC2");
         nome->setFocus();
@@ -504,6 +509,97 @@ TEST_F(RelatorioDesignerLatin1, NomeQueOBancoNaoGuarda) {
     EXPECT_FALSE(roteiro.pendente());
     EXPECT_EQ(sql("select nomerelatorio from relatorio where modulo = 'Cidade'"), "Cidades ç");
     EXPECT_EQ(sql("select count(*) from historicoregistro where tabelabanco = 'relatorio'"), "1");
+}
+
+// A column of the new report whose title LATIN1 cannot hold ("€", which
+// WIN1252 holds; a title as the list's dataset may bring it), with its width
+// being typed: Confirmar refuses it naming the field, before anything is
+// written (no report, no history row), and the designer stays open;
+// with a title the database holds, the report is saved with that column.
+TEST_F(RelatorioDesignerLatin1, TituloDeColunaQueOBancoNaoGuarda) {
+    GravadorDialogos dialogos;
+    dialogos.respondeSempre([](const PedidoDialogo&) { return true; });
+    RoteiroModal roteiro;
+    abreNovoNoDesigner(roteiro);
+    roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
+        auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+        nome->setFocus();
+        QTest::keyClicks(nome, "Cidades");
+        TConsulta* campos = DMRelatorio->TabCampo;
+        ASSERT_TRUE(campos->Locate("campo", Variant(QStringLiteral("codcidade"))));
+        campos->Edit();
+        campos->FieldByName("caption").SetAsString(QStringLiteral("Código €"));
+        auto* largura = Filho<TDBEditC>(f, "DBEditLargura");
+        largura->setFocus();
+        largura->selectAll();
+        QTest::keyClicks(largura, "90");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"O campo 'Campo' contém caracteres que o banco de dados (LATIN1) "
+                                                 "não aceita: €"});
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(sql("select count(*) from relatorio where modulo = 'Cidade'"), "0");
+        EXPECT_EQ(sql("select count(*) from historicoregistro"), "0");
+        EXPECT_EQ(sql("select caption from relatoriocampo where campo = 'codcidade' and codrelatorio = 2"),
+                  "Código");
+        campos->FieldByName("caption").SetAsString(QStringLiteral("Código ç"));
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select nomerelatorio from relatorio where modulo = 'Cidade'"), "Cidades");
+    EXPECT_EQ(sql("select caption || '|' || largura from relatoriocampo where campo = 'codcidade' and "
+                  "codrelatorio = 2"),
+              "Código ç|90");
+    EXPECT_EQ(sql("select count(*) from historicoregistro where tabelabanco = 'relatorio'"), "1");
+}
+
+// A report filter's default answer is typed in a plain editor (no
+// data-aware control): refused for a character the database cannot hold,
+// the focus goes back to it, so that what is typed next lands there, and
+// the next Confirmar stores what is shown.
+TEST_F(RelatorioDesignerLatin1, ValorDoFiltroRecusadoDevolveOFocoAoEditor) {
+    GravadorDialogos dialogos;
+    dialogos.respondeSempre([](const PedidoDialogo&) { return true; });
+    RoteiroModal roteiro;
+    abreNovoNoDesigner(roteiro);
+    roteiro.espera("FCadastroRelatorio", [&](QDialog* f) {
+        auto* nome = Filho<TDBEditC>(f, "DBEditC2");
+        nome->setFocus();
+        QTest::keyClicks(nome, "Cidades");
+        clica(f, "BtnNovoFiltro");
+        dialogos.limpa();
+        Tecla(f, Qt::Key_F9);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    roteiro.espera("FCadastroFiltro", [&](QDialog* f) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        escolhe(Filho<TDBLookupComboBoxC>(f, "DBLCampo"), "Cidade");
+        escolhe(Filho<TDBComboBoxC>(f, "DBComboTexto"), "Contém");
+        auto* valor = linha(f, "EdtTexto");
+        valor->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(valor, "s");
+        QTest::sendKeyEvent(QTest::Click, valor, Qt::Key_unknown, QStringLiteral("ā"), Qt::NoModifier);
+        dialogos.limpa();
+        QTest::mouseClick(botao(f, "BtnConfirmar"), Qt::LeftButton);
+        ASSERT_EQ(dialogos.textos().size(), 1);
+        EXPECT_TRUE(dialogos.textos()[0].endsWith("não aceita: ā")) << dialogos.textos()[0].toStdString();
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(sql("select count(*) from relatoriofiltro"), "0");
+        EXPECT_TRUE(Espera([&] { return f->focusWidget() == valor; })) << "the filter's value has no focus";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QStringLiteral("ã"),
+                            Qt::NoModifier);
+        EXPECT_EQ(valor->text(), QStringLiteral("sã"));
+        dialogos.limpa();
+        QTest::mouseClick(botao(f, "BtnConfirmar"), Qt::LeftButton);
+        EXPECT_EQ(dialogos.textos(), QStringList{"Operação realizada com sucesso!"});
+    });
+    cFuncoesModuloCidade::ChamaLista();
+    EXPECT_FALSE(roteiro.pendente());
+    EXPECT_EQ(sql("select filtro || '|' || campo || '|' || valorpadrao from relatoriofiltro"), "Contém|nomecidade|sã");
 }
 
 // The designer on an existing report: "Totalizar" and " Formatação " only for

@@ -139,6 +139,94 @@ TEST_P(CodificacaoPg, GravacaoRecusaOQueOBancoNaoGuarda) {
     }
 }
 
+// A text longer than its column holds is refused before anything is sent,
+// naming the field, in the database's own measure: characters, and bytes on
+// SQL_ASCII (where "Ç" takes two); blanks at the end past the length are no
+// reason (the server drops them). The server itself takes exactly what the
+// program lets through and refuses the rest.
+class ComprimentoPg : public ::testing::TestWithParam<CodificacaoTeste> {};
+
+TEST_P(ComprimentoPg, TextoMaiorQueAColunaRecusadoNaMedidaDoBanco) {
+    BancoTestePg banco("comprimento", QString(), GetParam());
+    banco.executa("create table item (coditem serial primary key, nome varchar(5), sigla char(3));");
+    const bool bytes = banco.codificacao() == QLatin1String("SQL_ASCII");
+    const bool todos = bytes || banco.codificacao() == QLatin1String("UTF8");  // holds any character
+    const struct {
+        QString nome;
+        QString sigla;
+        int cabe;  // 0: both fit; 1: nome is too long; 2: sigla is
+        int cabeEmBytes;
+        bool soQuemGuardaTudo = false;
+    } casos[] = {
+        {"ABCDE", "ABC", 0, 0},
+        {"ABCDEF", "", 1, 1},
+        {"ÇÃOÇÃ", "ÇÃ", 0, 1},     // 5 characters, 10 bytes
+        {"ABÇ", "ÇÃO", 0, 2},       // the sigla takes 6 bytes
+        {"ABCDE   ", "AB   ", 0, 0},  // blanks past the length dropped by the server
+        {"ABÇ  ", "Ç  ", 0, 0},       // 6 bytes with the blanks, 4 without
+        {"ABCD ç", "", 1, 1},
+        {"😀😀😀😀😀", "", 0, 1, true},  // 10 UTF-16 units, 20 bytes
+    };
+    TConexao con, outra;
+    Conecta(con, banco);
+    Conecta(outra, banco);
+    TConsulta q(&con);
+    q.SetSQL("select coditem, nome, sigla from item");
+    q.DeclaraCampo("nome").SetDisplayLabel("Nome");
+    q.DeclaraCampo("sigla").SetDisplayLabel("Sigla");
+    q.Open();
+    for (const auto& c : casos) {
+        if (c.soQuemGuardaTudo && !todos) continue;
+        SCOPED_TRACE(s(c.nome + "|" + c.sigla));
+        const int longo = bytes ? c.cabeEmBytes : c.cabe;
+        const QString antes = banco.consulta("select count(*) from item");
+        q.Append();
+        q.FieldByName("nome").SetAsString(c.nome);
+        q.FieldByName("sigla").SetAsString(c.sigla);
+        QString recusa;
+        try {
+            q.VerificaCaracteresDoBanco(true);  // as the forms' exact save checks
+            q.Post();
+        } catch (const EDatabaseError& e) {
+            recusa = e.Message();
+            q.Cancel();
+        }
+        bool servidorRecusa = false;
+        try {
+            outra.Execute("insert into item (nome, sigla) values (:nome, :sigla)",
+                          {{"nome", Variant(c.nome)}, {"sigla", Variant(c.sigla)}});
+        } catch (const EDatabaseError& e) {
+            servidorRecusa = true;
+            EXPECT_TRUE(e.Message().contains("too long")) << s(e.Message());
+        }
+        EXPECT_EQ(servidorRecusa, longo != 0) << "the server's own measure";
+        if (longo == 0) {
+            EXPECT_EQ(recusa, QString());
+            continue;
+        }
+        const QString campo = longo == 1 ? "Nome" : "Sigla";
+        const QString texto = longo == 1 ? c.nome : c.sigla;
+        const int maximo = longo == 1 ? 5 : 3;
+        EXPECT_EQ(recusa, MensagemTextoLongoParaOBanco(campo, maximo, ComprimentoNoBanco(texto, banco.codificacao()),
+                                                       banco.codificacao()));
+        EXPECT_TRUE(recusa.startsWith(QStringLiteral("O campo '%1' aceita no máximo %2 %3 no banco de dados (%4)")
+                                          .arg(campo)
+                                          .arg(maximo)
+                                          .arg(bytes ? "bytes" : "caracteres", banco.codificacao())))
+            << s(recusa);
+        EXPECT_EQ(banco.consulta("select count(*) from item"), QString::number(antes.toInt() + (servidorRecusa ? 0 : 1)));
+    }
+    EXPECT_EQ(ComprimentoNoBanco(QStringLiteral("SÃO JOÃO DA BOA VISTA DO ÇÃOÇÃOÇÃOÇÃO"), "SQL_ASCII"), 47);
+    EXPECT_EQ(ComprimentoNoBanco(QStringLiteral("SÃO JOÃO DA BOA VISTA DO ÇÃOÇÃOÇÃOÇÃO"), "LATIN1"), 37);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codificacoes, ComprimentoPg,
+                         ::testing::Values(CodificacaoTeste::Utf8, CodificacaoTeste::Latin1, CodificacaoTeste::Win1252,
+                                           CodificacaoTeste::SqlAscii),
+                         [](const ::testing::TestParamInfo<CodificacaoTeste>& i) {
+                             return NomeCodificacao(i.param).toStdString();
+                         });
+
 // A search typed by the user with a character the database cannot hold:
 // the server refuses it, and the message says so plainly; the session stays
 // usable.
