@@ -320,10 +320,13 @@ TEST(CatracaHostilPontaAPonta, ControladorQueParaDeLerEDepoisRecusaTemUmRelatoNo
     EXPECT_TRUE(m.programa->EmExecucao()) << m.Diagnostico();
 }
 
-// A controller that takes every connection and never reads: each connection
-// fills its buffer and the program resets it. After the third such
-// connection in a row the loss is reported like any lost link and left to
-// the operator: no further connection.
+// A controller that takes every connection and then never reads: each
+// connection fills its buffer and the program resets it. After the third
+// such connection in a row on which it read nothing the loss is reported
+// like any lost link and left to the operator: no further connection. (The
+// first connection read the answer that proved the link: whether its window
+// showed that one read depends on when the controller's kernel said so, so
+// the stop comes at the third or the fourth connection.)
 TEST(CatracaHostilPontaAPonta, ControladorQueNuncaLeEDeixadoAoOperadorNoTerceiroReinicio) {
     Montagem m("e2e_hostil_nunca_le", 4096);
     ASSERT_TRUE(m.ligado) << m.Diagnostico();
@@ -331,18 +334,21 @@ TEST(CatracaHostilPontaAPonta, ControladorQueNuncaLeEDeixadoAoOperadorNoTerceiro
     m.controlador.Le(false);
     ASSERT_TRUE(CartoesAteOReinicio([&](const QByteArray& b) { return m.controlador.Escreve(b, 1000); }, 30000))
         << m.Diagnostico();
-    for (int conexao = 2; conexao <= 3; ++conexao) {
+    const QString parada = QStringLiteral(
+        "A catraca não leu nenhuma resposta em 3 conexões seguidas; o sistema deixou de reconectar. Verifique a "
+        "catraca e conecte novamente.");
+    int conexao = 1;
+    while (conexao < 4 && m.programa->ContaDialogos("ErroPadrao") == erros) {
+        ++conexao;
         SCOPED_TRACE(conexao);
         const int par = m.controlador.AceitaOutra(25000);
         ASSERT_GE(par, 0) << m.Diagnostico();
         EXPECT_TRUE(CartoesAteOReinicio([&](const QByteArray& b) { return EscreveNoPar(par, b); }, 30000));
         ::close(par);
+        m.programa->AguardaDialogo(parada, conexao >= 3 ? 3000 : 0);
     }
-    EXPECT_TRUE(m.programa->AguardaDialogo(
-        QStringLiteral("A catraca não leu nenhuma resposta em 3 conexões seguidas; o sistema deixou de reconectar. "
-                       "Verifique a catraca e conecte novamente."),
-        5000))
-        << m.Diagnostico();
+    EXPECT_GE(conexao, 3);
+    EXPECT_TRUE(m.programa->AguardaDialogo(parada, 5000)) << m.Diagnostico();
     EXPECT_FALSE(m.controlador.OutraConexaoEm(3000));
     EXPECT_EQ(m.programa->ContaDialogos("ErroPadrao"), erros + 1) << m.Diagnostico();
 }
