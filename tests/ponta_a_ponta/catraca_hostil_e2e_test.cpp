@@ -328,7 +328,10 @@ TEST(CatracaHostilPontaAPonta, ControladorQueParaDeLerEDepoisRecusaTemUmRelatoNo
 // showed that one read depends on when the controller's kernel said so, so
 // the stop comes at the third or the fourth connection.)
 TEST(CatracaHostilPontaAPonta, ControladorQueNuncaLeEDeixadoAoOperadorNoTerceiroReinicio) {
-    Montagem m("e2e_hostil_nunca_le", 4096);
+    // A small device's buffer, which holds what it holds (a larger one that
+    // the controller's kernel lets grow as answers arrive looks as if it
+    // read them, and is connected to again).
+    Montagem m("e2e_hostil_nunca_le", 2048);
     ASSERT_TRUE(m.ligado) << m.Diagnostico();
     const int erros = m.programa->ContaDialogos("ErroPadrao");
     m.controlador.Le(false);
