@@ -40,8 +40,10 @@ struct TConexaoVista {
 // as the connection was established and `bordaMaxima` the furthest seen
 // since, both -1 when the kernel does not say; without them, an answer
 // acknowledged (`confirmou`) is taken as read. A controller whose kernel
-// gives itself more room as data comes (a large buffer that grows) looks as
-// if it read: the link then keeps connecting, as for one that reads.
+// gives itself more room as data comes (Linux may, with a receive buffer of
+// 4 KiB or more: its edge then moves 1-2 KB with nothing read, as much as 30
+// answers read move it) looks as if it read: the link then keeps
+// connecting, as for one that reads. No working link is stopped for it.
 bool CatracaLeu(qint64 bordaInicial, qint64 bordaMaxima, bool confirmou);
 
 class TReconexao {
