@@ -88,19 +88,34 @@ QString SqlComPesquisa(const QString& sql, const QStringList& nomes, const QStri
            condicao;
 }
 
-QString OrdemPosicional(const QString& ordem, const QStringList& nomes) {
+qsizetype ColunaDaOrdem(const QString& nome, const QStringList& nomes, const QStringList& expressoes) {
+    const qsizetype ponto = nome.lastIndexOf(QLatin1Char('.'));
+    if (ponto >= 0 && expressoes.size() == nomes.size()) {
+        static const QRegularExpression brancos(QStringLiteral("\\s+"));
+        const QString procurada = QString(nome).remove(brancos);
+        for (qsizetype i = 0; i < expressoes.size(); ++i)
+            if (QString(expressoes[i]).remove(brancos).compare(procurada, Qt::CaseInsensitive) == 0) return i;
+    }
+    const QString coluna = nome.mid(ponto + 1);
+    qsizetype achada = -1;
+    for (qsizetype i = 0; i < nomes.size(); ++i) {
+        if (nomes[i].compare(coluna, Qt::CaseInsensitive) != 0) continue;
+        if (ponto < 0) return i;
+        if (achada >= 0) return -1;  // the table would decide, and names none of them
+        achada = i;
+    }
+    return achada;
+}
+
+QString OrdemPosicional(const QString& ordem, const QStringList& nomes, const QStringList& expressoes) {
     QStringList r;
     for (const TCampoOrdem& campo : TConsulta::SeparaOrdem(ordem)) {
-        // A name may come with its table ("c.nomecidade").
-        const QString nome = campo.nome.mid(campo.nome.lastIndexOf(QLatin1Char('.')) + 1);
+        const qsizetype i = ColunaDaOrdem(campo.nome, nomes, expressoes);
+        if (i < 0) continue;
         const QString direcao = !campo.comDirecao ? QString()
                                 : campo.decrescente ? QStringLiteral(" DESC")
                                                     : QStringLiteral(" ASC");
-        for (qsizetype i = 0; i < nomes.size(); ++i) {
-            if (nomes[i].compare(nome, Qt::CaseInsensitive) != 0) continue;
-            r << colunaPosicional(i) + direcao;
-            break;
-        }
+        r << colunaPosicional(i) + direcao;
     }
     return r.join(QStringLiteral(", "));
 }
@@ -241,6 +256,10 @@ QList<TCampoPaginacao> TPaginacao::Campos() const {
     return r;
 }
 
+QStringList TPaginacao::expressoesDoSelect() const {
+    return TextoSQL::ExpressoesSelect(!SqlOriginal.trimmed().isEmpty() || !query_ ? SqlOriginal : query_->SQL());
+}
+
 void TPaginacao::SetCbCampoPesquisa(QComboBox* c) {
     cbCampo_ = c;
     if (!c) return;
@@ -339,9 +358,12 @@ void TPaginacao::AbrirLista() {
         // The label of the one field it sorts by (an order of several
         // fields names no one field).
         const QList<TCampoOrdem> ordem = TConsulta::SeparaOrdem(OrdenacaoPadrao);
-        for (const TCampoPaginacao& c : campos)
-            if (ordem.size() == 1 && c.nome.compare(ordem[0].nome, Qt::CaseInsensitive) == 0)
-                TextoCampoOrdenado = c.rotulo;
+        if (ordem.size() == 1) {
+            QStringList nomes;
+            for (const TCampoPaginacao& c : campos) nomes << c.nome;
+            const qsizetype i = ColunaDaOrdem(ordem[0].nome, nomes, expressoesDoSelect());
+            if (i >= 0) TextoCampoOrdenado = campos[i].rotulo;
+        }
         OrdenacaoPadrao.clear();
     }
     if (CampoOrdenacao.isEmpty()) {
@@ -387,7 +409,7 @@ void TPaginacao::AbrirLista() {
             // (SetSQL keeps them).
             query_->SetSQL(SqlComPesquisa(query_->SQL(), nomes, cond));
             for (const auto& [nome, v] : valores) query_->ParamByName(nome).SetValorQt(v);
-            ordemFinal = OrdemPosicional(ordem, nomes);
+            ordemFinal = OrdemPosicional(ordem, nomes, expressoesDoSelect());
         }
     }
 

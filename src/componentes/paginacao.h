@@ -52,10 +52,19 @@ QString CondicaoPesquisaPaginacao(const QList<TCampoPaginacao>& campos, const QS
 // condition applies alike to joined columns of one name, aliased and
 // aggregate columns and every branch of a UNION.
 QString SqlComPesquisa(const QString& sql, const QStringList& nomes, const QString& condicao);
+// The column of a field of a sort order, the one reading of an order's
+// names against a statement's result: `nomes` are its columns' names and
+// `expressoes` the expressions its SELECT list gives them
+// (TextoSQL::ExpressoesSelect; not used when they do not pair off one to
+// one, as with "*"). "t.col" is the column whose expression is t.col, with
+// or without an alias, and failing that the one column named col (none when
+// several are); a name without table is the first column of that name.
+// -1 when no column answers.
+qsizetype ColunaDaOrdem(const QString& nome, const QStringList& nomes, const QStringList& expressoes);
 // An ORDER BY text of field names (optionally table-qualified, with ASC /
-// DESC) in the positional names of SqlComPesquisa; unknown names are left
-// out.
-QString OrdemPosicional(const QString& ordem, const QStringList& nomes);
+// DESC) in the positional names of SqlComPesquisa, each name's column by
+// ColunaDaOrdem; unknown names are left out.
+QString OrdemPosicional(const QString& ordem, const QStringList& nomes, const QStringList& expressoes);
 // The terms of a search text.
 QStringList TermosPaginacao(const QString& texto);
 // Operators offered for a field type ("Contém", "Igual" for texts; the six
@@ -129,6 +138,9 @@ public:
 
 private:
     void preencheCampos();
+    // The expressions of the statement's SELECT list as written (before a
+    // search wraps it).
+    QStringList expressoesDoSelect() const;
     void campoMudou();
     void operadorMudou();
     void atualizaBotoes();

@@ -43,6 +43,15 @@ struct TabelaFrom {
 };
 TabelaFrom PrimeiraTabela(const QString& sql);
 
+// The expression of each item of the top-level SELECT's column list (of its
+// first part, before UNION / INTERSECT / EXCEPT), as written, without its
+// alias: "select m.nome, e.nome as estado, count(*) total from ..." gives
+// "m.nome", "e.nome", "count(*)". DISTINCT [ON (...)] and ALL are no item.
+// A last word after a name, a quoted name, a literal or a closing bracket is
+// an alias unless it is NULL, TRUE, FALSE, UNKNOWN or END. Empty for a text
+// that is not a SELECT.
+QStringList ExpressoesSelect(const QString& sql);
+
 // True when the statement is a SELECT (or WITH ... SELECT / VALUES / SHOW)
 // that returns rows.
 bool RetornaLinhas(const QString& sql);

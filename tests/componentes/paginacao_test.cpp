@@ -72,6 +72,29 @@ TEST(Paginacao, CondicaoDaPesquisa) {
     EXPECT_EQ(TermosPaginacao("|São Paulo| rj**"), (QStringList{"São Paulo", "rj"}));
 }
 
+// The column of an order's field: by the SELECT's expression when the name
+// has its table, by the bare name only when one column bears it.
+TEST(Paginacao, ColunaDaOrdem) {
+    const QStringList juncao{"codmunicipio", "nome", "nome"}, exprJuncao{"m.codmunicipio", "m.nome", "e.nome"};
+    const QStringList aliases{"codmunicipio", "nome", "estado"}, exprAliases{"m.codmunicipio", "m.nome", "e.nome"};
+    const QStringList estrela{"*"};
+    const struct {
+        const char* nome;
+        const QStringList &nomes, &expressoes;
+        qsizetype coluna;
+    } casos[] = {
+        {"e.nome", juncao, exprJuncao, 2},      {"E . NOME", juncao, exprJuncao, 2},
+        {"m.nome", juncao, exprJuncao, 1},      {"nome", juncao, exprJuncao, 1},
+        {"c.nome", juncao, exprJuncao, -1},     // two columns named nome: the table decides, and is none
+        {"e.nome", aliases, exprAliases, 2},    {"c.nome", aliases, exprAliases, 1},
+        {"estado", aliases, exprAliases, 2},    {"e.estado", aliases, exprAliases, 2},
+        {"codestado", aliases, exprAliases, -1},
+        {"e.nome", aliases, estrela, 1},        // "*": the expressions name no column
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ColunaDaOrdem(c.nome, c.nomes, c.expressoes), c.coluna) << c.nome << " in " << c.nomes.join(',').toStdString();
+}
+
 class PaginacaoPg : public SuitePg<PaginacaoPg> {
 protected:
     static void SetUpTestSuite() {
@@ -305,41 +328,56 @@ TEST_F(PaginacaoPg, PesquisaSobreJuncaoAliasAgrupamentoEUniao) {
 
 // A sort text that names its column with the table ("m.nome", as the grid
 // sorts a joined list by the field's origin) keeps its order on every page,
-// with and without a search (the search renames the columns by place).
-// Each case lists the first column of the rows, page after page, two a page.
+// with and without a search (the search renames the columns by place): the
+// column is the one the SELECT lists as that expression, aliased or not,
+// also where another column bears the bare name. Given as the default
+// order, it labels that column. Each case lists the first column of the
+// rows, page after page, two a page.
 TEST_F(PaginacaoPg, OrdemPorColunaComTabelaEmTodasAsPaginas) {
-    TConsulta q(con_.get());
-    q.SetSQL("select m.codmunicipio, m.nome, e.nome as estado from municipio m join estado e"
-             " on e.codestado = m.codestado");
-    TPaginacao pag;
-    pag.SetQuery(&q);
-    QComboBox limite;
-    limite.addItem("2");
-    pag.SetCbLimit(&limite);
-    QLineEdit texto;
-    pag.SetEdtPesquisa(&texto);
-    const auto paginas = [&] {
-        QStringList r;
-        pag.Ir_Primeira();
-        for (;;) {
-            for (q.First(); !q.Eof(); q.Next()) r << q.FieldByName("codmunicipio").AsString();
-            if (pag.PaginaAtual >= pag.PaginaTotal) return r;
-            pag.Ir_Proxima();
-        }
-    };
+    const char* const semAlias = "select m.codmunicipio, m.nome, e.nome as estado from municipio m join estado e"
+                                 " on e.codestado = m.codestado";
+    const char* const comAlias = "select m.codmunicipio, m.nome cidade, e.nome estado from municipio m join estado e"
+                                 " on e.codestado = m.codestado";
     const struct {
+        const char* sql;
         const char* ordem;
+        const char* rotulo;  // none for an order of several fields
         QStringList todos, comPaulo;  // "paulo": the city's or the state's name
     } casos[] = {
-        {"m.nome DESC", {"1", "4", "3", "2"}, {"1", "4", "2"}},
-        {" m.nome", {"2", "3", "4", "1"}, {"2", "4", "1"}},
-        {"M.NOME asc", {"2", "3", "4", "1"}, {"2", "4", "1"}},
+        {semAlias, "m.nome DESC", "nome", {"1", "4", "3", "2"}, {"1", "4", "2"}},
+        {semAlias, " m.nome", "nome", {"2", "3", "4", "1"}, {"2", "4", "1"}},
+        {semAlias, "M.NOME asc", "nome", {"2", "3", "4", "1"}, {"2", "4", "1"}},
+        {semAlias, "e.nome, m.nome", "", {"3", "4", "2", "1"}, {"4", "2", "1"}},
+        {semAlias, "e.nome DESC, m.nome DESC", "", {"1", "2", "4", "3"}, {"1", "2", "4"}},
+        {comAlias, "m.nome DESC", "cidade", {"1", "4", "3", "2"}, {"1", "4", "2"}},
+        {comAlias, "e.nome, m.nome", "", {"3", "4", "2", "1"}, {"4", "2", "1"}},
+        {comAlias, "e.nome desc,cidade", "", {"2", "1", "3", "4"}, {"2", "1", "4"}},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.ordem);
-        pag.CampoOrdenacao = c.ordem;
-        texto.clear();
+        SCOPED_TRACE(std::string(c.sql) + " / " + c.ordem);
+        TConsulta q(con_.get());
+        q.SetSQL(c.sql);
+        TPaginacao pag;
+        pag.SetQuery(&q);
+        QComboBox limite;
+        limite.addItem("2");
+        pag.SetCbLimit(&limite);
+        QLineEdit texto;
+        pag.SetEdtPesquisa(&texto);
+        const auto paginas = [&] {
+            QStringList r;
+            pag.Ir_Primeira();
+            for (;;) {
+                for (q.First(); !q.Eof(); q.Next()) r << q.FieldByName("codmunicipio").AsString();
+                if (pag.PaginaAtual >= pag.PaginaTotal) return r;
+                pag.Ir_Proxima();
+            }
+        };
+        pag.AbrirLista();  // the fields are known from here on
+        pag.TextoCampoOrdenado.clear();
+        pag.OrdenacaoPadrao = c.ordem;
         pag.AdicionaPesquisa();
+        EXPECT_EQ(pag.TextoCampoOrdenado, c.rotulo);
         EXPECT_EQ(pag.TotalRegistros, 4);
         EXPECT_EQ(paginas(), c.todos);
         QTest::keyClicks(&texto, "paulo");

@@ -137,3 +137,25 @@ TEST(ConsultaTextoSQL, PrimeiraTabelaDeTextosParecidos) {
         EXPECT_EQ(t.alias, QString::fromUtf8(c.alias)) << c.sql;
     }
 }
+
+// The expressions of the items of the SELECT's column list, aliases (with or
+// without AS) left out, and words that end an expression kept.
+TEST(ConsultaTextoSQL, ExpressoesDosItensDoSelect) {
+    struct {
+        const char* sql;
+        QStringList expressoes;
+    } casos[] = {
+        {"select m.codmunicipio, m.nome, e.nome as estado from municipio m join estado e on 1=1",
+         {"m.codmunicipio", "m.nome", "e.nome"}},
+        {"select m.nome cidade, count(*) total, 'x' \"Rótulo\", 2 dois from municipio m",
+         {"m.nome", "count(*)", "'x'", "2"}},
+        {"select distinct on (e.nome, m.nome) e.nome, coalesce(m.nome, e.nome) from municipio m",
+         {"e.nome", "coalesce(m.nome, e.nome)"}},
+        {"select distinct nome from estado union select nome as x from municipio", {"nome"}},
+        {"select m.nome is null, case when a then 1 end, m.nome::text from municipio m",
+         {"m.nome is null", "case when a then 1 end", "m.nome::text"}},
+        {"select (select max(nome) from estado) as maior, nome", {"(select max(nome) from estado)", "nome"}},
+        {"update estado set nome = 'x'", {}},
+    };
+    for (const auto& c : casos) EXPECT_EQ(ExpressoesSelect(QString::fromUtf8(c.sql)), c.expressoes) << c.sql;
+}
