@@ -2,6 +2,7 @@
 // buttons, the search with its operators ("Entre" included), a search that
 // finds nothing, and a statement with parameters of its own.
 #include "apoio/bancoteste.h"
+#include "apoio/suitedoisdialetos.h"
 #include "apoio/suitepg.h"
 #include "componentes/paginacao.h"
 #include "plataforma/conexao.h"
@@ -387,6 +388,46 @@ TEST_F(PaginacaoPg, PaginaAtualAcompanhaLinhasQueSomem) {
         }
     }
     banco_->executa("drop table encolhe");
+}
+
+// Every page of a search, on PostgreSQL and on MariaDB: two rows a page,
+// the rows with an "a" (five of six), in the order of the key.
+class PaginacaoDoisDialetos : public SuiteDoisDialetos<PaginacaoDoisDialetos> {
+protected:
+    static void SetUpTestSuite() {
+        const char* sql = "create table item (coditem integer primary key, nome varchar(10));"
+                          "insert into item values (1, 'a1'), (2, 'a2'), (3, 'b3'), (4, 'a4'), (5, 'a5'), (6, 'a6');";
+        CriaBancos("paginacao2", sql, sql);
+    }
+};
+
+TEST_F(PaginacaoDoisDialetos, PaginasDeUmaPesquisa) {
+    for (TConexao* con : {conexaoPg_, conexaoMy_}) {
+        SCOPED_TRACE(con == conexaoPg_ ? "PostgreSQL" : "MariaDB");
+        TConsulta q(con);
+        q.SetSQL("select coditem, nome from item");
+        TPaginacao pag;
+        pag.SetQuery(&q);
+        QComboBox limite;
+        limite.addItem("2");
+        pag.SetCbLimit(&limite);
+        QLineEdit texto;
+        pag.SetEdtPesquisa(&texto);
+        pag.OrdenacaoPadrao = "coditem";
+        pag.AbrirLista();
+        QTest::keyClicks(&texto, "a");
+        pag.AdicionaPesquisa();
+        EXPECT_EQ(pag.TotalRegistros, 5);
+        QStringList paginas;
+        for (;;) {
+            QStringList linhas;
+            for (q.First(); !q.Eof(); q.Next()) linhas << q.FieldByName("coditem").AsString();
+            paginas << linhas.join(",");
+            if (pag.PaginaAtual >= pag.PaginaTotal) break;
+            pag.Ir_Proxima();
+        }
+        EXPECT_EQ(paginas, (QStringList{"1,2", "4,5", "6"}));
+    }
 }
 
 }  // namespace
