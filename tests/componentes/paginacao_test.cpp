@@ -19,6 +19,17 @@
 
 namespace {
 
+// The field `campo` of every row, page after page from the first.
+QStringList LinhasDasPaginas(TPaginacao& pag, TConsulta& q, const char* campo) {
+    QStringList r;
+    pag.Ir_Primeira();
+    for (;;) {
+        for (q.First(); !q.Eof(); q.Next()) r << q.FieldByName(campo).AsString();
+        if (pag.PaginaAtual >= pag.PaginaTotal) return r;
+        pag.Ir_Proxima();
+    }
+}
+
 TEST(Paginacao, BotoesDePagina) {
     struct Caso {
         int atual, total;
@@ -319,15 +330,7 @@ TEST_F(PaginacaoPg, OrdemPorColunaComTabelaEmTodasAsPaginas) {
     pag.SetCbLimit(&limite);
     QLineEdit texto;
     pag.SetEdtPesquisa(&texto);
-    const auto paginas = [&] {
-        QStringList r;
-        pag.Ir_Primeira();
-        for (;;) {
-            for (q.First(); !q.Eof(); q.Next()) r << q.FieldByName("codmunicipio").AsString();
-            if (pag.PaginaAtual >= pag.PaginaTotal) return r;
-            pag.Ir_Proxima();
-        }
-    };
+    const auto paginas = [&] { return LinhasDasPaginas(pag, q, "codmunicipio"); };
     const struct {
         const char* ordem;
         QStringList todos, comPaulo;  // "paulo": the city's or the state's name
@@ -418,15 +421,8 @@ TEST_F(PaginacaoDoisDialetos, PaginasDeUmaPesquisa) {
         QTest::keyClicks(&texto, "a");
         pag.AdicionaPesquisa();
         EXPECT_EQ(pag.TotalRegistros, 5);
-        QStringList paginas;
-        for (;;) {
-            QStringList linhas;
-            for (q.First(); !q.Eof(); q.Next()) linhas << q.FieldByName("coditem").AsString();
-            paginas << linhas.join(",");
-            if (pag.PaginaAtual >= pag.PaginaTotal) break;
-            pag.Ir_Proxima();
-        }
-        EXPECT_EQ(paginas, (QStringList{"1,2", "4,5", "6"}));
+        EXPECT_EQ(LinhasDasPaginas(pag, q, "coditem"), (QStringList{"1", "2", "4", "5", "6"}));
+        EXPECT_EQ(pag.PaginaTotal, 3);
     }
 }
 
