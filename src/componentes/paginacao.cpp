@@ -82,10 +82,12 @@ QString SqlComPesquisa(const QString& sql, const QStringList& nomes, const QStri
         colunas << colunaPosicional(i);
         saida << QStringLiteral("pesquisa.") + colunaPosicional(i) + QStringLiteral(" as ") + entreAspas(nomes[i]);
     }
-    // The line break keeps a comment at the end of the statement inside it.
-    return QStringLiteral("select ") + saida.join(QStringLiteral(", ")) + QStringLiteral(" from ( ") + sql +
-           QStringLiteral("\n ) as pesquisa (") + colunas.join(QStringLiteral(", ")) + QStringLiteral(") where ") +
-           condicao;
+    // A common table expression names the columns (MariaDB takes no column
+    // names after a derived table's alias). The line break keeps a comment
+    // at the end of the statement inside it.
+    return QStringLiteral("with pesquisa (") + colunas.join(QStringLiteral(", ")) + QStringLiteral(") as ( ") + sql +
+           QStringLiteral("\n ) select ") + saida.join(QStringLiteral(", ")) +
+           QStringLiteral(" from pesquisa where ") + condicao;
 }
 
 qsizetype ColunaDaOrdem(const QString& nome, const QStringList& nomes, const QStringList& expressoes) {
@@ -429,9 +431,14 @@ void TPaginacao::AbrirLista() {
     if (PaginaAtual > PaginaTotal) PaginaAtual = PaginaTotal;
 
     QString sql = TextoSQL::DefineOrderBy(query_->SQL(), ordemFinal);
-    sql += QStringLiteral("   LIMIT :itenspagina OFFSET( :pagina - 1) * :itenspagina   ");
+    // MariaDB takes a number, not an expression, after OFFSET: the rows
+    // skipped are worked out here.
+    const bool mysql = query_->Connection() && query_->Connection()->EhMySQL();
+    sql += mysql ? QStringLiteral("   LIMIT :itenspagina OFFSET :pulados   ")
+                 : QStringLiteral("   LIMIT :itenspagina OFFSET( :pagina - 1) * :itenspagina   ");
     query_->SetSQL(sql);  // every parameter keeps its value
-    query_->ParamByName(QStringLiteral("pagina")).SetAsInteger(PaginaAtual);
+    if (mysql) query_->ParamByName(QStringLiteral("pulados")).SetAsInteger(std::max(PaginaAtual - 1, 0) * tamanho);
+    else query_->ParamByName(QStringLiteral("pagina")).SetAsInteger(PaginaAtual);
     query_->ParamByName(QStringLiteral("itenspagina")).SetAsInteger(tamanho);
     query_->Open();
     // The first opening of a query whose fields were not known yet had no

@@ -46,8 +46,8 @@ struct TCampoPaginacao {
 QString CondicaoPesquisaPaginacao(const QList<TCampoPaginacao>& campos, const QString& campoPesquisar,
                                   const QString& operador, const QString& texto,
                                   QList<QPair<QString, QVariant>>* valores, const TDobraCaixa& dobra = {});
-// The statement with a search condition over its whole result: a derived
-// table whose columns are named by position (pcol1, pcol2...), the
+// The statement with a search condition over its whole result: a common
+// table expression whose columns are named by position (pcol1, pcol2...), the
 // condition naming those, and the result columns named `nomes` again. So the
 // condition applies alike to joined columns of one name, aliased and
 // aggregate columns and every branch of a UNION.

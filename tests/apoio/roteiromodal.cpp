@@ -89,6 +89,13 @@ void RoteiroModal::vigia() {
     else modal->close();
 }
 
+void DigitaTexto(QWidget* w, const QString& texto) {
+    for (QChar c : texto) {
+        if (c.unicode() < 128) QTest::keyClick(w, c.toLatin1());
+        else QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 void Tecla(QWidget* form, int tecla, Qt::KeyboardModifiers modificadores) {
     // A form whose nested form has just closed may not be active again yet.
     if (!AguardaAtiva(form))

@@ -59,6 +59,9 @@ bool AguardaAtiva(QWidget* w);
 // form's window is active (activating it as a click would), since shortcuts
 // and focus moves work only there.
 void Tecla(QWidget* form, int tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier);
+// Types `texto` into w character by character, as the keyboard would: ASCII
+// as key clicks, any other character as a key event that carries it.
+void DigitaTexto(QWidget* w, const QString& texto);
 // The child widget of that object name; fails the test when there is none.
 template <class T>
 T* Filho(QObject* pai, const QString& nome) {

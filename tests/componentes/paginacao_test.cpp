@@ -2,6 +2,7 @@
 // buttons, the search with its operators ("Entre" included), a search that
 // finds nothing, and a statement with parameters of its own.
 #include "apoio/bancoteste.h"
+#include "apoio/suitedoisdialetos.h"
 #include "apoio/suitepg.h"
 #include "componentes/paginacao.h"
 #include "plataforma/conexao.h"
@@ -17,6 +18,17 @@
 #include <memory>
 
 namespace {
+
+// The field `campo` of every row, page after page from the first.
+QStringList LinhasDasPaginas(TPaginacao& pag, TConsulta& q, const char* campo) {
+    QStringList r;
+    pag.Ir_Primeira();
+    for (;;) {
+        for (q.First(); !q.Eof(); q.Next()) r << q.FieldByName(campo).AsString();
+        if (pag.PaginaAtual >= pag.PaginaTotal) return r;
+        pag.Ir_Proxima();
+    }
+}
 
 TEST(Paginacao, BotoesDePagina) {
     struct Caso {
@@ -364,15 +376,7 @@ TEST_F(PaginacaoPg, OrdemPorColunaComTabelaEmTodasAsPaginas) {
         pag.SetCbLimit(&limite);
         QLineEdit texto;
         pag.SetEdtPesquisa(&texto);
-        const auto paginas = [&] {
-            QStringList r;
-            pag.Ir_Primeira();
-            for (;;) {
-                for (q.First(); !q.Eof(); q.Next()) r << q.FieldByName("codmunicipio").AsString();
-                if (pag.PaginaAtual >= pag.PaginaTotal) return r;
-                pag.Ir_Proxima();
-            }
-        };
+        const auto paginas = [&] { return LinhasDasPaginas(pag, q, "codmunicipio"); };
         pag.AbrirLista();  // the fields are known from here on
         pag.TextoCampoOrdenado.clear();
         pag.OrdenacaoPadrao = c.ordem;
@@ -425,6 +429,39 @@ TEST_F(PaginacaoPg, PaginaAtualAcompanhaLinhasQueSomem) {
         }
     }
     banco_->executa("drop table encolhe");
+}
+
+// Every page of a search, on PostgreSQL and on MariaDB: two rows a page,
+// the rows with an "a" (five of six), in the order of the key.
+class PaginacaoDoisDialetos : public SuiteDoisDialetos<PaginacaoDoisDialetos> {
+protected:
+    static void SetUpTestSuite() {
+        const char* sql = "create table item (coditem integer primary key, nome varchar(10));"
+                          "insert into item values (1, 'a1'), (2, 'a2'), (3, 'b3'), (4, 'a4'), (5, 'a5'), (6, 'a6');";
+        CriaBancos("paginacao2", sql, sql);
+    }
+};
+
+TEST_F(PaginacaoDoisDialetos, PaginasDeUmaPesquisa) {
+    for (TConexao* con : {conexaoPg_, conexaoMy_}) {
+        SCOPED_TRACE(con == conexaoPg_ ? "PostgreSQL" : "MariaDB");
+        TConsulta q(con);
+        q.SetSQL("select coditem, nome from item");
+        TPaginacao pag;
+        pag.SetQuery(&q);
+        QComboBox limite;
+        limite.addItem("2");
+        pag.SetCbLimit(&limite);
+        QLineEdit texto;
+        pag.SetEdtPesquisa(&texto);
+        pag.OrdenacaoPadrao = "coditem";
+        pag.AbrirLista();
+        QTest::keyClicks(&texto, "a");
+        pag.AdicionaPesquisa();
+        EXPECT_EQ(pag.TotalRegistros, 5);
+        EXPECT_EQ(LinhasDasPaginas(pag, q, "coditem"), (QStringList{"1", "2", "4", "5", "6"}));
+        EXPECT_EQ(pag.PaginaTotal, 3);
+    }
 }
 
 }  // namespace

@@ -839,10 +839,7 @@ protected:
     // Types any text, letters outside ASCII included, key by key.
     static void digitaTexto(QWidget* w, const QString& texto) {
         w->setFocus();
-        for (QChar c : texto) {
-            if (c.unicode() < 128) QTest::keyClick(w, c.toLatin1());
-            else QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
+        DigitaTexto(w, texto);
     }
 };
 

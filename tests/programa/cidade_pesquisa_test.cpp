@@ -39,10 +39,7 @@ protected:
     // Types any text, letters outside ASCII included, key by key.
     static void tecla(QWidget* w, const QString& texto) {
         w->setFocus();
-        for (QChar c : texto) {
-            if (c.unicode() < 128) QTest::keyClick(w, c.toLatin1());
-            else QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
+        DigitaTexto(w, texto);
     }
     static int linhas(QDialog* f) { return grade(f)->Modelo()->rowCount(); }
     static TFPesquisaPadrao* pesquisa(QDialog* f) { return static_cast<TFPesquisaPadrao*>(f); }
