@@ -1,7 +1,6 @@
 #include "catraca/clientegprs.h"
 
 #include "catraca/errossocket.h"
-#include "catraca/reconexao.h"
 #include "catraca/requisicao.h"
 #include "plataforma/conexao.h"
 #include "plataforma/excecao.h"
@@ -444,10 +443,10 @@ void TClienteGPRS::doOnRead() {
                 FDono.AdicionaStatus(catraca::MsgFalhaRecebimento);
             }
         }
-        // What the controller sent carries its window as it stands after
-        // reading what it has read.
-        if (leu) NotaJanela(catraca::IdaEVoltaDe(FDescritor));
         const bool seguiu = !leu || AtendeLidos(itens, fim.has_value());
+        // What the controller sent carries its window as it stands after
+        // reading what it has read: looked at once the answer is out.
+        if (leu && conexao == FConexao && FDescritor >= 0) NotaJanela(catraca::IdaEVoltaDe(FDescritor));
         if (fim) {
             if (conexao == FConexao) Encerra(*fim);
             return;

@@ -48,8 +48,10 @@ bool identificador(const QString& s) {
 // "Igual".
 QString comparacao(const QString& op, int contador) {
     QString sql;
-    if (op == QLatin1String("Entre")) sql = contador == 1 ? QStringLiteral(">=") : contador == 2 ? QStringLiteral("<=") : QString();
-    else sql = OperadorComparacaoSql(op.isEmpty() || op == QStringLiteral("Contém") ? QStringLiteral("Igual") : op);
+    if (op == QLatin1String("Entre"))
+        sql = contador == 1 ? QStringLiteral(">=") : contador == 2 ? QStringLiteral("<=") : QString();
+    else
+        sql = OperadorComparacaoSql(op.isEmpty() || op == QStringLiteral("Contém") ? QStringLiteral("Igual") : op);
     return sql.isEmpty() ? sql : QLatin1Char(' ') + sql + QLatin1Char(' ');
 }
 

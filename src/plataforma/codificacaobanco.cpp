@@ -239,7 +239,7 @@ TDobraCaixa DobraCaixaDoServidor(const QString& codificacao, const QString& letr
     const QList<uint> de = letras.toUcs4();
     const QList<uint> servidor = maiusculas.toUcs4();
     TDobraCaixa d;
-    d.soAscii = codificacao.trimmed().compare(QLatin1String("SQL_ASCII"), Qt::CaseInsensitive) == 0;
+    d.soAscii = ehSqlAscii(codificacao);
     if (d.soAscii || de.size() != servidor.size()) return d;
     // What upper() gives -> the letter it must end as. The first letter
     // that decides a character wins; one upper() already leaves right is

@@ -307,8 +307,8 @@ void TConsulta::VerificaCaracteresDoBanco(bool comprimento) {
         const QString fora = mysql ? CaracteresForaDoConjuntoMySQL(texto, conjunto) : conexao_->ForaDoBanco(texto);
         if (!fora.isEmpty()) throw EDatabaseError(MensagemCaracteresForaDoBanco(c->DisplayLabel(), fora, conjunto));
         if (!comprimento || !col || col->comprimento <= 0) continue;
-        const qsizetype comprimento = ComprimentoNoBanco(texto, conjunto);
-        if (comprimento > col->comprimento)
-            throw EDatabaseError(MensagemTextoLongoParaOBanco(c->DisplayLabel(), col->comprimento, comprimento, conjunto));
+        const qsizetype tamanho = ComprimentoNoBanco(texto, conjunto);
+        if (tamanho > col->comprimento)
+            throw EDatabaseError(MensagemTextoLongoParaOBanco(c->DisplayLabel(), col->comprimento, tamanho, conjunto));
     }
 }

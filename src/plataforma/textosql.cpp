@@ -599,39 +599,41 @@ QStringList ExpressoesSelect(const QString& sql) {
     const auto& t = a->Tokens();
     const Clausulas& c = a->Partes();
     if (c.select < 0) return r;
+    const auto token = [&](int k) -> const Token& { return t[static_cast<size_t>(k)]; };
+    const auto caractere = [&](int k) { return sql.at(token(k).ini); };
     const int fim = c.from >= 0 ? c.from : c.fimSegmento;
     int i = c.select + 1;
-    if (i < fim && ehPalavra(t[static_cast<size_t>(i)], "all")) ++i;
-    else if (i < fim && ehPalavra(t[static_cast<size_t>(i)], "distinct")) {
+    if (i < fim && ehPalavra(token(i), "all")) {
         ++i;
-        if (i + 1 < fim && ehPalavra(t[static_cast<size_t>(i)], "on") && sql.at(t[static_cast<size_t>(i) + 1].ini) == QLatin1Char('(')) {
+    } else if (i < fim && ehPalavra(token(i), "distinct")) {
+        ++i;
+        if (i + 1 < fim && ehPalavra(token(i), "on") && caractere(i + 1) == QLatin1Char('(')) {
             // ON (...): past the bracket that closes it
-            for (i += 2; i < fim && !(t[static_cast<size_t>(i)].prof == 0 && sql.at(t[static_cast<size_t>(i)].ini) == QLatin1Char(')')); ++i) {}
+            for (i += 2; i < fim && !(token(i).prof == 0 && caractere(i) == QLatin1Char(')')); ++i) {
+            }
             ++i;
         }
     }
-    const auto caractere = [&](int k) { return sql.at(t[static_cast<size_t>(k)].ini); };
     const auto ehNome = [&](int k) {
         const QChar c0 = caractere(k);
-        return t[static_cast<size_t>(k)].palavra || c0 == QLatin1Char('"') || c0 == QLatin1Char('`');
+        return token(k).palavra || c0 == QLatin1Char('"') || c0 == QLatin1Char('`');
     };
     static const QStringList naoAlias{QStringLiteral("null"), QStringLiteral("true"), QStringLiteral("false"),
                                       QStringLiteral("unknown"), QStringLiteral("end")};
     const auto item = [&](int ini, int ultimo) {
         if (ini > ultimo) return;
-        if (ultimo - ini >= 2 && ehPalavra(t[static_cast<size_t>(ultimo) - 1], "as")) {
+        if (ultimo - ini >= 2 && ehPalavra(token(ultimo - 1), "as")) {
             ultimo -= 2;
-        } else if (ultimo > ini && ehNome(ultimo) && !naoAlias.contains(t[static_cast<size_t>(ultimo)].minusculo) &&
+        } else if (ultimo > ini && ehNome(ultimo) && !naoAlias.contains(token(ultimo).minusculo) &&
                    (ehNome(ultimo - 1) || caractere(ultimo - 1) == QLatin1Char(')') ||
                     caractere(ultimo - 1) == QLatin1Char('\'') || caractere(ultimo - 1).isDigit())) {
             ultimo -= 1;
         }
-        r << sql.mid(t[static_cast<size_t>(ini)].ini, t[static_cast<size_t>(ultimo)].fim - t[static_cast<size_t>(ini)].ini);
+        r << sql.mid(token(ini).ini, token(ultimo).fim - token(ini).ini);
     };
     int inicio = i;
     for (; i < fim; ++i) {
-        const Token& k = t[static_cast<size_t>(i)];
-        if (k.prof == 0 && !k.palavra && caractere(i) == QLatin1Char(',')) {
+        if (token(i).prof == 0 && !token(i).palavra && caractere(i) == QLatin1Char(',')) {
             item(inicio, i - 1);
             inicio = i + 1;
         }

@@ -21,7 +21,6 @@ QString identificador(const QString& nome, bool mysql) {
     return QLatin1String(AliasConsulta) + QLatin1Char('.') + aspa + n + aspa;
 }
 
-
 bool contem(const QString& f) { return f == QStringLiteral("Contém"); }
 bool naoContem(const QString& f) { return f == QStringLiteral("Não Contém"); }
 
@@ -92,7 +91,9 @@ QStringList OperadoresFiltro(const QString& tipocampo) {
     return {};
 }
 
-bool OperadorConhecido(const QString& filtro) { return !OperadorComparacaoSql(filtro).isEmpty() || contem(filtro) || naoContem(filtro); }
+bool OperadorConhecido(const QString& filtro) {
+    return !OperadorComparacaoSql(filtro).isEmpty() || contem(filtro) || naoContem(filtro);
+}
 
 std::optional<TCondicaoFiltroRelatorio> CondicaoFiltro(const QString& coluna, const QString& filtro, TTipoValor tipo,
                                               const QString& resposta, const QString& legenda,
